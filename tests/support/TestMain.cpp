@@ -1,0 +1,36 @@
+// The main of every test program: a Qt application on the offscreen platform,
+// the C numeric locale, the user's settings and data folders redirected to a
+// temporary folder, and message boxes answered without blocking.
+#include "platform/MessageBox.h"
+#include "platform/NumericLocale.h"
+#include "platform/UiThread.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string home = (std::filesystem::temp_directory_path() /
+                        ("tarnwick-home-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(home);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+
+    QApplication app(argc, argv);
+    tarnwick::UseCNumericLocale();
+    tarnwick::MarkUiThread();
+    // A box that no test expects is answered with its first button rather than blocking.
+    tarnwick::SetMessageBoxHook([](const tarnwick::MessageBoxRequest& request) {
+        return tarnwick::DefaultAnswer(request.buttons);
+    });
+
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+    std::error_code error;
+    std::filesystem::remove_all(home, error);
+    return result;
+}
