@@ -1,0 +1,107 @@
+#include "foundation/DatabaseManager.h"
+
+#include "foundation/DebugLog.h"
+
+#include <filesystem>
+#include <sqlite3.h>
+
+CDatabaseManager::CDatabaseManager(const CStringX& path) : m_path(path)
+{
+    std::filesystem::path folder = std::filesystem::path(static_cast<const std::string&>(path)).parent_path();
+    std::error_code error;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error); // a failure shows when Open cannot create the file
+}
+
+CDatabaseManager::~CDatabaseManager()
+{
+    Close();
+}
+
+void CDatabaseManager::RegisterTable(const CStringX& tableName, const tarnwick::ObjectClass* objectClass)
+{
+    if (objectClass)
+        m_classEntries[objectClass->name] = std::make_unique<CDatabaseClassEntry>(tableName, objectClass);
+}
+
+const CStringX& CDatabaseManager::GetLastError() const
+{
+    return m_engine && !m_engine->GetLastError().empty() ? m_engine->GetLastError() : m_lastError;
+}
+
+int CDatabaseManager::Open()
+{
+    if (m_engine)
+        return OpenedExisting;
+    m_lastError.clear();
+    auto engine = std::make_unique<CSQLiteDatabaseManager>(m_path);
+    CSQLiteDatabase* database = engine->GetDatabase();
+    auto fail = [&](const CStringX& reason) {
+        m_lastError = reason;
+        DebugLog("Cannot use database " + m_path + ": " + reason);
+        return OpenFailed;
+    };
+    if (!database->IsOpen())
+        return fail(database->GetLastError());
+    const bool created = database->IsNewFile();
+    // Nothing is written before the file has shown itself to be a sound
+    // database, so a file that is not one stays as it was for the caller to set aside.
+    if (!created && !database->CheckIntegrity())
+        return fail(database->GetLastError());
+    for (const auto& [className, entry] : m_classEntries) {
+        engine->RegisterClass(entry->GetTableName(), entry->GetClass());
+        if (!engine->CreateClassTable(entry->GetTableName()))
+            return fail(engine->GetLastError());
+        // A table of the same name written in another layout cannot be read.
+        CSQLiteRecordSet* recordSet = database->GetRecordSet(entry->GetTableName());
+        if (!database->Load(recordSet, "0"))
+            return fail("table " + entry->GetTableName() + " cannot be read: " + database->GetLastError());
+    }
+    m_engine = std::move(engine);
+    return created ? CreatedNew : OpenedExisting;
+}
+
+void CDatabaseManager::Close()
+{
+    m_engine.reset();
+}
+
+CDatabaseObject* CDatabaseManager::LoadObject(const tarnwick::ObjectClass* objectClass, uint32_t id)
+{
+    return m_engine ? m_engine->LoadObject(objectClass, id) : nullptr;
+}
+
+void CDatabaseManager::LoadIds(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids)
+{
+    if (m_engine)
+        m_engine->LoadIds(collection, ids);
+}
+
+void CDatabaseManager::LoadRange(CDatabaseObjectCollection* collection, int first, int last)
+{
+    if (m_engine)
+        m_engine->LoadRange(collection, first, last);
+}
+
+bool CDatabaseManager::SaveObject(CDatabaseObject* object, int kind)
+{
+    if (!m_engine) {
+        m_lastError = "the database is not open";
+        return false;
+    }
+    return m_engine->SaveObject(object, kind);
+}
+
+bool CDatabaseManager::LoadAllIds(CDatabaseObjectCollection* collection)
+{
+    return m_engine && m_engine->LoadAllIds(collection);
+}
+
+bool CDatabaseManager::Compact()
+{
+    if (!m_engine) {
+        m_lastError = "the database is not open";
+        return false;
+    }
+    return m_engine->Vacuum() == SQLITE_OK;
+}

@@ -1,0 +1,56 @@
+// CDatabaseManager: the persistence side of the object store for one
+// database file: which class lives in which table, loading objects by id,
+// storing and deleting them, listing stored ids and compacting the file.
+#pragma once
+
+#include "foundation/ClassRegistry.h"
+#include "foundation/DatabaseClassEntry.h"
+#include "foundation/SQLiteDatabaseManager.h"
+#include "foundation/StringX.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CDatabaseObject;
+class CDatabaseObjectCollection;
+
+class CDatabaseManager {
+public:
+    // Results of Open.
+    enum OpenResult : int { OpenFailed = 0, OpenedExisting = 1, CreatedNew = 2 };
+
+    // Creates the folder of the path (with its parents) when missing.
+    explicit CDatabaseManager(const CStringX& path);
+    virtual ~CDatabaseManager();
+    CDatabaseManager(const CDatabaseManager&) = delete;
+    CDatabaseManager& operator=(const CDatabaseManager&) = delete;
+
+    // Before Open: the class whose objects the table holds.
+    void RegisterTable(const CStringX& tableName, const tarnwick::ObjectClass* objectClass);
+    // OpenFailed (reason in GetLastError; the file is left as it was) when the
+    // file is not a usable database; CreatedNew for a missing or empty file;
+    // OpenedExisting otherwise. Tables missing from the file are created.
+    virtual int Open();
+    void Close();
+    bool IsOpen() const { return m_engine != nullptr; }
+    const CStringX& GetPath() const { return m_path; }
+    // SQLite's message, or another reason, for the last failure.
+    const CStringX& GetLastError() const;
+    CSQLiteDatabaseManager* GetEngine() const { return m_engine.get(); }
+
+    CDatabaseObject* LoadObject(const tarnwick::ObjectClass* objectClass, uint32_t id);
+    void LoadIds(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids);
+    void LoadRange(CDatabaseObjectCollection* collection, int first, int last);
+    // False, with the reason in GetLastError, when the change was not stored.
+    bool SaveObject(CDatabaseObject* object, int kind);
+    bool LoadAllIds(CDatabaseObjectCollection* collection);
+    bool Compact();
+
+private:
+    std::map<CStringX, std::unique_ptr<CDatabaseClassEntry>> m_classEntries;
+    CStringX m_path;
+    std::unique_ptr<CSQLiteDatabaseManager> m_engine;
+    CStringX m_lastError;
+};

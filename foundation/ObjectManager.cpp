@@ -1,0 +1,280 @@
+#include "foundation/ObjectManager.h"
+
+#include "foundation/DatabaseObject.h"
+#include "foundation/DatabaseObjectCollection.h"
+
+#include <algorithm>
+
+CObjectManager::CObjectManager() : m_owningThread(std::this_thread::get_id())
+{
+}
+
+CObjectManager::~CObjectManager()
+{
+    StopKeeperThread();
+}
+
+void CObjectManager::LoadRange(CDatabaseObjectCollection*, int, int)
+{
+}
+
+void CObjectManager::LoadCollection(CDatabaseObjectCollection* collection)
+{
+    LoadRange(collection, 0, -1);
+}
+
+void CObjectManager::ReloadCollection(CDatabaseObjectCollection*, const std::vector<uint32_t>&)
+{
+}
+
+CDatabaseObject* CObjectManager::GetObject(const tarnwick::ObjectClass*, uint32_t)
+{
+    return nullptr;
+}
+
+bool CObjectManager::OnObjectEvent(CDatabaseObject*, int)
+{
+    return true;
+}
+
+bool CObjectManager::FindCacheIndex(uint32_t id, int& index) const
+{
+    CSectionLock lock(m_lock);
+    const int n = static_cast<int>(m_cache.size());
+    auto idAt = [&](int i) { return m_cache[static_cast<size_t>(i)]->GetId(); };
+    int hi = n - 1;
+    int pos = 0;
+    if (hi >= 6) {
+        // Bisect down to a window of at most six entries, then scan it.
+        int lo = 0;
+        for (;;) {
+            pos = (lo + hi) / 2;
+            uint32_t at = idAt(pos);
+            if (at == id) {
+                index = pos;
+                return true;
+            }
+            if (at > id) {
+                hi = pos;
+                pos = lo;
+            }
+            if (hi - pos <= 5)
+                break;
+            lo = pos;
+        }
+    }
+    for (; pos <= hi; ++pos) {
+        uint32_t at = idAt(pos);
+        if (at == id) {
+            index = pos;
+            return true;
+        }
+        if (at > id) {
+            index = pos;
+            return false;
+        }
+    }
+    index = n;
+    return false;
+}
+
+void CObjectManager::Detach(CDatabaseObject* object, bool keepManager)
+{
+    if (object->DetachFromCache(keepManager))
+        delete object;
+}
+
+void CObjectManager::AddToCache(CDatabaseObject* object)
+{
+    if (!object)
+        return;
+    CSectionLock lock(m_lock);
+    int index = 0;
+    if (FindCacheIndex(object->GetId(), index)) {
+        CDatabaseObject* old = m_cache[static_cast<size_t>(index)];
+        m_cache[static_cast<size_t>(index)] = object;
+        if (old != object)
+            Detach(old, true);
+    } else {
+        m_cache.insert(m_cache.begin() + index, object);
+    }
+    object->MarkCached();
+    object->SetManager(this);
+}
+
+CDatabaseObject* CObjectManager::FindCached(uint32_t id)
+{
+    CSectionLock lock(m_lock);
+    int index = 0;
+    if (!FindCacheIndex(id, index))
+        return nullptr;
+    CDatabaseObject* object = m_cache[static_cast<size_t>(index)];
+    if (object->IsDeleted())
+        return nullptr;
+    object->AddRef(); // under the cache's lock, so a purge cannot free it first
+    return object;
+}
+
+void CObjectManager::MergeIntoCache(CDatabaseObjectCollection* collection)
+{
+    if (!collection)
+        return;
+    CSectionLock lock(m_lock);
+    // Objects new to the cache, found one by one and then merged in one pass,
+    // so that a large load costs n log n rather than one shift per object.
+    struct Fresh {
+        uint32_t id;
+        int position;
+        CDatabaseObject* object;
+    };
+    std::vector<Fresh> fresh;
+    for (int i = 0; i < collection->GetCount(); ++i) {
+        CDatabaseObject* object = collection->GetAt(i);
+        if (!object)
+            continue;
+        if (CDatabaseObject* cached = FindCached(object->GetId())) {
+            if (cached != object)
+                collection->SetAt(i, cached); // the loaded duplicate goes
+            cached->Release();
+        } else {
+            fresh.push_back({object->GetId(), i, object});
+        }
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), [](const Fresh& a, const Fresh& b) { return a.id < b.id; });
+    std::vector<CDatabaseObject*> added;
+    added.reserve(fresh.size());
+    CDatabaseObject* previous = nullptr;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        if (i > 0 && fresh[i].id == fresh[i - 1].id) {
+            // The collection loaded the id twice: the first in collection order is cached.
+            if (fresh[i].object != previous)
+                collection->SetAt(fresh[i].position, previous);
+            continue;
+        }
+        previous = fresh[i].object;
+        int index = 0;
+        if (FindCacheIndex(fresh[i].id, index)) {
+            // A deleted object under this id: the row was loaded again, so the loaded one replaces it.
+            CDatabaseObject* old = m_cache[static_cast<size_t>(index)];
+            m_cache[static_cast<size_t>(index)] = fresh[i].object;
+            if (old != fresh[i].object)
+                Detach(old, true);
+        } else {
+            added.push_back(fresh[i].object);
+        }
+        fresh[i].object->MarkCached();
+        fresh[i].object->SetManager(this);
+    }
+    if (!added.empty()) {
+        std::vector<CDatabaseObject*> merged;
+        merged.reserve(m_cache.size() + added.size());
+        std::merge(m_cache.begin(), m_cache.end(), added.begin(), added.end(), std::back_inserter(merged),
+                   [](const CDatabaseObject* a, const CDatabaseObject* b) { return a->GetId() < b->GetId(); });
+        m_cache.swap(merged);
+    }
+}
+
+void CObjectManager::AddCachedIds(CDatabaseObjectCollection* collection)
+{
+    if (!collection)
+        return;
+    CSectionLock lock(m_lock);
+    for (CDatabaseObject* object : m_cache)
+        collection->AddId(object->GetId());
+}
+
+void CObjectManager::PurgeCache(uint32_t maximumIdleMs)
+{
+    CSectionLock lock(m_lock);
+    auto kept = m_cache.begin();
+    for (CDatabaseObject* object : m_cache) {
+        if (object->IsIdleFor(maximumIdleMs))
+            Detach(object, false);
+        else
+            *kept++ = object;
+    }
+    m_cache.erase(kept, m_cache.end());
+}
+
+int CObjectManager::GetCacheCount() const
+{
+    CSectionLock lock(m_lock);
+    return static_cast<int>(m_cache.size());
+}
+
+void CObjectManager::StartKeeperThread()
+{
+    if (m_keeper.joinable())
+        return;
+    {
+        std::lock_guard guard(m_stopLock);
+        m_stop = false;
+    }
+    m_keeper = std::thread([this] { KeeperThreadProc(); });
+}
+
+void CObjectManager::KeeperThreadProc()
+{
+    {
+        std::unique_lock guard(m_stopLock);
+        m_stopSignal.wait(guard, [this] { return m_stop; });
+    }
+    PurgeCache(0);
+}
+
+void CObjectManager::StopKeeperThread()
+{
+    if (m_keeper.joinable()) {
+        {
+            std::lock_guard guard(m_stopLock);
+            m_stop = true;
+        }
+        m_stopSignal.notify_all();
+        m_keeper.join();
+    }
+    // The cache holds no references: objects still used elsewhere are only
+    // let go of, and die at their last Release.
+    CSectionLock lock(m_lock);
+    std::vector<CDatabaseObject*> cache;
+    cache.swap(m_cache);
+    for (CDatabaseObject* object : cache)
+        Detach(object, false);
+}
+
+CDatabaseObject* CObjectManager::GetObjectCopy(const tarnwick::ObjectClass* objectClass, uint32_t id)
+{
+    if (!objectClass)
+        return nullptr;
+    CDatabaseObject* object = GetObject(objectClass, id);
+    if (!object)
+        return nullptr;
+    CDatabaseObject* copy = objectClass->CreateObject();
+    if (copy) {
+        copy->CopyFrom(object);
+        copy->AddRef();
+    }
+    object->Release();
+    return copy;
+}
+
+CStringX CObjectManager::GetObjectName(const tarnwick::ObjectClass* objectClass, uint32_t id)
+{
+    CDatabaseObject* object = GetObject(objectClass, id);
+    if (!object)
+        return CStringX();
+    CStringX name = object->GetName();
+    object->Release();
+    return name;
+}
+
+CStringX CObjectManager::GetCachedIdText() const
+{
+    CSectionLock lock(m_lock);
+    CStringX text;
+    for (size_t i = 0; i < m_cache.size(); ++i) {
+        if (i > 0)
+            text += ",";
+        text += CStringX(m_cache[i]->GetId());
+    }
+    return text + "\n";
+}
