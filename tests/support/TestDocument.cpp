@@ -1,6 +1,6 @@
-#include "TestDocument.h"
+#include "support/TestDocument.h"
 
-#include "TestRecord.h"
+#include "support/TestRecord.h"
 #include "foundation/DatabaseObject.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "platform/CallQueue.h"

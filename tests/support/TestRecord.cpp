@@ -1,4 +1,4 @@
-#include "TestRecord.h"
+#include "support/TestRecord.h"
 
 #include "foundation/ByteStream.h"
 
