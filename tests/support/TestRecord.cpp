@@ -5,6 +5,7 @@
 TARNWICK_IMPLEMENT_OBJECT_CLASS(CTestRecord)
 
 std::atomic<int> CTestRecord::liveCount{0};
+std::atomic<int> CTestRecord::destroyedCount{0};
 
 CTestRecord::CTestRecord()
 {
@@ -21,6 +22,7 @@ CTestRecord::CTestRecord(uint32_t id, const std::string& name, const std::string
 CTestRecord::~CTestRecord()
 {
     --liveCount;
+    ++destroyedCount;
 }
 
 void CTestRecord::Read(IStreamReader& reader)

@@ -25,6 +25,7 @@ public:
     std::string payload;
     std::atomic<int> lastReleases{0};
 
-    // Objects of the class alive now.
+    // Objects of the class alive now, and destroyed so far.
     static std::atomic<int> liveCount;
+    static std::atomic<int> destroyedCount;
 };
