@@ -9,14 +9,16 @@
 #include "support/TestRecord.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -326,14 +328,28 @@ TEST(DatabaseManager, SecondProcessSeesWhatTheFirstStored)
     Store(*manager, 8, "eight");
 
     // The file stays open here while the other process reads and writes it.
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TARNWICK_STORE_CHILD_DATABASE", QString::fromStdString(path));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DatabaseManagerChild.ReadAndWrite"});
-    ASSERT_TRUE(child.waitForFinished(30000));
-    std::string output = child.readAllStandardOutput().toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output;
+    // posix_spawn rather than QProcess: it keeps the parent clean under ThreadSanitizer.
+    std::string program = QCoreApplication::applicationFilePath().toStdString();
+    std::string filter = "--gtest_filter=DatabaseManagerChild.ReadAndWrite";
+    std::string outputPath = folder.File("child.txt");
+    std::string variable = "TARNWICK_STORE_CHILD_DATABASE=" + path;
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
+    environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::string output = ReadBytes(outputPath);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(output.find("CHILD-SAW 7 seven\nCHILD-SAW 8 eight\n"), std::string::npos) << output;
     EXPECT_EQ(LoadedName(*manager, 42), "from the child");
 }
