@@ -72,6 +72,21 @@ std::string Trimmed(std::string text)
     return text;
 }
 
+// A new file holding the packed-series table "Maps".
+class MapsFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(database.AddTable("Maps", kMapColumns, kMapTypes, 3));
+        maps = database.GetRecordSet("Maps");
+    }
+
+    TempFolder folder;
+    std::string path = folder.File("maps.sqlite");
+    CSQLiteDatabase database{path};
+    CSQLiteRecordSet* maps = nullptr;
+};
+
 } // namespace
 
 TEST(SQLiteDatabase, CreatesDeclaredTablesWithTheirSqlText)
@@ -214,13 +229,8 @@ TEST(SQLiteDatabase, RoundTripsCellsAndReplacesRowsByKey)
     EXPECT_EQ(ids, std::vector<uint32_t>{bigId});
 }
 
-TEST(SQLiteDatabase, LoadsBlobsAtPositionZeroAndNullsAsEmpty)
+TEST_F(MapsFile, LoadsBlobsAtPositionZeroAndNullsAsEmpty)
 {
-    TempFolder folder;
-    std::string path = folder.File("blobs.sqlite");
-    CSQLiteDatabase database(path);
-    ASSERT_TRUE(database.AddTable("Maps", kMapColumns, kMapTypes, 3));
-    CSQLiteRecordSet* maps = database.GetRecordSet("Maps");
     AddMapRow(maps, "full", 5, std::string("ab\0cd", 5));
     AddMapRow(maps, "empty", 0, "");
     ASSERT_TRUE(database.Save(maps));
@@ -243,12 +253,8 @@ TEST(SQLiteDatabase, LoadsBlobsAtPositionZeroAndNullsAsEmpty)
     EXPECT_EQ(maps->GetRecord(2)->GetCell(1).Int, 0);
 }
 
-TEST(SQLiteDatabase, QuotedTextComparesAsTextAndNeverAsSql)
+TEST_F(MapsFile, QuotedTextComparesAsTextAndNeverAsSql)
 {
-    TempFolder folder;
-    CSQLiteDatabase database(folder.File("quote.sqlite"));
-    ASSERT_TRUE(database.AddTable("Maps", kMapColumns, kMapTypes, 3));
-    CSQLiteRecordSet* maps = database.GetRecordSet("Maps");
     for (const char* name : {"O'Brien.jpg", "plain.jpg", "x' OR '1'='1"})
         AddMapRow(maps, name, 1, "b");
     ASSERT_TRUE(database.Save(maps));
@@ -265,13 +271,8 @@ TEST(SQLiteDatabase, QuotedTextComparesAsTextAndNeverAsSql)
     EXPECT_EQ(database.Count("Maps", ""), 3);
 }
 
-TEST(SQLiteDatabase, FailedSaveOnAFullDiskLeavesThePreviousRows)
+TEST_F(MapsFile, FailedSaveOnAFullDiskLeavesThePreviousRows)
 {
-    TempFolder folder;
-    std::string path = folder.File("full.sqlite");
-    CSQLiteDatabase database(path);
-    ASSERT_TRUE(database.AddTable("Maps", kMapColumns, kMapTypes, 3));
-    CSQLiteRecordSet* maps = database.GetRecordSet("Maps");
     AddMapRow(maps, "kept", 1, "old");
     ASSERT_TRUE(database.Save(maps));
 
@@ -288,13 +289,8 @@ TEST(SQLiteDatabase, FailedSaveOnAFullDiskLeavesThePreviousRows)
     EXPECT_EQ(database.Count("Maps", ""), 1);
 }
 
-TEST(SQLiteDatabase, SaveReportsALockedFileAndSucceedsOnceItIsFree)
+TEST_F(MapsFile, SaveReportsALockedFileAndSucceedsOnceItIsFree)
 {
-    TempFolder folder;
-    std::string path = folder.File("locked.sqlite");
-    CSQLiteDatabase database(path);
-    ASSERT_TRUE(database.AddTable("Maps", kMapColumns, kMapTypes, 3));
-    CSQLiteRecordSet* maps = database.GetRecordSet("Maps");
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
