@@ -16,7 +16,10 @@ TEST(MessagePump, RunsWaitingEventsAndReturnsWhenNoneAreLeft)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++ran; }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++ran; }, Qt::QueuedConnection);
     bool timerFired = false;
-    QTimer::singleShot(60000, [&] { timerFired = true; });
+    QTimer later; // a timer that is not due yet is not waited for
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, [&] { timerFired = true; });
+    later.start(60000);
 
     auto start = std::chrono::steady_clock::now();
     PumpMessages();
