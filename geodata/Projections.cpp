@@ -119,6 +119,19 @@ bool InCITMForwardArea(double lat, double lon)
     return lat >= -45 && lat <= -42 && lon >= -178 && lon <= -174;
 }
 
+// A grid inverse's latitude/longitude as semicircles.  The NZTM and CITM boxes
+// reach past the antimeridian, where the series give longitudes beyond +-180:
+// those are the same meridians on the other side.  Anything farther off only
+// comes from garbage input and is refused.
+bool GridResultToSemicircles(double lat, double lon, int* latSemicircles, int* lonSemicircles)
+{
+    if (lon > 180 && lon <= 360)
+        lon -= 360;
+    else if (lon < -180 && lon >= -360)
+        lon += 360;
+    return tarnwick::DegreesToSemicircles(lat, lon, latSemicircles, lonSemicircles);
+}
+
 // Polynomial NZGD49/NZGD2000 shifts in arc-seconds, longitude positive east.
 void PolynomialShift(double lat, double lon, double* latShift, double* lonShift)
 {
@@ -517,7 +530,7 @@ bool NZMGToSemicircles(int east, int north, int* lon, int* lat)
         return false;
     double lonDeg, latDeg;
     NZMGToLatLon(east, north, &lonDeg, &latDeg);
-    return tarnwick::DegreesToSemicircles(latDeg, lonDeg, lat, lon);
+    return GridResultToSemicircles(latDeg, lonDeg, lat, lon);
 }
 
 bool NZTMToSemicircles(int east, int north, int* lon, int* lat)
@@ -525,7 +538,7 @@ bool NZTMToSemicircles(int east, int north, int* lon, int* lat)
     double lonDeg, latDeg;
     if (!NZTMToLatLon(east, north, &lonDeg, &latDeg))
         return false;
-    return tarnwick::DegreesToSemicircles(latDeg, lonDeg, lat, lon);
+    return GridResultToSemicircles(latDeg, lonDeg, lat, lon);
 }
 
 bool UTM4ToSemicircles(int east, int north, int* lat, int* lon)
@@ -535,16 +548,16 @@ bool UTM4ToSemicircles(int east, int north, int* lat, int* lon)
     double latDeg, lonDeg;
     TransverseMercatorInverse(east, north, &latDeg, &lonDeg, tarnwick::kUTM4CentralMeridian * kDegToRad,
                               kUTM4FalseEasting, kTMFalseNorthing, kUTMScale);
-    return tarnwick::DegreesToSemicircles(latDeg, lonDeg, lat, lon);
+    return GridResultToSemicircles(latDeg, lonDeg, lat, lon);
 }
 
 bool CITMToSemicircles(int east, int north, int* lat, int* lon)
 {
     // Any easting and northing is accepted, so far-off values can produce
-    // angles outside the globe; those are refused rather than overflowing.
+    // angles beyond the globe; those are refused rather than overflowing.
     double latDeg, lonDeg;
     CITMToLatLon(east, north, &lonDeg, &latDeg);
-    return tarnwick::DegreesToSemicircles(latDeg, lonDeg, lat, lon);
+    return GridResultToSemicircles(latDeg, lonDeg, lat, lon);
 }
 
 namespace tarnwick {
