@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kMinInt = INT_MIN;
 constexpr int kMaxInt = INT_MAX;
+// Latitude -41 and longitudes -159 and -176.5 in semicircles.
+constexpr int kLat41 = int(-41 * tarnwick::kSemicirclesPerDegree);
+constexpr int kLon159 = int(-159 * tarnwick::kSemicirclesPerDegree);
+constexpr int kLon176 = int(-176.5 * tarnwick::kSemicirclesPerDegree);
 
 TEST(CoordinateSystems, NamesAreCaseSensitive)
 {
@@ -296,10 +300,10 @@ TEST(Projections, FailureResults)
         {"SemicirclesToNZMG outside the box", [](int* e, int* n) { return SemicirclesToNZMG(e, n, 0, 0); }},
         {"SemicirclesToNZTM outside the box", [](int* e, int* n) { return SemicirclesToNZTM(e, n, kMaxInt, 0); }},
         {"SemicirclesToUTM4 outside its area",
-         [](int* e, int* n) { return SemicirclesToUTM4(int(-41 * 11930464.711111112), int(-159 * 11930464.711111112), e, n); }},
+         [](int* e, int* n) { return SemicirclesToUTM4(kLat41, kLon159, e, n); }},
         // The Chatham Islands grid is offered only around the islands.
         {"SemicirclesToCITM at latitude -41",
-         [](int* e, int* n) { return SemicirclesToCITM(int(-41 * 11930464.711111112), int(-176.5 * 11930464.711111112), e, n); }},
+         [](int* e, int* n) { return SemicirclesToCITM(kLat41, kLon176, e, n); }},
         {"NZMGToSemicircles outside the grid", [](int* lon, int* lat) { return NZMGToSemicircles(0, 0, lon, lat); }},
         {"NZTMToSemicircles outside the grid", [](int* lon, int* lat) { return NZTMToSemicircles(0, 0, lon, lat); }},
         {"UTM4ToSemicircles outside the grid", [](int* lat, int* lon) { return UTM4ToSemicircles(500000, 6999999, lat, lon); }},
