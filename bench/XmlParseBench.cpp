@@ -2,6 +2,7 @@
 // handler and with a handler that ignores every event, and through the XML
 // object model, beside expat parsing the same bytes with no handlers.
 // Throughput is reported as bytes per second, peak heap use as peak_heap_MB.
+#include "foundation/IgnoringParserNotify.h"
 #include "foundation/XmlObjectDocument.h"
 #include "foundation/XmlObjectDocumentParser.h"
 #include "foundation/XmlParser.h"
@@ -104,26 +105,7 @@ const std::string& LargeGpx()
     return text;
 }
 
-class IgnoringHandler : public IParserNotify {
-public:
-    void DocTypeDecl(const char*, const char*, const char*) override {}
-    void EntityDecl(const char*, const char*, const char*, const char*) override {}
-    void NotationDecl(const char*, const char*, const char*) override {}
-    void Attribute(const char*, const char*, bool) override {}
-    void ProcessingInstruction(const char*, const char*) override {}
-    CStringX QueryText(const char*, const char*, const char*) override { return CStringX(); }
-    void EntityReference(const char*, const char*, const char*, const char*) override {}
-    void StartTagDone(const char*, bool*) override {}
-    void Progress(int) override {}
-    void StartDocument() override {}
-    void EndDocument() override {}
-    void CData(const char*) override {}
-    void Characters(const char*) override {}
-    void Comment(const char*) override {}
-    void EndElement(const char*) override {}
-    void StartElement(const char*) override {}
-    void Whitespace(const char*) override {}
-};
+using IgnoringHandler = tarnwick::IgnoringParserNotify;
 
 void Finish(benchmark::State& state, const HeapPeak& peak)
 {

@@ -400,11 +400,7 @@ void CXmlParser::ParseStartTag()
 
     if (NextChar() == '/') {
         Expect('>');
-        if (m_handler)
-            m_handler->EndElement(frame.name.c_str());
-        ReportProgress();
-        --m_depth;
-        m_contentKind = m_depth > 0 ? m_frames[m_depth - 1].kind : kXmlContentEmpty;
+        EndCurrentElement();
     }
 }
 
@@ -454,8 +450,13 @@ void CXmlParser::ParseEndTag()
         Fail("Mismatched end tag \"" + std::string(name) + "\"");
     SkipWhitespace();
     Expect('>');
+    EndCurrentElement();
+}
+
+void CXmlParser::EndCurrentElement()
+{
     if (m_handler)
-        m_handler->EndElement(frame.name.c_str());
+        m_handler->EndElement(m_frames[m_depth - 1].name.c_str());
     ReportProgress();
     --m_depth;
     m_contentKind = m_depth > 0 ? m_frames[m_depth - 1].kind : kXmlContentEmpty;

@@ -101,6 +101,7 @@ private:
     void ParseAttribute();
     void ReportDefaultAttributes(const std::string& element);
     void ParseEndTag();
+    void EndCurrentElement();
     void FlushText();
     void ReadLiteral(std::string& out, bool references, bool normalize);
     void ParseCharReference(std::string& out);
