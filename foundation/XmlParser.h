@@ -27,8 +27,9 @@ public:
     CXmlParser& operator=(const CXmlParser&) = delete;
 
     // Shows "Invalid xml document - " and the message, then raises
-    // CUserException; it never returns.
-    [[noreturn]] virtual void Error(const CStringX& message);
+    // CUserException. Not marked noreturn: should an override return, the
+    // parse still ends with CUserException.
+    virtual void Error(const CStringX& message);
 
     void SetHandler(IParserNotify* handler) { m_handler = handler; }
     IParserNotify* GetHandler() const { return m_handler; }
