@@ -55,6 +55,7 @@ void CMemoryTable::ClearRows()
     m_queries.clear();
     m_allRows.reset();
     m_cells.clear();
+    m_wordStarts.clear();
     m_rowCount = 0;
 }
 
@@ -151,6 +152,7 @@ bool CMemoryTable::Load(IStreamReader* reader, const CStringXVector* displayColu
     m_heap.SetPosition(0);
     m_heap.WriteByte(0);
     m_cells.assign(8192, 0);
+    m_wordStarts.reserve(8192);
 
     while (reader->GetPosition() < reader->GetSize()) {
         if (!AddRow(reader)) {
@@ -160,12 +162,15 @@ bool CMemoryTable::Load(IStreamReader* reader, const CStringXVector* displayColu
         }
         if (m_rowCount == 1000 && reader->GetPosition() > 0) {
             int64_t quotient = reader->GetSize() / reader->GetPosition();
-            if (quotient > 1)
+            if (quotient > 1) {
                 m_cells.resize(static_cast<size_t>(quotient * 1000 * m_columnCount));
+                m_wordStarts.reserve(static_cast<size_t>(quotient * 1000));
+            }
         }
     }
     m_cells.resize(static_cast<size_t>(m_rowCount) * static_cast<size_t>(m_columnCount));
     m_cells.shrink_to_fit();
+    m_wordStarts.shrink_to_fit();
     m_heap.SetSize(m_heap.GetPosition());
     return true;
 }
@@ -229,13 +234,18 @@ bool CMemoryTable::StoreRow(int row, IStreamReader* reader)
     size_t needed = (static_cast<size_t>(row) + 1) * static_cast<size_t>(m_columnCount);
     if (m_cells.size() < needed)
         m_cells.resize(needed, 0);
+    if (m_wordStarts.size() <= static_cast<size_t>(row))
+        m_wordStarts.resize(static_cast<size_t>(row) + 1, 0);
+    uint64_t wordStarts = 0;
     int32_t* cells = m_cells.data() + static_cast<size_t>(row) * static_cast<size_t>(m_columnCount);
     for (int32_t c = 0; c < m_columnCount; ++c) {
         switch (m_columns[static_cast<size_t>(c)].type) {
         case MemoryColumnText: {
             // Copied straight from the reader's bytes into the heap.
             const uint8_t* text = reader->GetCurrentPointer();
-            auto length = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(text))) + 1;
+            size_t textLength = 0;
+            wordStarts |= tarnwick::WordStartMask(reinterpret_cast<const char*>(text), &textLength);
+            auto length = static_cast<int32_t>(textLength) + 1;
             cells[c] = m_heap.GetPosition();
             m_heap.Write(text, length);
             reader->Skip(length);
@@ -264,6 +274,7 @@ bool CMemoryTable::StoreRow(int row, IStreamReader* reader)
             break;
         }
     }
+    m_wordStarts[static_cast<size_t>(row)] = wordStarts;
     NotifyChanged(row);
     return true;
 }
@@ -282,6 +293,7 @@ void CMemoryTable::DeleteRow(int row)
         return;
     auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(row) * m_columnCount;
     m_cells.erase(first, first + m_columnCount);
+    m_wordStarts.erase(m_wordStarts.begin() + row);
     --m_rowCount;
     if (m_allRows)
         m_allRows->OnRowDeleted(row);
@@ -551,6 +563,8 @@ bool CMemoryTable::MatchesWords(int row, const CSelectCriteria* criteria) const
     if (words.IsEmpty() && secondWords.IsEmpty())
         return true;
     bool starts = criteria->GetType() != Contains;
+    if (starts && (m_wordStarts[static_cast<size_t>(row)] & criteria->GetStartBits()) != criteria->GetStartBits())
+        return false;
 
     if (everyTextColumn) {
         for (int w = 0; w < words.GetCount(); ++w) {
@@ -558,8 +572,7 @@ bool CMemoryTable::MatchesWords(int row, const CSelectCriteria* criteria) const
             bool found = false;
             for (int c : m_textColumns) {
                 const char* text = HeapText(Cell(row, c));
-                int length = static_cast<int>(std::strlen(text));
-                if (starts ? word.StartsWordIn(text, length) : word.OccursIn(text, length)) {
+                if (starts ? word.StartsWordIn(text) : word.OccursIn(text)) {
                     found = true;
                     break;
                 }
@@ -573,8 +586,8 @@ bool CMemoryTable::MatchesWords(int row, const CSelectCriteria* criteria) const
     const char* text = GetStringCell(row, column);
     if (text == nullptr)
         return false;
-    int length = static_cast<int>(std::strlen(text));
     if (criteria->GetType() == TwoPartWordStart) {
+        int length = static_cast<int>(std::strlen(text));
         const char* comma = std::strchr(text, ',');
         int firstLength = comma != nullptr ? static_cast<int>(comma - text) : length;
         for (int w = 0; w < words.GetCount(); ++w) {
@@ -591,7 +604,7 @@ bool CMemoryTable::MatchesWords(int row, const CSelectCriteria* criteria) const
     }
     for (int w = 0; w < words.GetCount(); ++w) {
         const CAsciiString& word = words.GetAt(w);
-        if (!(starts ? word.StartsWordIn(text, length) : word.OccursIn(text, length)))
+        if (!(starts ? word.StartsWordIn(text) : word.OccursIn(text)))
             return false;
     }
     return true;

@@ -121,4 +121,7 @@ private:
     std::vector<std::unique_ptr<CQuery>> m_queries;
     // The Text columns, in order: searches over every Text column walk this.
     std::vector<int> m_textColumns;
+    // Per row, the word-start bits of all its texts (tarnwick::WordStartMask):
+    // word-start searches skip the rows that cannot match without reading them.
+    std::vector<uint64_t> m_wordStarts;
 };

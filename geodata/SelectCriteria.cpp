@@ -104,6 +104,7 @@ CSelectCriteria::CSelectCriteria(const CSelectCriteria& other)
       m_centreLongitude(other.m_centreLongitude),
       m_radius(other.m_radius),
       m_latitudeReach(other.m_latitudeReach),
+      m_startBits(other.m_startBits),
       m_type(other.m_type),
       m_valueKind(other.m_valueKind)
 {
@@ -122,6 +123,10 @@ void CSelectCriteria::SplitText()
             m_secondWords.SplitWords(
                 tarnwick::TrimSpaces(std::string_view(m_text).substr(static_cast<size_t>(comma) + 1)));
         }
+    }
+    for (const CAsciiStringVector* list : {&m_words, &m_secondWords}) {
+        for (int i = 0; i < list->GetCount(); ++i)
+            m_startBits |= list->GetAt(i).GetStartBit();
     }
 }
 

@@ -61,6 +61,10 @@ public:
     // rows matching this one (used to start a search from an earlier result).
     bool IsNarrowedBy(const CSelectCriteria& other) const;
 
+    // The word-start bits of the first characters of all words
+    // (tarnwick::WordStartMask).
+    uint64_t GetStartBits() const { return m_startBits; }
+
     // Within: whether a position (angle units) lies within the radius of the
     // centre, by the straight-line distance through the sphere.
     bool IsWithin(int64_t latitude, int64_t longitude) const;
@@ -85,6 +89,7 @@ private:
     int m_centreLongitude = 0;
     double m_radius = 0.0;
     int64_t m_latitudeReach = 0;
+    uint64_t m_startBits = 0;
     SelectType m_type = Contains;
     int m_valueKind = 0;
 };

@@ -133,6 +133,11 @@ TEST(SelectCriteria, WordCriteriaMatchCellTexts)
         {WordStart, "Name", "EDEN", "mt eden", true},
         {WordStart, "Name", "edenx", "Mt Eden", false},
         {WordStart, "Name", "", "Anything", true},
+        {WordStart, "Name", "12", "Flat 12", true},
+        {WordStart, "Name", "2", "Flat 12", false},
+        {WordStart, "Name", ",eden", "Mt ,Eden", true},
+        {WordStart, "Name", "/eden", "Mt/Eden", false},
+        {WordStart, "Name", "mt\ted", "Mt\tEden", true},
         {Contains, "Name", "den", "Mt Eden", true},
         {Contains, "Name", "DEN MT", "Mt Eden", true},
         {Contains, "Name", "den x", "Mt Eden", false},
@@ -345,6 +350,16 @@ TEST(Query, LiveUpdatesFollowRowChanges)
     EXPECT_EQ(all->GetRows(), Rows({0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(Names(*huts), std::vector<std::string>({"Hut", "HUT", "Hut", "hut"}));
 
+    // Word-start searches follow changed texts too.
+    CQuery* camps = table.Select(std::make_unique<CSelectCriteria>("", "cam", WordStart));
+    EXPECT_EQ(camps->GetRows(), Rows({2}));
+    CByteStream renamed = NameRow("Old Camp Site", 1);
+    table.SetRow(0, &renamed);
+    CByteStream gone = NameRow("Bivvy", 1);
+    table.SetRow(2, &gone);
+    EXPECT_EQ(camps->GetRows(), Rows({0}));
+    EXPECT_EQ(huts->GetRows(), Rows({4, 3, 5}));
+
     // A refinement chain keeps only its last criteria: a changed row is tested
     // against that alone.
     auto chain = table.GetAllRows()->Clone();
@@ -354,8 +369,8 @@ TEST(Query, LiveUpdatesFollowRowChanges)
     CQuery* registered = table.GetRegistered(table.GetRegisteredCount() - 1);
     EXPECT_EQ(registered->GetRows(), Rows({3}));
     CByteStream camp = NameRow("Camp", 9);
-    table.SetRow(2, &camp);
-    EXPECT_EQ(registered->GetRows(), Rows({3, 2}));
+    table.SetRow(1, &camp);
+    EXPECT_EQ(registered->GetRows(), Rows({3, 1}));
 }
 
 TEST(Query, SortsTextIgnoringCaseAndIntsByValue)
