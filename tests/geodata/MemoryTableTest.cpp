@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
+#include <string>
 #include <sstream>
 
 namespace {
@@ -321,4 +324,88 @@ TEST(MemoryTable, ImageBuiltByTheViewLoadsWithItsDisplayColumns)
     table.ClearRows();
     EXPECT_EQ(table.GetColumnCount(), 12);
     EXPECT_EQ(table.GetRowCount(), 0);
+}
+
+TEST(MemoryTable, EveryCutOfAFileLoadsWholeRowsOrNothing)
+{
+    // Cut after the header, after each row, and at every byte in between.
+    TableFileWriter header({{1, "Name"}, {3, "Id"}, {5, "Hidden"}, {6, "Value"}, {8, "Data"}, {9, "Odd"}});
+    const std::string whole = AllTypesTable().Bytes();
+    std::vector<size_t> rowEnds = {header.Bytes().size()};
+    {
+        TableFileWriter rows = header;
+        rows.Text("Mt Eden").Int(4).Bool(true).Double(2.4).Blob("abc");
+        rowEnds.push_back(rows.Bytes().size());
+        rows.Text("").Int(-7).Bool(false).Double(-2.7).Blob("");
+        rowEnds.push_back(rows.Bytes().size());
+        rowEnds.push_back(whole.size());
+    }
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        CByteStream image;
+        image.Write(whole.data(), static_cast<int32_t>(length));
+        image.SetPosition(0);
+        CMemoryTable table("Cut");
+        bool loaded = table.Load(&image, nullptr);
+        auto end = std::find(rowEnds.begin(), rowEnds.end(), length);
+        if (end != rowEnds.end()) {
+            EXPECT_TRUE(loaded) << length;
+            EXPECT_EQ(table.GetRowCount(), end - rowEnds.begin()) << length;
+            EXPECT_EQ(table.GetColumnCount(), 6);
+        } else {
+            EXPECT_FALSE(loaded) << length;
+            EXPECT_EQ(table.GetRowCount(), 0) << length;
+            EXPECT_EQ(table.GetColumnCount(), 0) << length;
+        }
+    }
+}
+
+TEST(MemoryTable, DamagedFilesNeverLoadMoreThanTheyHold)
+{
+    // A valid table with a few bytes overwritten, dropped or repeated: what
+    // loads must be readable and searchable, and no table may claim more
+    // cells than its input has bytes.
+    std::string valid = AllTypesTable().Bytes();
+    std::mt19937 random(7);
+    int loaded = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes = valid;
+        for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+            size_t at = random() % bytes.size();
+            switch (random() % 3) {
+            case 0:
+                bytes[at] = static_cast<char>(random() % 3 == 0 ? random() % 10 : random());
+                break;
+            case 1:
+                bytes.erase(at, 1 + random() % 4);
+                break;
+            default:
+                bytes.insert(at, bytes.substr(at, 1 + random() % 4));
+                break;
+            }
+            if (bytes.empty())
+                bytes = valid;
+        }
+        CByteStream image;
+        image.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        image.SetPosition(0);
+        CMemoryTable table("Damaged");
+        if (!table.Load(&image, nullptr)) {
+            EXPECT_EQ(table.GetColumnCount(), 0);
+            continue;
+        }
+        ++loaded;
+        EXPECT_LE(int64_t(table.GetRowCount()) * table.GetColumnCount(), int64_t(bytes.size()));
+        for (int row = 0; row < table.GetRowCount(); ++row) {
+            for (int column = 0; column < table.GetColumnCount(); ++column) {
+                table.FormatCell(row, column);
+                table.GetDouble(row, column);
+                EXPECT_LE(table.GetBlob(row, column)->GetSize(), int32_t(bytes.size()));
+            }
+        }
+        table.Select(std::make_unique<CSelectCriteria>("", "m e", WordStart));
+        table.Select(std::make_unique<CSelectCriteria>("Name", "a", Contains));
+        table.GetAllRows()->SortByName("Name", 1);
+    }
+    // Enough of the damage lands inside values for loading to be exercised.
+    EXPECT_GT(loaded, 100);
 }
