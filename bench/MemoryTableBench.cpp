@@ -193,15 +193,19 @@ void BM_LoadRoads(benchmark::State& state)
 BENCHMARK(BM_LoadRoads)->Unit(benchmark::kMillisecond);
 
 // A prefix searched over all rows, as the first keystroke does.
-void BM_PlacesWordStartAllRows(benchmark::State& state)
+void WordStartAllRows(benchmark::State& state, CMemoryTable& table)
 {
-    CMemoryTable& table = Places();
     const char* prefix = kPrefixes[state.range(0) - 1];
     state.SetLabel(prefix);
     for (auto _ : state) {
         auto result = table.GetAllRows()->Refine(std::make_unique<CSelectCriteria>("", prefix, WordStart));
         state.counters["found"] = result->GetCount();
     }
+}
+
+void BM_PlacesWordStartAllRows(benchmark::State& state)
+{
+    WordStartAllRows(state, Places());
 }
 BENCHMARK(BM_PlacesWordStartAllRows)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
@@ -243,13 +247,7 @@ BENCHMARK(BM_PlacesTypedKeystrokes)->Unit(benchmark::kMillisecond);
 
 void BM_RoadsWordStartAllRows(benchmark::State& state)
 {
-    CMemoryTable& table = Roads();
-    const char* prefix = kPrefixes[state.range(0) - 1];
-    state.SetLabel(prefix);
-    for (auto _ : state) {
-        auto result = table.GetAllRows()->Refine(std::make_unique<CSelectCriteria>("", prefix, WordStart));
-        state.counters["found"] = result->GetCount();
-    }
+    WordStartAllRows(state, Roads());
 }
 BENCHMARK(BM_RoadsWordStartAllRows)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 

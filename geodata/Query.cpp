@@ -88,11 +88,13 @@ int CQuery::FindFirst(int column, std::string_view text) const
     return static_cast<int>(first - m_rows.begin());
 }
 
-int CQuery::FindFirstByName(std::string_view column, std::string_view text) const
+int CQuery::FindFirst(std::string_view column, std::string_view text) const
 {
     return FindFirst(m_table->GetColumnIndex(column), text);
 }
 
+// Positions past the end become row -1, for which the table gives each
+// accessor's default.
 int CQuery::RowAt(int position) const
 {
     if (position < 0 || position >= GetCount())
@@ -102,43 +104,36 @@ int CQuery::RowAt(int position) const
 
 CStringX CQuery::GetString(int position, int column) const
 {
-    int row = RowAt(position);
-    return row < 0 ? CStringX() : m_table->FormatCell(row, column);
+    return m_table->FormatCell(RowAt(position), column);
 }
 
 CStringX CQuery::GetStringByName(int position, std::string_view column) const
 {
-    int row = RowAt(position);
-    return row < 0 ? CStringX() : m_table->GetString(row, column);
+    return m_table->GetString(RowAt(position), column);
 }
 
 int CQuery::GetInt(int position, int column) const
 {
-    int row = RowAt(position);
-    return row < 0 ? 0 : m_table->GetInt(row, column);
+    return m_table->GetInt(RowAt(position), column);
 }
 
 int CQuery::GetIntByName(int position, std::string_view column) const
 {
-    int row = RowAt(position);
-    return row < 0 ? 0 : m_table->GetIntByName(row, column);
+    return m_table->GetIntByName(RowAt(position), column);
 }
 
 double CQuery::GetDouble(int position, int column) const
 {
-    int row = RowAt(position);
-    return row < 0 ? 0.0 : m_table->GetDouble(row, column);
+    return m_table->GetDouble(RowAt(position), column);
 }
 
 double CQuery::GetDoubleByName(int position, std::string_view column) const
 {
-    int row = RowAt(position);
-    return row < 0 ? 0.0 : m_table->GetDoubleByName(row, column);
+    return m_table->GetDoubleByName(RowAt(position), column);
 }
 
 std::unique_ptr<CByteStream> CQuery::GetBlob(int position, int column) const
 {
-    // A position past the end reads as a row past the table: an empty stream.
     return m_table->GetBlob(RowAt(position), column);
 }
 

@@ -34,7 +34,7 @@ public:
     // Position of the first row whose text equals the text ignoring case, -1 when
     // none; the query must be sorted ascending by that Text column.
     int FindFirst(int column, std::string_view text) const;
-    int FindFirstByName(std::string_view column, std::string_view text) const;
+    int FindFirst(std::string_view column, std::string_view text) const;
 
     // Cells by position in the row list; positions past the end give the defaults.
     CStringX GetString(int position, int column) const;

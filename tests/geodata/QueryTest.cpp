@@ -390,12 +390,12 @@ TEST(Query, SortsTextIgnoringCaseAndIntsByValue)
     EXPECT_EQ(lowered, std::vector<std::string>({"adams", "bell", "brown", "carter", "smith", "smith", "smith", "zed"}));
 
     // The first of several equal texts, whatever their case.
-    EXPECT_EQ(query->FindFirstByName("Name", "SMITH"), 4);
-    EXPECT_EQ(query->FindFirstByName("Name", "adams"), 0);
-    EXPECT_EQ(query->FindFirstByName("Name", "ZED"), 7);
-    EXPECT_EQ(query->FindFirstByName("Name", "smit"), -1);
-    EXPECT_EQ(query->FindFirstByName("Name", "zzz"), -1);
-    EXPECT_EQ(query->FindFirstByName("Type", "1"), -1);
+    EXPECT_EQ(query->FindFirst("Name", "SMITH"), 4);
+    EXPECT_EQ(query->FindFirst("Name", "adams"), 0);
+    EXPECT_EQ(query->FindFirst("Name", "ZED"), 7);
+    EXPECT_EQ(query->FindFirst("Name", "smit"), -1);
+    EXPECT_EQ(query->FindFirst("Name", "zzz"), -1);
+    EXPECT_EQ(query->FindFirst("Type", "1"), -1);
 
     query->SortByName("Name", -1);
     EXPECT_EQ(Names(*query).front(), "Zed");
