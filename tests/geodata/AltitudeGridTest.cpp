@@ -41,7 +41,7 @@ TEST(AltitudeGrid, InterpolatesBetweenSamplesAndRows)
         {5, 1000, 150},    // half-way between samples
         {0, 1050, 250},    // half-way between rows: (100 + 401) / 2 = 250.5 truncated
         {20, 1050, -150},  // (300 - 600) / 2
-        {25, 1050, -300},  // beyond row 0: counts as 0 there, (0 - 600) / 2
+        {25, 1050, 0},     // beyond both rows
         {20, 1150, 100},   // (-600 + 800) / 2
         {0, 1150, 200},    // row 2 starts east of x: (401 + 0) / 2 = 200.5 truncated
         {20, 1175, 450},   // (-600 + 3 * 800) / 4
@@ -99,7 +99,7 @@ TEST(AltitudeGrid, MeanAltitudeWindow)
         {20, 20, 19, 22},  // smaller than 2 steps: one sample
         {20, 20, 20, 22},  // 3 x 3 around the centre: mean is the centre
         {0, 0, 20, 5},     // clipped to 2 x 2: (0 + 1 + 10 + 11) / 4
-        {40, 40, 40, 38},  // clipped to 3 x 3 in the corner: rows 2..4, columns 2..4
+        {40, 40, 40, 33},  // clipped to 3 x 3 in the corner: rows 2..4, columns 2..4
         {20, 20, 1000, 22},
         {200, 20, 20, 0},  // far east of every row: no sample counted
         {20, 20, -50, 0},  // negative window

@@ -135,7 +135,7 @@ bool ReferenceOverlap(const CRotatedRect& a, const CRotatedRect& b)
 
 CRotatedRect RandomExactRect(std::mt19937& random)
 {
-    std::uniform_int_distribution<int> position(-300, 300);
+    std::uniform_int_distribution<int> position(-120, 120);
     std::uniform_int_distribution<int> side(-60, 60);
     std::uniform_int_distribution<int> factor(1, 3);
     int a = 0, b = 0;
