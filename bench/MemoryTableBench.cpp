@@ -258,7 +258,7 @@ void BM_PlacesProximity(benchmark::State& state)
     int north = table.GetColumnIndex("North");
     for (auto _ : state) {
         auto result = table.GetAllRows()->Refine(
-            std::make_unique<CSelectCriteria>(east, north, east, north, kCentreLatitude, kCentreLongitude, kRadius));
+            std::make_unique<CSelectCriteria>(east, north, east, north, CGeoPoint(kCentreLatitude, kCentreLongitude, 0, 0.0), kRadius));
         state.counters["found"] = result->GetCount();
     }
 }

@@ -18,37 +18,12 @@ CStringX NameOf(const char* columnName)
 
 } // namespace
 
-namespace tarnwick {
-
-// Stands in for the geographic point's own chord distance until that type is
-// available here; same sphere, same angle conversion.
-double SquaredChordBetweenSemicircles(int64_t latitudeA, int64_t longitudeA, int64_t latitudeB, int64_t longitudeB)
-{
-    auto vector = [](int64_t latitude, int64_t longitude, double out[3]) {
-        double lat = static_cast<double>(latitude) * kRadiansPerUnit;
-        double lon = static_cast<double>(longitude) * kRadiansPerUnit;
-        out[0] = kEarthRadius * std::cos(lat) * std::cos(lon);
-        out[1] = kEarthRadius * std::cos(lat) * std::sin(lon);
-        out[2] = kEarthRadius * std::sin(lat);
-    };
-    double a[3];
-    double b[3];
-    vector(latitudeA, longitudeA, a);
-    vector(latitudeB, longitudeB, b);
-    double sum = 0;
-    for (int i = 0; i < 3; ++i)
-        sum += (a[i] - b[i]) * (a[i] - b[i]);
-    return sum;
-}
-
-} // namespace tarnwick
-
 bool CSelectCriteria::IsWithin(int64_t latitude, int64_t longitude) const
 {
-    if (m_latitudeReach >= 0 && std::llabs(latitude - m_centreLatitude) > m_latitudeReach)
+    if (m_latitudeReach >= 0 && std::llabs(latitude - m_centre.latitude) > m_latitudeReach)
         return false;
-    double squared = tarnwick::SquaredChordBetweenSemicircles(latitude, longitude, m_centreLatitude, m_centreLongitude);
-    return squared <= m_radius * m_radius;
+    CGeoPoint point(static_cast<int>(latitude), static_cast<int>(longitude), 0, 0.0);
+    return point.SquaredChordTo(m_centre) <= m_radius * m_radius;
 }
 
 CSelectCriteria::CSelectCriteria(const char* columnName, const char* text, int type)
@@ -71,10 +46,9 @@ CSelectCriteria::CSelectCriteria(const char* columnName, bool value, int type)
 }
 
 CSelectCriteria::CSelectCriteria(int firstColumn, int secondColumn, int thirdColumn, int fourthColumn,
-                                 int centreLatitude, int centreLongitude, double radius)
+                                 CGeoPoint centre, double radius)
     : m_withinColumns{firstColumn, secondColumn, thirdColumn, fourthColumn},
-      m_centreLatitude(centreLatitude),
-      m_centreLongitude(centreLongitude),
+      m_centre(centre),
       m_radius(radius),
       m_type(Within)
 {
@@ -100,8 +74,7 @@ CSelectCriteria::CSelectCriteria(const CSelectCriteria& other)
       m_boolValue(other.m_boolValue),
       m_withinColumns{other.m_withinColumns[0], other.m_withinColumns[1], other.m_withinColumns[2],
                       other.m_withinColumns[3]},
-      m_centreLatitude(other.m_centreLatitude),
-      m_centreLongitude(other.m_centreLongitude),
+      m_centre(other.m_centre),
       m_radius(other.m_radius),
       m_latitudeReach(other.m_latitudeReach),
       m_startBits(other.m_startBits),

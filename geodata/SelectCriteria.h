@@ -4,6 +4,7 @@
 
 #include "foundation/StringX.h"
 #include "geodata/AsciiStringVector.h"
+#include "geodata/GeoPoint.h"
 
 #include <memory>
 
@@ -28,10 +29,9 @@ public:
     CSelectCriteria(const char* columnName, bool value, int type);
     // Within: the row position is the middle of the four columns' values
     // (longitude from the first and third, latitude from the second and fourth).
-    // The centre is given in the angle units of a geographic point
-    // (degrees x 2^31 / 180), the radius in metres.
+    // The radius is in metres.
     CSelectCriteria(int firstColumn, int secondColumn, int thirdColumn, int fourthColumn,
-                    int centreLatitude, int centreLongitude, double radius);
+                    CGeoPoint centre, double radius);
     CSelectCriteria(const CSelectCriteria& other);
     CSelectCriteria& operator=(const CSelectCriteria& other) = delete;
     virtual ~CSelectCriteria() = default;
@@ -51,8 +51,7 @@ public:
     int GetIntValue() const { return m_intValue; }
     bool GetBoolValue() const { return m_boolValue; }
     int GetWithinColumn(int which) const { return m_withinColumns[which]; }
-    int GetCentreLatitude() const { return m_centreLatitude; }
-    int GetCentreLongitude() const { return m_centreLongitude; }
+    const CGeoPoint& GetCentre() const { return m_centre; }
     double GetRadius() const { return m_radius; }
     SelectType GetType() const { return m_type; }
     int GetValueKind() const { return m_valueKind; }
@@ -65,8 +64,8 @@ public:
     // (tarnwick::WordStartMask).
     uint64_t GetStartBits() const { return m_startBits; }
 
-    // Within: whether a position (angle units) lies within the radius of the
-    // centre, by the straight-line distance through the sphere.
+    // Within: whether a position (angle units of CGeoPoint) lies within the
+    // radius of the centre, by the straight-line distance through the sphere.
     bool IsWithin(int64_t latitude, int64_t longitude) const;
 
     // Within: a row whose latitude lies further than this from the centre's
@@ -85,8 +84,7 @@ private:
     int m_intValue = 0;
     bool m_boolValue = false;
     int m_withinColumns[4] = {-1, -1, -1, -1};
-    int m_centreLatitude = 0;
-    int m_centreLongitude = 0;
+    CGeoPoint m_centre;
     double m_radius = 0.0;
     int64_t m_latitudeReach = 0;
     uint64_t m_startBits = 0;

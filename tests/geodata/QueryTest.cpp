@@ -25,8 +25,8 @@ std::unique_ptr<CSelectCriteria> MakeWithin(const CMemoryTable& table, const cha
                                             double radius)
 {
     return std::make_unique<CSelectCriteria>(table.GetColumnIndex(first), table.GetColumnIndex(second),
-                                             table.GetColumnIndex(third), table.GetColumnIndex(fourth), latitude,
-                                             longitude, radius);
+                                             table.GetColumnIndex(third), table.GetColumnIndex(fourth),
+                                             CGeoPoint(latitude, longitude, 0, 0.0), radius);
 }
 
 void LoadImage(CMemoryTable& table, const TableFileWriter& file)
