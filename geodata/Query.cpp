@@ -56,9 +56,8 @@ void CQuery::Sort(int column, int direction)
     CMemoryTable* table = m_table;
     int type = table->GetColumnType(column);
     if (type == MemoryColumnText) {
-        // Lengths are taken once per comparison; the texts live in the table.
         std::stable_sort(m_rows.begin(), m_rows.end(), [&](int32_t a, int32_t b) {
-            int order = tarnwick::CompareNoCase(table->GetStringCell(a, column), table->GetStringCell(b, column));
+            int order = tarnwick::CompareNoCase(CellText(a, column), CellText(b, column));
             return descending ? order > 0 : order < 0;
         });
     } else if (type == MemoryColumnInt32) {
@@ -75,11 +74,19 @@ void CQuery::SortByName(std::string_view column, int direction)
     Sort(m_table->GetColumnIndex(column), direction);
 }
 
+std::string_view CQuery::CellText(int row, int column) const
+{
+    // A query that is not registered keeps rows that were deleted since; they
+    // read as empty texts.
+    const char* text = m_table->GetStringCell(row, column);
+    return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
 int CQuery::FindFirst(int column, std::string_view text) const
 {
     if (column < 0 || column >= m_table->GetColumnCount() || m_table->GetColumnType(column) != MemoryColumnText)
         return -1;
-    auto cellText = [&](int32_t row) { return std::string_view(m_table->GetStringCell(row, column)); };
+    auto cellText = [&](int32_t row) { return CellText(row, column); };
     auto first = std::lower_bound(m_rows.begin(), m_rows.end(), text, [&](int32_t row, std::string_view wanted) {
         return tarnwick::CompareNoCase(cellText(row), wanted) < 0;
     });

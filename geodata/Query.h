@@ -82,6 +82,7 @@ public:
 private:
     bool Qualifies(int row) const;
     int RowAt(int position) const;
+    std::string_view CellText(int row, int column) const;
 
     bool m_inUse = false;
     bool m_fixed = false;

@@ -401,6 +401,13 @@ TEST(Query, SortsTextIgnoringCaseAndIntsByValue)
     EXPECT_EQ(Names(*query).front(), "Zed");
     EXPECT_EQ(Names(*query).back(), "adams");
 
+    // Rows deleted after an unregistered copy was made read as empty texts.
+    auto stale = query->Clone();
+    stale->Rows().push_back(40);
+    stale->SortByName("Name", 1);
+    EXPECT_EQ(stale->GetRow(0), 40);
+    EXPECT_EQ(stale->FindFirst("Name", "adams"), 1);
+
     query->SortByName("Type", -1);
     EXPECT_EQ(query->GetRows(), Rows({7, 6, 5, 4, 3, 2, 1, 0}));
     query->Sort(table.GetColumnIndex("Type"), 1);
