@@ -31,6 +31,8 @@ public:
     // Copies id, name and manager; a null source only sets the id to 0.
     virtual void CopyFrom(const CDatabaseObject* other);
     // Called when the last reference of a cached object goes; the object stays.
+    // It runs with the object's lock held (so that the cache cannot free the
+    // object meanwhile) and must therefore not call into the cache.
     virtual void OnLastRelease() {}
     virtual void SaveToStream(CByteStream& stream) const { Write(stream); }
     virtual void LoadFromStream(IStreamReader& reader) { Read(reader); }

@@ -54,6 +54,19 @@ TEST(DatabaseObject, LastReleaseDeletesUncachedAndKeepsCachedObjects)
     EXPECT_EQ(manager.GetCacheCount(), 1);
 }
 
+TEST(ClassRegistry, FindsRegisteredClassesByName)
+{
+    const tarnwick::ObjectClass* found = tarnwick::ClassRegistry::Find("CTestRecord");
+    ASSERT_EQ(found, &CTestRecord::ClassInfo);
+    CDatabaseObject* made = found->CreateObject();
+    EXPECT_NE(dynamic_cast<CTestRecord*>(made), nullptr);
+    EXPECT_EQ(made->GetRuntimeClass(), found);
+    delete made;
+    EXPECT_EQ(tarnwick::ClassRegistry::Find("CDatabaseObject"), &CDatabaseObject::ClassInfo);
+    EXPECT_EQ(tarnwick::ClassRegistry::Find("ctestrecord"), nullptr);
+    EXPECT_EQ(tarnwick::ClassRegistry::Find("CMissing"), nullptr);
+}
+
 TEST(DatabaseObject, CopyFromCopiesIdNameAndManagerAndNullOnlyResetsTheId)
 {
     CObjectManager manager;

@@ -79,6 +79,16 @@ TEST(ObjectStoreDocument, LoadsFromTheCacheFirstAndTheRestInOneBatch)
     EXPECT_EQ(again.GetEntry(0).object, collection.GetEntry(collection.FindIndex(3)).object);
     EXPECT_EQ(again.GetEntry(0).object->GetRefCount(), 2);
 
+    // A detached copy: same content, its own object outside the cache.
+    CDatabaseObject* copy = document.GetObjectCopy(&CTestRecord::ClassInfo, 4);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, again.GetEntry(1).object);
+    EXPECT_EQ(copy->GetName(), "r4");
+    EXPECT_FALSE(copy->IsCached());
+    copy->Release();
+    EXPECT_EQ(document.GetObjectName(&CTestRecord::ClassInfo, 6), "r6");
+    EXPECT_EQ(document.GetObjectName(&CTestRecord::ClassInfo, 99), "");
+
     CDatabaseObjectCollection attached(&CTestRecord::ClassInfo, nullptr);
     document.AttachCollection(&attached);
     EXPECT_EQ(attached.GetIdList(), "1,2,3,4,5,6,7,8,9,10");
