@@ -4,6 +4,8 @@
 #include "geodata/GeoPath.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/XmlObject.h"
+#include "foundation/XmlObjectCollection.h"
 #include "geodata/Projections.h"
 
 #include <algorithm>
@@ -197,6 +199,34 @@ bool CGeoPath::Read(CByteStream& stream)
     }
     m_growthTarget = count;
     return true;
+}
+
+std::unique_ptr<CXmlObjectCollection> CGeoPath::WriteXml() const
+{
+    auto collection = std::make_unique<CXmlObjectCollection>();
+    collection->SetTagName("Point");
+    collection->SetRowName("Point");
+    CGeoPoint::AddXmlColumns(*collection);
+    for (const CGeoPoint& point : m_points) {
+        point.WriteXmlRow(*collection->AddRow());
+    }
+    return collection;
+}
+
+void CGeoPath::ReadXml(const CXmlObjectCollection* collection, int fileGridKind)
+{
+    m_points.clear();
+    m_gridKind = fileGridKind;
+    if (!collection) {
+        return;
+    }
+    for (int i = 0; i < collection->GetCount(); ++i) {
+        CGeoPoint point;
+        point.ReadXml(*collection->GetAt(i), fileGridKind);
+        if (point.latitude != 0 && point.longitude != 0) {
+            AddPointInKind(point);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- lengths and distances
