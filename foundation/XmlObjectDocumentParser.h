@@ -3,7 +3,7 @@
 // elements that hold elements of their own as child collections.
 #pragma once
 
-#include "foundation/ParserNotify.h"
+#include "foundation/IgnoringParserNotify.h"
 #include "foundation/ProcessItemStack.h"
 #include "foundation/XmlParser.h"
 
@@ -11,7 +11,7 @@
 
 class CXmlObjectDocument;
 
-class CXmlObjectDocumentParser : public IParserNotify {
+class CXmlObjectDocumentParser : public tarnwick::IgnoringParserNotify {
 public:
     explicit CXmlObjectDocumentParser(CXmlObjectDocument* document);
 
@@ -19,23 +19,10 @@ public:
     bool Parse(const char* text, int length);
     bool ParseBuffer(const char* text, size_t length);
 
-    void DocTypeDecl(const char*, const char*, const char*) override {}
-    void EntityDecl(const char*, const char*, const char*, const char*) override {}
-    void NotationDecl(const char*, const char*, const char*) override {}
-    void Attribute(const char*, const char*, bool) override {}
-    void ProcessingInstruction(const char*, const char*) override {}
-    CStringX QueryText(const char*, const char*, const char*) override { return CStringX(); }
-    void EntityReference(const char*, const char*, const char*, const char*) override {}
-    void StartTagDone(const char*, bool*) override {}
-    void Progress(int) override {}
-    void StartDocument() override {}
-    void EndDocument() override {}
-    void CData(const char*) override {}
-    void Characters(const char* text) override;
-    void Comment(const char*) override {}
-    void EndElement(const char* name) override;
+    // Of the parser's events only elements and their text build the model.
     void StartElement(const char* name) override;
-    void Whitespace(const char*) override {}
+    void Characters(const char* text) override;
+    void EndElement(const char* name) override;
 
 private:
     enum Kind { kCollection = 3, kRow = 2, kValue = 4 };

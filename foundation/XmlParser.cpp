@@ -207,10 +207,8 @@ std::string_view CXmlParser::ReadName()
 // silently cut the text short.
 void CXmlParser::AppendChecked(std::string& out, const uint8_t* bytes, size_t count)
 {
-    if (std::memchr(bytes, 0, count) != nullptr) {
-        size_t offset = static_cast<size_t>(static_cast<const uint8_t*>(std::memchr(bytes, 0, count)) - m_input);
-        Fail("Illegal NUL character at byte " + std::to_string(offset));
-    }
+    if (const void* nul = std::memchr(bytes, 0, count))
+        Fail("Illegal NUL character at byte " + std::to_string(static_cast<const uint8_t*>(nul) - m_input));
     out.append(reinterpret_cast<const char*>(bytes), count);
 }
 
@@ -400,11 +398,7 @@ void CXmlParser::ParseStartTag()
 
     if (NextChar() == '/') {
         Expect('>');
-        if (m_handler)
-            m_handler->EndElement(frame.name.c_str());
-        ReportProgress();
-        --m_depth;
-        m_contentKind = m_depth > 0 ? m_frames[m_depth - 1].kind : kXmlContentEmpty;
+        EndCurrentElement();
     }
 }
 
@@ -454,8 +448,13 @@ void CXmlParser::ParseEndTag()
         Fail("Mismatched end tag \"" + std::string(name) + "\"");
     SkipWhitespace();
     Expect('>');
+    EndCurrentElement();
+}
+
+void CXmlParser::EndCurrentElement()
+{
     if (m_handler)
-        m_handler->EndElement(frame.name.c_str());
+        m_handler->EndElement(m_frames[m_depth - 1].name.c_str());
     ReportProgress();
     --m_depth;
     m_contentKind = m_depth > 0 ? m_frames[m_depth - 1].kind : kXmlContentEmpty;

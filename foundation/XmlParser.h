@@ -27,8 +27,9 @@ public:
     CXmlParser& operator=(const CXmlParser&) = delete;
 
     // Shows "Invalid xml document - " and the message, then raises
-    // CUserException; it never returns.
-    [[noreturn]] virtual void Error(const CStringX& message);
+    // CUserException. Not marked noreturn: should an override return, the
+    // parse still ends with CUserException.
+    virtual void Error(const CStringX& message);
 
     void SetHandler(IParserNotify* handler) { m_handler = handler; }
     IParserNotify* GetHandler() const { return m_handler; }
@@ -101,6 +102,7 @@ private:
     void ParseAttribute();
     void ReportDefaultAttributes(const std::string& element);
     void ParseEndTag();
+    void EndCurrentElement();
     void FlushText();
     void ReadLiteral(std::string& out, bool references, bool normalize);
     void ParseCharReference(std::string& out);

@@ -45,8 +45,8 @@ inline Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.i
 inline Complex operator*(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 inline Complex operator/(Complex a, Complex b)
 {
-    const double d = b.re * b.re + b.im * b.im;
-    return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
+    const double inv = 1 / (b.re * b.re + b.im * b.im);
+    return {(a.re * b.re + a.im * b.im) * inv, (a.im * b.re - a.re * b.im) * inv};
 }
 
 constexpr double kNZMGA = 6378388.0;
@@ -100,6 +100,8 @@ struct TMConstants {
     }
 };
 constexpr TMConstants kTM;
+// Radians of meridian per metre: 1 / (G * 180 / pi).
+constexpr double kInvMeridianRadian = 1 / (kTM.g * kRadToDeg);
 
 constexpr double kNZTMCentralMeridianRadians = tarnwick::kNZTMCentralMeridian * kDegToRad;
 constexpr double kCITMCentralMeridianRadians = tarnwick::kCITMCentralMeridian * kDegToRad;
@@ -117,6 +119,19 @@ bool InUTM4ForwardArea(double lat, double lon)
 bool InCITMForwardArea(double lat, double lon)
 {
     return lat >= -45 && lat <= -42 && lon >= -178 && lon <= -174;
+}
+
+// A grid inverse's latitude/longitude as semicircles.  The NZTM and CITM boxes
+// reach past the antimeridian, where the series give longitudes beyond +-180:
+// those are the same meridians on the other side.  Anything farther off only
+// comes from garbage input and is refused.
+bool GridResultToSemicircles(double lat, double lon, int* latSemicircles, int* lonSemicircles)
+{
+    if (lon > 180 && lon <= 360)
+        lon -= 360;
+    else if (lon < -180 && lon >= -360)
+        lon += 360;
+    return tarnwick::DegreesToSemicircles(lat, lon, latSemicircles, lonSemicircles);
 }
 
 // Polynomial NZGD49/NZGD2000 shifts in arc-seconds, longitude positive east.
@@ -284,7 +299,7 @@ void NZMGToNZGD49(double east, double north, double* lon, double* lat)
         *lat = 0;
         return;
     }
-    const Complex z{(north - kNZMGFalseNorthing) / kNZMGA, (east - kNZMGFalseEasting) / kNZMGA};
+    const Complex z{(north - kNZMGFalseNorthing) * (1 / kNZMGA), (east - kNZMGFalseEasting) * (1 / kNZMGA)};
     Complex theta = kC[5];
     for (int n = 4; n >= 0; --n)
         theta = theta * z + kC[n];
@@ -377,38 +392,52 @@ void TransverseMercatorForward(double lat, double lon, int* east, int* north, do
 void TransverseMercatorInverse(int east, int north, double* lat, double* lon, double centralMeridianRadians,
                                int falseEasting, int falseNorthing, double scale)
 {
-    const double mp = (double(north) - falseNorthing) / scale;
-    const double sigma = mp / (kTM.g * kRadToDeg);
-    const double s2 = std::sin(2 * sigma), c2 = std::cos(2 * sigma);
+    // Divisions are the slow part of this series; the constant ones are
+    // multiplications by reciprocals, the others reduce to two.
+    const double invScale = 1 / scale;
+    const double mp = (double(north) - falseNorthing) * invScale;
+    const double sigma = mp * kInvMeridianRadian;
+    // One sine and cosine serve the whole inverse: the multiple angles follow
+    // from the identities, and the foot-point latitude differs from sigma by a
+    // correction below 0.003 rad, whose sine and cosine short series give to
+    // the last bit.
+    const double ss = std::sin(sigma), cs = std::cos(sigma);
+    const double s2 = 2 * ss * cs, c2 = cs * cs - ss * ss;
     const double s4 = 2 * s2 * c2, c4 = c2 * c2 - s2 * s2;
     const double s6 = s4 * c2 + c4 * s2, s8 = 2 * s4 * c4;
-    const double phip = sigma + kTM.f2 * s2 + kTM.f4 * s4 + kTM.f6 * s6 + kTM.f8 * s8;
+    const double delta = kTM.f2 * s2 + kTM.f4 * s4 + kTM.f6 * s6 + kTM.f8 * s8;
+    const double phip = sigma + delta;
+    const double d2 = delta * delta;
+    const double sinDelta = delta * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42))));
+    const double cosDelta = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30)));
 
-    const double s = std::sin(phip), c = std::cos(phip);
-    const double t = s / c;
+    const double s = ss * cosDelta + cs * sinDelta, c = cs * cosDelta - ss * sinDelta;
+    const double secant = 1 / c;
+    const double t = s * secant;
     const double q = 1 - kE2 * s * s;
-    const double nu = kTMA / std::sqrt(q);
-    const double rho = kTMA * (1 - kE2) / (q * std::sqrt(q));
-    const double psi = nu / rho;
+    const double rootQ = std::sqrt(q);
+    // nu = a / rootQ, rho = a (1 - e^2) / (q rootQ), psi = nu / rho.
+    const double psi = q * (1 / (1 - kE2));
     const double e = double(east) - falseEasting;
-    const double x = e / (scale * nu);
+    const double x = e * rootQ * (1 / kTMA) * invScale;                          // E / (k nu)
+    const double tOverKRho = t * q * rootQ * (1 / (kTMA * (1 - kE2))) * invScale; // t / (k rho)
 
     const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
     const double psi2 = psi * psi, psi3 = psi2 * psi, psi4 = psi2 * psi2;
     const double x2 = x * x, x3 = x2 * x, x5 = x3 * x2, x7 = x5 * x2;
 
     const double phi =
-        phip - (t / (scale * rho)) * e *
-                   (x / 2 - x3 / 24 * (-4 * psi2 + 9 * psi * (1 - t2) + 12 * t2) +
-                    x5 / 720 *
+        phip - tOverKRho * e *
+                   (x * 0.5 - x3 * (1.0 / 24) * (-4 * psi2 + 9 * psi * (1 - t2) + 12 * t2) +
+                    x5 * (1.0 / 720) *
                         (8 * psi4 * (11 - 24 * t2) - 12 * psi3 * (21 - 71 * t2) + 15 * psi2 * (15 - 98 * t2 + 15 * t4) +
                          180 * psi * (5 * t2 - 3 * t4) + 360 * t4) -
-                    x7 / 40320 * (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6));
+                    x7 * (1.0 / 40320) * (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6));
     const double lambda =
         centralMeridianRadians +
-        (1 / c) * (x - x3 / 6 * (psi + 2 * t2) +
-                   x5 / 120 * (-4 * psi3 * (1 - 6 * t2) + psi2 * (9 - 68 * t2) + 72 * psi * t2 + 24 * t4) -
-                   x7 / 5040 * (61 + 662 * t2 + 1320 * t4 + 720 * t6));
+        secant * (x - x3 * (1.0 / 6) * (psi + 2 * t2) +
+                  x5 * (1.0 / 120) * (-4 * psi3 * (1 - 6 * t2) + psi2 * (9 - 68 * t2) + 72 * psi * t2 + 24 * t4) -
+                  x7 * (1.0 / 5040) * (61 + 662 * t2 + 1320 * t4 + 720 * t6));
     *lat = phi * kRadToDeg;
     *lon = lambda * kRadToDeg;
 }
@@ -517,7 +546,7 @@ bool NZMGToSemicircles(int east, int north, int* lon, int* lat)
         return false;
     double lonDeg, latDeg;
     NZMGToLatLon(east, north, &lonDeg, &latDeg);
-    return tarnwick::DegreesToSemicircles(latDeg, lonDeg, lat, lon);
+    return GridResultToSemicircles(latDeg, lonDeg, lat, lon);
 }
 
 bool NZTMToSemicircles(int east, int north, int* lon, int* lat)
@@ -525,7 +554,7 @@ bool NZTMToSemicircles(int east, int north, int* lon, int* lat)
     double lonDeg, latDeg;
     if (!NZTMToLatLon(east, north, &lonDeg, &latDeg))
         return false;
-    return tarnwick::DegreesToSemicircles(latDeg, lonDeg, lat, lon);
+    return GridResultToSemicircles(latDeg, lonDeg, lat, lon);
 }
 
 bool UTM4ToSemicircles(int east, int north, int* lat, int* lon)
@@ -535,16 +564,16 @@ bool UTM4ToSemicircles(int east, int north, int* lat, int* lon)
     double latDeg, lonDeg;
     TransverseMercatorInverse(east, north, &latDeg, &lonDeg, tarnwick::kUTM4CentralMeridian * kDegToRad,
                               kUTM4FalseEasting, kTMFalseNorthing, kUTMScale);
-    return tarnwick::DegreesToSemicircles(latDeg, lonDeg, lat, lon);
+    return GridResultToSemicircles(latDeg, lonDeg, lat, lon);
 }
 
 bool CITMToSemicircles(int east, int north, int* lat, int* lon)
 {
     // Any easting and northing is accepted, so far-off values can produce
-    // angles outside the globe; those are refused rather than overflowing.
+    // angles beyond the globe; those are refused rather than overflowing.
     double latDeg, lonDeg;
     CITMToLatLon(east, north, &lonDeg, &latDeg);
-    return tarnwick::DegreesToSemicircles(latDeg, lonDeg, lat, lon);
+    return GridResultToSemicircles(latDeg, lonDeg, lat, lon);
 }
 
 namespace tarnwick {

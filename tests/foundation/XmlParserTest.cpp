@@ -364,6 +364,22 @@ TEST(XmlParser, ReusableAfterError)
     EXPECT_EQ(recorder.Joined(), "StartElement(a) StartTagDone(a,0) Characters(x) EndElement(a)");
 }
 
+TEST(XmlParser, OverriddenErrorThatReturnsStillEndsTheParse)
+{
+    struct QuietParser : CXmlParser {
+        std::vector<std::string> messages;
+        void Error(const CStringX& message) override { messages.push_back(message); }
+    };
+    MessageBoxRecorder boxes;
+    XmlEventRecorder recorder;
+    QuietParser parser;
+    parser.SetHandler(&recorder);
+    EXPECT_THROW(parser.Parse("<a><b></a>", 0), CUserException);
+    EXPECT_EQ(parser.messages, std::vector<std::string>{"Mismatched end tag \"a\""});
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(recorder.events.back(), "StartTagDone(b,0)");
+}
+
 TEST(XmlParser, DeepButAllowedNestingParses)
 {
     const int depth = CXmlParser::kMaxNestingDepth;

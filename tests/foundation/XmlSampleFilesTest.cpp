@@ -3,6 +3,7 @@
 // the object model. Qt's own XML reader gives an independent outline of each
 // file to compare against.
 #include "foundation/FileMapper.h"
+#include "foundation/IgnoringParserNotify.h"
 #include "foundation/XmlObjectDocument.h"
 #include "foundation/XmlParser.h"
 #include "support/MessageBoxRecorder.h"
@@ -71,27 +72,28 @@ private:
     std::string m_text;
 };
 
-class OutlineHandler : public IParserNotify {
+class OutlineHandler : public tarnwick::IgnoringParserNotify {
 public:
     Outline outline;
-    void DocTypeDecl(const char*, const char*, const char*) override {}
-    void EntityDecl(const char*, const char*, const char*, const char*) override {}
-    void NotationDecl(const char*, const char*, const char*) override {}
     void Attribute(const char* name, const char* value, bool) override { outline.Attribute(name, value); }
-    void ProcessingInstruction(const char*, const char*) override {}
-    CStringX QueryText(const char*, const char*, const char*) override { return CStringX(); }
-    void EntityReference(const char*, const char*, const char*, const char*) override {}
-    void StartTagDone(const char*, bool*) override {}
-    void Progress(int) override {}
-    void StartDocument() override {}
-    void EndDocument() override {}
     void CData(const char* text) override { outline.Text(text); }
     void Characters(const char* text) override { outline.Text(text); }
-    void Comment(const char*) override {}
     void EndElement(const char* name) override { outline.End(name); }
     void StartElement(const char* name) override { outline.Start(name); }
-    void Whitespace(const char*) override {}
 };
+
+// Our parser's outline of a file, read in place from its mapping.
+std::vector<std::string> ParsedOutline(const std::string& path)
+{
+    CFileMapper mapper(path);
+    EXPECT_TRUE(mapper.IsOpen()) << path;
+    OutlineHandler handler;
+    CXmlParser parser;
+    parser.SetHandler(&handler);
+    EXPECT_TRUE(parser.ParseBuffer(reinterpret_cast<const char*>(mapper.GetCurrentPointer()),
+                                   static_cast<size_t>(mapper.GetSize())));
+    return handler.outline.Lines();
+}
 
 std::string ReadBytes(const std::filesystem::path& path)
 {
@@ -132,16 +134,9 @@ void CheckFile(const std::filesystem::path& path)
 {
     SCOPED_TRACE(path.string());
     MessageBoxRecorder boxes;
-    CFileMapper mapper(path.string());
-    ASSERT_TRUE(mapper.IsOpen());
-    OutlineHandler handler;
-    CXmlParser parser;
-    parser.SetHandler(&handler);
-    ASSERT_TRUE(parser.ParseBuffer(reinterpret_cast<const char*>(mapper.GetCurrentPointer()),
-                                   static_cast<size_t>(mapper.GetSize())));
+    std::vector<std::string> lines = ParsedOutline(path.string());
     std::vector<std::string> expected = QtOutline(ReadBytes(path));
     ASSERT_FALSE(expected.empty());
-    const std::vector<std::string>& lines = handler.outline.Lines();
     size_t same = 0;
     while (same < lines.size() && same < expected.size() && lines[same] == expected[same])
         ++same;
@@ -181,13 +176,7 @@ TEST(XmlSampleFiles, NonAsciiNamesAndReferencesReadAsUtf8)
     std::filesystem::path path = ExternalTestData() / "gpsbabel-reference" / "grapheme.gpx";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "sample file missing";
-    CFileMapper mapper(path.string());
-    OutlineHandler handler;
-    CXmlParser parser;
-    parser.SetHandler(&handler);
-    ASSERT_TRUE(parser.ParseBuffer(reinterpret_cast<const char*>(mapper.GetCurrentPointer()),
-                                   static_cast<size_t>(mapper.GetSize())));
-    const auto& lines = handler.outline.Lines();
+    std::vector<std::string> lines = ParsedOutline(path.string());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "text:Margetsho\xCC\x88" "chheim"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "text:\xEF\xBF\xBD" "Eingen"), lines.end());
 }
@@ -237,13 +226,7 @@ TEST(XmlSampleFiles, FilesMadeByGpsbabelParse)
     }
 
     // The names come back as they were generated, references resolved.
-    CFileMapper mapper(folder.File("waypoints11.gpx"));
-    OutlineHandler handler;
-    CXmlParser parser;
-    parser.SetHandler(&handler);
-    ASSERT_TRUE(parser.ParseBuffer(reinterpret_cast<const char*>(mapper.GetCurrentPointer()),
-                                   static_cast<size_t>(mapper.GetSize())));
-    const auto& lines = handler.outline.Lines();
+    std::vector<std::string> lines = ParsedOutline(folder.File("waypoints11.gpx"));
     int names = 0;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i] == "<name" && names < points) {

@@ -5,12 +5,14 @@
 #include "support/ChildTestRun.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -18,14 +20,36 @@ using namespace tarnwick;
 
 namespace {
 
-__attribute__((noinline)) int DivideByZero(volatile int* divisor)
+// The fault itself is what is tested, so the sanitizers must not step in first.
+__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero(volatile int* divisor)
 {
     return 1000 / *divisor;
 }
 
-__attribute__((noinline)) void WriteThroughNull(int* volatile* pointer)
+__attribute__((noinline, no_sanitize("undefined", "address"))) void WriteThroughNull(int* volatile* pointer)
 {
     **pointer = 1;
+}
+
+// The hexadecimal number that follows the prefix in the text; nullopt when the prefix is missing.
+std::optional<uintptr_t> HexAfter(const std::string& text, const std::string& prefix)
+{
+    size_t found = text.find(prefix);
+    if (found == std::string::npos)
+        return std::nullopt;
+    return std::stoull(text.substr(found + prefix.size()), nullptr, 16);
+}
+
+// "dd/dd/dd dd:dd:dd   ": the log's time stamp.
+bool StartsWithStamp(const std::string& entry)
+{
+    const std::string shape = "99/99/99 99:99:99   ";
+    if (entry.size() < shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(entry[i])) : entry[i] != shape[i])
+            return false;
+    return true;
 }
 
 std::string ReadFile(const std::string& path)
@@ -114,19 +138,19 @@ TEST(FaultHandler, FaultEndsTheProcessWithItsMessageLogged)
         ASSERT_TRUE(child.started);
         EXPECT_TRUE(child.crashed) << child.output;
 
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(child.output, match, std::regex("function at 0x([0-9a-f]+)"))) << child.output;
-        uintptr_t function = std::stoull(match[1], nullptr, 16);
-        std::regex message(std::string("Win32 error : ") + c.name + " at address 0x([0-9a-f]+)");
-        ASSERT_TRUE(std::regex_search(child.output, match, message)) << child.output;
+        std::optional<uintptr_t> function = HexAfter(child.output, "function at 0x");
+        ASSERT_TRUE(function) << child.output;
+        std::string message = std::string("Win32 error : ") + c.name + " at address 0x";
+        std::optional<uintptr_t> address = HexAfter(child.output, message);
+        ASSERT_TRUE(address) << child.output;
         // The address is the faulting instruction's, inside the function (not the data address 0).
-        uintptr_t address = std::stoull(match[1], nullptr, 16);
-        EXPECT_GE(address, function);
-        EXPECT_LT(address, function + 256);
+        EXPECT_GE(*address, *function);
+        EXPECT_LT(*address, *function + 256);
 
         std::string entry = ReadFile(log);
-        std::regex logged(std::string(R"(^\d\d/\d\d/\d\d \d\d:\d\d:\d\d   Win32 error : )") + c.name +
-                          " at address 0x[0-9a-f]+\n\r$");
-        EXPECT_TRUE(std::regex_search(entry, logged)) << entry;
+        EXPECT_TRUE(StartsWithStamp(entry)) << entry;
+        EXPECT_EQ(entry.find(message), 20u) << entry;
+        EXPECT_TRUE(entry.ends_with("\n\r")) << entry;
+        EXPECT_EQ(std::count(entry.begin(), entry.end(), '\n'), 1) << entry;
     }
 }
