@@ -1,27 +1,18 @@
 #include "foundation/XmlObject.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/Utilities.h"
 #include "foundation/XmlObjectCollection.h"
 
 namespace {
 
-const char* EscapeOf(char ch)
-{
-    switch (ch) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '\'': return "&apos;";
-    case '"': return "&quot;";
-    default: return nullptr;
-    }
-}
+using tarnwick::XmlEntityFor;
 
 int64_t EscapedLength(std::string_view text)
 {
     int64_t length = 0;
     for (char ch : text) {
-        const char* escape = EscapeOf(ch);
+        const char* escape = XmlEntityFor(ch);
         length += escape ? static_cast<int64_t>(std::char_traits<char>::length(escape)) : 1;
     }
     return length;
@@ -31,7 +22,7 @@ void WriteEscaped(CByteStream& stream, std::string_view text)
 {
     size_t start = 0;
     for (size_t index = 0; index < text.size(); ++index) {
-        if (const char* escape = EscapeOf(text[index])) {
+        if (const char* escape = XmlEntityFor(text[index])) {
             stream.WriteText(text.substr(start, index - start));
             stream.WriteText(escape);
             start = index + 1;
