@@ -1,0 +1,116 @@
+#include "foundation/DebugLog.h"
+#include "foundation/FileMapper.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempFolder.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> AllLines(CFileMapper& file)
+{
+    std::vector<std::string> lines;
+    while (file.GetPosition() < file.GetSize())
+        lines.push_back(file.ReadLine());
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+TEST(FileMapper, ReadLine)
+{
+    const LineCase cases[] = {
+        {"crlf", "one\r\ntwo\r\nlast", {"one", "two", "last"}},
+        {"terminator at end", "one\r\n", {"one"}},
+        {"lone cr at end", "one\r", {"one"}},
+        {"two crs", "a\r\rb", {"a", "", "b"}},
+        {"nul ends a line", std::string("a\0b\r\n", 5), {"a", "b"}},
+        {"lf only", "one\ntwo\n\nthree", {"one", "two", "", "three"}},
+        {"lf inside a cr file", "a\nb\rc", {"a\nb", "c"}},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        CFileMapper file(folder.Write("lines.txt", c.bytes));
+        EXPECT_EQ(AllLines(file), c.lines) << c.name;
+        EXPECT_EQ(file.ReadLine(), "") << c.name;
+        EXPECT_EQ(file.GetPosition(), file.GetSize()) << c.name;
+    }
+}
+
+TEST(FileMapper, TypedReadsAndStrings)
+{
+    TempFolder folder;
+    std::string bytes("\x05\x00\x00\x00" "ab\0cd" "\x34\x12" "zz\0" "\x09", 16);
+    CFileMapper file(folder.Write("data.bin", bytes));
+    ASSERT_EQ(file.GetSize(), 16);
+    EXPECT_EQ(file.ReadString(), "ab"); // cut at the embedded NUL
+    EXPECT_EQ(file.ReadInt16(), 0x1234);
+    EXPECT_EQ(file.ReadCString(), "zz");
+    EXPECT_EQ(file.ReadByte(), 9);
+    EXPECT_EQ(file.ReadInt32(), 0); // nothing left: reads as zero, stays inside the file
+    EXPECT_EQ(file.ReadString(), "");
+
+    CFileMapper longer(folder.Write("long.bin", std::string("\x64\x00\x00\x00" "abc", 7)));
+    EXPECT_EQ(longer.ReadString(), "abc");
+    CFileMapper negative(folder.Write("neg.bin", std::string("\xFF\xFF\xFF\xFF" "abc", 7)));
+    EXPECT_EQ(negative.ReadString(), "");
+    CFileMapper unterminated(folder.Write("nonul.bin", "tail"));
+    EXPECT_EQ(unterminated.ReadCString(), "tail");
+    EXPECT_EQ(unterminated.GetPosition(), 4);
+}
+
+TEST(FileMapper, MissingAndLockedFilesOpenEmptyWithoutMessage)
+{
+    TempFolder folder;
+    MessageBoxRecorder boxes;
+    CFileMapper missing(folder.File("absent.txt"));
+    EXPECT_EQ(missing.GetSize(), 0);
+    EXPECT_EQ(missing.ReadLine(), "");
+
+    std::string path = folder.Write("busy.txt", "being written");
+    int writer = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    CFileMapper locked(path);
+    EXPECT_EQ(locked.GetSize(), 0);
+    ::close(writer);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    CFileMapper released(path);
+    EXPECT_EQ(released.GetSize(), 13);
+}
+
+TEST(FileMapper, EmptyFileIsReportedOnTheUiThreadAndLoggedElsewhere)
+{
+    TempFolder folder;
+    std::string path = folder.Write("empty.txt", "");
+    MessageBoxRecorder boxes;
+    {
+        CFileMapper file(path);
+        EXPECT_EQ(file.GetSize(), 0);
+    }
+    auto requests = boxes.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text, "Error reading file " + path);
+    EXPECT_EQ(requests[0].caption, "Error");
+
+    std::thread worker([&] { CFileMapper file(path); });
+    worker.join();
+    EXPECT_EQ(boxes.Count(), 1u);
+    std::ifstream log(tarnwick::DebugLogPath());
+    std::stringstream content;
+    content << log.rdbuf();
+    EXPECT_NE(content.str().find("Error reading file " + path), std::string::npos);
+}
+
+} // namespace
