@@ -116,9 +116,9 @@ TEST(Printer, MetricsAtSixHundredDotsPerInch)
     // A 10 mm margin is floor(100 x 600 / 254) = 236 pixels from the paper's edge.
     EXPECT_EQ(printer.GetMarginRect().left(), 236);
     EXPECT_EQ(printer.GetMarginRect().top(), 236);
-    // A4 at 600 dpi: 4961 x 7016 device pixels.
-    EXPECT_NEAR(printer.GetPrintableWidth(), 4961, 1);
-    EXPECT_NEAR(printer.GetPrintableHeight(), 7016, 1);
+    // A4 at 600 dpi: 4961 x 7016 device pixels, less what rounding the paper to whole points costs.
+    EXPECT_NEAR(printer.GetPrintableWidth(), 4961, 4);
+    EXPECT_NEAR(printer.GetPrintableHeight(), 7016, 4);
 
     printer.SetAborted(true);
     ASSERT_TRUE(printer.StartDocument("Font"));
