@@ -3,6 +3,7 @@
 #include "foundation/Printer.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/ParameterStreamer.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -50,7 +51,55 @@ PrinterDriverSettings SettingsOf(const QPrinter& printer)
     return driver;
 }
 
+constexpr int32_t kDriverFields = 7;
+constexpr int32_t kDriverBlockLength = 4 + 4 * kDriverFields; // version and fields
+
+bool Within(int32_t value, int32_t low, int32_t high)
+{
+    return value >= low && value <= high;
+}
+
 } // namespace
+
+void PrinterDriverSettings::Write(CByteStream& stream) const
+{
+    stream.WriteInt32(kDriverBlockLength);
+    stream.WriteInt32(kVersion);
+    for (int32_t field : {pageSizeId, paperWidth, paperHeight, resolution, colour, duplex, landscape})
+        stream.WriteInt32(field);
+}
+
+std::optional<PrinterDriverSettings> PrinterDriverSettings::Read(CByteStream& stream)
+{
+    int32_t start = stream.GetPosition();
+    if (stream.GetRemaining() < 4 + kDriverBlockLength)
+        return std::nullopt;
+    int32_t length = stream.ReadInt32();
+    int32_t version = stream.ReadInt32();
+    // A later version may add fields after ours; a block that claims more than
+    // the stream holds, or an unknown older form, is not driver settings at all.
+    if (length < kDriverBlockLength || length - 4 > stream.GetRemaining() || version < 1 || version > kVersion) {
+        stream.SetPosition(start);
+        return std::nullopt;
+    }
+    PrinterDriverSettings driver;
+    for (int32_t* field : {&driver.pageSizeId, &driver.paperWidth, &driver.paperHeight, &driver.resolution,
+                           &driver.colour, &driver.duplex, &driver.landscape})
+        *field = stream.ReadInt32();
+    constexpr int32_t kLargestPaper = 100000; // 10 m in 0.1 mm
+    bool sane = Within(driver.pageSizeId, 0, QPageSize::LastPageSize) &&
+                (driver.pageSizeId != QPageSize::Custom ||
+                 (Within(driver.paperWidth, 1, kLargestPaper) && Within(driver.paperHeight, 1, kLargestPaper))) &&
+                Within(driver.resolution, 72, 9600) && Within(driver.colour, 0, 1) &&
+                Within(driver.duplex, QPrinter::DuplexNone, QPrinter::DuplexShortSide) &&
+                Within(driver.landscape, 0, 1);
+    if (!sane) {
+        stream.SetPosition(start);
+        return std::nullopt;
+    }
+    stream.SetPosition(start + 4 + length);
+    return driver;
+}
 
 CPrinter::CPrinter()
 {
@@ -81,6 +130,55 @@ void CPrinter::SetPrinterName(const CStringX& name)
 void CPrinter::SetFaceName(const CStringX& name)
 {
     m_faceName = Truncated(name, kMaxFaceName);
+}
+
+void CPrinter::Save(CByteStream& stream) const
+{
+    {
+        CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+        block.PutUInt("LM", static_cast<uint32_t>(m_leftMargin));
+        block.PutUInt("TM", static_cast<uint32_t>(m_topMargin));
+        block.PutUInt("RM", static_cast<uint32_t>(m_rightMargin));
+        block.PutUInt("BM", static_cast<uint32_t>(m_bottomMargin));
+        block.PutString("PN", m_printerName);
+        block.PutBool("LS", m_landscape);
+        block.PutString("FN", m_faceName);
+        block.PutUInt("FH", static_cast<uint32_t>(m_fontHeight));
+        block.PutBool("IT", m_italic);
+        block.PutBool("BO", m_bold);
+        block.PutBool("UL", m_underline);
+        block.PutUInt("CL", m_colour);
+    }
+    if (m_driver)
+        m_driver->Write(stream);
+}
+
+void CPrinter::Load(CByteStream& stream)
+{
+    {
+        CParameterStreamer block(stream, CParameterStreamer::modeRead);
+        m_leftMargin = static_cast<int32_t>(block.GetUInt("LM"));
+        m_topMargin = static_cast<int32_t>(block.GetUInt("TM"));
+        m_rightMargin = static_cast<int32_t>(block.GetUInt("RM"));
+        m_bottomMargin = static_cast<int32_t>(block.GetUInt("BM"));
+        SetPrinterName(block.GetString("PN"));
+        m_landscape = block.GetBool("LS");
+        SetFaceName(block.GetString("FN"));
+        m_fontHeight = static_cast<int32_t>(block.GetUInt("FH"));
+        m_italic = block.GetBool("IT");
+        m_bold = block.GetBool("BO");
+        m_underline = block.GetBool("UL");
+        m_colour = block.GetUInt("CL");
+    }
+    // Driver settings follow the block only when they were known at saving;
+    // damaged ones are dropped and the driver asked again.
+    std::optional<PrinterDriverSettings> driver;
+    if (stream.GetRemaining() > 0)
+        driver = PrinterDriverSettings::Read(stream);
+    if (driver)
+        SetDevMode(&*driver);
+    else
+        LoadDevMode();
 }
 
 std::unique_ptr<QPrinter> CPrinter::MakeDevice(bool withDriverSettings) const

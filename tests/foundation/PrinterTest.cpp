@@ -1,8 +1,12 @@
 #include "foundation/Printer.h"
 
+#include "foundation/ByteStream.h"
+#include "foundation/ParameterStreamer.h"
+
 #include "support/TempFolder.h"
 
 #include <QImage>
+#include <QPageSize>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -176,5 +180,111 @@ TEST(Printer, NamesAreCutAtCharacterBoundaries)
     printer.SetPrinterName(std::string(300, 'p'));
     EXPECT_EQ(printer.GetPrinterName().size(), size_t(CPrinter::kMaxPrinterName));
 }
+
+TEST(PrinterRecord, NewPrinterWritesOnlyItsNonZeroDefaults)
+{
+    CPrinter printer;
+    CByteStream stream;
+    printer.Save(stream);
+    static const char kExpected[] = "LM\0" "100\0" "TM\0" "100\0" "RM\0" "100\0" "BM\0" "100\0" "FH\0" "10\0";
+    std::string body(kExpected, sizeof kExpected - 1);
+    ASSERT_EQ(stream.GetSize(), int32_t(4 + body.size())) << "no driver settings follow the block";
+    const uint8_t* data = stream.GetData();
+    EXPECT_EQ(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24, int(body.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data) + 4, body.size()), body);
+}
+
+TEST(PrinterRecord, MissingKeysReadAsZero)
+{
+    CByteStream stream;
+    {
+        CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+        block.PutUInt("LM", 50);
+    }
+    stream.SetPosition(0);
+    CPrinter printer;
+    printer.Load(stream);
+    EXPECT_EQ(printer.m_leftMargin, 50);
+    EXPECT_EQ(printer.m_topMargin, 0);
+    EXPECT_EQ(printer.m_fontHeight, 0) << "a stored record replaces the constructor's height";
+    EXPECT_EQ(printer.GetDevMode(), nullptr);
+}
+
+TEST(PrinterRecord, RoundTripsWithDriverSettings)
+{
+    TempFolder folder;
+    CPrinter original;
+    original.SetOutputFile(folder.File("round.pdf"));
+    original.SetPrinterName("Office Laser");
+    original.SetFaceName("DejaVu Sans");
+    original.m_landscape = true;
+    original.m_leftMargin = -8; // stored as its 32-bit pattern
+    original.m_bottomMargin = 250;
+    original.m_fontHeight = 12;
+    original.m_bold = original.m_italic = original.m_underline = true;
+    original.m_colour = 0x00102030;
+    ASSERT_TRUE(original.LoadDevMode());
+    CByteStream stream;
+    original.Save(stream);
+
+    stream.SetPosition(0);
+    CPrinter loaded;
+    loaded.SetOutputFile(folder.File("round.pdf"));
+    loaded.Load(stream);
+    EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+    EXPECT_EQ(loaded.GetPrinterName(), "Office Laser");
+    EXPECT_EQ(loaded.GetFaceName(), "DejaVu Sans");
+    EXPECT_TRUE(loaded.m_landscape);
+    EXPECT_EQ(loaded.m_leftMargin, -8);
+    EXPECT_EQ(loaded.m_topMargin, 100);
+    EXPECT_EQ(loaded.m_bottomMargin, 250);
+    EXPECT_EQ(loaded.m_fontHeight, 12);
+    EXPECT_TRUE(loaded.m_bold && loaded.m_italic && loaded.m_underline);
+    EXPECT_EQ(loaded.m_colour, 0x00102030u);
+    ASSERT_NE(loaded.GetDevMode(), nullptr);
+    EXPECT_TRUE(loaded.IsDevModeFromRecord());
+    EXPECT_EQ(*loaded.GetDevMode(), *original.GetDevMode());
+    EXPECT_EQ(loaded.GetDevMode()->landscape, 1);
+    EXPECT_GT(loaded.GetPrintableWidth(), loaded.GetPrintableHeight());
+}
+
+// Driver settings that cannot be trusted are dropped; the rest of the record still loads.
+struct DamagedDriverCase {
+    const char* name;
+    std::vector<int32_t> words; // after the parameter block
+};
+
+class PrinterRecordDamagedDriver : public ::testing::TestWithParam<DamagedDriverCase> {};
+
+TEST_P(PrinterRecordDamagedDriver, IsIgnored)
+{
+    CByteStream stream;
+    {
+        CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+        block.PutUInt("LM", 70);
+    }
+    for (int32_t word : GetParam().words)
+        stream.WriteInt32(word);
+    stream.SetPosition(0);
+    CPrinter printer;
+    printer.Load(stream);
+    EXPECT_EQ(printer.m_leftMargin, 70);
+    EXPECT_EQ(printer.GetDevMode(), nullptr);
+    EXPECT_FALSE(printer.IsDevModeFromRecord());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, PrinterRecordDamagedDriver,
+    ::testing::Values(DamagedDriverCase{"TooShort", {32, 1, 9}},
+                      DamagedDriverCase{"LengthPastTheEnd", {4000, 1, 9, 0, 0, 600, 1, 0, 0}},
+                      DamagedDriverCase{"LengthTooSmall", {8, 1, 9, 0, 0, 600, 1, 0, 0}},
+                      DamagedDriverCase{"NegativeLength", {-1, 1, 9, 0, 0, 600, 1, 0, 0}},
+                      DamagedDriverCase{"UnknownVersion", {32, 2, 9, 0, 0, 600, 1, 0, 0}},
+                      DamagedDriverCase{"VersionZero", {32, 0, 9, 0, 0, 600, 1, 0, 0}},
+                      DamagedDriverCase{"BadPaper", {32, 1, 5000, 0, 0, 600, 1, 0, 0}},
+                      DamagedDriverCase{"CustomPaperWithoutSize", {32, 1, QPageSize::Custom, 0, 0, 600, 1, 0, 0}},
+                      DamagedDriverCase{"BadResolution", {32, 1, 9, 0, 0, 0, 1, 0, 0}},
+                      DamagedDriverCase{"BadDuplex", {32, 1, 9, 0, 0, 600, 1, 7, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
