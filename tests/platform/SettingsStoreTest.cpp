@@ -3,8 +3,8 @@
 #include "platform/SettingsStore.h"
 #include "support/TempFolder.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "support/ChildTestRun.h"
+
 #include <QSettings>
 #include <cstdlib>
 #include <filesystem>
@@ -98,17 +98,11 @@ TEST_F(SettingsStoreTest, SecondProcessReadsTheStoredFile)
     std::vector<uint8_t> bytes = AwkwardBytes();
     ASSERT_TRUE(WriteSettingsBytes("TarnwickData", bytes.data(), bytes.size()));
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TARNWICK_SETTINGS_FOLDER", QString::fromStdString(m_folder.Path().string()));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                {"--gtest_filter=SettingsStoreSecondProcess.ReadsWhatTheFirstProcessWrote"});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    EXPECT_FALSE(output.contains("SKIPPED")) << output.toStdString();
+    ChildTestResult child = RunTestInChild("SettingsStoreSecondProcess.ReadsWhatTheFirstProcessWrote",
+                                           {{"TARNWICK_SETTINGS_FOLDER", m_folder.Path().string()}});
+    ASSERT_TRUE(child.started);
+    EXPECT_FALSE(child.crashed);
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.find("SKIPPED"), std::string::npos) << child.output;
 }

@@ -1,0 +1,104 @@
+#include "foundation/QuillonOptions.h"
+
+#include "foundation/ParameterStreamer.h"
+
+#include <algorithm>
+
+namespace {
+
+// Every stored option in the record's key order, so that saving and loading
+// walk one list.
+template <typename Options, typename Visitor>
+void VisitStoredOptions(Options& o, Visitor&& visit)
+{
+    visit("FeatureFontColor", o.FeatureFontColor);
+    visit("TrackColor", o.TrackColor);
+    visit("RouteColor", o.RouteColor);
+    visit("PointColor", o.PointColor);
+    visit("CapturePointerColor", o.CapturePointerColor);
+    visit("FeatureFontHeight", o.FeatureFontHeight);
+    visit("DubiousSpacing", o.DubiousSpacing);
+    visit("MaxPointName", o.MaxPointName);
+    visit("MaxTrackName", o.MaxTrackName);
+    visit("MaxRouteName", o.MaxRouteName);
+    visit("TrackConvertMaxPoints", o.TrackConvertMaxPoints);
+    visit("TrackConvertTargetDeviation", o.TrackConvertTargetDeviation);
+    visit("AgeMargin", o.AgeMargin);
+    visit("FeatureFontName", o.FeatureFontName);
+    visit("FeatureFontStyle", o.FeatureFontStyle);
+    visit("ShowUserFeaturesOnScreen", o.ShowUserFeaturesOnScreen);
+    visit("ShowUserFeaturesOnPrintout", o.ShowUserFeaturesOnPrintout);
+    visit("ShowDescriptionOnPopups", o.ShowDescriptionOnPopups);
+    visit("MapPath", o.MapPath);
+    visit("SecondaryMapPath", o.SecondaryMapPath);
+    visit("DatabasePath", o.DatabasePath);
+    visit("GPSComPortSettings", o.GPSComPortSettings);
+    visit("GPS", o.GPS);
+    visit("GPSExtendedCharSet", o.GPSExtendedCharSet);
+    visit("AutoRemoveExcessPoints", o.AutoRemoveExcessPoints);
+    visit("GPSComPort", o.GPSComPort);
+    visit("TicksOnPrintout", o.TicksOnPrintout);
+    visit("ShowDubiousSpacing", o.ShowDubiousSpacing);
+    visit("DontAlignPrintoutOnGrid", o.DontAlignPrintoutOnGrid);
+    visit("DontShowGettingStartedDialog", o.DontShowGettingStartedDialog);
+    visit("GPSColor", o.GPSColor);
+    visit("AddGrid", o.AddGrid);
+    visit("AddOverlay", o.AddOverlay);
+    visit("ScaleMethod", o.ScaleMethod);
+    visit("UserScale", o.UserScale);
+    visit("Gamma", o.Gamma);
+    visit("FlyPitchAngle", o.FlyPitchAngle);
+    visit("FlyClearance", o.FlyClearance);
+    visit("FlySpeed", o.FlySpeed);
+    visit("AltitudeUnits", o.AltitudeUnits);
+    visit("DistanceUnits", o.DistanceUnits);
+    visit("RestoreStateAfterFly", o.RestoreStateAfterFly);
+    visit("LineStyle", o.LineStyle);
+    visit("LatLonFormat", o.LatLonFormat);
+}
+
+struct Writer {
+    CParameterStreamer& block;
+    void operator()(const char* key, const int32_t& value) { block.PutUInt(key, static_cast<uint32_t>(value)); }
+    void operator()(const char* key, const bool& value) { block.PutBool(key, value); }
+    void operator()(const char* key, const double& value) { block.PutDouble(key, value); }
+    void operator()(const char* key, const CStringX& value) { block.PutString(key, value); }
+};
+
+struct Reader {
+    const CParameterStreamer& block;
+    void operator()(const char* key, int32_t& value) { value = static_cast<int32_t>(block.GetUInt(key)); }
+    void operator()(const char* key, bool& value) { value = block.GetBool(key); }
+    void operator()(const char* key, double& value) { value = block.GetDouble(key); }
+    void operator()(const char* key, CStringX& value) { value = block.GetString(key); }
+};
+
+} // namespace
+
+CQuillonOptions::CQuillonOptions() = default;
+
+void CQuillonOptions::Load(CByteStream& stream)
+{
+    {
+        CParameterStreamer block(stream, CParameterStreamer::modeRead);
+        VisitStoredOptions(*this, Reader {block});
+    }
+    if (GPS.IsEmpty())
+        GPS = "Garmin";
+    if (MaxPointName < 1)
+        MaxPointName = 30;
+    if (MaxTrackName < 1)
+        MaxTrackName = 36;
+    if (MaxRouteName < 1)
+        MaxRouteName = 36;
+    FlyPitchAngle = std::clamp(FlyPitchAngle, 25, 90);
+    FlyClearance = std::clamp(FlyClearance, 700, 10000);
+    FlySpeed = std::clamp(FlySpeed, 100, 10000);
+    Gamma = std::clamp(Gamma, kMinGamma, kMaxGamma);
+}
+
+void CQuillonOptions::Save(CByteStream& stream) const
+{
+    CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+    VisitStoredOptions(*this, Writer {block});
+}

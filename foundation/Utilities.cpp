@@ -1,0 +1,343 @@
+#include "foundation/Utilities.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+// Days from the OLE epoch (30 December 1899) to 1 January 1970.
+constexpr int64_t kUnixEpochDays = 25569;
+// The span an OLE date can name: years 100 to 9999.
+constexpr double kFirstOleDay = -657434.0;
+constexpr double kLastOleDay = 2958465.0 + 1.0;
+
+bool OleToUnixSeconds(OleDate date, int64_t& seconds)
+{
+    if (!date.valid || !std::isfinite(date.value) || date.value < kFirstOleDay || date.value >= kLastOleDay)
+        return false;
+    // The whole part counts days (back from the epoch when negative); the fraction always counts forward.
+    double whole = std::trunc(date.value);
+    double fraction = std::fabs(date.value - whole);
+    seconds = static_cast<int64_t>(whole) * kSecondsPerDay + std::llround(fraction * kSecondsPerDay) -
+              kUnixEpochDays * kSecondsPerDay;
+    return true;
+}
+
+OleDate UnixSecondsToOle(int64_t seconds)
+{
+    int64_t sinceOle = seconds + kUnixEpochDays * kSecondsPerDay;
+    int64_t days = sinceOle / kSecondsPerDay;
+    int64_t timeOfDay = sinceOle % kSecondsPerDay;
+    if (timeOfDay < 0) {
+        timeOfDay += kSecondsPerDay;
+        --days;
+    }
+    double fraction = static_cast<double>(timeOfDay) / kSecondsPerDay;
+    OleDate date;
+    date.value = days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+    date.valid = date.value >= kFirstOleDay && date.value < kLastOleDay;
+    return date;
+}
+
+OleDate Invalid()
+{
+    OleDate date;
+    date.valid = false;
+    return date;
+}
+
+char FoldCase(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+bool WildcardMatch(std::string_view name, std::string_view pattern)
+{
+    size_t n = 0, p = 0;
+    size_t starPattern = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starPattern = p++;
+            starName = n;
+        } else if (starPattern != std::string_view::npos) {
+            p = starPattern + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+// The entries of a folder in name order; nothing when it is not a folder.
+std::vector<fs::directory_entry> SortedEntries(const CStringX& folder)
+{
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    if (folder.IsEmpty() || !fs::is_directory(fs::path(std::string(folder)), error))
+        return entries;
+    for (fs::directory_iterator it(fs::path(std::string(folder)), error), end; !error && it != end;
+         it.increment(error))
+        entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename().native() < b.path().filename().native();
+    });
+    return entries;
+}
+
+// A real folder, not a link to one: scans never follow links, so a link loop cannot trap them.
+bool IsRealFolder(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    return entry.symlink_status(error).type() == fs::file_type::directory;
+}
+
+CStringX WithSeparator(const CStringX& folder)
+{
+    return folder.EndsWith("/", true) ? folder : CStringX(folder + "/");
+}
+
+} // namespace
+
+CStringX GetErrorText(uint32_t code)
+{
+    const char* text = code <= static_cast<uint32_t>(INT32_MAX) ? strerrordesc_np(static_cast<int>(code)) : nullptr;
+    if (text)
+        return CStringX(text);
+    return CStringX("Unknown error code: ") + CStringX(CHexValue {code});
+}
+
+void SplitFilePath(const CStringX& path, CStringX& folder, CStringX& name)
+{
+    int separator = path.ReverseFind('/');
+    int dot = path.ReverseFind('.');
+    if (separator >= 0) {
+        if (dot > separator) {
+            folder = path.Left(separator);
+            name = path.Mid(separator + 1);
+        } else {
+            folder = path;
+            name.Empty();
+        }
+    } else {
+        folder.Empty();
+        name = path;
+    }
+}
+
+CStringX GetFileExtension(const CStringX& path)
+{
+    int separator = path.ReverseFind('/');
+    int dot = path.ReverseFind('.');
+    return dot > separator ? path.Mid(dot + 1) : CStringX();
+}
+
+bool FileExists(const CStringX& path)
+{
+    std::error_code error;
+    fs::file_status status = fs::status(fs::path(std::string(path)), error);
+    return !error && fs::exists(status) && !fs::is_directory(status);
+}
+
+int GetFileSizeByName(const CStringX& path)
+{
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    struct stat info {};
+    int size = 0;
+    if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode))
+        size = static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(info.st_size)));
+    ::close(file);
+    return size;
+}
+
+bool CreateFolderPath(const CStringX& path)
+{
+    if (path.IsEmpty() || path[0] != '/')
+        return false;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    // Walk down from the root, making each missing folder in turn.
+    size_t end = 0;
+    while (end != std::string::npos) {
+        end = path.find('/', end + 1);
+        std::string part = path.substr(0, end);
+        if (part.empty() || part.back() == '/')
+            continue;
+        if (::stat(part.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return false;
+            continue;
+        }
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MatchesFilePattern(std::string_view name, std::string_view pattern)
+{
+    if (WildcardMatch(name, pattern))
+        return true;
+    // As on the original platform, a closing ".*" also matches names without a dot ("*.*" matches all).
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
+        return WildcardMatch(name, pattern.substr(0, pattern.size() - 2));
+    return false;
+}
+
+void ScanFolder(const CStringX& folder, const CStringX& pattern, bool recurse, CFileList& list)
+{
+    std::vector<fs::directory_entry> entries = SortedEntries(folder);
+    if (entries.empty())
+        return;
+    CStringX base = WithSeparator(folder);
+    if (recurse)
+        for (const fs::directory_entry& entry : entries)
+            if (IsRealFolder(entry))
+                ScanFolder(base + entry.path().filename().string(), pattern, true, list);
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code error;
+        fs::file_status status = entry.status(error);
+        if (error || fs::is_directory(status))
+            continue;
+        std::string name = entry.path().filename().string();
+        if (!MatchesFilePattern(name, pattern))
+            continue;
+        fs::file_time_type written = entry.last_write_time(error);
+        OleDate date = error ? Invalid() : FileTimeToLocalDate(written);
+        list.emplace_back(base + name, date.valid ? date.value : 0.0);
+    }
+}
+
+void ListFolderEntries(const CStringX& folder, CStringXVector& names)
+{
+    for (const fs::directory_entry& entry : SortedEntries(folder))
+        names.Add(entry.path().filename().string());
+}
+
+void ListSubfoldersRecursive(const CStringX& folder, CStringXVector& paths)
+{
+    CStringX base = WithSeparator(folder);
+    for (const fs::directory_entry& entry : SortedEntries(folder)) {
+        if (!IsRealFolder(entry))
+            continue;
+        CStringX path = base + entry.path().filename().string();
+        ListSubfoldersRecursive(path, paths);
+        paths.Add(path);
+    }
+}
+
+CStringX SanitiseFileName(const CStringX& text)
+{
+    static const std::string_view allowed =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _";
+    CStringX trimmed = text;
+    trimmed.Trim();
+    CStringX result;
+    for (char ch : trimmed)
+        if (allowed.find(ch) != std::string_view::npos)
+            result += ch;
+    if (result.size() > 255)
+        result.resize(255);
+    return result;
+}
+
+CStringX GetProgramPath()
+{
+    std::error_code error;
+    fs::path path = fs::read_symlink("/proc/self/exe", error);
+    return error ? CStringX() : CStringX(path.string());
+}
+
+CStringX GetProgramFolder()
+{
+    CStringX path = GetProgramPath();
+    int separator = path.ReverseFind('/');
+    if (separator < 0)
+        return CStringX();
+    return separator == 0 ? CStringX("/") : path.Left(separator);
+}
+
+uint32_t GetTickCount32()
+{
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+uint32_t TicksSince(uint32_t start)
+{
+    return GetTickCount32() - start;
+}
+
+OleDate UtcToLocalTime(OleDate date)
+{
+    int64_t seconds;
+    if (!OleToUnixSeconds(date, seconds))
+        return Invalid();
+    tzset(); // the zone may have changed since the last conversion
+    time_t moment = static_cast<time_t>(seconds);
+    struct tm local {};
+    if (!localtime_r(&moment, &local))
+        return Invalid();
+    return UnixSecondsToOle(seconds + local.tm_gmtoff);
+}
+
+OleDate LocalTimeToUtc(OleDate date)
+{
+    int64_t seconds;
+    if (!OleToUnixSeconds(date, seconds))
+        return Invalid();
+    time_t asUtc = static_cast<time_t>(seconds);
+    struct tm fields {};
+    if (!gmtime_r(&asUtc, &fields))
+        return Invalid();
+    tzset();
+    fields.tm_isdst = -1; // let the zone's rules decide whether daylight saving applies
+    errno = 0;
+    time_t moment = mktime(&fields);
+    if (moment == static_cast<time_t>(-1) && errno != 0)
+        return Invalid();
+    return UnixSecondsToOle(static_cast<int64_t>(moment));
+}
+
+OleDate FileTimeToLocalDate(fs::file_time_type time)
+{
+    auto system = std::chrono::file_clock::to_sys(time);
+    auto seconds = std::chrono::floor<std::chrono::seconds>(system).time_since_epoch().count();
+    OleDate utc = UnixSecondsToOle(seconds);
+    return UtcToLocalTime(utc);
+}
+
+bool NearlyEqual(double a, double b)
+{
+    if (a == b)
+        return true;
+    double larger = std::max(std::fabs(a), std::fabs(b));
+    return std::fabs(a - b) / larger < 0.001;
+}
+
+void XmlEscape(CStringX& text)
+{
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"'", "&apos;"}, {"\"", "&quot;"}};
+    for (const auto& [character, entity] : entities)
+        if (text.Find(character) >= 0)
+            text.Replace(character, entity);
+}

@@ -1,0 +1,84 @@
+// Free functions every subsystem calls: error texts, path splitting, file and
+// folder tests, folder creation and scans, the program's own folder, elapsed
+// ticks, UTC and local times of OLE dates, relative comparison of doubles, XML
+// escaping and file-name cleaning.
+#pragma once
+
+#include "foundation/StringX.h"
+#include "foundation/StringXVector.h"
+#include "platform/MessagePump.h" // PumpMessages, for long operations on the UI thread
+
+#include <cstdint>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+// An OLE date: days since 30 December 1899 00:00, the fraction giving the
+// time of day (before that day the whole part counts back while the fraction
+// still counts forward), with a validity status.
+struct OleDate {
+    double value = 0.0;
+    bool valid = true;
+};
+
+// A file found by ScanFolder: its full path and its last-write time as a
+// local OLE date.
+using CFileListEntry = std::pair<CStringX, double>;
+using CFileList = std::vector<CFileListEntry>;
+
+// The system's text for an error number (errno), or "Unknown error code: "
+// and the number in lowercase hexadecimal.
+CStringX GetErrorText(uint32_t code);
+
+// Splits at the last "/": a last component with a dot is the name, anything
+// else is a folder (folder = the whole path, name empty). A path without "/"
+// is a bare name.
+void SplitFilePath(const CStringX& path, CStringX& folder, CStringX& name);
+// The text after the last dot of the path's last component; empty when none.
+CStringX GetFileExtension(const CStringX& path);
+// True for an existing file that is not a folder.
+bool FileExists(const CStringX& path);
+// The low 32 bits of the file's size; 0 when it cannot be read.
+int GetFileSizeByName(const CStringX& path);
+
+// Creates every missing folder of an absolute path; true when the path is a
+// folder afterwards. A relative path creates nothing and gives false.
+bool CreateFolderPath(const CStringX& path);
+// Appends every file of the folder whose name matches the wildcard pattern
+// ("*" and "?", letters matched without regard to case; "*.*" matches every
+// name), with subfolders scanned first when recurse is set. Links to folders
+// are not followed. Entries come in name order.
+void ScanFolder(const CStringX& folder, const CStringX& pattern, bool recurse, CFileList& list);
+// Adds the bare names of every entry of a folder, files and folders alike.
+void ListFolderEntries(const CStringX& folder, CStringXVector& names);
+// Adds the full path of every folder below a folder, deepest first, so that a
+// caller may delete them in that order.
+void ListSubfoldersRecursive(const CStringX& folder, CStringXVector& paths);
+// True when the name matches a wildcard pattern as ScanFolder matches it.
+bool MatchesFilePattern(std::string_view name, std::string_view pattern);
+
+// Trimmed, with every character but letters, digits, blanks and "_" removed,
+// cut to 255 characters.
+CStringX SanitiseFileName(const CStringX& text);
+
+// The running program's full path and its folder (no trailing "/"); empty
+// when the system does not tell.
+CStringX GetProgramPath();
+CStringX GetProgramFolder();
+
+// Milliseconds of a steady clock, wrapping after 49.7 days.
+uint32_t GetTickCount32();
+// Milliseconds since a start taken from GetTickCount32, right across a wrap.
+uint32_t TicksSince(uint32_t start);
+
+// Conversions with the time zone's own rules at that date, to whole seconds.
+// An invalid or unrepresentable date gives an invalid result.
+OleDate UtcToLocalTime(OleDate date);
+OleDate LocalTimeToUtc(OleDate date);
+// A file time (last write) as a local OLE date.
+OleDate FileTimeToLocalDate(std::filesystem::file_time_type time);
+
+// Equal, or differing by less than a thousandth of the larger magnitude.
+bool NearlyEqual(double a, double b);
+// Replaces & < > ' " by their entities, in place.
+void XmlEscape(CStringX& text);
