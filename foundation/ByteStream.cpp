@@ -187,14 +187,7 @@ CStringX CByteStream::ReadString()
 
 CStringX CByteStream::ReadCString()
 {
-    if (m_position >= m_size || m_position < 0)
-        return CStringX();
-    const uint8_t* start = m_data + m_position;
-    const void* nul = std::memchr(start, 0, static_cast<size_t>(m_size - m_position));
-    int32_t length = nul ? static_cast<int32_t>(static_cast<const uint8_t*>(nul) - start) : m_size - m_position;
-    CStringX text(reinterpret_cast<const char*>(start), length);
-    m_position += nul ? length + 1 : length;
-    return text;
+    return TakeCString(m_data, m_size, m_position);
 }
 
 const char* CByteStream::ReadCStringInPlace()
@@ -221,8 +214,7 @@ const uint8_t* CByteStream::GetCurrentPointer() const
 
 int32_t CByteStream::Skip(int32_t count)
 {
-    int64_t position = int64_t(m_position) + count;
-    m_position = static_cast<int32_t>(std::clamp<int64_t>(position, 0, kMaxSize));
+    m_position = SkippedPosition(m_position, count);
     return count;
 }
 

@@ -111,14 +111,7 @@ CStringX CFileMapper::ReadString()
 
 CStringX CFileMapper::ReadCString()
 {
-    if (m_position >= m_size || m_position < 0)
-        return CStringX();
-    const char* start = reinterpret_cast<const char*>(m_view + m_position);
-    size_t remaining = static_cast<size_t>(m_size - m_position);
-    const void* nul = std::memchr(start, 0, remaining);
-    int32_t length = nul ? static_cast<int32_t>(static_cast<const char*>(nul) - start) : static_cast<int32_t>(remaining);
-    m_position += nul ? length + 1 : length;
-    return CStringX(start, length);
+    return TakeCString(m_view, m_size, m_position);
 }
 
 const uint8_t* CFileMapper::GetCurrentPointer() const
@@ -130,8 +123,7 @@ const uint8_t* CFileMapper::GetCurrentPointer() const
 
 int32_t CFileMapper::Skip(int32_t count)
 {
-    int64_t position = int64_t(m_position) + count;
-    m_position = static_cast<int32_t>(std::clamp<int64_t>(position, 0, kMaxFileSize));
+    m_position = SkippedPosition(m_position, count);
     return count;
 }
 

@@ -30,4 +30,11 @@ public:
         int32_t remaining = GetSize() - GetPosition();
         return remaining > 0 ? remaining : 0;
     }
+
+protected:
+    // The text from the position to the next NUL (or to the end of the data),
+    // moving the position past that NUL.
+    static CStringX TakeCString(const uint8_t* data, int32_t size, int32_t& position);
+    // The position moved by count, kept within 0 and the largest position.
+    static int32_t SkippedPosition(int32_t position, int32_t count);
 };
