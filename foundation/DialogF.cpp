@@ -290,16 +290,12 @@ void CDialogF::PushComboText(QComboBox* combo)
 
 void CDialogF::SavePosition(CParameterStreamer& block) const
 {
-    QPoint corner = frameGeometry().topLeft();
-    block.PutUInt("L", static_cast<uint32_t>(corner.x()));
-    block.PutUInt("T", static_cast<uint32_t>(corner.y()));
+    CWinAppX::SaveWindowCorner(block, this);
 }
 
 void CDialogF::RestorePosition(const CParameterStreamer& block)
 {
-    QRect frame = frameGeometry();
-    frame.moveTopLeft(QPoint(Signed(block.GetUInt("L")), Signed(block.GetUInt("T"))));
-    move(tarnwick::MoveOntoNearestScreen(frame).topLeft());
+    CWinAppX::RestoreWindowCorner(block, this);
 }
 
 void CDialogF::SaveRect(CParameterStreamer& block) const

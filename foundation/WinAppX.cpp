@@ -114,9 +114,7 @@ void CWinAppX::SaveDialogPosition(std::string_view valueName, QWidget* dialog)
     CByteStream stream;
     {
         CParameterStreamer block(stream, CParameterStreamer::modeWrite);
-        QPoint corner = dialog->frameGeometry().topLeft();
-        block.PutUInt("L", static_cast<uint32_t>(corner.x()));
-        block.PutUInt("T", static_cast<uint32_t>(corner.y()));
+        SaveWindowCorner(block, dialog);
     }
     WriteSettingsBlob(valueName, stream);
 }
@@ -128,9 +126,21 @@ void CWinAppX::RestoreDialogPosition(std::string_view valueName, QWidget* dialog
     CByteStream stream;
     ReadSettingsBlob(valueName, stream);
     CParameterStreamer block(stream, CParameterStreamer::modeRead);
-    QRect frame = dialog->frameGeometry();
+    RestoreWindowCorner(block, dialog);
+}
+
+void CWinAppX::SaveWindowCorner(CParameterStreamer& block, const QWidget* window)
+{
+    QPoint corner = window->frameGeometry().topLeft();
+    block.PutUInt("L", static_cast<uint32_t>(corner.x()));
+    block.PutUInt("T", static_cast<uint32_t>(corner.y()));
+}
+
+void CWinAppX::RestoreWindowCorner(const CParameterStreamer& block, QWidget* window)
+{
+    QRect frame = window->frameGeometry();
     frame.moveTopLeft(QPoint(Signed(block.GetUInt("L")), Signed(block.GetUInt("T"))));
-    dialog->move(tarnwick::MoveOntoNearestScreen(frame).topLeft());
+    window->move(tarnwick::MoveOntoNearestScreen(frame).topLeft());
 }
 
 void CWinAppX::SaveWindowPlacement(std::string_view valueName, QWidget* window, bool withFont)

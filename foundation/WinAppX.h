@@ -14,6 +14,7 @@
 
 #include <string_view>
 
+class CParameterStreamer;
 class QFont;
 class QTreeView;
 
@@ -61,6 +62,10 @@ public:
     // "L" and "T" of the window's outer top-left corner on the screen.
     void SaveDialogPosition(std::string_view valueName, QWidget* dialog);
     void RestoreDialogPosition(std::string_view valueName, QWidget* dialog);
+    // The same corner written into or read from a block the caller gives; a
+    // corner off every screen comes back on the nearest one.
+    static void SaveWindowCorner(CParameterStreamer& block, const QWidget* window);
+    static void RestoreWindowCorner(const CParameterStreamer& block, QWidget* window);
 
     // "CMD" (3 maximised, 2 minimised, 1 normal), the normal rectangle "L", "T",
     // "R", "B" and, with the font and when one is remembered for it, the window's

@@ -51,6 +51,15 @@ QRect DarkBounds(const QImage& page)
     return box;
 }
 
+// A4 at 600 dpi whatever paper the machine's locale would choose.
+PrinterDriverSettings A4AtSixHundred()
+{
+    PrinterDriverSettings driver;
+    driver.pageSizeId = QPageSize::A4;
+    driver.resolution = 600;
+    return driver;
+}
+
 struct PageCase {
     const char* name;
     bool landscape;
@@ -72,8 +81,11 @@ TEST_P(PrinterPdfPage, MarginBoxFallsWhereTheMarginsSay)
     printer.m_topMargin = c.topMargin;
     printer.m_rightMargin = c.rightMargin;
     printer.m_bottomMargin = c.bottomMargin;
+    PrinterDriverSettings a4 = A4AtSixHundred();
+    printer.SetDevMode(&a4);
     printer.Open();
     ASSERT_TRUE(printer.IsOpen());
+    EXPECT_EQ(printer.GetDevMode()->landscape, c.landscape ? 1 : 0);
     ASSERT_TRUE(printer.StartDocument("Margins"));
     EXPECT_EQ(CPrinter::FromPainter(&printer), &printer);
     printer.fillRect(printer.GetMarginRect(), Qt::black);
@@ -110,6 +122,8 @@ TEST(Printer, MetricsAtSixHundredDotsPerInch)
     TempFolder folder;
     CPrinter printer;
     printer.SetOutputFile(folder.File("metrics.pdf"));
+    PrinterDriverSettings a4 = A4AtSixHundred();
+    printer.SetDevMode(&a4);
     printer.Open();
     ASSERT_TRUE(printer.IsOpen());
     ASSERT_NE(printer.GetDevMode(), nullptr);
