@@ -131,6 +131,28 @@ TEST_F(WinAppXWindowState, MaximisedWindowKeepsItsNormalRectangle)
     EXPECT_EQ(restored.normalGeometry(), QRect(30, 40, 400, 300));
 }
 
+TEST_F(WinAppXWindowState, MinimisedWindowComesBackNormal)
+{
+    {
+        QWidget window;
+        window.setGeometry(60, 70, 420, 310);
+        window.show();
+        window.showMinimized();
+        ASSERT_TRUE(window.isMinimized());
+        m_app.SaveWindowPlacement("Main", &window, false);
+    }
+    {
+        CByteStream stream = Stored("Main");
+        CParameterStreamer block(stream, CParameterStreamer::modeRead);
+        EXPECT_EQ(block.GetUInt("CMD"), 2u);
+    }
+    QWidget restored;
+    m_app.RestoreWindowPlacement("Main", &restored, false, true);
+    EXPECT_FALSE(restored.isMinimized());
+    EXPECT_FALSE(restored.isMaximized());
+    EXPECT_EQ(restored.geometry(), QRect(60, 70, 420, 310));
+}
+
 TEST_F(WinAppXWindowState, EmptyValueGivesHalfTheScreenUnlessOnlyIfStored)
 {
     QWidget untouched;
