@@ -95,7 +95,9 @@ void DIBSection::Destroy()
 
 void DIBSection::Draw(QPainter& target, int sourceX, int sourceY) const
 {
-    if (!m_bits)
+    // A source point a whole bitmap away leaves nothing to copy (and keeps the
+    // rectangle arithmetic below far from overflow).
+    if (!m_bits || sourceX >= m_width || sourceY >= m_height || sourceX <= -m_width || sourceY <= -m_height)
         return;
     QRect source = QRect(sourceX, sourceY, m_width, m_height) & QRect(0, 0, m_width, m_height);
     if (source.isEmpty())

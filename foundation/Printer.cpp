@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -350,13 +351,19 @@ bool CPrinter::SelectDefaultPrinter()
     return true;
 }
 
+namespace {
+// Pixels from the paper's edge for a margin; a damaged margin stays within a sane range.
+int MarginPixels(int margin, double resolution)
+{
+    return static_cast<int>(std::clamp(std::floor(margin * resolution), -1e8, 1e8));
+}
+} // namespace
+
 QRect CPrinter::GetMarginRect() const
 {
-    int left = static_cast<int>(std::floor(m_leftMargin * m_horizontalResolution)) - m_horizontalOffset;
-    int right = m_printableWidth + m_horizontalOffset -
-                static_cast<int>(std::floor(m_rightMargin * m_horizontalResolution));
-    int top = static_cast<int>(std::floor(m_topMargin * m_verticalResolution)) - m_verticalOffset;
-    int bottom = m_printableHeight + m_verticalOffset -
-                 static_cast<int>(std::floor(m_bottomMargin * m_verticalResolution));
+    int left = MarginPixels(m_leftMargin, m_horizontalResolution) - m_horizontalOffset;
+    int right = m_printableWidth + m_horizontalOffset - MarginPixels(m_rightMargin, m_horizontalResolution);
+    int top = MarginPixels(m_topMargin, m_verticalResolution) - m_verticalOffset;
+    int bottom = m_printableHeight + m_verticalOffset - MarginPixels(m_bottomMargin, m_verticalResolution);
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }

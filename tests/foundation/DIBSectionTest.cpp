@@ -1,6 +1,8 @@
 #include "foundation/DIBSection.h"
 
 #include <QPainter>
+#include <climits>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -117,7 +119,7 @@ TEST(DIBSection, DrawCopiesPixelsExactlyFromTheSourcePoint)
     struct Case {
         int sourceX, sourceY;
     };
-    for (Case c : {Case{0, 0}, Case{2, 1}, Case{4, 3}}) {
+    for (Case c : {Case{0, 0}, Case{2, 1}, Case{4, 3}, Case{-2, -1}, Case{INT_MAX, 0}, Case{INT_MIN, INT_MIN}}) {
         QImage target(5, 4, QImage::Format_RGB32);
         target.fill(Qt::white);
         QPainter painter(&target);
@@ -126,9 +128,9 @@ TEST(DIBSection, DrawCopiesPixelsExactlyFromTheSourcePoint)
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x) {
                 QRgb got = target.pixel(x, y);
-                int sx = x + c.sourceX, sy = y + c.sourceY;
-                if (sx < 5 && sy < 4) {
-                    uint32_t want = dib.GetPixel(sx, sy);
+                int64_t sx = int64_t(x) + c.sourceX, sy = int64_t(y) + c.sourceY;
+                if (sx >= 0 && sy >= 0 && sx < 5 && sy < 4) {
+                    uint32_t want = dib.GetPixel(int(sx), int(sy));
                     EXPECT_EQ(qRed(got), int(want & 0xFF)) << x << "," << y;
                     EXPECT_EQ(qGreen(got), int(want >> 8 & 0xFF)) << x << "," << y;
                     EXPECT_EQ(qBlue(got), int(want >> 16 & 0xFF)) << x << "," << y;
