@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test; then builds the lower layers' tests with
+# Builds and runs every test; then builds the tests again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +9,6 @@ scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=OFF
-cmake --build build-asan -j"$jobs" --target tarnwick_platform_tests tarnwick_foundation_tests
+cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -R '^(platform|foundation)$'
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
