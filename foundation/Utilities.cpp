@@ -333,11 +333,28 @@ bool NearlyEqual(double a, double b)
     return std::fabs(a - b) / larger < 0.001;
 }
 
+const char* tarnwick::XmlEntityFor(char ch)
+{
+    switch (ch) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '\'': return "&apos;";
+    case '"': return "&quot;";
+    default: return nullptr;
+    }
+}
+
 void XmlEscape(CStringX& text)
 {
-    static const std::pair<const char*, const char*> entities[] = {
-        {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"'", "&apos;"}, {"\"", "&quot;"}};
-    for (const auto& [character, entity] : entities)
-        if (text.Find(character) >= 0)
-            text.Replace(character, entity);
+    // One pass gives what replacing each character in turn (ampersands first) gives.
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char ch : text) {
+        if (const char* entity = tarnwick::XmlEntityFor(ch))
+            escaped += entity;
+        else
+            escaped += ch;
+    }
+    text.assign(std::move(escaped));
 }

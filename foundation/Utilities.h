@@ -82,3 +82,8 @@ OleDate FileTimeToLocalDate(std::filesystem::file_time_type time);
 bool NearlyEqual(double a, double b);
 // Replaces & < > ' " by their entities, in place.
 void XmlEscape(CStringX& text);
+
+namespace tarnwick {
+// The entity that stands for a character in XML text, or null when it stands for itself.
+const char* XmlEntityFor(char ch);
+} // namespace tarnwick

@@ -1,0 +1,297 @@
+// What a user waits for in the place and road searches: loading the national
+// gazetteer tables, and the rows found per keystroke (one-, two- and
+// three-letter word starts) and for a proximity search; each beside a plain
+// linear scan over the same rows held as ordinary strings.
+//
+// The tables come from scripts/make_gazetteer.py, run once into a temporary
+// folder, or from the folder named by TARNWICK_GAZETTEER_DIR.
+#include "geodata/MemoryTable.h"
+#include "geodata/Query.h"
+#include "geodata/SelectCriteria.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path GazetteerFolder()
+{
+    static const fs::path folder = [] {
+        if (const char* given = std::getenv("TARNWICK_GAZETTEER_DIR"))
+            return fs::path(given);
+        fs::path out = fs::temp_directory_path() / "tarnwick-gazetteer-bench";
+        if (fs::exists(out / "Places.dat") && fs::exists(out / "Roads.dat"))
+            return out;
+        std::string script = (fs::path(__FILE__).parent_path().parent_path() / "scripts" / "make_gazetteer.py").string();
+        std::string target = out.string();
+        std::vector<char*> argv = {const_cast<char*>("python3"), script.data(), target.data(), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("make_gazetteer.py failed");
+        return out;
+    }();
+    return folder;
+}
+
+std::string PlacesPath()
+{
+    return (GazetteerFolder() / "Places.dat").string();
+}
+
+std::string RoadsPath()
+{
+    return (GazetteerFolder() / "Roads.dat").string();
+}
+
+CMemoryTable& LoadedTable(const std::string& path, const char* name, const char* display)
+{
+    auto* table = new CMemoryTable(name);
+    if (!table->LoadFromFile(path, display))
+        throw std::runtime_error("cannot load " + path);
+    return *table;
+}
+
+CMemoryTable& Places()
+{
+    static CMemoryTable& table = LoadedTable(PlacesPath(), "Places", "Category,Name,East,North");
+    return table;
+}
+
+CMemoryTable& Roads()
+{
+    static CMemoryTable& table = LoadedTable(RoadsPath(), "Roads", "Name,Crossroad,East,North");
+    return table;
+}
+
+// The reference: every row as ordinary strings, read with plain code.
+struct PlainRow {
+    std::vector<std::string> texts;
+    int32_t east = 0;
+    int32_t north = 0;
+};
+
+std::vector<PlainRow> ReadPlain(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    auto int32 = [&] {
+        int32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        at += 4;
+        return v;
+    };
+    auto text = [&] {
+        std::string s(bytes.data() + at);
+        at += s.size() + 1;
+        return s;
+    };
+    int32_t count = int32();
+    std::vector<std::pair<int, std::string>> columns;
+    for (int32_t i = 0; i < count; ++i) {
+        uint16_t type;
+        std::memcpy(&type, bytes.data() + at, 2);
+        at += 2;
+        columns.emplace_back(type, text());
+    }
+    std::vector<PlainRow> rows;
+    while (at < bytes.size()) {
+        PlainRow row;
+        for (const auto& [type, name] : columns) {
+            if (type == 1)
+                row.texts.push_back(text());
+            else if (name == "East")
+                row.east = int32();
+            else if (name == "North")
+                row.north = int32();
+            else
+                int32();
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+const std::vector<PlainRow>& PlainPlaces()
+{
+    static const std::vector<PlainRow> rows = ReadPlain(PlacesPath());
+    return rows;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// Plain word-start test: lower-case copies and a find loop.
+bool PlainStartsWord(const std::string& text, const std::string& lowerWord)
+{
+    std::string lower = Lower(text);
+    for (size_t p = lower.find(lowerWord); p != std::string::npos; p = lower.find(lowerWord, p + 1)) {
+        if (p == 0 || std::strchr(" ,/:;", lower[p - 1]) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+const char* const kPrefixes[] = {"w", "wa", "wai"};
+
+// Auckland, 10 km.
+const int kCentreLatitude = static_cast<int>(-36.85 * 2147483648.0 / 180.0);
+const int kCentreLongitude = static_cast<int>(174.76 * 2147483648.0 / 180.0);
+const double kRadius = 10000.0;
+
+void BM_LoadPlaces(benchmark::State& state)
+{
+    std::string path = PlacesPath();
+    for (auto _ : state) {
+        CMemoryTable table("Places");
+        benchmark::DoNotOptimize(table.LoadFromFile(path, "Category,Name,East,North"));
+        state.counters["rows"] = table.GetRowCount();
+    }
+}
+BENCHMARK(BM_LoadPlaces)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPlacesPlainReference(benchmark::State& state)
+{
+    std::string path = PlacesPath();
+    for (auto _ : state) {
+        auto rows = ReadPlain(path);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_LoadPlacesPlainReference)->Unit(benchmark::kMillisecond);
+
+void BM_LoadRoads(benchmark::State& state)
+{
+    std::string path = RoadsPath();
+    for (auto _ : state) {
+        CMemoryTable table("Roads");
+        benchmark::DoNotOptimize(table.LoadFromFile(path, "Name,Crossroad,East,North"));
+        state.counters["rows"] = table.GetRowCount();
+    }
+}
+BENCHMARK(BM_LoadRoads)->Unit(benchmark::kMillisecond);
+
+// A prefix searched over all rows, as the first keystroke does.
+void WordStartAllRows(benchmark::State& state, CMemoryTable& table)
+{
+    const char* prefix = kPrefixes[state.range(0) - 1];
+    state.SetLabel(prefix);
+    for (auto _ : state) {
+        auto result = table.GetAllRows()->Refine(std::make_unique<CSelectCriteria>("", prefix, WordStart));
+        state.counters["found"] = result->GetCount();
+    }
+}
+
+void BM_PlacesWordStartAllRows(benchmark::State& state)
+{
+    WordStartAllRows(state, Places());
+}
+BENCHMARK(BM_PlacesWordStartAllRows)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+void BM_PlacesWordStartPlainReference(benchmark::State& state)
+{
+    const auto& rows = PlainPlaces();
+    std::string prefix = kPrefixes[state.range(0) - 1];
+    state.SetLabel(prefix);
+    for (auto _ : state) {
+        std::vector<int32_t> found;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            for (const std::string& text : rows[i].texts) {
+                if (PlainStartsWord(text, prefix)) {
+                    found.push_back(static_cast<int32_t>(i));
+                    break;
+                }
+            }
+        }
+        state.counters["found"] = static_cast<double>(found.size());
+    }
+}
+BENCHMARK(BM_PlacesWordStartPlainReference)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+// What a user typing "wai" waits for: each keystroke refines the previous result.
+void BM_PlacesTypedKeystrokes(benchmark::State& state)
+{
+    CMemoryTable& table = Places();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Earlier iterations' results must not serve as bases.
+        for (int i = 0; i < table.GetRegisteredCount(); ++i)
+            table.GetRegistered(i)->SetFixed(true);
+        state.ResumeTiming();
+        for (const char* prefix : kPrefixes)
+            benchmark::DoNotOptimize(table.Select(std::make_unique<CSelectCriteria>("", prefix, WordStart)));
+    }
+}
+BENCHMARK(BM_PlacesTypedKeystrokes)->Unit(benchmark::kMillisecond);
+
+void BM_RoadsWordStartAllRows(benchmark::State& state)
+{
+    WordStartAllRows(state, Roads());
+}
+BENCHMARK(BM_RoadsWordStartAllRows)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+void BM_PlacesProximity(benchmark::State& state)
+{
+    CMemoryTable& table = Places();
+    int east = table.GetColumnIndex("East");
+    int north = table.GetColumnIndex("North");
+    for (auto _ : state) {
+        auto result = table.GetAllRows()->Refine(
+            std::make_unique<CSelectCriteria>(east, north, east, north, CGeoPoint(kCentreLatitude, kCentreLongitude, 0, 0.0), kRadius));
+        state.counters["found"] = result->GetCount();
+    }
+}
+BENCHMARK(BM_PlacesProximity)->Unit(benchmark::kMillisecond);
+
+void BM_PlacesProximityPlainReference(benchmark::State& state)
+{
+    const auto& rows = PlainPlaces();
+    const double k = 1.4629180792253465e-9;
+    const double r = 6378135.0;
+    auto vec = [&](int32_t latitude, int32_t longitude, double out[3]) {
+        double lat = latitude * k;
+        double lon = longitude * k;
+        out[0] = r * std::cos(lat) * std::cos(lon);
+        out[1] = r * std::cos(lat) * std::sin(lon);
+        out[2] = r * std::sin(lat);
+    };
+    double centre[3];
+    vec(kCentreLatitude, kCentreLongitude, centre);
+    for (auto _ : state) {
+        std::vector<int32_t> found;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            double p[3];
+            vec(rows[i].north, rows[i].east, p);
+            double d = 0;
+            for (int j = 0; j < 3; ++j)
+                d += (p[j] - centre[j]) * (p[j] - centre[j]);
+            if (d <= kRadius * kRadius)
+                found.push_back(static_cast<int32_t>(i));
+        }
+        state.counters["found"] = static_cast<double>(found.size());
+    }
+}
+BENCHMARK(BM_PlacesProximityPlainReference)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "foundation/XmlObject.h"
+
+#include "foundation/ByteStream.h"
+#include "foundation/Utilities.h"
+#include "foundation/XmlObjectCollection.h"
+
+namespace {
+
+using tarnwick::XmlEntityFor;
+
+int64_t EscapedLength(std::string_view text)
+{
+    int64_t length = 0;
+    for (char ch : text) {
+        const char* escape = XmlEntityFor(ch);
+        length += escape ? static_cast<int64_t>(std::char_traits<char>::length(escape)) : 1;
+    }
+    return length;
+}
+
+void WriteEscaped(CByteStream& stream, std::string_view text)
+{
+    size_t start = 0;
+    for (size_t index = 0; index < text.size(); ++index) {
+        if (const char* escape = XmlEntityFor(text[index])) {
+            stream.WriteText(text.substr(start, index - start));
+            stream.WriteText(escape);
+            start = index + 1;
+        }
+    }
+    stream.WriteText(text.substr(start));
+}
+
+} // namespace
+
+CXmlObject::CXmlObject(CXmlObjectCollection* collection, int columnCount)
+    : m_owner(collection), m_values(static_cast<size_t>(columnCount > 0 ? columnCount : 0))
+{
+}
+
+CXmlObject::~CXmlObject() = default;
+
+int CXmlObject::ColumnIndex(std::string_view column) const
+{
+    return m_owner ? m_owner->GetColumns().Find(column) : -1;
+}
+
+const CStringX* CXmlObject::ValueAt(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_values.size()))
+        return nullptr;
+    return &m_values[static_cast<size_t>(index)];
+}
+
+CStringX CXmlObject::GetString(std::string_view column) const
+{
+    const CStringX* value = ValueAt(ColumnIndex(column));
+    return value ? *value : CStringX();
+}
+
+bool CXmlObject::GetBool(std::string_view column) const
+{
+    const CStringX* value = ValueAt(ColumnIndex(column));
+    return value && *value == "T";
+}
+
+double CXmlObject::GetDouble(std::string_view column) const
+{
+    const CStringX* value = ValueAt(ColumnIndex(column));
+    return value ? value->ToDouble() : 0.0;
+}
+
+int CXmlObject::GetIntAt(int index) const
+{
+    const CStringX* value = ValueAt(index);
+    return value ? value->ToInt() : 0;
+}
+
+int64_t CXmlObject::GetInt64At(int index) const
+{
+    const CStringX* value = ValueAt(index);
+    return value ? value->ToInt64() : 0;
+}
+
+void CXmlObject::SetString(std::string_view column, std::string_view text)
+{
+    int index = ColumnIndex(column);
+    if (text.empty() || !ValueAt(index))
+        return;
+    m_values[static_cast<size_t>(index)] = CStringX(text);
+}
+
+void CXmlObject::SetInt(std::string_view column, int value)
+{
+    if (value != 0)
+        SetString(column, CStringX(value));
+}
+
+void CXmlObject::SetDouble(std::string_view column, double value)
+{
+    if (value != 0.0)
+        SetString(column, CStringX(value));
+}
+
+void CXmlObject::SetCurrentColumn(std::string_view column)
+{
+    int index = ColumnIndex(column);
+    if (index < 0 && m_owner)
+        index = m_owner->AddColumn(column);
+    m_currentColumn = index;
+}
+
+void CXmlObject::SetCurrentValue(std::string_view text)
+{
+    if (ValueAt(m_currentColumn))
+        m_values[static_cast<size_t>(m_currentColumn)] = CStringX(text);
+}
+
+CXmlObjectCollection* CXmlObject::FindCollection(std::string_view name) const
+{
+    for (const auto& collection : m_collections) {
+        if (collection->GetTagName() == name)
+            return collection.get();
+    }
+    return nullptr;
+}
+
+void CXmlObject::SetCollection(std::string_view name, CXmlObjectCollection* collection)
+{
+    for (int index = 0; index < m_collections.GetSize(); ++index) {
+        CXmlObjectCollection* existing = m_collections.GetAt(index);
+        if (existing == collection)
+            return; // already ours under some name; deleting it would lose it
+        if (existing->GetTagName() == name) {
+            m_collections.RemoveAt(index);
+            break;
+        }
+    }
+    if (!collection)
+        return;
+    collection->SetTagName(name);
+    m_collections.Add(collection);
+}
+
+int64_t CXmlObject::GetTextSize() const
+{
+    int64_t size = 0;
+    const CStringXVector& columns = m_owner->GetColumns();
+    for (size_t index = 0; index < m_values.size(); ++index) {
+        if (!m_values[index].empty())
+            size += EscapedLength(m_values[index]) + 2 * static_cast<int64_t>(columns[index].size()) + 7;
+    }
+    for (const auto& collection : m_collections)
+        size += collection->GetTextSize();
+    return size;
+}
+
+void CXmlObject::Write(CByteStream& stream) const
+{
+    const CStringXVector& columns = m_owner->GetColumns();
+    for (size_t index = 0; index < m_values.size(); ++index) {
+        if (m_values[index].empty())
+            continue;
+        stream.WriteText("<");
+        stream.WriteText(columns[index]);
+        stream.WriteText(">");
+        WriteEscaped(stream, m_values[index]);
+        stream.WriteText("</");
+        stream.WriteText(columns[index]);
+        stream.WriteText(">\r\n");
+    }
+    for (const auto& collection : m_collections)
+        collection->Write(stream);
+}

@@ -1,0 +1,64 @@
+#include "foundation/XmlObjectCollection.h"
+
+#include "foundation/ByteStream.h"
+
+CXmlObjectCollection::CXmlObjectCollection() = default;
+
+CXmlObjectCollection::~CXmlObjectCollection() = default;
+
+void CXmlObjectCollection::AddColumns(const char* const* names)
+{
+    for (; names && *names && **names; ++names)
+        m_columns.Add(CStringX(*names));
+    for (const auto& row : m_rows)
+        row->ResizeValues(m_columns.GetCount());
+}
+
+int CXmlObjectCollection::AddColumn(std::string_view name)
+{
+    int index = m_columns.Add(CStringX(name));
+    for (const auto& row : m_rows)
+        row->ResizeValues(m_columns.GetCount());
+    return index;
+}
+
+CXmlObject* CXmlObjectCollection::AddRow()
+{
+    auto* row = new CXmlObject(this, m_columns.GetCount());
+    m_rows.Add(row);
+    return row;
+}
+
+CStringX CXmlObjectCollection::GetColumnName(int index) const
+{
+    if (index < 0 || index >= m_columns.GetCount())
+        return CStringX();
+    return m_columns[static_cast<size_t>(index)];
+}
+
+int64_t CXmlObjectCollection::GetTextSize() const
+{
+    int64_t size = 2 * static_cast<int64_t>(m_tagName.size()) + 9;
+    for (const auto& row : m_rows)
+        size += row->GetTextSize() + 2 * static_cast<int64_t>(m_rowName.size()) + 9;
+    return size;
+}
+
+void CXmlObjectCollection::Write(CByteStream& stream) const
+{
+    stream.WriteText("<");
+    stream.WriteText(m_tagName);
+    stream.WriteText(">\r\n");
+    for (const auto& row : m_rows) {
+        stream.WriteText("<");
+        stream.WriteText(m_rowName);
+        stream.WriteText(">\r\n");
+        row->Write(stream);
+        stream.WriteText("</");
+        stream.WriteText(m_rowName);
+        stream.WriteText(">\r\n");
+    }
+    stream.WriteText("</");
+    stream.WriteText(m_tagName);
+    stream.WriteText(">\r\n");
+}

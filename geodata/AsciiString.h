@@ -1,0 +1,60 @@
+// CAsciiString: one search word, kept as typed and folded to lower case, with
+// the two word tests that the row criteria are made of.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CAsciiString {
+public:
+    explicit CAsciiString(std::string_view text);
+    virtual ~CAsciiString() = default;
+
+    const char* GetText() const { return m_text.c_str(); }
+    int GetLength() const { return static_cast<int>(m_text.size()); }
+
+    // True when the word occurs anywhere in the first length bytes of the text,
+    // ignoring case; an empty word occurs nowhere.
+    bool OccursIn(const char* text, int length) const;
+    // As OccursIn, but only where a word of the text begins: at its start or
+    // after a blank, ',', '/', ':' or ';'. The word need not end a word.
+    bool StartsWordIn(const char* text, int length) const;
+    // The same tests over a whole NUL-terminated text. These are the inner
+    // loop of every keystroke's search, so they walk the text once without
+    // measuring it first.
+    bool OccursIn(const char* text) const;
+    bool StartsWordIn(const char* text) const;
+
+    // The word-start bit of the word's first character (see WordStartMask); 0
+    // when that character has none.
+    uint64_t GetStartBit() const { return m_startBit; }
+
+private:
+    std::string m_text;
+    // Searches run on every keystroke over whole tables, so the folded form is
+    // made once here rather than per row.
+    std::string m_lower;
+    uint64_t m_startBit = 0;
+};
+
+namespace tarnwick {
+// Lower case of one byte in the C locale (bytes above 127 unchanged).
+inline char AsciiLower(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + ('a' - 'A')) : ch;
+}
+// Equality of two texts ignoring ASCII case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// One bit per letter (either case) and digit: the bit of a character that
+// can start a search word; 0 for any other character.
+uint64_t WordStartBit(char ch);
+// The bits of the characters that start a word in the text (at its start or
+// after a blank, ',', '/', ':' or ';'). A word can start a word of the text
+// only when its first character's bit is among them, which lets a search
+// pass over most rows without reading their texts.
+// When length is given it receives the text's length (the scan finds it anyway).
+uint64_t WordStartMask(const char* text, size_t* length = nullptr);
+// Three-way comparison of two texts ignoring ASCII case (bytes compared unsigned).
+int CompareNoCase(std::string_view a, std::string_view b);
+} // namespace tarnwick

@@ -1,0 +1,73 @@
+// CGeoPoint: the one position type of the program. Latitude and longitude on
+// NZGD2000 in semicircles are the master position; grid coordinates of one
+// grid kind are cached beside them so that a track drawn on a series converts
+// each point once. The point also carries an altitude and a time.
+#pragma once
+
+#include "foundation/StringX.h"
+#include "geodata/Geometry.h"
+
+#include <cstdint>
+#include <limits>
+
+class CGeoPoint {
+public:
+    CGeoPoint() = default;
+    // Semicircles; no grid coordinates cached.
+    CGeoPoint(int latitude, int longitude, int altitude, double time)
+        : altitude(altitude), time(time), longitude(longitude), latitude(latitude)
+    {
+    }
+
+    // Makes north and east valid for the grid kind (0 clears them); false, with
+    // the point unchanged, when the position lies outside that grid.
+    bool EnsureGrid(int kind);
+    // Sets the position from grid coordinates. Altitude and time are always
+    // stored; coordinates outside the grid's validity box give false and leave
+    // the position as it was.
+    bool SetFromGrid(int east, int north, int altitude, double time, int kind);
+    // The grid midpoint of two points of the same grid kind.
+    bool SetMidpoint(const CGeoPoint& a, const CGeoPoint& b);
+
+    // Square of the straight-line distance through a sphere of radius 6378135 m.
+    double SquaredChordTo(const CGeoPoint& other) const;
+    double DistanceTo(const CGeoPoint& other) const;
+    int64_t SquaredGridDistance(const CGeoPoint& other) const;
+    // The largest int64 when this point holds no grid coordinates.
+    int64_t SquaredGridDistanceChecked(const CGeoPoint& other) const;
+    // Radians from grid east, counter-clockwise, -pi..pi; equal positions give +pi/2.
+    double BearingTo(int north, int east) const;
+
+    // "NZTM E1600000 N5461243"; empty without grid coordinates.
+    CStringX FormatGridRef() const;
+    // The notations of the options' "LatLonFormat" (0 degrees and decimal
+    // minutes, 1 decimal degrees), without the options record itself.
+    CStringX FormatCoordinates(int latLonFormat) const;
+    void FormatLatLonFields(bool toNZGD49, CStringX& longitudeText, CStringX& latitudeText, int latLonFormat) const;
+    void FormatByKind(int system, CStringX& first, CStringX& second, int latLonFormat);
+
+    bool SameGridPosition(const CGeoPoint& other) const { return north == other.north && east == other.east; }
+
+    int32_t north = 0;     // grid northing, valid only for gridKind
+    int32_t east = 0;      // grid easting, valid only for gridKind
+    int32_t altitude = 0;  // metres; 0 when missing
+    double time = 0;       // OLE date; 0 when none
+    int32_t longitude = 0; // semicircles, NZGD2000, east positive
+    int32_t latitude = 0;  // semicircles, NZGD2000, north positive
+    int32_t gridKind = 0;  // 0 none, 1 NZMG, 2 NZTM, 3 UTM4, 4 CITM
+};
+
+static_assert(sizeof(CGeoPoint) == 40, "the point is a 40-byte record");
+
+// Whether the point lies where a CoordinateSystem can be offered for it.
+bool IsInSystemArea(const CGeoPoint& point, int system);
+
+namespace tarnwick {
+
+constexpr int64_t kNoGridDistance = std::numeric_limits<int64_t>::max();
+
+// Longitude and latitude texts for one notation: "E174°15.000'" style for
+// format 0, "E174.25000°" for format 1. The degree sign is UTF-8.
+CStringX FormatDegreesMinutes(double absoluteDegrees, const char* separator, const char* minuteSuffix);
+
+} // namespace tarnwick
