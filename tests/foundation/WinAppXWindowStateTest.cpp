@@ -115,42 +115,35 @@ TEST_F(WinAppXWindowState, PlacementRoundTripsAndWritesNegativeEdgesAsUnsigned)
     EXPECT_EQ(restored.geometry(), QRect(-8, 40, 400, 300));
 }
 
-TEST_F(WinAppXWindowState, MaximisedWindowKeepsItsNormalRectangle)
+TEST_F(WinAppXWindowState, SavedStateKeepsTheNormalRectangleAndOnlyMaximisedComesBack)
 {
-    {
-        QWidget window;
-        window.setGeometry(30, 40, 400, 300);
-        window.show();
-        window.showMaximized();
-        ASSERT_TRUE(window.isMaximized());
-        m_app.SaveWindowPlacement("Main", &window, false);
+    struct Case {
+        const char* name;
+        void (QWidget::*show)();
+        uint32_t command;
+        bool maximised;
+    };
+    for (const Case& c : {Case{"Maximised", &QWidget::showMaximized, 3, true},
+                          Case{"Minimised", &QWidget::showMinimized, 2, false}}) {
+        SCOPED_TRACE(c.name);
+        {
+            QWidget window;
+            window.setGeometry(30, 40, 400, 300);
+            window.show();
+            (window.*c.show)();
+            m_app.SaveWindowPlacement("Main", &window, false);
+        }
+        {
+            CByteStream stream = Stored("Main");
+            CParameterStreamer block(stream, CParameterStreamer::modeRead);
+            EXPECT_EQ(block.GetUInt("CMD"), c.command);
+        }
+        QWidget restored;
+        m_app.RestoreWindowPlacement("Main", &restored, false, true);
+        EXPECT_EQ(restored.isMaximized(), c.maximised);
+        EXPECT_FALSE(restored.isMinimized());
+        EXPECT_EQ(restored.normalGeometry(), QRect(30, 40, 400, 300));
     }
-    QWidget restored;
-    m_app.RestoreWindowPlacement("Main", &restored, false, true);
-    EXPECT_TRUE(restored.isMaximized());
-    EXPECT_EQ(restored.normalGeometry(), QRect(30, 40, 400, 300));
-}
-
-TEST_F(WinAppXWindowState, MinimisedWindowComesBackNormal)
-{
-    {
-        QWidget window;
-        window.setGeometry(60, 70, 420, 310);
-        window.show();
-        window.showMinimized();
-        ASSERT_TRUE(window.isMinimized());
-        m_app.SaveWindowPlacement("Main", &window, false);
-    }
-    {
-        CByteStream stream = Stored("Main");
-        CParameterStreamer block(stream, CParameterStreamer::modeRead);
-        EXPECT_EQ(block.GetUInt("CMD"), 2u);
-    }
-    QWidget restored;
-    m_app.RestoreWindowPlacement("Main", &restored, false, true);
-    EXPECT_FALSE(restored.isMinimized());
-    EXPECT_FALSE(restored.isMaximized());
-    EXPECT_EQ(restored.geometry(), QRect(60, 70, 420, 310));
 }
 
 TEST_F(WinAppXWindowState, EmptyValueGivesHalfTheScreenUnlessOnlyIfStored)
