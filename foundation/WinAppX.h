@@ -5,8 +5,18 @@
 
 #include "foundation/AppStateData.h"
 #include "foundation/ByteStream.h"
+#include "foundation/LogFont.h"
+#include "foundation/Printer.h"
+#include "foundation/WndFontMap.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <string_view>
+
+class CParameterStreamer;
+class QFont;
+class QTreeView;
 
 class CWinAppX {
 public:
@@ -37,6 +47,55 @@ public:
     // Runs at the end of the application's life, after the derived class's own work.
     virtual int ExitInstance();
 
+    // ---- Start-up ---------------------------------------------------------
+    // The value the application-state blob is kept in.
+    static constexpr const char* kAppStateValueName = "TarnwickData";
+    // Names the application after the maker and the product, so that every
+    // record lives under their key, then loads the application-state blob.
+    virtual bool InitInstance();
+
+    // ---- Window state: placements, dialog positions, list columns, fonts, printers ----
+    // The main window: dialogs take its font and send it their help requests.
+    void SetMainWindow(QWidget* window) { m_mainWindow = window; }
+    QWidget* GetMainWindow() const { return m_mainWindow.data(); }
+
+    // "L" and "T" of the window's outer top-left corner on the screen.
+    void SaveDialogPosition(std::string_view valueName, QWidget* dialog);
+    void RestoreDialogPosition(std::string_view valueName, QWidget* dialog);
+    // The same corner written into or read from a block the caller gives; a
+    // corner off every screen comes back on the nearest one.
+    static void SaveWindowCorner(CParameterStreamer& block, const QWidget* window);
+    static void RestoreWindowCorner(const CParameterStreamer& block, QWidget* window);
+
+    // "CMD" (3 maximised, 2 minimised, 1 normal), the normal rectangle "L", "T",
+    // "R", "B" and, with the font and when one is remembered for it, the window's
+    // font "FN". The restore shows the window.
+    void SaveWindowPlacement(std::string_view valueName, QWidget* window, bool withFont);
+    void RestoreWindowPlacement(std::string_view valueName, QWidget* window, bool withFont, bool onlyIfStored);
+    // The same block written into or read from a stream the caller gives.
+    static void SaveWindowPlacement(QWidget* window, CByteStream& stream, const CWndFontMap* fonts);
+    static void RestoreWindowPlacement(QWidget* window, CByteStream& stream, CWndFontMap* fonts);
+
+    // Column widths ("CT", "C<i>"; a hidden column is 0) and selected rows ("S<i>").
+    void SaveListColumns(std::string_view valueName, QTreeView* list);
+    void RestoreListColumns(std::string_view valueName, QTreeView* list);
+
+    void SavePrinterSettings(std::string_view valueName, const CPrinter& printer);
+    // True when the value held a record, which the printer then took.
+    bool LoadPrinterSettings(std::string_view valueName, CPrinter& printer);
+
+    // Gives the window and everything in it the font (none: forgets it).
+    void SetWindowFont(QWidget* window, const LogFont* font);
+    const QFont* FindWindowFont(const QWidget* window) const;
+    void CopyWindowFont(QWidget* target, const QWidget* source);
+    CWndFontMap& GetWindowFonts() { return m_windowFonts; }
+    CPrinter& GetPrinter() { return m_printer; }
+
 private:
     CAppStateData m_appStateData;
+
+    // ---- Window state ----
+    CWndFontMap m_windowFonts;
+    CPrinter m_printer;
+    QPointer<QWidget> m_mainWindow;
 };

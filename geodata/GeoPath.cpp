@@ -4,6 +4,8 @@
 #include "geodata/GeoPath.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/XmlObject.h"
+#include "foundation/XmlObjectCollection.h"
 #include "geodata/Projections.h"
 
 #include <algorithm>
@@ -36,6 +38,25 @@ int64_t Dot(int64_t aNorth, int64_t aEast, int64_t bNorth, int64_t bEast)
 {
     return aNorth * bNorth + aEast * bEast;
 }
+
+// A position seen from segment a-b: its offset from a, the segment's vector,
+// their dot product and the segment's squared length, all in 64 bits.
+struct SegmentView {
+    int64_t pn, pe, sn, se, dot, lengthSquared;
+
+    SegmentView(const CGeoPoint& a, const CGeoPoint& b, int north, int east)
+        : pn(static_cast<int64_t>(north) - a.north), pe(static_cast<int64_t>(east) - a.east),
+          sn(static_cast<int64_t>(b.north) - a.north), se(static_cast<int64_t>(b.east) - a.east),
+          dot(Dot(pn, pe, sn, se)), lengthSquared(sn * sn + se * se)
+    {
+    }
+    // dot^2 / L^2: the squared distance from a to the foot of the perpendicular.
+    double FootSquared() const
+    {
+        return static_cast<double>(dot) * static_cast<double>(dot) / static_cast<double>(lengthSquared);
+    }
+    int64_t PerpendicularSquared(double footSquared) const { return pn * pn + pe * pe - static_cast<int64_t>(footSquared); }
+};
 
 using Wide = __int128;
 
@@ -122,8 +143,10 @@ bool CGeoPath::AddPointInKind(CGeoPoint& point)
 
 void CGeoPath::Append(const CGeoPath& other)
 {
-    m_growthTarget += other.GetCount();
-    m_points.reserve(std::max(static_cast<size_t>(std::max(m_growthTarget, 0)), m_points.size() + other.m_points.size()));
+    const int64_t target = std::min<int64_t>(static_cast<int64_t>(m_growthTarget) + other.GetCount(),
+                                             std::numeric_limits<int32_t>::max());
+    m_growthTarget = static_cast<int32_t>(target);
+    m_points.reserve(std::max(static_cast<size_t>(target), m_points.size() + other.m_points.size()));
     m_points.insert(m_points.end(), other.m_points.begin(), other.m_points.end());
 }
 
@@ -199,6 +222,34 @@ bool CGeoPath::Read(CByteStream& stream)
     return true;
 }
 
+std::unique_ptr<CXmlObjectCollection> CGeoPath::WriteXml() const
+{
+    auto collection = std::make_unique<CXmlObjectCollection>();
+    collection->SetTagName("Point");
+    collection->SetRowName("Point");
+    CGeoPoint::AddXmlColumns(*collection);
+    for (const CGeoPoint& point : m_points) {
+        point.WriteXmlRow(*collection->AddRow());
+    }
+    return collection;
+}
+
+void CGeoPath::ReadXml(const CXmlObjectCollection* collection, int fileGridKind)
+{
+    m_points.clear();
+    m_gridKind = fileGridKind;
+    if (!collection) {
+        return;
+    }
+    for (int i = 0; i < collection->GetCount(); ++i) {
+        CGeoPoint point;
+        point.ReadXml(*collection->GetAt(i), fileGridKind);
+        if (point.latitude != 0 && point.longitude != 0) {
+            AddPointInKind(point);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- lengths and distances
 
 double CGeoPath::GetLength() const
@@ -243,24 +294,19 @@ int64_t CGeoPath::SquaredDistanceTo(int north, int east) const
         if (gapNorth * gapNorth + gapEast * gapEast > best) {
             continue;
         }
-        const int64_t pn = static_cast<int64_t>(north) - a.north;
-        const int64_t pe = static_cast<int64_t>(east) - a.east;
-        const int64_t sn = static_cast<int64_t>(b.north) - a.north;
-        const int64_t se = static_cast<int64_t>(b.east) - a.east;
-        const int64_t dot = Dot(pn, pe, sn, se);
+        const SegmentView view(a, b, north, east);
         int64_t candidate;
-        if (dot <= 0) {
+        if (view.dot <= 0) {
             candidate = CheckedSquaredTo(a, north, east);
         } else {
-            const int64_t lengthSquared = sn * sn + se * se;
-            if (lengthSquared > kLongSegment) {
+            if (view.lengthSquared > kLongSegment) {
                 continue;
             }
-            const double c = static_cast<double>(dot) * static_cast<double>(dot) / static_cast<double>(lengthSquared);
-            if (c > static_cast<double>(lengthSquared)) {
+            const double c = view.FootSquared();
+            if (c > static_cast<double>(view.lengthSquared)) {
                 candidate = CheckedSquaredTo(b, north, east);
             } else {
-                candidate = pn * pn + pe * pe - static_cast<int64_t>(c);
+                candidate = view.PerpendicularSquared(c);
             }
         }
         best = std::min(best, candidate);
@@ -397,28 +443,23 @@ int CGeoPath::NearestPointOnPath(int north, int east, double* time, int* altitud
     for (size_t i = 1; i < m_points.size(); ++i) {
         const CGeoPoint& a = m_points[i - 1];
         const CGeoPoint& b = m_points[i];
-        const int64_t pn = static_cast<int64_t>(north) - a.north;
-        const int64_t pe = static_cast<int64_t>(east) - a.east;
-        const int64_t sn = static_cast<int64_t>(b.north) - a.north;
-        const int64_t se = static_cast<int64_t>(b.east) - a.east;
-        const int64_t dot = Dot(pn, pe, sn, se);
+        const SegmentView view(a, b, north, east);
         int64_t candidate;
         double candidateTime;
         int candidateAltitude;
-        if (dot <= 0) {
+        if (view.dot <= 0) {
             candidate = CheckedSquaredTo(a, north, east);
             candidateTime = a.time;
             candidateAltitude = a.altitude;
         } else {
-            const int64_t lengthSquared = sn * sn + se * se;
-            const double c = static_cast<double>(dot) * static_cast<double>(dot) / static_cast<double>(lengthSquared);
-            if (c >= static_cast<double>(lengthSquared)) {
+            const double c = view.FootSquared();
+            if (c >= static_cast<double>(view.lengthSquared)) {
                 candidate = CheckedSquaredTo(b, north, east);
                 candidateTime = b.time;
                 candidateAltitude = b.altitude;
             } else {
-                candidate = pn * pn + pe * pe - static_cast<int64_t>(c);
-                const double fraction = std::sqrt(c / static_cast<double>(lengthSquared));
+                candidate = view.PerpendicularSquared(c);
+                const double fraction = std::sqrt(c / static_cast<double>(view.lengthSquared));
                 candidateTime = a.time + (b.time - a.time) * fraction;
                 candidateAltitude = TruncateToInt(a.altitude + (static_cast<double>(b.altitude) - a.altitude) * fraction);
             }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CByteStream;
+class CXmlObjectCollection;
 
 class CGeoPath {
 public:
@@ -52,6 +53,12 @@ public:
     // Nothing is read at the end of the stream; a count that the stream cannot
     // hold leaves the path empty and gives false.
     bool Read(CByteStream& stream);
+
+    // ---- Feature files: a "Point" collection with one row per point ----
+    std::unique_ptr<CXmlObjectCollection> WriteXml() const;
+    // Empties the path and takes the file's grid kind; rows without a latitude
+    // or a longitude, and points the grid cannot hold, are left out.
+    void ReadXml(const CXmlObjectCollection* collection, int fileGridKind);
 
     // ---- Lengths and distances (grid metres unless said) ----
     // Sum of the chords between consecutive points.

@@ -1,6 +1,9 @@
 // The geographic point: grid cache, measures and texts.
 #include "geodata/GeoPoint.h"
 
+#include "foundation/QuillonOptions.h"
+#include "foundation/XmlObject.h"
+#include "foundation/XmlObjectCollection.h"
 #include "geodata/Projections.h"
 
 #include <cmath>
@@ -228,6 +231,78 @@ void CGeoPoint::FormatByKind(int system, CStringX& first, CStringX& second, int 
         FormatLatLonFields(true, first, second, latLonFormat);
     } else if (system == csNZGD2000 || system == csWGS84) {
         FormatLatLonFields(false, first, second, latLonFormat);
+    }
+}
+
+CStringX CGeoPoint::FormatCoordinates(const CQuillonOptions& options) const
+{
+    return FormatCoordinates(options.LatLonFormat);
+}
+
+void CGeoPoint::FormatLatLonFields(bool toNZGD49, CStringX& longitudeText, CStringX& latitudeText,
+                                   const CQuillonOptions& options) const
+{
+    FormatLatLonFields(toNZGD49, longitudeText, latitudeText, options.LatLonFormat);
+}
+
+void CGeoPoint::FormatByKind(int system, CStringX& first, CStringX& second, const CQuillonOptions& options)
+{
+    FormatByKind(system, first, second, options.LatLonFormat);
+}
+
+void CGeoPoint::AddXmlColumns(CXmlObjectCollection& collection)
+{
+    static const char* const columns[] = {"E", "N", "A", "T", "LA", "LO", nullptr};
+    collection.AddColumns(columns);
+}
+
+void CGeoPoint::WriteXmlRow(CXmlObject& row) const
+{
+    // The setters leave zero values out.
+    row.SetDouble("LO", tarnwick::SemicirclesToDegrees(longitude));
+    row.SetDouble("LA", tarnwick::SemicirclesToDegrees(latitude));
+    row.SetInt("A", altitude);
+    row.SetDouble("T", time);
+}
+
+std::unique_ptr<CXmlObjectCollection> CGeoPoint::WriteXml() const
+{
+    auto collection = std::make_unique<CXmlObjectCollection>();
+    collection->SetTagName("Point");
+    collection->SetRowName("Point");
+    AddXmlColumns(*collection);
+    WriteXmlRow(*collection->AddRow());
+    return collection;
+}
+
+void CGeoPoint::ReadXml(const CXmlObject& row, int fileGridKind)
+{
+    const int rowAltitude = row.GetString("A").ToInt();
+    const double rowTime = row.GetDouble("T");
+    if (fileGridKind != csNone) {
+        if (!SetFromGrid(row.GetString("E").ToInt(), row.GetString("N").ToInt(), rowAltitude, rowTime, fileGridKind)) {
+            // Altitude and time were taken; the position is the file's, so it must not survive.
+            latitude = longitude = 0;
+            north = east = gridKind = 0;
+        }
+        return;
+    }
+    altitude = rowAltitude;
+    time = std::isfinite(rowTime) ? rowTime : 0.0;
+    int lat = 0;
+    int lon = 0;
+    if (!tarnwick::DegreesToSemicircles(row.GetDouble("LA"), row.GetDouble("LO"), &lat, &lon)) {
+        lat = lon = 0;
+    }
+    latitude = lat;
+    longitude = lon;
+    gridKind = csNone;
+}
+
+void CGeoPoint::ReadXmlFromCollection(const CXmlObjectCollection* collection, int fileGridKind)
+{
+    if (collection && collection->GetCount() > 0) {
+        ReadXml(*collection->GetAt(0), fileGridKind);
     }
 }
 

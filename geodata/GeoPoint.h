@@ -9,6 +9,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+
+class CQuillonOptions;
+class CXmlObject;
+class CXmlObjectCollection;
 
 class CGeoPoint {
 public:
@@ -40,11 +45,29 @@ public:
 
     // "NZTM E1600000 N5461243"; empty without grid coordinates.
     CStringX FormatGridRef() const;
-    // The notations of the options' "LatLonFormat" (0 degrees and decimal
-    // minutes, 1 decimal degrees), without the options record itself.
+    // Texts in the notation of the options' "LatLonFormat" (0 degrees and
+    // decimal minutes, 1 decimal degrees).
+    // "NZGD2000 E174°15.000' S41°30.000'": datum, longitude, latitude.
+    CStringX FormatCoordinates(const CQuillonOptions& options) const;
+    void FormatLatLonFields(bool toNZGD49, CStringX& longitudeText, CStringX& latitudeText,
+                            const CQuillonOptions& options) const;
+    // First the easting or longitude, second the northing or latitude, in the
+    // notation of a CoordinateSystem 1..7; other systems leave both unchanged.
+    void FormatByKind(int system, CStringX& first, CStringX& second, const CQuillonOptions& options);
+    // The same with the "LatLonFormat" number itself.
     CStringX FormatCoordinates(int latLonFormat) const;
     void FormatLatLonFields(bool toNZGD49, CStringX& longitudeText, CStringX& latitudeText, int latLonFormat) const;
     void FormatByKind(int system, CStringX& first, CStringX& second, int latLonFormat);
+
+    // Feature-file rows: a collection of "Point" rows with the columns "E",
+    // "N", "A", "T", "LA", "LO"; cells only for non-zero values, never "E" and "N".
+    std::unique_ptr<CXmlObjectCollection> WriteXml() const;
+    static void AddXmlColumns(CXmlObjectCollection& collection);
+    void WriteXmlRow(CXmlObject& row) const;
+    // With a file grid kind the point comes from "E" and "N", otherwise from
+    // "LA" and "LO" (degrees; values outside the globe give 0).
+    void ReadXml(const CXmlObject& row, int fileGridKind);
+    void ReadXmlFromCollection(const CXmlObjectCollection* collection, int fileGridKind);
 
     bool SameGridPosition(const CGeoPoint& other) const { return north == other.north && east == other.east; }
 

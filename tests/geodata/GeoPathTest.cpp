@@ -692,6 +692,35 @@ TEST(GeoPath, AreaAgainstTheShoelaceFormula)
     EXPECT_EQ(MakePath({{0, 0}, {500, 0}}).GetArea(), 0);
 }
 
+TEST(GeoPath, AreaSweepAgreesWithTheLineByLineWalk)
+{
+    // Small rings (strips 2 m apart) whose vertices often lie exactly on a scan
+    // line: the area's sweep over the edges must count what the full walk of
+    // each line counts.
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> coordinate(0, 120);
+    for (int n = 0; n < 40; ++n) {
+        std::vector<Offset> offsets;
+        for (int i = 0; i < 12; ++i) {
+            offsets.push_back({coordinate(random), coordinate(random)});
+        }
+        const CGeoPath ring = MakePath(offsets);
+        const CMapRect bounds = ring.GetGridBounds();
+        const int64_t area = static_cast<int64_t>(bounds.right - bounds.left) * (bounds.top - bounds.bottom);
+        ASSERT_LE(area, 90000);
+        double expected = 0;
+        std::vector<double> eastings;
+        for (int k = 0; k < (bounds.top - bounds.bottom) / 2; ++k) {
+            ring.GetScanlineCrossings(eastings, bounds.top - 1 - 2 * k);
+            for (size_t p = 0; p + 1 < eastings.size(); p += 2) {
+                expected += (eastings[p + 1] - eastings[p]) * 2;
+            }
+        }
+        EXPECT_GT(expected, 0) << n;
+        EXPECT_NEAR(ring.GetArea(), expected / 10000, 1e-9) << n;
+    }
+}
+
 TEST(GeoPath, RecentHeading)
 {
     const double pi = 3.14159265358979;

@@ -1,0 +1,321 @@
+#include "foundation/DialogF.h"
+
+#include "foundation/ParameterStreamer.h"
+#include "foundation/StringXVector.h"
+#include "foundation/WinAppX.h"
+#include "platform/Help.h"
+#include "platform/Screens.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <algorithm>
+
+namespace tarnwick {
+
+void CommandUpdate::Enable(bool enable)
+{
+    m_enableChanged = true;
+    if (m_action)
+        m_action->setEnabled(enable);
+}
+
+void CommandUpdate::SetCheck(bool check)
+{
+    if (m_action) {
+        m_action->setCheckable(true);
+        m_action->setChecked(check);
+    }
+}
+
+void CommandUpdate::SetText(const QString& text)
+{
+    if (m_action)
+        m_action->setText(text);
+}
+
+} // namespace tarnwick
+
+namespace {
+
+constexpr const char* kCommandIdProperty = "tarnwickCommandId";
+
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+CStringX FromQString(const QString& text)
+{
+    return CStringX(text.toStdString());
+}
+
+int32_t Signed(uint32_t value)
+{
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+CDialogF::CDialogF(uint32_t templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId)
+{
+    // F1 asks for help wherever the focus is in the dialog.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] { OnCommandHelp(); });
+}
+
+CDialogF::~CDialogF() = default;
+
+bool CDialogF::OnInitDialog()
+{
+    if (!m_acceleratorTable.empty())
+        LoadAccelerators();
+    return true;
+}
+
+void CDialogF::LoadAccelerators()
+{
+    if (m_acceleratorsLoaded)
+        return;
+    m_acceleratorsLoaded = true;
+    for (const Accelerator& accelerator : m_acceleratorTable) {
+        auto* shortcut = new QShortcut(accelerator.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        int command = accelerator.command;
+        connect(shortcut, &QShortcut::activated, this, [this, command] { ExecuteCommand(command); });
+    }
+}
+
+void CDialogF::showEvent(QShowEvent* event)
+{
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+bool CDialogF::UpdateData(bool)
+{
+    return true;
+}
+
+void CDialogF::accept()
+{
+    OnOK();
+}
+
+void CDialogF::reject()
+{
+    OnCancel();
+}
+
+void CDialogF::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    m_cancelled = false;
+    SaveSettings();
+    QDialog::accept();
+}
+
+void CDialogF::OnCancel()
+{
+    m_cancelled = true;
+    SaveSettings();
+    QDialog::reject();
+}
+
+void CDialogF::OnCommand(int id, CommandHandler handler)
+{
+    m_commands[id] = std::move(handler);
+}
+
+void CDialogF::OnUpdateCommand(int id, UpdateHandler handler)
+{
+    m_updates[id] = std::move(handler);
+}
+
+bool CDialogF::ExecuteCommand(int id)
+{
+    auto found = m_commands.find(id);
+    if (found == m_commands.end() || !found->second)
+        return false;
+    found->second();
+    return true;
+}
+
+QAction* CDialogF::AddMenuCommand(QMenu* menu, const QString& text, int id)
+{
+    QAction* action = menu->addAction(text);
+    action->setProperty(kCommandIdProperty, id);
+    return action;
+}
+
+int CDialogF::CommandIdOf(const QAction* action)
+{
+    return action ? action->property(kCommandIdProperty).toInt() : 0;
+}
+
+void CDialogF::SetDialogMenu(QMenuBar* menu)
+{
+    if (!menu)
+        return;
+    delete m_menu;
+    m_menu = menu;
+    menu->setParent(this);
+    if (layout())
+        layout()->setMenuBar(menu);
+    for (QMenu* popup : menu->findChildren<QMenu*>())
+        WatchMenu(popup);
+    m_menuLoaded = true;
+}
+
+void CDialogF::WatchMenu(QMenu* popup)
+{
+    connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenu(popup); });
+    connect(popup, &QMenu::hovered, this, [this](QAction* action) {
+        // An item that opens a sub-menu has no help of its own.
+        m_helpItem = action && !action->menu() ? CommandIdOf(action) : 0;
+    });
+    connect(popup, &QMenu::aboutToHide, this, [this] { m_helpItem = 0; });
+    // An open menu keeps the keyboard; F1 still asks for the highlighted item's help.
+    popup->installEventFilter(this);
+}
+
+bool CDialogF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        qobject_cast<QMenu*>(watched)) {
+        OnCommandHelp();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CDialogF::UpdateMenu(QMenu* popup)
+{
+    if (!popup)
+        return;
+    for (QAction* action : popup->actions()) {
+        int id = CommandIdOf(action);
+        if (id == 0 || action->isSeparator() || action->menu())
+            continue;
+        tarnwick::CommandUpdate update(action, id);
+        auto handler = m_updates.find(id);
+        if (handler != m_updates.end() && handler->second)
+            handler->second(update);
+        if (!update.EnableChanged())
+            update.Enable(m_commands.count(id) != 0);
+    }
+}
+
+uint32_t CDialogF::GetHelpContext() const
+{
+    if (m_helpItem != 0)
+        return static_cast<uint32_t>(m_helpItem) + tarnwick::kHelpIdBaseCommand;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus))) {
+        if (uint32_t id = tarnwick::GetHelpId(focus))
+            return id;
+    }
+    return m_templateId + tarnwick::kHelpIdBaseResource;
+}
+
+bool CDialogF::OnCommandHelp()
+{
+    CWinAppX* app = CWinAppX::GetApp();
+    QWidget* main = app ? app->GetMainWindow() : nullptr;
+    if (!main)
+        return true;
+    tarnwick::CommandHelpEvent request(GetHelpContext());
+    QCoreApplication::sendEvent(main, &request);
+    return true;
+}
+
+void CDialogF::LoadComboHistory(QComboBox* combo, const CParameterStreamer& block, std::string_view key)
+{
+    if (!combo)
+        return;
+    CStringXVector list;
+    block.GetStringList(key, list);
+    if (list.empty())
+        return;
+    // Items first: the first item added to an empty combo box would replace its text.
+    for (size_t i = 1; i < list.size(); ++i)
+        combo->addItem(ToQString(list[i]));
+    if (combo->isEditable())
+        combo->setEditText(ToQString(list[0]));
+    else
+        combo->setCurrentText(ToQString(list[0]));
+}
+
+void CDialogF::SaveComboHistory(QComboBox* combo, CParameterStreamer& block, std::string_view key)
+{
+    if (!combo)
+        return;
+    CStringXVector list;
+    CStringX text = FromQString(combo->currentText());
+    list.Add(text);
+    if (!text.IsEmpty())
+        list.Add(text);
+    for (int i = 0; i < combo->count() && list.GetCount() < kComboHistoryLength; ++i) {
+        CStringX item = FromQString(combo->itemText(i));
+        if (!item.IsEmpty() && list.Find(item) < 0)
+            list.Add(item);
+    }
+    block.PutStringList(key, list);
+}
+
+void CDialogF::PushComboText(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    QString text = combo->currentText();
+    if (text.isEmpty())
+        return;
+    // Fixed-string matching ignores case, so "auckland" gives way to "Auckland".
+    int existing = combo->findText(text, Qt::MatchFixedString);
+    if (existing >= 0)
+        combo->removeItem(existing);
+    combo->insertItem(0, text);
+    combo->setCurrentIndex(0);
+}
+
+void CDialogF::SavePosition(CParameterStreamer& block) const
+{
+    CWinAppX::SaveWindowCorner(block, this);
+}
+
+void CDialogF::RestorePosition(const CParameterStreamer& block)
+{
+    CWinAppX::RestoreWindowCorner(block, this);
+}
+
+void CDialogF::SaveRect(CParameterStreamer& block) const
+{
+    QRect frame = frameGeometry();
+    block.PutUInt("L", static_cast<uint32_t>(frame.left()));
+    block.PutUInt("T", static_cast<uint32_t>(frame.top()));
+    block.PutUInt("R", static_cast<uint32_t>(frame.left() + frame.width()));
+    block.PutUInt("B", static_cast<uint32_t>(frame.top() + frame.height()));
+}
+
+void CDialogF::RestoreRect(const CParameterStreamer& block)
+{
+    int left = Signed(block.GetUInt("L"));
+    int top = Signed(block.GetUInt("T"));
+    // 64 bits: damaged edges must not overflow on the way to a width.
+    int64_t width = std::clamp<int64_t>(int64_t(Signed(block.GetUInt("R"))) - left, 0, 1 << 16);
+    int64_t height = std::clamp<int64_t>(int64_t(Signed(block.GetUInt("B"))) - top, 0, 1 << 16);
+    QSize frameExtra = frameGeometry().size() - size();
+    QRect frame = tarnwick::MoveOntoNearestScreen(QRect(left, top, int(width), int(height)));
+    resize(std::max(0, frame.width() - frameExtra.width()), std::max(0, frame.height() - frameExtra.height()));
+    move(frame.topLeft());
+}

@@ -1,0 +1,130 @@
+// CDialogF: the base of nearly every dialog: accelerators, a dialog menu whose
+// items follow their update handlers, context help sent to the main window,
+// settings saved on OK and on Cancel, combo box histories and positions kept
+// in parameter blocks.
+#pragma once
+
+#include <QDialog>
+#include <QKeySequence>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <vector>
+
+class CParameterStreamer;
+class QAction;
+class QComboBox;
+class QMenu;
+class QMenuBar;
+
+namespace tarnwick {
+
+// What an update handler may change of a command's menu item.
+class CommandUpdate {
+public:
+    CommandUpdate(QAction* action, int id) : m_action(action), m_id(id) {}
+    int GetId() const { return m_id; }
+    void Enable(bool enable = true);
+    void SetCheck(bool check = true);
+    void SetText(const QString& text);
+    bool EnableChanged() const { return m_enableChanged; }
+
+private:
+    QAction* m_action;
+    int m_id;
+    bool m_enableChanged = false;
+};
+
+} // namespace tarnwick
+
+class CDialogF : public QDialog {
+    Q_OBJECT
+public:
+    using CommandHandler = std::function<void()>;
+    using UpdateHandler = std::function<void(tarnwick::CommandUpdate&)>;
+    struct Accelerator {
+        QKeySequence keys;
+        int command;
+    };
+
+    // The template id names the dialog (its help context is the id + 0x20000).
+    explicit CDialogF(uint32_t templateId, QWidget* parent = nullptr);
+    ~CDialogF() override;
+
+    // Runs once, just before the dialog is first shown; overrides call it first.
+    virtual bool OnInitDialog();
+    // OK: exchanges and checks the data; a failure keeps the dialog open and
+    // saves nothing. Otherwise not cancelled, SaveSettings, and the dialog ends.
+    virtual void OnOK();
+    // Cancel (also Escape and closing the window): cancelled, SaveSettings, end.
+    virtual void OnCancel();
+    // Where derived dialogs write their records; IsCancelled() tells OK from Cancel.
+    virtual void SaveSettings() {}
+    // Moves the data between the controls and the dialog's members; false when
+    // what was entered is not acceptable.
+    virtual bool UpdateData(bool saveAndValidate);
+    bool IsCancelled() const { return m_cancelled; }
+    uint32_t GetTemplateId() const { return m_templateId; }
+
+    // Command routing within the dialog.
+    void OnCommand(int id, CommandHandler handler);
+    void OnUpdateCommand(int id, UpdateHandler handler);
+    // Runs the command's handler; false when it has none.
+    bool ExecuteCommand(int id);
+
+    // The accelerators a derived dialog sets in its constructor; they work from
+    // OnInitDialog on.
+    void SetAcceleratorTable(std::vector<Accelerator> table) { m_acceleratorTable = std::move(table); }
+    // Makes the menu bar the dialog's menu (the dialog owns it). Items are the
+    // actions made by AddMenuCommand.
+    void SetDialogMenu(QMenuBar* menu);
+    QMenuBar* GetDialogMenu() const { return m_menu; }
+    bool IsMenuLoaded() const { return m_menuLoaded; }
+    static QAction* AddMenuCommand(QMenu* menu, const QString& text, int id);
+    static int CommandIdOf(const QAction* action);
+    // Updates every command item of the popup before it shows: an item whose
+    // command has neither an update nor a command handler is disabled.
+    void UpdateMenu(QMenu* popup);
+
+    // The context id help is asked for now, and the request to the main window.
+    uint32_t GetHelpContext() const;
+    bool OnCommandHelp();
+    // The command of the menu item last highlighted; 0 when none.
+    int GetHelpItem() const { return m_helpItem; }
+
+    // Combo box histories: element 0 is the text, the rest the list.
+    static void LoadComboHistory(QComboBox* combo, const CParameterStreamer& block, std::string_view key);
+    static void SaveComboHistory(QComboBox* combo, CParameterStreamer& block, std::string_view key);
+    static void PushComboText(QComboBox* combo);
+    static constexpr int kComboHistoryLength = 16;
+
+    // The window's outer corner ("L", "T") or rectangle (also "R", "B").
+    void SavePosition(CParameterStreamer& block) const;
+    void RestorePosition(const CParameterStreamer& block);
+    void SaveRect(CParameterStreamer& block) const;
+    void RestoreRect(const CParameterStreamer& block);
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadAccelerators();
+    void WatchMenu(QMenu* menu);
+
+    uint32_t m_templateId;
+    std::vector<Accelerator> m_acceleratorTable;
+    bool m_acceleratorsLoaded = false;
+    bool m_menuLoaded = false;
+    QMenuBar* m_menu = nullptr;
+    int m_helpItem = 0;
+    bool m_cancelled = false;
+    bool m_initialised = false;
+    std::map<int, CommandHandler> m_commands;
+    std::map<int, UpdateHandler> m_updates;
+};

@@ -1,0 +1,86 @@
+#include "foundation/WndFontMap.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace tarnwick {
+
+QFont FontFromLogFont(const LogFont& logFont)
+{
+    QFont font;
+    size_t faceLength = strnlen(logFont.faceName, sizeof logFont.faceName);
+    if (faceLength > 0)
+        font.setFamily(QString::fromUtf8(logFont.faceName, static_cast<qsizetype>(faceLength)));
+    if (logFont.height != 0) {
+        // Pixel sizes beyond a few thousand are damage, not fonts.
+        int64_t height = std::llabs(static_cast<int64_t>(logFont.height));
+        font.setPixelSize(static_cast<int>(std::min<int64_t>(height, 4096)));
+    }
+    if (logFont.weight > 0)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(logFont.weight, 1, 1000)));
+    font.setItalic(logFont.italic != 0);
+    font.setUnderline(logFont.underline != 0);
+    font.setStrikeOut(logFont.strikeOut != 0);
+    return font;
+}
+
+} // namespace tarnwick
+
+CWndFontMap::~CWndFontMap()
+{
+    RemoveAll();
+}
+
+void CWndFontMap::Apply(QWidget* window, const LogFont* font)
+{
+    if (!window)
+        return;
+    if (font)
+        m_pending = *font;
+    else
+        m_pending.reset();
+    ApplyOne(window);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        ApplyOne(child);
+}
+
+void CWndFontMap::ApplyOne(QWidget* window)
+{
+    auto found = m_fonts.find(window);
+    bool known = found != m_fonts.end();
+    if (known)
+        m_fonts.erase(found);
+    if (!m_pending) {
+        if (known)
+            window->setFont(QFont());
+        return;
+    }
+    Entry entry{*m_pending, tarnwick::FontFromLogFont(*m_pending)};
+    window->setFont(entry.font);
+    if (!known)
+        QObject::connect(window, &QObject::destroyed, m_watcher.get(),
+                         [this, window] { m_fonts.erase(window); });
+    m_fonts.emplace(window, std::move(entry));
+}
+
+const QFont* CWndFontMap::Find(const QWidget* window) const
+{
+    auto found = m_fonts.find(window);
+    return found == m_fonts.end() ? nullptr : &found->second.font;
+}
+
+const LogFont* CWndFontMap::FindLogFont(const QWidget* window) const
+{
+    auto found = m_fonts.find(window);
+    return found == m_fonts.end() ? nullptr : &found->second.logFont;
+}
+
+void CWndFontMap::RemoveAll()
+{
+    m_fonts.clear();
+    m_pending.reset();
+    // Drops the destroyed-window connections with the entries they guard.
+    m_watcher = std::make_unique<QObject>();
+}

@@ -1,0 +1,366 @@
+// Window placements, dialog positions, list states, fonts and printer settings
+// kept in the user's settings file, on real widgets under the offscreen platform.
+#include "foundation/ListCtrlX.h"
+#include "foundation/ParameterStreamer.h"
+#include "foundation/WinAppX.h"
+#include "platform/Screens.h"
+#include "platform/SettingsStore.h"
+#include "support/TempFolder.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class WinAppXWindowState : public ::testing::Test {
+protected:
+    void SetUp() override { tarnwick::RedirectSettingsFolder(m_folder.Path().string()); }
+
+    // The record stored under the name, read back as a block.
+    CByteStream Stored(std::string_view name)
+    {
+        CByteStream stream;
+        CWinAppX::ReadSettingsBlob(name, stream);
+        return stream;
+    }
+
+    void Store(std::string_view name, const std::function<void(CParameterStreamer&)>& write)
+    {
+        CByteStream stream;
+        {
+            CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+            write(block);
+        }
+        CWinAppX::WriteSettingsBlob(name, stream);
+    }
+
+    TempFolder m_folder;
+    CWinAppX m_app;
+};
+
+LogFont MakeLogFont(const char* face, int height, int weight)
+{
+    LogFont font;
+    font.height = height;
+    font.weight = weight;
+    std::snprintf(font.faceName, sizeof font.faceName, "%s", face);
+    return font;
+}
+
+struct PlacementCase {
+    const char* name;
+    int command, left, top, right, bottom; // as stored; 0 leaves the key out
+    bool maximised;
+    // Expected normal rectangle; negative width or height: a fraction of the full screen (-2 half, -4 quarter).
+    int x, y, width, height;
+};
+
+class WindowPlacementRestore : public WinAppXWindowState, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(WindowPlacementRestore, FollowsTheStoredBlock)
+{
+    const PlacementCase& c = GetParam();
+    Store("Window", [&](CParameterStreamer& block) {
+        block.PutUInt("CMD", uint32_t(c.command));
+        block.PutUInt("L", uint32_t(c.left));
+        block.PutUInt("T", uint32_t(c.top));
+        block.PutUInt("R", uint32_t(c.right));
+        block.PutUInt("B", uint32_t(c.bottom));
+    });
+    QWidget window;
+    m_app.RestoreWindowPlacement("Window", &window, false, true);
+    QSize full = tarnwick::FullScreenClientSize();
+    int width = c.width >= 0 ? c.width : full.width() / -c.width;
+    int height = c.height >= 0 ? c.height : full.height() / -c.height;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.isMaximized(), c.maximised);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(window.normalGeometry(), QRect(c.x, c.y, width, height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, WindowPlacementRestore,
+    ::testing::Values(PlacementCase{"Normal", 1, 100, 80, 600, 480, false, 100, 80, 500, 400},
+                      PlacementCase{"Maximised", 3, 100, 80, 600, 480, true, 100, 80, 500, 400},
+                      PlacementCase{"MinimisedComesBackNormal", 2, 100, 80, 600, 480, false, 100, 80, 500, 400},
+                      PlacementCase{"TenPixelsWideIsWidened", 1, 100, 80, 110, 480, false, 100, 80, -4, 400},
+                      PlacementCase{"NoRightOrBottomIsHalfTheScreen", 1, 100, 80, 0, 0, false, 100, 80, -2, -2},
+                      PlacementCase{"PartlyOffTheLeftStays", 1, -8, 0, 400, 300, false, -8, 0, 408, 300}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WinAppXWindowState, PlacementRoundTripsAndWritesNegativeEdgesAsUnsigned)
+{
+    {
+        QWidget window;
+        window.setGeometry(-8, 40, 400, 300);
+        window.show();
+        m_app.SaveWindowPlacement("Main", &window, false);
+    }
+    CByteStream stream = Stored("Main");
+    {
+        CParameterStreamer block(stream, CParameterStreamer::modeRead);
+        EXPECT_EQ(block.GetString("L"), "4294967288");
+        EXPECT_EQ(block.GetUInt("CMD"), 1u);
+        EXPECT_EQ(block.GetString("FN"), "") << "no font was asked for";
+    }
+    QWidget restored;
+    m_app.RestoreWindowPlacement("Main", &restored, false, true);
+    EXPECT_EQ(restored.geometry(), QRect(-8, 40, 400, 300));
+}
+
+TEST_F(WinAppXWindowState, SavedStateKeepsTheNormalRectangleAndOnlyMaximisedComesBack)
+{
+    struct Case {
+        const char* name;
+        void (QWidget::*show)();
+        uint32_t command;
+        bool maximised;
+    };
+    for (const Case& c : {Case{"Maximised", &QWidget::showMaximized, 3, true},
+                          Case{"Minimised", &QWidget::showMinimized, 2, false}}) {
+        SCOPED_TRACE(c.name);
+        {
+            QWidget window;
+            window.setGeometry(30, 40, 400, 300);
+            window.show();
+            (window.*c.show)();
+            m_app.SaveWindowPlacement("Main", &window, false);
+        }
+        {
+            CByteStream stream = Stored("Main");
+            CParameterStreamer block(stream, CParameterStreamer::modeRead);
+            EXPECT_EQ(block.GetUInt("CMD"), c.command);
+        }
+        QWidget restored;
+        m_app.RestoreWindowPlacement("Main", &restored, false, true);
+        EXPECT_EQ(restored.isMaximized(), c.maximised);
+        EXPECT_FALSE(restored.isMinimized());
+        EXPECT_EQ(restored.normalGeometry(), QRect(30, 40, 400, 300));
+    }
+}
+
+TEST_F(WinAppXWindowState, EmptyValueGivesHalfTheScreenUnlessOnlyIfStored)
+{
+    QWidget untouched;
+    untouched.setGeometry(10, 20, 300, 200);
+    m_app.RestoreWindowPlacement("Nothing", &untouched, false, true);
+    EXPECT_FALSE(untouched.isVisible());
+    EXPECT_EQ(untouched.geometry(), QRect(10, 20, 300, 200));
+
+    QWidget placed;
+    placed.setGeometry(10, 20, 300, 200);
+    m_app.RestoreWindowPlacement("Nothing", &placed, false, false);
+    QSize full = tarnwick::FullScreenClientSize();
+    EXPECT_TRUE(placed.isVisible());
+    EXPECT_EQ(placed.frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(placed.size(), QSize(full.width() / 2, full.height() / 2));
+    m_app.RestoreWindowPlacement("Nothing", nullptr, false, false); // a window that is gone: nothing
+}
+
+TEST_F(WinAppXWindowState, PositionsOffEveryScreenAreMovedOntoTheNearest)
+{
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Store("Window", [&](CParameterStreamer& block) {
+        block.PutUInt("CMD", 1);
+        block.PutUInt("L", uint32_t(screen.right() + 5000));
+        block.PutUInt("T", uint32_t(-7000));
+        block.PutUInt("R", uint32_t(screen.right() + 5300));
+        block.PutUInt("B", uint32_t(-6800));
+    });
+    QWidget window;
+    m_app.RestoreWindowPlacement("Window", &window, false, true);
+    EXPECT_EQ(window.geometry().size(), QSize(300, std::max(200, tarnwick::FullScreenClientSize().height() / 4)));
+    EXPECT_TRUE(screen.contains(window.geometry().topLeft()));
+    EXPECT_EQ(window.geometry().right(), screen.right());
+    EXPECT_EQ(window.geometry().top(), screen.top());
+
+    Store("Dialog", [&](CParameterStreamer& block) {
+        block.PutUInt("L", uint32_t(-90000));
+        block.PutUInt("T", uint32_t(50));
+    });
+    QDialog dialog;
+    dialog.resize(200, 100);
+    m_app.RestoreDialogPosition("Dialog", &dialog);
+    EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(screen.left(), 50));
+}
+
+TEST_F(WinAppXWindowState, DialogPositionRoundTripsAndDefaultsToTheCorner)
+{
+    QDialog dialog;
+    dialog.setGeometry(120, 90, 200, 100);
+    m_app.SaveDialogPosition("Dialog", &dialog);
+    QDialog restored;
+    restored.setGeometry(5, 5, 250, 150);
+    m_app.RestoreDialogPosition("Dialog", &restored);
+    EXPECT_EQ(restored.frameGeometry().topLeft(), QPoint(120, 90));
+    EXPECT_EQ(restored.size(), QSize(250, 150)) << "the size is the dialog's own";
+
+    QDialog fresh;
+    fresh.setGeometry(40, 40, 200, 100);
+    m_app.RestoreDialogPosition("Unknown", &fresh);
+    EXPECT_EQ(fresh.frameGeometry().topLeft(), QPoint(0, 0));
+}
+
+TEST_F(WinAppXWindowState, FontsReachEveryChildAndTravelWithThePlacement)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel("Kia ora", &window);
+    layout->addWidget(label);
+    LogFont verdana = MakeLogFont("Verdana", -12, 700);
+    m_app.SetWindowFont(&window, &verdana);
+    ASSERT_NE(m_app.FindWindowFont(&window), nullptr);
+    ASSERT_NE(m_app.FindWindowFont(label), nullptr);
+    EXPECT_EQ(label->font().pixelSize(), 12);
+    EXPECT_EQ(label->font().weight(), QFont::Bold);
+    EXPECT_EQ(label->font().family(), QString("Verdana"));
+    m_app.SaveWindowPlacement("Main", &window, true);
+    {
+        CByteStream stream = Stored("Main");
+        CParameterStreamer block(stream, CParameterStreamer::modeRead);
+        EXPECT_EQ(block.GetLogFont("FN"), verdana);
+    }
+
+    QWidget restored;
+    QLabel* child = new QLabel("child", &restored);
+    m_app.RestoreWindowPlacement("Main", &restored, true, true);
+    ASSERT_NE(m_app.FindWindowFont(child), nullptr);
+    EXPECT_EQ(child->font().pixelSize(), 12);
+
+    // A dialog copies the main window's font; forgetting it releases every entry.
+    QDialog dialog;
+    QLabel* dialogLabel = new QLabel("dialog", &dialog);
+    m_app.CopyWindowFont(&dialog, &window);
+    EXPECT_EQ(dialogLabel->font().family(), QString("Verdana"));
+    int before = m_app.GetWindowFonts().GetCount();
+    m_app.SetWindowFont(&dialog, nullptr);
+    EXPECT_EQ(m_app.FindWindowFont(dialogLabel), nullptr);
+    EXPECT_EQ(m_app.GetWindowFonts().GetCount(), before - 2);
+
+    // A window that is destroyed leaves the map with it.
+    delete child;
+    EXPECT_EQ(m_app.GetWindowFonts().GetCount(), before - 3);
+    m_app.ExitInstance();
+    EXPECT_EQ(m_app.GetWindowFonts().GetCount(), 0);
+}
+
+TEST_F(WinAppXWindowState, WindowWithoutStoredFontKeepsItsFont)
+{
+    Store("Main", [](CParameterStreamer& block) {
+        block.PutUInt("CMD", 1);
+        block.PutUInt("L", 10);
+        block.PutUInt("T", 10);
+        block.PutUInt("R", 500);
+        block.PutUInt("B", 400);
+    });
+    QWidget window;
+    LogFont own = MakeLogFont("DejaVu Serif", -15, 400);
+    m_app.SetWindowFont(&window, &own);
+    m_app.RestoreWindowPlacement("Main", &window, true, true);
+    ASSERT_NE(m_app.GetWindowFonts().FindLogFont(&window), nullptr);
+    EXPECT_EQ(*m_app.GetWindowFonts().FindLogFont(&window), own);
+    EXPECT_EQ(window.font().pixelSize(), 15);
+}
+
+TEST_F(WinAppXWindowState, ListColumnsAndSelectionRoundTrip)
+{
+    auto makeList = [](int columns, int rows) {
+        auto list = std::make_unique<CListCtrlX>();
+        list->setColumnCount(columns);
+        for (int row = 0; row < rows; ++row)
+            list->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::number(row), "b", "c"}));
+        list->resize(400, 300);
+        return list;
+    };
+    auto list = makeList(3, 5);
+    list->setColumnWidth(0, 50);
+    list->setColumnHidden(1, true);
+    list->setColumnWidth(2, 120);
+    list->topLevelItem(1)->setSelected(true);
+    list->topLevelItem(3)->setSelected(true);
+    m_app.SaveListColumns("List", list.get());
+
+    CByteStream stream = Stored("List");
+    std::string bytes(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    EXPECT_LT(bytes.find(std::string("S3\0", 3)), bytes.find(std::string("S1\0", 3))) << "selected rows go last first";
+    {
+        CParameterStreamer block(stream, CParameterStreamer::modeRead);
+        EXPECT_EQ(block.GetUInt("CT"), 3u);
+        EXPECT_EQ(block.GetUInt("C0"), 50u);
+        EXPECT_EQ(block.GetString("C1"), "") << "a hidden column is stored as width 0";
+        EXPECT_EQ(block.GetUInt("C2"), 120u);
+        EXPECT_TRUE(block.GetBool("S1"));
+        EXPECT_FALSE(block.GetBool("S2"));
+    }
+
+    auto same = makeList(3, 5);
+    m_app.RestoreListColumns("List", same.get());
+    EXPECT_EQ(same->columnWidth(0), 50);
+    EXPECT_TRUE(same->isColumnHidden(1));
+    EXPECT_EQ(same->columnWidth(2), 120);
+    EXPECT_TRUE(same->topLevelItem(1)->isSelected());
+    EXPECT_TRUE(same->topLevelItem(3)->isSelected());
+    EXPECT_FALSE(same->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(same->updatesEnabled());
+
+    // Fewer columns and rows than stored: only those that exist change.
+    auto smaller = makeList(2, 3);
+    m_app.RestoreListColumns("List", smaller.get());
+    EXPECT_EQ(smaller->columnWidth(0), 50);
+    EXPECT_TRUE(smaller->isColumnHidden(1));
+    EXPECT_TRUE(smaller->topLevelItem(1)->isSelected());
+    EXPECT_EQ(smaller->selectedItems().size(), 1);
+
+    auto untouched = makeList(3, 5);
+    untouched->setColumnWidth(0, 77);
+    m_app.RestoreListColumns("Nothing", untouched.get());
+    EXPECT_EQ(untouched->columnWidth(0), 77);
+    EXPECT_FALSE(untouched->isColumnHidden(1));
+}
+
+TEST_F(WinAppXWindowState, PrinterSettingsRoundTrip)
+{
+    CPrinter printer;
+    printer.SetPrinterName("Map Printer");
+    printer.m_topMargin = 155;
+    printer.m_landscape = true;
+    m_app.SavePrinterSettings("MapPrinter", printer);
+
+    CPrinter loaded;
+    EXPECT_TRUE(m_app.LoadPrinterSettings("MapPrinter", loaded));
+    EXPECT_EQ(loaded.GetPrinterName(), "Map Printer");
+    EXPECT_EQ(loaded.m_topMargin, 155);
+    EXPECT_EQ(loaded.m_leftMargin, 100);
+    EXPECT_TRUE(loaded.m_landscape);
+
+    CPrinter fresh;
+    EXPECT_FALSE(m_app.LoadPrinterSettings("ReportPrinter", fresh));
+    EXPECT_EQ(fresh.m_leftMargin, 100);
+    EXPECT_EQ(fresh.m_fontHeight, 10);
+}
+
+TEST_F(WinAppXWindowState, StartUpNamesTheApplicationAndLoadsTheStateBlob)
+{
+    CByteStream record;
+    record.WriteInt32(42);
+    m_app.SetStream("Scale", record);
+    m_app.SaveAppState(CWinAppX::kAppStateValueName);
+    m_app.GetAppStateData().RemoveAll();
+
+    ASSERT_TRUE(m_app.InitInstance());
+    EXPECT_EQ(QCoreApplication::organizationName(), QString("DelvarnSoftware"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QString("Tarnwick"));
+    CByteStream* loaded = m_app.GetStream("Scale");
+    ASSERT_NE(loaded, nullptr);
+    loaded->SetPosition(0);
+    EXPECT_EQ(loaded->ReadInt32(), 42);
+}
+
+} // namespace
