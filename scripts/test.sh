@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test; then builds the tests again with
+# Builds and runs every test; runs the object store's and the call queue's
+# thread tests under ThreadSanitizer; then builds every test again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,6 +8,14 @@ jobs="$(nproc)"
 
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF
+cmake --build build-tsan -j"$jobs" --target tarnwick_foundation_tests tarnwick_platform_tests
+export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
+QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_foundation_tests \
+    --gtest_filter='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
+QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_platform_tests --gtest_filter='CallQueue.*'
+unset TSAN_OPTIONS
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=OFF
 cmake --build build-asan -j"$jobs"
