@@ -144,33 +144,17 @@ int32_t CByteStream::Read(void* buffer, int32_t count)
     return n;
 }
 
-int32_t CByteStream::ReadInt32()
+template <typename T> T CByteStream::ReadValue()
 {
-    int32_t value = 0;
-    Read(&value, 4);
+    T value{};
+    Read(&value, sizeof(T));
     return value;
 }
 
-uint16_t CByteStream::ReadInt16()
-{
-    uint16_t value = 0;
-    Read(&value, 2);
-    return value;
-}
-
-double CByteStream::ReadDouble()
-{
-    double value = 0.0;
-    Read(&value, 8);
-    return value;
-}
-
-uint8_t CByteStream::ReadByte()
-{
-    uint8_t value = 0;
-    Read(&value, 1);
-    return value;
-}
+int32_t CByteStream::ReadInt32() { return ReadValue<int32_t>(); }
+uint16_t CByteStream::ReadInt16() { return ReadValue<uint16_t>(); }
+double CByteStream::ReadDouble() { return ReadValue<double>(); }
+uint8_t CByteStream::ReadByte() { return ReadValue<uint8_t>(); }
 
 CStringX CByteStream::ReadString()
 {

@@ -75,6 +75,7 @@ public:
     bool Decompress(CByteStream& destination);
 
 private:
+    template <typename T> T ReadValue();
     void Release();
     void Reallocate(int32_t capacity);
     bool EnsureEnd(int64_t end);

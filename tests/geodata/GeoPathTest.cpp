@@ -419,7 +419,7 @@ TEST(GeoPath, ThinKeepsDistantAndTurningPoints)
     EXPECT_FALSE(MakePath(Line(100, 30, 0)).IsWorthThinning());
 }
 
-// The corridor pass exactly as specified: every candidate end scans all points since the last selection.
+// The corridor pass done the slow, obvious way: every candidate end scans all points since the last selection.
 std::vector<int> ReferenceDeviationPass(const CGeoPath& path, int64_t tolerance, bool firstPass)
 {
     std::vector<int> selected{0};
