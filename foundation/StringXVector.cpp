@@ -1,5 +1,7 @@
 #include "foundation/StringXVector.h"
 
+#include <stdexcept>
+
 int CStringXVector::Add(const CStringX& text)
 {
     if (size() == capacity()) {
@@ -16,12 +18,17 @@ int CStringXVector::Add(const CStringX& text)
 
 void CStringXVector::InsertAt(int index, const CStringX& text)
 {
+    // An index past the end is an error of the caller, not a write into freed memory.
+    if (index < 0 || static_cast<size_t>(index) > size())
+        throw std::out_of_range("CStringXVector::InsertAt");
     CStringX copy(text);
     insert(begin() + index, std::move(copy));
 }
 
 void CStringXVector::RemoveAt(int index)
 {
+    if (index < 0 || static_cast<size_t>(index) >= size())
+        throw std::out_of_range("CStringXVector::RemoveAt");
     erase(begin() + index);
 }
 

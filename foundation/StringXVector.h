@@ -12,6 +12,7 @@ public:
 
     // Appends a copy (the text may be an element of this vector); returns its index.
     int Add(const CStringX& text);
+    // Both throw std::out_of_range for an index outside the vector.
     void InsertAt(int index, const CStringX& text);
     void RemoveAt(int index);
     // A copy of the element; throws std::out_of_range past the end.

@@ -75,6 +75,14 @@ TEST(StringXVector, FindAddAndBounds)
     list.RemoveAt(0);
     EXPECT_EQ(list.GetAt(0), "x");
     EXPECT_THROW(list.GetAt(100), std::out_of_range);
+    for (int bad : {-1, 100}) {
+        EXPECT_THROW(list.InsertAt(bad, "y"), std::out_of_range) << bad;
+        EXPECT_THROW(list.RemoveAt(bad), std::out_of_range) << bad;
+    }
+    EXPECT_THROW(list.RemoveAt(list.GetCount()), std::out_of_range);
+    list.InsertAt(list.GetCount(), "end");
+    EXPECT_EQ(list.GetAt(list.GetCount() - 1), "end");
+    EXPECT_EQ(list.GetCount(), 23);
 
     CNameCodeVector codes;
     codes.Add("Id", 1);
