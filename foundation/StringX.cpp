@@ -138,8 +138,12 @@ size_t ParseUInt32(std::string_view text, uint32_t& value)
 
 double ParseDouble(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
+        // One sign only: "+-5" is no number, as for atof.
+        if (!text.empty() && text.front() == '-')
+            return 0.0;
+    }
     double value = 0.0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec == std::errc::result_out_of_range) {

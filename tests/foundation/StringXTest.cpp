@@ -93,6 +93,8 @@ TEST(StringX, ToDouble)
     EXPECT_EQ(CStringX("-0.25x").ToDouble(), -0.25);
     EXPECT_EQ(CStringX("+.5").ToDouble(), 0.5);
     EXPECT_EQ(CStringX("abc").ToDouble(), 0.0);
+    EXPECT_EQ(CStringX("+-5").ToDouble(), 0.0);
+    EXPECT_EQ(CStringX("-+5").ToDouble(), 0.0);
     EXPECT_EQ(CStringX("1e999").ToDouble(), std::numeric_limits<double>::infinity());
 }
 
