@@ -1,5 +1,13 @@
 #include "foundation/Utilities.h"
 
+#include <QApplication>
+#include <QBitmap>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -323,6 +331,78 @@ OleDate FileTimeToLocalDate(fs::file_time_type time)
     auto seconds = std::chrono::floor<std::chrono::seconds>(system).time_since_epoch().count();
     OleDate utc = UnixSecondsToOle(seconds);
     return UtcToLocalTime(utc);
+}
+
+uint32_t GetFileVersion(const CStringX& path)
+{
+    // Programs here carry no version resource; the running one knows its own version.
+    std::error_code error;
+    if (path.IsEmpty() || !fs::equivalent(fs::path(std::string(path)), "/proc/self/exe", error) || error)
+        return 0;
+    QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    bool majorOk = false, minorOk = false;
+    uint major = parts.value(0).toUInt(&majorOk);
+    uint minor = parts.value(1).toUInt(&minorOk);
+    if (!majorOk || major > 0xFFFF)
+        return 0;
+    return (static_cast<uint32_t>(major) << 16) | (minorOk ? std::min<uint>(minor, 0xFFFF) : 0u);
+}
+
+bool IsWindows9x()
+{
+    return false;
+}
+
+CStringX BrowseForFolder(QWidget* owner, const CStringX& title)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return CStringX();
+    QString folder = QFileDialog::getExistingDirectory(owner, QString::fromStdString(title), QString(),
+                                                       QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return CStringX();
+    return CStringX(QDir::cleanPath(folder).toStdString());
+}
+
+void GetCursorExtent(int& width, int& height)
+{
+    QCursor cursor(Qt::ArrowCursor);
+    if (const QCursor* shown = QGuiApplication::overrideCursor())
+        cursor = *shown;
+    else if (QWidget* under = QApplication::widgetAt(QCursor::pos()))
+        cursor = under->cursor();
+    QPoint hotSpot = cursor.hotSpot();
+
+    // The visible pixels: opaque ones of a colour cursor, set mask bits (black) of a two-colour one.
+    QImage image;
+    bool byAlpha = false;
+    if (QPixmap pixmap = cursor.pixmap(); !pixmap.isNull()) {
+        image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        byAlpha = true;
+    } else if (QBitmap mask = cursor.mask(); !mask.isNull()) {
+        image = mask.toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    if (image.isNull()) {
+        // Standard shapes are drawn by the windowing system, which shows no pixels:
+        // take them to fill the usual 32-pixel cursor cell.
+        constexpr int kCursorCell = 32;
+        width = kCursorCell - 1 - hotSpot.x();
+        height = kCursorCell - 1 - hotSpot.y();
+        return;
+    }
+    int right = 0, bottom = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            bool visible = byAlpha ? qAlpha(row[x]) != 0 : (row[x] & 0xFFFFFF) != 0xFFFFFF;
+            if (visible) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    width = right - hotSpot.x();
+    height = bottom - hotSpot.y();
 }
 
 bool NearlyEqual(double a, double b)

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 // An OLE date: days since 30 December 1899 00:00, the fraction giving the
 // time of day (before that day the whole part counts back while the fraction
 // still counts forward), with a validity status.
@@ -77,6 +79,19 @@ OleDate UtcToLocalTime(OleDate date);
 OleDate LocalTimeToUtc(OleDate date);
 // A file time (last write) as a local OLE date.
 OleDate FileTimeToLocalDate(std::filesystem::file_time_type time);
+
+// The high (major) and low (minor) 16 bits of a program's version. Only the
+// running program carries one here (the application's version); 0 for every
+// other file.
+uint32_t GetFileVersion(const CStringX& path);
+// The old consumer Windows line, on which some folders were chosen differently: never here.
+bool IsWindows9x();
+// Lets the user choose a folder; the chosen folder without a trailing "/", or
+// empty when the user cancels. On the UI thread only.
+CStringX BrowseForFolder(QWidget* owner, const CStringX& title);
+// How far the current mouse cursor's visible pixels reach right of and below
+// its hot spot, so that a popup can sit beside it. On the UI thread only.
+void GetCursorExtent(int& width, int& height);
 
 // Equal, or differing by less than a thousandth of the larger magnitude.
 bool NearlyEqual(double a, double b);

@@ -3,6 +3,13 @@
 #include "foundation/Utilities.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
+#include <QBitmap>
+#include <QCursor>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -365,4 +372,91 @@ TEST(Utilities, GetErrorText)
     EXPECT_EQ(GetErrorText(ENOENT), "No such file or directory");
     EXPECT_EQ(GetErrorText(0xE0000001u), "Unknown error code: e0000001");
     EXPECT_EQ(GetErrorText(99999), "Unknown error code: 1869f");
+}
+
+TEST(Utilities, FileVersionOfTheRunningProgram)
+{
+    struct Case {
+        const char* version;
+        uint32_t expected;
+    };
+    const Case cases[] = {{"3.7.2", 0x00030007u}, {"12", 0x000C0000u}, {"", 0u}, {"beta", 0u}};
+    TempFolder temp;
+    fs::path other = temp.Path() / "other";
+    Touch(other);
+    QString saved = QCoreApplication::applicationVersion();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        QCoreApplication::setApplicationVersion(c.version);
+        EXPECT_EQ(GetFileVersion(GetProgramPath()), c.expected);
+        EXPECT_EQ(GetFileVersion(other.string()), 0u);
+        EXPECT_EQ(GetFileVersion((temp.Path() / "missing").string()), 0u);
+    }
+    QCoreApplication::setApplicationVersion(saved);
+    EXPECT_FALSE(IsWindows9x());
+}
+
+TEST(Utilities, BrowseForFolderGivesTheChosenFolderOrNothing)
+{
+    TempFolder temp;
+    fs::path chosen = temp.Path() / "Photos";
+    fs::create_directories(chosen);
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        QString title;
+        // Answers the dialog once it is up, as a user would.
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            title = dialog->windowTitle();
+            dialog->setDirectory(QString::fromStdString(chosen.string()));
+            // The dialog's own slots, as its Choose and Cancel buttons call them.
+            QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
+        });
+        answer.start();
+        CStringX folder = BrowseForFolder(nullptr, "Browse for new photo path");
+        EXPECT_EQ(title, "Browse for new photo path");
+        EXPECT_EQ(folder, accept ? chosen.string() : std::string());
+    }
+}
+
+TEST(Utilities, CursorExtentCountsVisiblePixelsFromTheHotSpot)
+{
+    // A 32-pixel cursor whose visible part covers columns 0..9 and rows 0..14.
+    QPixmap colour(32, 32);
+    colour.fill(Qt::transparent);
+    {
+        QPainter painter(&colour);
+        painter.fillRect(0, 0, 10, 15, Qt::white); // white but opaque: visible
+    }
+    QBitmap shape(32, 32), mask(32, 32);
+    shape.fill(Qt::color0);
+    mask.fill(Qt::color0);
+    {
+        QPainter painter(&mask);
+        painter.fillRect(0, 0, 10, 15, Qt::color1);
+    }
+    struct Case {
+        const char* name;
+        QCursor cursor;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"colour", QCursor(colour, 2, 3), 7, 11},
+        {"two-colour", QCursor(shape, mask, 0, 0), 9, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::setOverrideCursor(c.cursor);
+        int width = -100, height = -100;
+        GetCursorExtent(width, height);
+        QGuiApplication::restoreOverrideCursor();
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
 }
