@@ -1,5 +1,8 @@
 #include "platform/MessageBox.h"
 
+#include "platform/CallQueue.h"
+#include "platform/UiThread.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <mutex>
@@ -75,9 +78,14 @@ MessageAnswer ShowMessageBox(const std::string& text, const std::string& caption
     // Without a widget application (a console tool) there is nobody to ask.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return DefaultAnswer(buttons);
-    QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                    ToQtButtons(buttons), QApplication::activeWindow());
-    return FromQtButton(box.exec());
+    // Widgets live on the UI thread only: a worker's box is shown there while the worker waits for the answer.
+    MessageAnswer answer = DefaultAnswer(buttons);
+    CallOnUiThread([&] {
+        QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                        ToQtButtons(buttons), QApplication::activeWindow());
+        answer = FromQtButton(box.exec());
+    });
+    return answer;
 }
 
 } // namespace tarnwick

@@ -1,7 +1,16 @@
 #include "platform/MessageBox.h"
 #include "support/MessageBoxRecorder.h"
 
+#include "platform/CallQueue.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tarnwick;
 
@@ -30,4 +39,39 @@ TEST(MessageBox, RecordersNestAndRestore)
     }
     ShowMessageBox("outer", "Information");
     EXPECT_EQ(outer.Count(), 1u);
+}
+
+// A worker's box is a real dialog on the UI thread, and its answer reaches the worker.
+TEST(MessageBox, BoxOfAWorkerShowsOnTheUiThread)
+{
+    MessageBoxHook previous = SetMessageBoxHook({});
+    QString shownText;
+    bool shownOnUiThread = false;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        shownText = box->text();
+        shownOnUiThread = box->thread() == QThread::currentThread();
+        box->button(QMessageBox::No)->click();
+    });
+    answer.start();
+
+    std::atomic<bool> done {false};
+    MessageAnswer result = MessageAnswer::Ok;
+    std::thread worker([&] {
+        result = ShowMessageBox("Replace the file?", "Warning", MessageButtons::YesNo, MessageIcon::Question);
+        done = true;
+        WakeUiThread();
+    });
+    WaitServingCalls([&] { return done.load(); });
+    worker.join();
+    SetMessageBoxHook(previous);
+
+    EXPECT_EQ(result, MessageAnswer::No);
+    EXPECT_EQ(shownText, "Replace the file?");
+    EXPECT_TRUE(shownOnUiThread);
 }
