@@ -340,7 +340,8 @@ bool CByteStream::Equals(const CByteStream& other) const
 void CByteStream::LoadFromFile(const std::string& path)
 {
     Release();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a named pipe would otherwise wait for a writer forever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat info {};

@@ -31,7 +31,8 @@ void ReportUnreadable(const std::string& path)
 
 CFileMapper::CFileMapper(const std::string& path) : m_path(path)
 {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a named pipe would otherwise wait for a writer forever.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         return;
     // A file that another program is writing (holding an exclusive lock) opens

@@ -164,7 +164,7 @@ bool FileExists(const CStringX& path)
 
 int GetFileSizeByName(const CStringX& path)
 {
-    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a named pipe must not block
     if (file < 0)
         return 0;
     struct stat info {};

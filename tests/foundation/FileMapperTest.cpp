@@ -1,9 +1,15 @@
+#include "foundation/ByteStream.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileMapper.h"
+#include "foundation/Utilities.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -114,3 +120,38 @@ TEST(FileMapper, EmptyFileIsReportedOnTheUiThreadAndLoggedElsewhere)
 }
 
 } // namespace
+
+// A named pipe is no file: every reader sees it as empty at once instead of
+// waiting for a writer.
+TEST(FileMapper, NamedPipeNeitherBlocksNorReads)
+{
+    TempFolder folder;
+    std::string path = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    MessageBoxRecorder boxes;
+    struct Case {
+        const char* name;
+        std::function<int()> size;
+    };
+    const Case cases[] = {
+        {"mapped", [&] { return CFileMapper(path).GetSize(); }},
+        {"loaded", [&] { CByteStream stream; stream.LoadFromFile(path); return stream.GetSize(); }},
+        {"size by name", [&] { return GetFileSizeByName(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::packaged_task<int()> task(c.size);
+        std::future<int> size = task.get_future();
+        std::thread reader(std::move(task));
+        bool finished = size.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!finished) {
+            // Free the blocked reader so that the test ends.
+            int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        reader.join();
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(size.get(), 0);
+    }
+}
