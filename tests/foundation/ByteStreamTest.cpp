@@ -251,6 +251,14 @@ TEST(ByteStream, CorruptBlocksAreRefused)
     EXPECT_FALSE(wrongLength.Decompress(out));
     EXPECT_EQ(out.GetSize(), 999);
 
+    // A header that claims more than the data unpacks to.
+    CByteStream shortData;
+    StreamOf(SampleData(999, 4)).Compress(shortData);
+    int32_t more = 1000;
+    std::memcpy(shortData.GetData(), &more, 4);
+    EXPECT_FALSE(shortData.Decompress(out));
+    EXPECT_EQ(out.GetSize(), 1000);
+
     struct Header {
         int32_t length;
     };
