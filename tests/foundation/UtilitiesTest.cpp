@@ -1,6 +1,7 @@
 // Utility functions: paths, folders and scans on a real temporary tree, times
 // in real zones, numbers and texts.
 #include "foundation/Utilities.h"
+#include "support/ModalDialogAnswerer.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QFileDialog>
 #include <QPainter>
 #include <QPixmap>
-#include <QTimer>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -404,20 +404,12 @@ TEST(Utilities, BrowseForFolderGivesTheChosenFolderOrNothing)
     for (bool accept : {true, false}) {
         SCOPED_TRACE(accept);
         QString title;
-        // Answers the dialog once it is up, as a user would.
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            answer.stop();
+        ModalDialogAnswerer<QFileDialog> answer([&](QFileDialog* dialog) {
             title = dialog->windowTitle();
             dialog->setDirectory(QString::fromStdString(chosen.string()));
             // The dialog's own slots, as its Choose and Cancel buttons call them.
             QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
         });
-        answer.start();
         CStringX folder = BrowseForFolder(nullptr, "Browse for new photo path");
         EXPECT_EQ(title, "Browse for new photo path");
         EXPECT_EQ(folder, accept ? chosen.string() : std::string());

@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
 
 #include "platform/CallQueue.h"
 
@@ -7,7 +8,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -47,18 +47,11 @@ TEST(MessageBox, BoxOfAWorkerShowsOnTheUiThread)
     MessageBoxHook previous = SetMessageBoxHook({});
     QString shownText;
     bool shownOnUiThread = false;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
+    ModalDialogAnswerer<QMessageBox> answer([&](QMessageBox* box) {
         shownText = box->text();
         shownOnUiThread = box->thread() == QThread::currentThread();
         box->button(QMessageBox::No)->click();
     });
-    answer.start();
 
     std::atomic<bool> done {false};
     MessageAnswer result = MessageAnswer::Ok;
