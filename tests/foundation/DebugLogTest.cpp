@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -17,12 +16,26 @@ std::string ReadLog()
     return content.str();
 }
 
+// True when the text has the shape of the pattern, a '#' standing for any digit.
+// (std::regex draws a false warning from the compiler in sanitizer builds.)
+bool MatchesShape(const std::string& text, const std::string& pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == '#' ? !digit : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
 TEST(DebugLog, EntriesAndHexDumpLayout)
 {
     std::remove(tarnwick::DebugLogPath().c_str());
     DebugLog("hello log");
     std::string log = ReadLog();
-    EXPECT_TRUE(std::regex_match(log, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d   hello log\n\r)"))) << log;
+    EXPECT_TRUE(MatchesShape(log, "##/##/## ##:##:##   hello log\n\r")) << log;
 
     std::remove(tarnwick::DebugLogPath().c_str());
     CByteStream stream;
