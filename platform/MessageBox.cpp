@@ -78,13 +78,20 @@ MessageAnswer ShowMessageBox(const std::string& text, const std::string& caption
     // Without a widget application (a console tool) there is nobody to ask.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return DefaultAnswer(buttons);
-    // Widgets live on the UI thread only: a worker's box is shown there while the worker waits for the answer.
-    MessageAnswer answer = DefaultAnswer(buttons);
-    CallOnUiThread([&] {
+    auto show = [=] {
         QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
                         ToQtButtons(buttons), QApplication::activeWindow());
-        answer = FromQtButton(box.exec());
-    });
+        return FromQtButton(box.exec());
+    };
+    // Widgets live on the UI thread only. A worker's notice is handed to it
+    // without waiting: the UI thread may itself be waiting for that worker.
+    // A worker's question must wait there for its answer.
+    if (buttons == MessageButtons::Ok && !IsUiThread()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
+        return MessageAnswer::Ok;
+    }
+    MessageAnswer answer = DefaultAnswer(buttons);
+    CallOnUiThread([&] { answer = show(); });
     return answer;
 }
 

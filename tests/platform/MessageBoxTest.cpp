@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -66,5 +67,43 @@ TEST(MessageBox, BoxOfAWorkerShowsOnTheUiThread)
 
     EXPECT_EQ(result, MessageAnswer::No);
     EXPECT_EQ(shownText, "Replace the file?");
+    EXPECT_TRUE(shownOnUiThread);
+}
+
+// A worker's notice does not wait for the UI thread, which may be waiting for
+// that worker; the box shows once the UI thread runs its events.
+TEST(MessageBox, NoticeOfAWorkerDoesNotWaitForTheUiThread)
+{
+    MessageBoxHook previous = SetMessageBoxHook({});
+    std::atomic<bool> done {false};
+    MessageAnswer result = MessageAnswer::Cancel;
+    std::thread worker([&] {
+        result = ShowMessageBox("The segment is damaged", "Error", MessageButtons::Ok, MessageIcon::Error);
+        done = true;
+        WakeUiThread();
+    });
+    // The UI thread is busy and serves no calls meanwhile.
+    auto start = std::chrono::steady_clock::now();
+    while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool returnedAtOnce = done;
+    WaitServingCalls([&] { return done.load(); }); // frees a worker that waits after all
+    worker.join();
+
+    QString shownText;
+    bool shownOnUiThread = false;
+    ModalDialogAnswerer<QMessageBox> answer([&](QMessageBox* box) {
+        shownText = box->text();
+        shownOnUiThread = box->thread() == QThread::currentThread();
+        box->button(QMessageBox::Ok)->click();
+    });
+    start = std::chrono::steady_clock::now();
+    while (shownText.isEmpty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    SetMessageBoxHook(previous);
+
+    EXPECT_TRUE(returnedAtOnce);
+    EXPECT_EQ(result, MessageAnswer::Ok);
+    EXPECT_EQ(shownText, "The segment is damaged");
     EXPECT_TRUE(shownOnUiThread);
 }
