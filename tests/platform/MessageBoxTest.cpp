@@ -42,68 +42,82 @@ TEST(MessageBox, RecordersNestAndRestore)
     EXPECT_EQ(outer.Count(), 1u);
 }
 
-// A worker's box is a real dialog on the UI thread, and its answer reaches the worker.
-TEST(MessageBox, BoxOfAWorkerShowsOnTheUiThread)
-{
-    MessageBoxHook previous = SetMessageBoxHook({});
-    QString shownText;
-    bool shownOnUiThread = false;
-    ModalDialogAnswerer<QMessageBox> answer([&](QMessageBox* box) {
-        shownText = box->text();
-        shownOnUiThread = box->thread() == QThread::currentThread();
-        box->button(QMessageBox::No)->click();
-    });
+namespace {
 
+// Records the next real message box and presses one of its buttons.
+struct BoxAnswer {
+    QString text;
+    bool onUiThread = false;
+    ModalDialogAnswerer<QMessageBox> answerer;
+
+    explicit BoxAnswer(QMessageBox::StandardButton button)
+        : answerer([this, button](QMessageBox* box) {
+              text = box->text();
+              onUiThread = box->thread() == QThread::currentThread();
+              box->button(button)->click();
+          })
+    {
+    }
+};
+
+// Real dialogs (no hook) asked for on a worker thread; done turns true once it has its answer.
+struct WorkerBox {
     std::atomic<bool> done {false};
-    MessageAnswer result = MessageAnswer::Ok;
-    std::thread worker([&] {
-        result = ShowMessageBox("Replace the file?", "Warning", MessageButtons::YesNo, MessageIcon::Question);
-        done = true;
-        WakeUiThread();
-    });
-    WaitServingCalls([&] { return done.load(); });
-    worker.join();
-    SetMessageBoxHook(previous);
+    std::atomic<MessageAnswer> result {MessageAnswer::Cancel};
+    MessageBoxHook previous = SetMessageBoxHook({});
+    std::thread worker;
 
-    EXPECT_EQ(result, MessageAnswer::No);
-    EXPECT_EQ(shownText, "Replace the file?");
-    EXPECT_TRUE(shownOnUiThread);
+    WorkerBox(const char* text, const char* caption, MessageButtons buttons)
+        : worker([=, this] {
+              result = ShowMessageBox(text, caption, buttons);
+              done = true;
+              WakeUiThread();
+          })
+    {
+    }
+    ~WorkerBox()
+    {
+        // Frees a worker that still waits for the UI thread.
+        WaitServingCalls([this] { return done.load(); });
+        worker.join();
+        SetMessageBoxHook(previous);
+    }
+};
+
+} // namespace
+
+// A worker's question is a real dialog on the UI thread, and its answer reaches the worker.
+TEST(MessageBox, QuestionOfAWorkerShowsOnTheUiThread)
+{
+    BoxAnswer answer(QMessageBox::No);
+    WorkerBox box("Replace the file?", "Warning", MessageButtons::YesNo);
+    WaitServingCalls([&] { return box.done.load(); });
+
+    EXPECT_EQ(box.result.load(), MessageAnswer::No);
+    EXPECT_EQ(answer.text, "Replace the file?");
+    EXPECT_TRUE(answer.onUiThread);
 }
 
 // A worker's notice does not wait for the UI thread, which may be waiting for
 // that worker; the box shows once the UI thread runs its events.
 TEST(MessageBox, NoticeOfAWorkerDoesNotWaitForTheUiThread)
 {
-    MessageBoxHook previous = SetMessageBoxHook({});
-    std::atomic<bool> done {false};
-    MessageAnswer result = MessageAnswer::Cancel;
-    std::thread worker([&] {
-        result = ShowMessageBox("The segment is damaged", "Error", MessageButtons::Ok, MessageIcon::Error);
-        done = true;
-        WakeUiThread();
-    });
-    // The UI thread is busy and serves no calls meanwhile.
+    BoxAnswer answer(QMessageBox::Ok);
+    bool returnedAtOnce = false;
+    {
+        WorkerBox box("The segment is damaged", "Error", MessageButtons::Ok);
+        // The UI thread is busy and serves no calls meanwhile.
+        auto start = std::chrono::steady_clock::now();
+        while (!box.done && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        returnedAtOnce = box.done;
+        EXPECT_EQ(box.result.load(), MessageAnswer::Ok);
+    }
     auto start = std::chrono::steady_clock::now();
-    while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    bool returnedAtOnce = done;
-    WaitServingCalls([&] { return done.load(); }); // frees a worker that waits after all
-    worker.join();
-
-    QString shownText;
-    bool shownOnUiThread = false;
-    ModalDialogAnswerer<QMessageBox> answer([&](QMessageBox* box) {
-        shownText = box->text();
-        shownOnUiThread = box->thread() == QThread::currentThread();
-        box->button(QMessageBox::Ok)->click();
-    });
-    start = std::chrono::steady_clock::now();
-    while (shownText.isEmpty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    while (answer.text.isEmpty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    SetMessageBoxHook(previous);
 
     EXPECT_TRUE(returnedAtOnce);
-    EXPECT_EQ(result, MessageAnswer::Ok);
-    EXPECT_EQ(shownText, "The segment is damaged");
-    EXPECT_TRUE(shownOnUiThread);
+    EXPECT_EQ(answer.text, "The segment is damaged");
+    EXPECT_TRUE(answer.onUiThread);
 }
