@@ -150,6 +150,39 @@ TEST(Printer, MetricsAtSixHundredDotsPerInch)
     EXPECT_TRUE(PdfInfo(folder.File("metrics.pdf")).contains(QRegularExpression(R"(Pages:\s+2\b)")));
 }
 
+// A damaged record's font height must not overflow on its way to pixels, nor
+// give a font taller than any page.
+TEST(Printer, DamagedFontHeightsGiveABoundedReportFont)
+{
+    struct Case {
+        const char* name;
+        uint32_t storedHeight;
+    };
+    for (const Case& c : {Case{"Largest", 0x7FFFFFFFu}, Case{"JustPastIntegerPixels", 3579140u}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        CByteStream stream;
+        {
+            CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+            block.PutUInt("FH", c.storedHeight);
+        }
+        stream.SetPosition(0);
+        CPrinter printer;
+        printer.SetOutputFile(folder.File("font.pdf"));
+        printer.Load(stream);
+        PrinterDriverSettings a4 = A4AtSixHundred();
+        printer.SetDevMode(&a4);
+        printer.Open();
+        ASSERT_TRUE(printer.StartDocument("Font"));
+        EXPECT_EQ(printer.GetReportFontPixelHeight(), CPrinter::kMaxReportFontPixels);
+        EXPECT_EQ(printer.GetReportFont().pixelSize(), CPrinter::kMaxReportFontPixels);
+        printer.drawText(QPoint(0, 500), "Te Anau");
+        printer.EndDocument();
+        printer.Close();
+        EXPECT_TRUE(PdfInfo(folder.File("font.pdf")).contains(QRegularExpression(R"(Pages:\s+1\b)")));
+    }
+}
+
 TEST(Printer, DocumentsStartOnlyOnAnOpenPrinter)
 {
     TempFolder folder;
