@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -323,6 +324,38 @@ TEST_F(WinAppXWindowState, ListColumnsAndSelectionRoundTrip)
     m_app.RestoreListColumns("Nothing", untouched.get());
     EXPECT_EQ(untouched->columnWidth(0), 77);
     EXPECT_FALSE(untouched->isColumnHidden(1));
+}
+
+TEST_F(WinAppXWindowState, StoredColumnWidthsSetShowOrHideColumns)
+{
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> stored; // none: the key is left out
+        bool hidden;
+        int width; // when shown
+    };
+    const Case cases[] = {
+        {"Width", 80u, false, 80},
+        {"Missing", std::nullopt, true, 0},
+        {"Zero", 0u, true, 0},
+        {"NegativeLeavesTheColumn", 0xFFFFFFFFu, false, 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store("List", [&](CParameterStreamer& block) {
+            block.PutUInt("CT", 1);
+            if (c.stored)
+                block.PutString("C0", std::to_string(*c.stored));
+        });
+        CListCtrlX list;
+        list.setColumnCount(1);
+        list.setColumnWidth(0, 66);
+        m_app.RestoreListColumns("List", &list);
+        EXPECT_EQ(list.isColumnHidden(0), c.hidden);
+        if (!c.hidden) {
+            EXPECT_EQ(list.columnWidth(0), c.width);
+        }
+    }
 }
 
 TEST_F(WinAppXWindowState, PrinterSettingsRoundTrip)
