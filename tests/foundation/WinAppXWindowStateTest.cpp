@@ -396,4 +396,13 @@ TEST_F(WinAppXWindowState, StartUpNamesTheApplicationAndLoadsTheStateBlob)
     EXPECT_EQ(loaded->ReadInt32(), 42);
 }
 
+// Message loops of their own reach the flag through the application object.
+TEST_F(WinAppXWindowState, ClosingFlagIsClearUntilTheMainWindowCloses)
+{
+    ASSERT_EQ(CWinAppX::GetApp(), &m_app);
+    EXPECT_FALSE(CWinAppX::GetApp()->IsClosing());
+    m_app.SetClosing(true);
+    EXPECT_TRUE(CWinAppX::GetApp()->IsClosing());
+}
+
 } // namespace
