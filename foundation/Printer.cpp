@@ -4,6 +4,7 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
+#include "foundation/WndFontMap.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -302,8 +303,9 @@ void CPrinter::BuildReportFont()
     font.setItalic(m_italic);
     font.setUnderline(m_underline);
     font.setWeight(m_bold ? QFont::Bold : QFont::Normal);
+    // The height is the font's cell, as a printer's logical font with a positive height gives it.
     if (m_reportFontPixelHeight > 0)
-        font.setPixelSize(m_reportFontPixelHeight);
+        font.setPixelSize(tarnwick::PixelSizeForCellHeight(font, m_reportFontPixelHeight));
     m_reportFont = font;
 }
 

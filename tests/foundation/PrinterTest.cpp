@@ -5,6 +5,7 @@
 
 #include "support/TempFolder.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
 #include <QProcess>
@@ -141,9 +142,11 @@ TEST(Printer, MetricsAtSixHundredDotsPerInch)
     printer.SetAborted(true);
     ASSERT_TRUE(printer.StartDocument("Font"));
     EXPECT_FALSE(printer.IsAborted()) << "starting a document clears the aborted flag";
-    // A 10-point font at 600 dpi is 10 x 600 / 72 = 83 pixels high.
+    // A 10-point font at 600 dpi is 10 x 600 / 72 = 83 pixels high, measured
+    // as its cell: ascent and descent together.
     EXPECT_EQ(printer.GetReportFontPixelHeight(), 83);
-    EXPECT_EQ(printer.GetReportFont().pixelSize(), 83);
+    QFontMetricsF metrics(printer.GetReportFont(), printer.GetDevice());
+    EXPECT_NEAR(metrics.ascent() + metrics.descent(), 83, 1);
     EXPECT_TRUE(printer.NewPage());
     printer.EndDocument();
     printer.Close();
@@ -175,7 +178,8 @@ TEST(Printer, DamagedFontHeightsGiveABoundedReportFont)
         printer.Open();
         ASSERT_TRUE(printer.StartDocument("Font"));
         EXPECT_EQ(printer.GetReportFontPixelHeight(), CPrinter::kMaxReportFontPixels);
-        EXPECT_EQ(printer.GetReportFont().pixelSize(), CPrinter::kMaxReportFontPixels);
+        EXPECT_GT(printer.GetReportFont().pixelSize(), 0);
+        EXPECT_LE(printer.GetReportFont().pixelSize(), CPrinter::kMaxReportFontPixels);
         printer.drawText(QPoint(0, 500), "Te Anau");
         printer.EndDocument();
         printer.Close();

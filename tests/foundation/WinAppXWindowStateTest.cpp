@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -250,6 +251,29 @@ TEST_F(WinAppXWindowState, FontsReachEveryChildAndTravelWithThePlacement)
     EXPECT_EQ(m_app.GetWindowFonts().GetCount(), before - 3);
     m_app.ExitInstance();
     EXPECT_EQ(m_app.GetWindowFonts().GetCount(), 0);
+}
+
+// A logical font's negative height is the character (em) height; a positive
+// one is the cell, ascent and descent together, as printers and old records give it.
+TEST_F(WinAppXWindowState, FontHeightsFollowTheirSign)
+{
+    struct Case {
+        const char* name;
+        int height;
+    };
+    for (const Case& c : {Case{"Character", -40}, Case{"Cell", 40}, Case{"SmallCell", 9}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        LogFont font = MakeLogFont("DejaVu Sans", c.height, 400);
+        m_app.SetWindowFont(&window, &font);
+        QFontMetricsF metrics(window.font());
+        if (c.height < 0) {
+            EXPECT_EQ(window.font().pixelSize(), -c.height);
+        } else {
+            EXPECT_NEAR(metrics.ascent() + metrics.descent(), c.height, 1);
+            EXPECT_LT(window.font().pixelSize(), c.height);
+        }
+    }
 }
 
 TEST_F(WinAppXWindowState, WindowWithoutStoredFontKeepsItsFont)
