@@ -772,7 +772,7 @@ std::unique_ptr<CGeoPath> CGeoPath::ThinByDeviation(int maxPoints, int squaredTo
 std::unique_ptr<CGeoPath> CGeoPath::Resample(int maxPoints) const
 {
     auto result = std::make_unique<CGeoPath>(m_gridKind);
-    if (maxPoints >= GetCount()) {
+    if (maxPoints >= GetCount() || m_points.empty()) {
         result->Append(*this);
         return result;
     }

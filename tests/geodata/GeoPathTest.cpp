@@ -491,6 +491,7 @@ TEST(GeoPath, Resample)
     EXPECT_EQ(ten->GetPoints().back().east, kBaseEast + 9990);
     EXPECT_EQ(path.Resample(0)->GetCount(), 2);
     EXPECT_EQ(CGeoPath().Resample(5)->GetCount(), 0);
+    EXPECT_EQ(CGeoPath().Resample(-1)->GetCount(), 0);
 }
 
 TEST(GeoPath, TimeOrder)
