@@ -826,11 +826,16 @@ int CGeoPath::GetTimeOrder() const
         const double b = m_points[i + 1].time;
         return a < b ? 0 : a == b ? 1 : 2;
     };
-    const int trend = step(0);
+    // Equal times keep the trend, so leading repeats (a unit logging twice in
+    // one second) do not hide the direction that follows.
+    int trend = step(0);
     for (size_t i = 1; i + 1 < m_points.size(); ++i) {
         const int s = step(i);
         if ((s == 0 && trend == 2) || (s == 2 && trend == 0)) {
             return unordered;
+        }
+        if (s != 1) {
+            trend = s;
         }
     }
     return trend == 0 ? 3 : trend == 2 ? 4 : unordered;
