@@ -1134,6 +1134,12 @@ void CGeoPath::CollectCrossings(int north, const std::vector<int>& edges, std::v
         }
         const CGeoPoint& a = at(i);
         const CGeoPoint& b = at(i + 1);
+        // A run of vertices on the line is counted by the edge that enters it;
+        // an edge leaving from the line (the ring may start inside a run) would
+        // count it a second time.
+        if (a.north == north) {
+            continue;
+        }
         if ((a.north < north && north < b.north) || (b.north < north && north < a.north)) {
             eastings.push_back(a.east + (static_cast<double>(b.east) - a.east) * (static_cast<double>(north) - a.north) /
                                             (static_cast<double>(b.north) - a.north));
