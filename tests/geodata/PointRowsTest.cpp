@@ -71,18 +71,13 @@ TEST(PointRows, ReadGridRows)
     EXPECT_EQ(point.gridKind, csNZTM);
 
     // A time that is no number reads as no time, on a grid as on degrees.
-    CXmlObjectCollection timeCollection;
-    CGeoPoint::AddXmlColumns(timeCollection);
-    CXmlObject* odd = timeCollection.AddRow();
-    odd->SetString("E", "1600000");
-    odd->SetString("N", "5461243");
-    odd->SetString("LA", "-41");
-    odd->SetString("LO", "173");
+    row->SetString("LA", "-41");
+    row->SetString("LO", "173");
     for (int kind : {csNZTM, csNone}) {
         for (const char* text : {"nan", "inf", "-inf"}) {
-            odd->SetString("T", text);
+            row->SetString("T", text);
             CGeoPoint timed(1, 1, 0, 3.5);
-            timed.ReadXml(*odd, kind);
+            timed.ReadXml(*row, kind);
             EXPECT_EQ(timed.time, 0) << text << " kind " << kind;
             EXPECT_NE(timed.latitude, 0) << text << " kind " << kind;
         }
