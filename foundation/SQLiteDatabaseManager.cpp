@@ -203,6 +203,12 @@ bool CSQLiteDatabaseManager::SaveObject(CDatabaseObject* object, int kind)
         m_lastError = "no table holds objects of this class";
         return false;
     }
+    if ((kind == 0 || kind == 1) && object->GetId() == 0) {
+        // Ids start at 1 and a row keyed 0 is never listed or loaded again:
+        // storing it would lose the object while reporting success.
+        m_lastError = "the object has no id";
+        return false;
+    }
     CTableLock lock(*FindEntry(object->GetRuntimeClass()->name), "SaveObject");
     recordSet->Clear();
     if (kind == 0 || kind == 1)

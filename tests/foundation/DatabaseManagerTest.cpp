@@ -200,6 +200,20 @@ TEST(DatabaseManager, StoresReplacesDeletesAndLoadsObjects)
     EXPECT_EQ(others.GetCount(), 0);
 }
 
+TEST(DatabaseManager, ObjectWithoutIdIsRefusedInsteadOfStoredOutOfReach)
+{
+    TempFolder folder;
+    std::string path = folder.File("noid.mdb");
+    auto manager = OpenManager(path, CDatabaseManager::CreatedNew);
+    CTestRecord unsaved(0, "unsaved");
+    for (int kind : {ObjectInserted, ObjectChanged}) {
+        EXPECT_FALSE(manager->SaveObject(&unsaved, kind)) << kind;
+        EXPECT_FALSE(manager->GetLastError().empty()) << kind;
+    }
+    EXPECT_TRUE(manager->SaveObject(&unsaved, ObjectDeleted)); // nothing to delete
+    EXPECT_EQ(RunSqlite3(path, "SELECT COUNT(*) FROM TestRecords"), "0\n");
+}
+
 TEST(DatabaseManager, ListsIdsAndLoadsThemInBatches)
 {
     TempFolder folder;
