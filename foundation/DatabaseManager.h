@@ -30,8 +30,9 @@ public:
     // Before Open: the class whose objects the table holds.
     void RegisterTable(const CStringX& tableName, const tarnwick::ObjectClass* objectClass);
     // OpenFailed (reason in GetLastError; the file is left as it was) when the
-    // file is not a usable database; CreatedNew for a missing or empty file;
-    // OpenedExisting otherwise. Tables missing from the file are created.
+    // file is not a usable database; CreatedNew for a missing or empty file,
+    // or one that held none of the registered tables; OpenedExisting
+    // otherwise. Tables missing from the file are created.
     virtual int Open();
     void Close();
     bool IsOpen() const { return m_engine != nullptr; }

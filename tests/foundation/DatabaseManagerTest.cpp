@@ -94,13 +94,24 @@ TEST(DatabaseManager, EmptyFileOrSqliteFileWithoutTheTablesGetsThem)
     OpenManager(empty, CDatabaseManager::CreatedNew);
     EXPECT_EQ(RunSqlite3(empty, ".tables"), "TestRecords\n");
 
+    // None of the registered tables: a new database to its owner.
     std::string other = folder.File("other.mdb");
     RunSqlite3(other, "CREATE TABLE Notes (Text CHAR); INSERT INTO Notes VALUES ('keep me');");
     {
-        auto manager = OpenManager(other, CDatabaseManager::OpenedExisting);
+        auto manager = OpenManager(other, CDatabaseManager::CreatedNew);
         Store(*manager, 3, "three");
     }
     EXPECT_EQ(RunSqlite3(other, "SELECT Text FROM Notes; SELECT Id FROM TestRecords;"), "keep me\n3\n");
+
+    // Some of them: an existing database whose stored records must be kept,
+    // so its owner must not start it afresh; the missing table is added.
+    auto manager = std::make_unique<CDatabaseManager>(other);
+    manager->RegisterTable(kTable, &CTestRecord::ClassInfo);
+    manager->RegisterTable("Plain", &CDatabaseObject::ClassInfo);
+    EXPECT_EQ(manager->Open(), CDatabaseManager::OpenedExisting) << manager->GetLastError();
+    manager.reset();
+    EXPECT_EQ(RunSqlite3(other, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+              "Notes\nPlain\nTestRecords\n");
 }
 
 TEST(DatabaseManager, UnusableFileFailsToOpenAndIsNeverModified)
