@@ -34,10 +34,12 @@ int CDatabaseManager::Open()
     if (m_engine)
         return OpenedExisting;
     m_lastError.clear();
+    m_locked = false;
     auto engine = std::make_unique<CSQLiteDatabaseManager>(m_path);
     CSQLiteDatabase* database = engine->GetDatabase();
     auto fail = [&](const CStringX& reason) {
         m_lastError = reason;
+        m_locked = database->LastFailureWasBusy();
         DebugLog("Cannot use database " + m_path + ": " + reason);
         return OpenFailed;
     };

@@ -36,6 +36,9 @@ public:
     virtual int Open();
     void Close();
     bool IsOpen() const { return m_engine != nullptr; }
+    // After Open failed: true when another connection or process held the
+    // file, which is then no reason to take it for damaged and set it aside.
+    bool WasLocked() const { return m_locked; }
     const CStringX& GetPath() const { return m_path; }
     // SQLite's message, or another reason, for the last failure.
     const CStringX& GetLastError() const;
@@ -54,4 +57,5 @@ private:
     CStringX m_path;
     std::unique_ptr<CSQLiteDatabaseManager> m_engine;
     CStringX m_lastError;
+    bool m_locked = false;
 };

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <iostream>
 #include <fcntl.h>
 #include <spawn.h>
@@ -134,9 +135,41 @@ TEST(DatabaseManager, UnusableFileFailsToOpenAndIsNeverModified)
         EXPECT_EQ(manager.Open(), CDatabaseManager::OpenFailed) << c.name;
         EXPECT_FALSE(manager.IsOpen()) << c.name;
         EXPECT_FALSE(manager.GetLastError().empty()) << c.name;
+        EXPECT_FALSE(manager.WasLocked()) << c.name;
         EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
         EXPECT_EQ(std::filesystem::directory_iterator(folder.Path())->path().filename(), "UserFeatures.mdb");
     }
+}
+
+TEST(DatabaseManager, FileHeldByAnotherConnectionFailsAsLockedNotAsDamaged)
+{
+    TempFolder folder;
+    std::string path = folder.File("held.mdb");
+    OpenManager(path, CDatabaseManager::CreatedNew).reset();
+    {
+        auto manager = OpenManager(path, CDatabaseManager::OpenedExisting);
+        Store(*manager, 4, "four");
+    }
+    std::string before = ReadBytes(path);
+
+    // A write in progress elsewhere: the file is sound and must not be set aside.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        CDatabaseManager manager(path);
+        manager.RegisterTable(kTable, &CTestRecord::ClassInfo);
+        EXPECT_EQ(manager.Open(), CDatabaseManager::OpenFailed);
+        EXPECT_TRUE(manager.WasLocked()) << manager.GetLastError();
+        EXPECT_NE(manager.GetLastError().find("locked"), std::string::npos) << manager.GetLastError();
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(ReadBytes(path), before);
+
+    auto manager = OpenManager(path, CDatabaseManager::OpenedExisting);
+    EXPECT_FALSE(manager->WasLocked());
+    EXPECT_EQ(LoadedName(*manager, 4), "four");
 }
 
 TEST(DatabaseManager, DamagedOrForeignDatabaseFailsToOpen)
