@@ -342,6 +342,30 @@ TEST(DatabaseManager, FailedSavesKeepThePreviousRowsAndSayWhy)
     EXPECT_EQ(RunSqlite3(path, "SELECT COUNT(*) FROM TestRecords"), "121\n");
 }
 
+TEST(DatabaseManager, CollectionSaveRefusedAtCommitLeavesNoTransactionBehind)
+{
+    TempFolder folder;
+    std::string path = folder.File("busy.mdb");
+    auto manager = OpenManager(path, CDatabaseManager::CreatedNew);
+    Store(*manager, 1, "one");
+
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+    sqlite3_stmt* reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT Id FROM TestRecords", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+    CDatabaseObjectCollection batch(&CTestRecord::ClassInfo, nullptr);
+    for (uint32_t id = 10; id < 70; ++id)
+        batch.Add(new CTestRecord(id, "batch"));
+    EXPECT_FALSE(manager->GetEngine()->SaveCollection(&batch, ObjectChanged));
+    EXPECT_NE(manager->GetLastError().find("locked"), std::string::npos) << manager->GetLastError();
+    sqlite3_finalize(reading);
+    sqlite3_close(reader);
+
+    Store(*manager, 2, "two");
+    EXPECT_EQ(RunSqlite3(path, "SELECT Id FROM TestRecords ORDER BY Id"), "1\n2\n");
+}
+
 TEST(DatabaseManager, CompactShrinksTheFile)
 {
     TempFolder folder;
