@@ -55,7 +55,7 @@ int CDatabaseManager::Open()
     bool anyTableFound = false;
     for (const auto& [className, entry] : m_classEntries) {
         engine->RegisterClass(entry->GetTableName(), entry->GetClass());
-        if (!newFile && database->TableExists(entry->GetTableName()))
+        if (database->TableExists(entry->GetTableName()))
             anyTableFound = true;
         if (!engine->CreateClassTable(entry->GetTableName()))
             return fail(engine->GetLastError());
@@ -65,7 +65,10 @@ int CDatabaseManager::Open()
             return fail("table " + entry->GetTableName() + " cannot be read: " + database->GetLastError());
     }
     m_engine = std::move(engine);
-    return newFile || (!anyTableFound && !m_classEntries.empty()) ? CreatedNew : OpenedExisting;
+    // Judged by the tables rather than the file: CreatedNew promises the owner
+    // that none of its records is stored yet.
+    const bool createdNew = m_classEntries.empty() ? newFile : !anyTableFound;
+    return createdNew ? CreatedNew : OpenedExisting;
 }
 
 void CDatabaseManager::Close()
