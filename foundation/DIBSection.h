@@ -50,7 +50,8 @@ public:
     // Row length in pixels: the width rounded up to a multiple of four.
     int GetPitch() const { return m_pitch; }
     int GetBitsPerPixel() const { return m_bitsPerPixel; }
-    int GetRowBytes() const { return m_pitch * m_bitsPerPixel / 8; }
+    // Within 32 bits (Create refuses more), though pitch x bits per pixel may not be.
+    int GetRowBytes() const { return static_cast<int>(int64_t(m_pitch) * m_bitsPerPixel / 8); }
     int64_t GetDataSize() const { return static_cast<int64_t>(GetRowBytes()) * m_height; }
     // An upright copy of the visible width x height pixels (for encoders and the clipboard).
     QImage ToImage() const;

@@ -34,22 +34,29 @@ int CDatabaseManager::Open()
     if (m_engine)
         return OpenedExisting;
     m_lastError.clear();
+    m_locked = false;
     auto engine = std::make_unique<CSQLiteDatabaseManager>(m_path);
     CSQLiteDatabase* database = engine->GetDatabase();
     auto fail = [&](const CStringX& reason) {
         m_lastError = reason;
+        m_locked = database->LastFailureWasBusy();
         DebugLog("Cannot use database " + m_path + ": " + reason);
         return OpenFailed;
     };
     if (!database->IsOpen())
         return fail(database->GetLastError());
-    const bool created = database->IsNewFile();
+    const bool newFile = database->IsNewFile();
     // Nothing is written before the file has shown itself to be a sound
     // database, so a file that is not one stays as it was for the caller to set aside.
-    if (!created && !database->CheckIntegrity())
+    if (!newFile && !database->CheckIntegrity())
         return fail(database->GetLastError());
+    // A file that held none of the tables is a new database to its owner, who
+    // then writes its first records (the id counter) as into a new file.
+    bool anyTableFound = false;
     for (const auto& [className, entry] : m_classEntries) {
         engine->RegisterClass(entry->GetTableName(), entry->GetClass());
+        if (database->TableExists(entry->GetTableName()))
+            anyTableFound = true;
         if (!engine->CreateClassTable(entry->GetTableName()))
             return fail(engine->GetLastError());
         // A table of the same name written in another layout cannot be read.
@@ -58,7 +65,10 @@ int CDatabaseManager::Open()
             return fail("table " + entry->GetTableName() + " cannot be read: " + database->GetLastError());
     }
     m_engine = std::move(engine);
-    return created ? CreatedNew : OpenedExisting;
+    // Judged by the tables rather than the file: CreatedNew promises the owner
+    // that none of its records is stored yet.
+    const bool createdNew = m_classEntries.empty() ? newFile : !anyTableFound;
+    return createdNew ? CreatedNew : OpenedExisting;
 }
 
 void CDatabaseManager::Close()

@@ -30,11 +30,15 @@ public:
     // Before Open: the class whose objects the table holds.
     void RegisterTable(const CStringX& tableName, const tarnwick::ObjectClass* objectClass);
     // OpenFailed (reason in GetLastError; the file is left as it was) when the
-    // file is not a usable database; CreatedNew for a missing or empty file;
-    // OpenedExisting otherwise. Tables missing from the file are created.
+    // file is not a usable database; CreatedNew for a missing or empty file,
+    // or one that held none of the registered tables; OpenedExisting
+    // otherwise. Tables missing from the file are created.
     virtual int Open();
     void Close();
     bool IsOpen() const { return m_engine != nullptr; }
+    // After Open failed: true when another connection or process held the
+    // file, which is then no reason to take it for damaged and set it aside.
+    bool WasLocked() const { return m_locked; }
     const CStringX& GetPath() const { return m_path; }
     // SQLite's message, or another reason, for the last failure.
     const CStringX& GetLastError() const;
@@ -53,4 +57,5 @@ private:
     CStringX m_path;
     std::unique_ptr<CSQLiteDatabaseManager> m_engine;
     CStringX m_lastError;
+    bool m_locked = false;
 };

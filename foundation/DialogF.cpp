@@ -74,6 +74,8 @@ CDialogF::~CDialogF() = default;
 
 bool CDialogF::OnInitDialog()
 {
+    // The controls show the dialog's members before the user sees them.
+    UpdateData(false);
     if (!m_acceleratorTable.empty())
         LoadAccelerators();
     return true;

@@ -53,7 +53,9 @@ public:
     explicit CDialogF(uint32_t templateId, QWidget* parent = nullptr);
     ~CDialogF() override;
 
-    // Runs once, just before the dialog is first shown; overrides call it first.
+    // Runs once, just before the dialog is first shown: fills the controls
+    // from the members (UpdateData(false)), then loads the accelerators;
+    // overrides call it first.
     virtual bool OnInitDialog();
     // OK: exchanges and checks the data; a failure keeps the dialog open and
     // saves nothing. Otherwise not cancelled, SaveSettings, and the dialog ends.

@@ -4,6 +4,7 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
+#include "foundation/WndFontMap.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -293,15 +294,18 @@ void CPrinter::BuildReportFont()
 {
     // Integer arithmetic: points x dots per inch / 72 is the cell height in pixels.
     int dpi = m_device ? m_device->logicalDpiY() : static_cast<int>(std::lround(m_verticalResolution * 254));
-    m_reportFontPixelHeight = m_fontHeight * dpi / 72;
+    // In 64 bits: a damaged record's height must not overflow on the way.
+    int64_t pixels = int64_t(m_fontHeight) * dpi / 72;
+    m_reportFontPixelHeight = static_cast<int>(std::clamp<int64_t>(pixels, -kMaxReportFontPixels, kMaxReportFontPixels));
     QFont font;
     if (!m_faceName.IsEmpty())
         font.setFamily(QString::fromStdString(m_faceName));
     font.setItalic(m_italic);
     font.setUnderline(m_underline);
     font.setWeight(m_bold ? QFont::Bold : QFont::Normal);
+    // The height is the font's cell, as a printer's logical font with a positive height gives it.
     if (m_reportFontPixelHeight > 0)
-        font.setPixelSize(m_reportFontPixelHeight);
+        font.setPixelSize(tarnwick::PixelSizeForCellHeight(font, m_reportFontPixelHeight));
     m_reportFont = font;
 }
 

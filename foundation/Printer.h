@@ -115,6 +115,9 @@ public:
     const QFont& GetReportFont() const { return m_reportFont; }
     int GetReportFontPixelHeight() const { return m_reportFontPixelHeight; }
 
+    // The tallest report font, in device pixels: taller than any page, so
+    // only a damaged record's height reaches it.
+    static constexpr int kMaxReportFontPixels = 32767;
     static constexpr int kMaxPrinterName = 259;
     static constexpr int kMaxFaceName = 31;
 

@@ -49,6 +49,8 @@ bool CSQLiteDatabase::Fail(int result)
 {
     if (result == SQLITE_OK)
         return true;
+    const int primary = result & 0xff;
+    m_lastFailureBusy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     m_lastError = m_connection ? sqlite3_errmsg(m_connection) : "the database is not open";
     if (m_lastError.empty())
         m_lastError = sqlite3_errstr(result);

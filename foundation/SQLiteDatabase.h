@@ -33,6 +33,9 @@ public:
     sqlite3* GetConnection() const { return m_connection; }
     // SQLite's message for the last operation that failed.
     const CStringX& GetLastError() const { return m_lastError; }
+    // True when the last failure was another connection holding the file:
+    // the file itself may be sound.
+    bool LastFailureWasBusy() const { return m_lastFailureBusy; }
 
     int Exec(const CStringX& sql);
     // Declares a table of the file. A writable file that lacks the table gets
@@ -69,4 +72,5 @@ private:
     std::vector<std::pair<CStringX, std::unique_ptr<CSQLiteRecordSet>>> m_tables;
     CStringX m_fileName;
     CStringX m_lastError;
+    bool m_lastFailureBusy = false;
 };

@@ -5,6 +5,7 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ObjectManager.h"
+#include "foundation/SQLiteSavepoint.h"
 
 #include <sqlite3.h>
 
@@ -203,6 +204,12 @@ bool CSQLiteDatabaseManager::SaveObject(CDatabaseObject* object, int kind)
         m_lastError = "no table holds objects of this class";
         return false;
     }
+    if ((kind == 0 || kind == 1) && object->GetId() == 0) {
+        // Ids start at 1 and a row keyed 0 is never listed or loaded again:
+        // storing it would lose the object while reporting success.
+        m_lastError = "the object has no id";
+        return false;
+    }
     CTableLock lock(*FindEntry(object->GetRuntimeClass()->name), "SaveObject");
     recordSet->Clear();
     if (kind == 0 || kind == 1)
@@ -223,8 +230,11 @@ bool CSQLiteDatabaseManager::SaveCollection(CDatabaseObjectCollection* collectio
         return kind != 1;
     CTableLock lock(*entry, "SaveCollection");
     // One transaction around the batches: a failure leaves none of them behind.
-    if (m_database->Exec("SAVEPOINT save_collection") != SQLITE_OK)
-        return Failed();
+    tarnwick::SQLiteSavepoint savepoint(m_database->GetConnection(), "save_collection");
+    if (savepoint.GetBeginResult() != SQLITE_OK) {
+        m_lastError = savepoint.GetError();
+        return false;
+    }
     recordSet->Clear();
     bool saved = true;
     const int count = collection->GetCount();
@@ -239,13 +249,14 @@ bool CSQLiteDatabaseManager::SaveCollection(CDatabaseObjectCollection* collectio
     if (saved)
         saved = m_database->Save(recordSet);
     recordSet->Clear();
-    if (saved && m_database->Exec("RELEASE save_collection") == SQLITE_OK)
+    if (!saved) {
+        Failed();
+        savepoint.Rollback();
+        return false;
+    }
+    if (savepoint.Commit() == SQLITE_OK)
         return true;
-    Failed();
-    CStringX error = m_lastError;
-    m_database->Exec("ROLLBACK TO save_collection");
-    m_database->Exec("RELEASE save_collection");
-    m_lastError = error;
+    m_lastError = savepoint.GetError();
     return false;
 }
 

@@ -51,7 +51,8 @@ public:
     // Adds the stored object of each id, in array order, to the collection,
     // which then holds the only reference.
     void LoadIds(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids);
-    // Kinds 0 and 1 write the object's row, 2 deletes it; false with the reason on failure.
+    // Kinds 0 and 1 write the object's row, 2 deletes it; false with the reason on
+    // failure, also for an object that has no id yet (0) to be written.
     bool SaveObject(CDatabaseObject* object, int kind);
     // Kind 1 writes a row for every resolved object, 50 at a time, all in one transaction.
     bool SaveCollection(CDatabaseObjectCollection* collection, int kind);

@@ -1,5 +1,7 @@
 #include "foundation/SQLiteRecordSet.h"
 
+#include "foundation/SQLiteSavepoint.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -264,23 +266,25 @@ int CSQLiteRecordSet::Save(sqlite3* connection)
         return SQLITE_MISUSE;
     }
     // A savepoint nests inside a caller's transaction and is a transaction of its own otherwise.
-    int result = Exec(connection, "SAVEPOINT record_set_save");
+    tarnwick::SQLiteSavepoint savepoint(connection, "record_set_save");
+    int result = savepoint.GetBeginResult();
     if (result != SQLITE_OK) {
-        m_saveError = sqlite3_errmsg(connection);
+        m_saveError = savepoint.GetError();
         return result;
     }
     if (!m_records.empty())
         result = WriteRows(connection);
     if (result == SQLITE_OK && !m_deletedIds.empty())
         result = Exec(connection, DeleteSql());
-    if (result == SQLITE_OK)
-        result = Exec(connection, "RELEASE record_set_save");
     if (result != SQLITE_OK) {
         // Keep the error of the failing statement, not that of the roll-back.
         m_saveError = sqlite3_errmsg(connection);
-        Exec(connection, "ROLLBACK TO record_set_save");
-        Exec(connection, "RELEASE record_set_save");
+        savepoint.Rollback();
+        return result;
     }
+    result = savepoint.Commit();
+    if (result != SQLITE_OK)
+        m_saveError = savepoint.GetError();
     return result;
 }
 

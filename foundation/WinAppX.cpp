@@ -269,8 +269,11 @@ void CWinAppX::RestoreListColumns(std::string_view valueName, QTreeView* list)
     int columns = static_cast<int>(std::min<uint32_t>(block.GetUInt("CT"), static_cast<uint32_t>(list->header()->count())));
     for (int i = 0; i < columns; ++i) {
         int32_t width = Signed(block.GetUInt(IndexedKey('C', i)));
+        // No column was saved with a negative width: leave such a column as it is.
+        if (width < 0)
+            continue;
         // A zero width hides the column, as it did where the state was saved.
-        list->setColumnHidden(i, width <= 0);
+        list->setColumnHidden(i, width == 0);
         if (width > 0)
             list->setColumnWidth(i, std::min(width, 32767));
     }

@@ -89,6 +89,11 @@ public:
     const QFont* FindWindowFont(const QWidget* window) const;
     void CopyWindowFont(QWidget* target, const QWidget* source);
     CWndFontMap& GetWindowFonts() { return m_windowFonts; }
+
+    // Set by the main window when it closes: loops that pump their own
+    // messages (presentations, the photo viewer) end when they see it.
+    void SetClosing(bool closing) { m_closing = closing; }
+    bool IsClosing() const { return m_closing; }
     CPrinter& GetPrinter() { return m_printer; }
 
 private:
@@ -98,4 +103,5 @@ private:
     CWndFontMap m_windowFonts;
     CPrinter m_printer;
     QPointer<QWidget> m_mainWindow;
+    bool m_closing = false;
 };

@@ -1,7 +1,9 @@
 #include "foundation/WndFontMap.h"
 
+#include <QFontMetricsF>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,17 +15,30 @@ QFont FontFromLogFont(const LogFont& logFont)
     size_t faceLength = strnlen(logFont.faceName, sizeof logFont.faceName);
     if (faceLength > 0)
         font.setFamily(QString::fromUtf8(logFont.faceName, static_cast<qsizetype>(faceLength)));
-    if (logFont.height != 0) {
-        // Pixel sizes beyond a few thousand are damage, not fonts.
-        int64_t height = std::llabs(static_cast<int64_t>(logFont.height));
-        font.setPixelSize(static_cast<int>(std::min<int64_t>(height, 4096)));
-    }
     if (logFont.weight > 0)
         font.setWeight(static_cast<QFont::Weight>(std::clamp(logFont.weight, 1, 1000)));
     font.setItalic(logFont.italic != 0);
     font.setUnderline(logFont.underline != 0);
     font.setStrikeOut(logFont.strikeOut != 0);
+    if (logFont.height != 0) {
+        // Pixel sizes beyond a few thousand are damage, not fonts.
+        int height = static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(logFont.height)), 4096));
+        font.setPixelSize(logFont.height > 0 ? PixelSizeForCellHeight(font, height) : height);
+    }
     return font;
+}
+
+int PixelSizeForCellHeight(const QFont& font, int cellHeight)
+{
+    // Measured on a large size, where the rounding of the font's metrics is negligible.
+    constexpr int kProbe = 1000;
+    QFont probe(font);
+    probe.setPixelSize(kProbe);
+    QFontMetricsF metrics(probe);
+    double cell = metrics.ascent() + metrics.descent();
+    if (cellHeight <= 0 || cell <= 0)
+        return cellHeight;
+    return std::max(1, static_cast<int>(std::lround(cellHeight * kProbe / cell)));
 }
 
 } // namespace tarnwick

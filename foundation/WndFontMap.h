@@ -47,4 +47,7 @@ namespace tarnwick {
 // The Qt font for a logical font: a negative height is the character height in
 // pixels, a positive one the cell height; a zero height or weight keeps the default.
 QFont FontFromLogFont(const LogFont& font);
+// The pixel (character) size at which the font's cell, its ascent and descent
+// together, is the given height.
+int PixelSizeForCellHeight(const QFont& font, int cellHeight);
 } // namespace tarnwick

@@ -772,7 +772,7 @@ std::unique_ptr<CGeoPath> CGeoPath::ThinByDeviation(int maxPoints, int squaredTo
 std::unique_ptr<CGeoPath> CGeoPath::Resample(int maxPoints) const
 {
     auto result = std::make_unique<CGeoPath>(m_gridKind);
-    if (maxPoints >= GetCount()) {
+    if (maxPoints >= GetCount() || m_points.empty()) {
         result->Append(*this);
         return result;
     }
@@ -826,11 +826,16 @@ int CGeoPath::GetTimeOrder() const
         const double b = m_points[i + 1].time;
         return a < b ? 0 : a == b ? 1 : 2;
     };
-    const int trend = step(0);
+    // Equal times keep the trend, so leading repeats (a unit logging twice in
+    // one second) do not hide the direction that follows.
+    int trend = step(0);
     for (size_t i = 1; i + 1 < m_points.size(); ++i) {
         const int s = step(i);
         if ((s == 0 && trend == 2) || (s == 2 && trend == 0)) {
             return unordered;
+        }
+        if (s != 1) {
+            trend = s;
         }
     }
     return trend == 0 ? 3 : trend == 2 ? 4 : unordered;
@@ -1129,6 +1134,12 @@ void CGeoPath::CollectCrossings(int north, const std::vector<int>& edges, std::v
         }
         const CGeoPoint& a = at(i);
         const CGeoPoint& b = at(i + 1);
+        // A run of vertices on the line is counted by the edge that enters it;
+        // an edge leaving from the line (the ring may start inside a run) would
+        // count it a second time.
+        if (a.north == north) {
+            continue;
+        }
         if ((a.north < north && north < b.north) || (b.north < north && north < a.north)) {
             eastings.push_back(a.east + (static_cast<double>(b.east) - a.east) * (static_cast<double>(north) - a.north) /
                                             (static_cast<double>(b.north) - a.north));

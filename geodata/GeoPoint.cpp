@@ -278,7 +278,9 @@ std::unique_ptr<CXmlObjectCollection> CGeoPoint::WriteXml() const
 void CGeoPoint::ReadXml(const CXmlObject& row, int fileGridKind)
 {
     const int rowAltitude = row.GetString("A").ToInt();
-    const double rowTime = row.GetDouble("T");
+    // A time that is no number would poison every later comparison of times.
+    const double cellTime = row.GetDouble("T");
+    const double rowTime = std::isfinite(cellTime) ? cellTime : 0.0;
     if (fileGridKind != csNone) {
         if (!SetFromGrid(row.GetString("E").ToInt(), row.GetString("N").ToInt(), rowAltitude, rowTime, fileGridKind)) {
             // Altitude and time were taken; the position is the file's, so it must not survive.
@@ -288,7 +290,7 @@ void CGeoPoint::ReadXml(const CXmlObject& row, int fileGridKind)
         return;
     }
     altitude = rowAltitude;
-    time = std::isfinite(rowTime) ? rowTime : 0.0;
+    time = rowTime;
     int lat = 0;
     int lon = 0;
     if (!tarnwick::DegreesToSemicircles(row.GetDouble("LA"), row.GetDouble("LO"), &lat, &lon)) {

@@ -135,12 +135,12 @@ bool CMemoryTable::Load(IStreamReader* reader, const CStringXVector* displayColu
     m_columnCount = count;
     // Columns of unknown types take no bytes: without a known one rows never
     // advance, and a row holding more cells than bytes would let a small file
-    // claim a huge cell vector.
+    // claim a huge cell vector (a file without rows claims none).
     if (minimumRowBytes == 0) {
         Fail("no column of a known type");
         return false;
     }
-    if (count > minimumRowBytes) {
+    if (count > minimumRowBytes && reader->GetRemaining() > 0) {
         Fail("more columns than a row has bytes");
         return false;
     }

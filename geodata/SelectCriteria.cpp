@@ -10,6 +10,9 @@ namespace {
 // own chord distance uses them.
 constexpr double kRadiansPerUnit = 1.4629180792253465e-9;
 constexpr double kEarthRadius = 6378135.0;
+// 90 degrees in angle units: the latitude bound below needs both latitudes
+// between the poles, where their cosines are not negative.
+constexpr int64_t kQuarterTurn = int64_t(1) << 30;
 
 CStringX NameOf(const char* columnName)
 {
@@ -20,7 +23,8 @@ CStringX NameOf(const char* columnName)
 
 bool CSelectCriteria::IsWithin(int64_t latitude, int64_t longitude) const
 {
-    if (m_latitudeReach >= 0 && std::llabs(latitude - m_centre.latitude) > m_latitudeReach)
+    if (m_latitudeReach >= 0 && std::llabs(latitude) <= kQuarterTurn &&
+        std::llabs(latitude - m_centre.latitude) > m_latitudeReach)
         return false;
     CGeoPoint point(static_cast<int>(latitude), static_cast<int>(longitude), 0, 0.0);
     return point.SquaredChordTo(m_centre) <= m_radius * m_radius;
@@ -52,11 +56,12 @@ CSelectCriteria::CSelectCriteria(int firstColumn, int secondColumn, int thirdCol
       m_radius(radius),
       m_type(Within)
 {
-    // The chord of two points is at least 2R sin(dLat / 2); beyond the latitude
-    // difference where that exceeds the radius no row can match. The margin
+    // The chord of two points between the poles is at least 2R sin(dLat / 2);
+    // beyond the latitude difference where that exceeds the radius no such row
+    // can match. The margin
     // keeps rows exactly at the radius for the exact test.
     double reach = std::fabs(radius);
-    if (std::isfinite(reach) && reach < 2 * kEarthRadius) {
+    if (std::isfinite(reach) && reach < 2 * kEarthRadius && std::llabs(int64_t(centre.latitude)) <= kQuarterTurn) {
         double angle = 2 * std::asin(reach / (2 * kEarthRadius)) / kRadiansPerUnit;
         m_latitudeReach = static_cast<int64_t>(std::ceil(angle * (1 + 1e-9))) + 2;
     } else {

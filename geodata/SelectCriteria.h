@@ -68,9 +68,10 @@ public:
     // radius of the centre, by the straight-line distance through the sphere.
     bool IsWithin(int64_t latitude, int64_t longitude) const;
 
-    // Within: a row whose latitude lies further than this from the centre's
-    // (in angle units) cannot be within the radius; lets a search skip the
-    // distance of most rows.
+    // Within: a row between the poles whose latitude lies further than this
+    // from the centre's (in angle units) cannot be within the radius; lets a
+    // search skip the distance of most rows. -1 when there is no such bound
+    // (a centre beyond the poles).
     int64_t GetLatitudeReach() const { return m_latitudeReach; }
 
 private:

@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DIBSectionGeometry,
                                            GeometryCase{0, 5, 24, false, 0, 0},
                                            GeometryCase{5, -1, 24, false, 0, 0},
                                            GeometryCase{5, 5, 16, false, 0, 0},
+                                           // Rows of more than 2^31 bits, yet under 2 GB in all.
+                                           GeometryCase{90000000, 1, 24, true, 90000000, 270000000},
                                            // 2 GB or more of pixels is refused, not attempted.
                                            GeometryCase{100000, 100000, 24, false, 0, 0}));
 

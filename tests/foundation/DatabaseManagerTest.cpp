@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <iostream>
 #include <fcntl.h>
 #include <spawn.h>
@@ -94,13 +95,24 @@ TEST(DatabaseManager, EmptyFileOrSqliteFileWithoutTheTablesGetsThem)
     OpenManager(empty, CDatabaseManager::CreatedNew);
     EXPECT_EQ(RunSqlite3(empty, ".tables"), "TestRecords\n");
 
+    // None of the registered tables: a new database to its owner.
     std::string other = folder.File("other.mdb");
     RunSqlite3(other, "CREATE TABLE Notes (Text CHAR); INSERT INTO Notes VALUES ('keep me');");
     {
-        auto manager = OpenManager(other, CDatabaseManager::OpenedExisting);
+        auto manager = OpenManager(other, CDatabaseManager::CreatedNew);
         Store(*manager, 3, "three");
     }
     EXPECT_EQ(RunSqlite3(other, "SELECT Text FROM Notes; SELECT Id FROM TestRecords;"), "keep me\n3\n");
+
+    // Some of them: an existing database whose stored records must be kept,
+    // so its owner must not start it afresh; the missing table is added.
+    auto manager = std::make_unique<CDatabaseManager>(other);
+    manager->RegisterTable(kTable, &CTestRecord::ClassInfo);
+    manager->RegisterTable("Plain", &CDatabaseObject::ClassInfo);
+    EXPECT_EQ(manager->Open(), CDatabaseManager::OpenedExisting) << manager->GetLastError();
+    manager.reset();
+    EXPECT_EQ(RunSqlite3(other, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+              "Notes\nPlain\nTestRecords\n");
 }
 
 TEST(DatabaseManager, UnusableFileFailsToOpenAndIsNeverModified)
@@ -123,9 +135,41 @@ TEST(DatabaseManager, UnusableFileFailsToOpenAndIsNeverModified)
         EXPECT_EQ(manager.Open(), CDatabaseManager::OpenFailed) << c.name;
         EXPECT_FALSE(manager.IsOpen()) << c.name;
         EXPECT_FALSE(manager.GetLastError().empty()) << c.name;
+        EXPECT_FALSE(manager.WasLocked()) << c.name;
         EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
         EXPECT_EQ(std::filesystem::directory_iterator(folder.Path())->path().filename(), "UserFeatures.mdb");
     }
+}
+
+TEST(DatabaseManager, FileHeldByAnotherConnectionFailsAsLockedNotAsDamaged)
+{
+    TempFolder folder;
+    std::string path = folder.File("held.mdb");
+    OpenManager(path, CDatabaseManager::CreatedNew).reset();
+    {
+        auto manager = OpenManager(path, CDatabaseManager::OpenedExisting);
+        Store(*manager, 4, "four");
+    }
+    std::string before = ReadBytes(path);
+
+    // A write in progress elsewhere: the file is sound and must not be set aside.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        CDatabaseManager manager(path);
+        manager.RegisterTable(kTable, &CTestRecord::ClassInfo);
+        EXPECT_EQ(manager.Open(), CDatabaseManager::OpenFailed);
+        EXPECT_TRUE(manager.WasLocked()) << manager.GetLastError();
+        EXPECT_NE(manager.GetLastError().find("locked"), std::string::npos) << manager.GetLastError();
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(ReadBytes(path), before);
+
+    auto manager = OpenManager(path, CDatabaseManager::OpenedExisting);
+    EXPECT_FALSE(manager->WasLocked());
+    EXPECT_EQ(LoadedName(*manager, 4), "four");
 }
 
 TEST(DatabaseManager, DamagedOrForeignDatabaseFailsToOpen)
@@ -198,6 +242,20 @@ TEST(DatabaseManager, StoresReplacesDeletesAndLoadsObjects)
     CDatabaseObjectCollection others(&CDatabaseObject::ClassInfo, nullptr);
     EXPECT_FALSE(manager->LoadAllIds(&others));
     EXPECT_EQ(others.GetCount(), 0);
+}
+
+TEST(DatabaseManager, ObjectWithoutIdIsRefusedInsteadOfStoredOutOfReach)
+{
+    TempFolder folder;
+    std::string path = folder.File("noid.mdb");
+    auto manager = OpenManager(path, CDatabaseManager::CreatedNew);
+    CTestRecord unsaved(0, "unsaved");
+    for (int kind : {ObjectInserted, ObjectChanged}) {
+        EXPECT_FALSE(manager->SaveObject(&unsaved, kind)) << kind;
+        EXPECT_FALSE(manager->GetLastError().empty()) << kind;
+    }
+    EXPECT_TRUE(manager->SaveObject(&unsaved, ObjectDeleted)); // nothing to delete
+    EXPECT_EQ(RunSqlite3(path, "SELECT COUNT(*) FROM TestRecords"), "0\n");
 }
 
 TEST(DatabaseManager, ListsIdsAndLoadsThemInBatches)
@@ -282,6 +340,30 @@ TEST(DatabaseManager, FailedSavesKeepThePreviousRowsAndSayWhy)
     ASSERT_EQ(database->Exec("PRAGMA max_page_count = 100000"), 0);
     EXPECT_TRUE(manager->GetEngine()->SaveCollection(&batch, ObjectChanged)) << manager->GetLastError();
     EXPECT_EQ(RunSqlite3(path, "SELECT COUNT(*) FROM TestRecords"), "121\n");
+}
+
+TEST(DatabaseManager, CollectionSaveRefusedAtCommitLeavesNoTransactionBehind)
+{
+    TempFolder folder;
+    std::string path = folder.File("busy.mdb");
+    auto manager = OpenManager(path, CDatabaseManager::CreatedNew);
+    Store(*manager, 1, "one");
+
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+    sqlite3_stmt* reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT Id FROM TestRecords", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+    CDatabaseObjectCollection batch(&CTestRecord::ClassInfo, nullptr);
+    for (uint32_t id = 10; id < 70; ++id)
+        batch.Add(new CTestRecord(id, "batch"));
+    EXPECT_FALSE(manager->GetEngine()->SaveCollection(&batch, ObjectChanged));
+    EXPECT_NE(manager->GetLastError().find("locked"), std::string::npos) << manager->GetLastError();
+    sqlite3_finalize(reading);
+    sqlite3_close(reader);
+
+    Store(*manager, 2, "two");
+    EXPECT_EQ(RunSqlite3(path, "SELECT Id FROM TestRecords ORDER BY Id"), "1\n2\n");
 }
 
 TEST(DatabaseManager, CompactShrinksTheFile)

@@ -42,7 +42,12 @@ public:
     }
     bool UpdateData(bool saveAndValidate) override
     {
-        if (saveAndValidate && edit->text().isEmpty())
+        if (!saveAndValidate) {
+            ++loads;
+            edit->setText(value);
+            return true;
+        }
+        if (edit->text().isEmpty())
             return false;
         value = edit->text();
         return true;
@@ -57,6 +62,7 @@ public:
     QLineEdit* plain;
     QDialogButtonBox* buttons;
     QString value;
+    int loads = 0;
     int saves = 0;
     bool cancelledAtSave = false;
 };
@@ -110,6 +116,20 @@ TEST(DialogF, OkAndCancelSaveSettingsExactlyOnce)
             EXPECT_EQ(dialog.result(), c.ok ? QDialog::Accepted : QDialog::Rejected);
         }
     }
+}
+
+TEST(DialogF, InitialisationFillsTheControlsOnce)
+{
+    EditDialog dialog;
+    dialog.value = "Rotorua";
+    dialog.show();
+    EXPECT_EQ(dialog.loads, 1);
+    EXPECT_EQ(dialog.edit->text(), QString("Rotorua"));
+    dialog.hide();
+    dialog.edit->setText("Typed");
+    dialog.show();
+    EXPECT_EQ(dialog.loads, 1) << "shown again, the dialog keeps what the user typed";
+    EXPECT_EQ(dialog.edit->text(), QString("Typed"));
 }
 
 TEST(DialogF, EscapeIsCancel)

@@ -5,6 +5,7 @@
 
 #include "support/TempFolder.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
 #include <QProcess>
@@ -141,13 +142,49 @@ TEST(Printer, MetricsAtSixHundredDotsPerInch)
     printer.SetAborted(true);
     ASSERT_TRUE(printer.StartDocument("Font"));
     EXPECT_FALSE(printer.IsAborted()) << "starting a document clears the aborted flag";
-    // A 10-point font at 600 dpi is 10 x 600 / 72 = 83 pixels high.
+    // A 10-point font at 600 dpi is 10 x 600 / 72 = 83 pixels high, measured
+    // as its cell: ascent and descent together.
     EXPECT_EQ(printer.GetReportFontPixelHeight(), 83);
-    EXPECT_EQ(printer.GetReportFont().pixelSize(), 83);
+    QFontMetricsF metrics(printer.GetReportFont(), printer.GetDevice());
+    EXPECT_NEAR(metrics.ascent() + metrics.descent(), 83, 1);
     EXPECT_TRUE(printer.NewPage());
     printer.EndDocument();
     printer.Close();
     EXPECT_TRUE(PdfInfo(folder.File("metrics.pdf")).contains(QRegularExpression(R"(Pages:\s+2\b)")));
+}
+
+// A damaged record's font height must not overflow on its way to pixels, nor
+// give a font taller than any page.
+TEST(Printer, DamagedFontHeightsGiveABoundedReportFont)
+{
+    struct Case {
+        const char* name;
+        uint32_t storedHeight;
+    };
+    for (const Case& c : {Case{"Largest", 0x7FFFFFFFu}, Case{"JustPastIntegerPixels", 3579140u}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        CByteStream stream;
+        {
+            CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+            block.PutUInt("FH", c.storedHeight);
+        }
+        stream.SetPosition(0);
+        CPrinter printer;
+        printer.SetOutputFile(folder.File("font.pdf"));
+        printer.Load(stream);
+        PrinterDriverSettings a4 = A4AtSixHundred();
+        printer.SetDevMode(&a4);
+        printer.Open();
+        ASSERT_TRUE(printer.StartDocument("Font"));
+        EXPECT_EQ(printer.GetReportFontPixelHeight(), CPrinter::kMaxReportFontPixels);
+        EXPECT_GT(printer.GetReportFont().pixelSize(), 0);
+        EXPECT_LE(printer.GetReportFont().pixelSize(), CPrinter::kMaxReportFontPixels);
+        printer.drawText(QPoint(0, 500), "Te Anau");
+        printer.EndDocument();
+        printer.Close();
+        EXPECT_TRUE(PdfInfo(folder.File("font.pdf")).contains(QRegularExpression(R"(Pages:\s+1\b)")));
+    }
 }
 
 TEST(Printer, DocumentsStartOnlyOnAnOpenPrinter)

@@ -305,6 +305,31 @@ TEST_F(MapsFile, SaveReportsALockedFileAndSucceedsOnceItIsFree)
     EXPECT_EQ(database.Count("Maps", ""), 1);
 }
 
+TEST_F(MapsFile, SaveRefusedAtCommitByAReaderLeavesNoTransactionBehind)
+{
+    AddMapRow(maps, "first", 1, "1");
+    ASSERT_TRUE(database.Save(maps));
+    maps->Clear();
+
+    // Another connection in the middle of a read keeps the commit from happening.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+    sqlite3_stmt* reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT FileName FROM Maps", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+    AddMapRow(maps, "refused", 2, "2");
+    EXPECT_FALSE(database.Save(maps));
+    EXPECT_NE(database.GetLastError().find("locked"), std::string::npos) << database.GetLastError();
+    sqlite3_finalize(reading);
+    sqlite3_close(reader);
+
+    // Later saves reach the file at once, where any other reader sees them.
+    maps->Clear();
+    AddMapRow(maps, "later", 3, "3");
+    ASSERT_TRUE(database.Save(maps));
+    EXPECT_EQ(RunSqlite3(path, "SELECT FileName FROM Maps ORDER BY FileSize"), "first\nlater\n");
+}
+
 TEST(SQLiteDatabase, ReadOnlyFolderIsReportedOnOpenAndOnSave)
 {
     TempFolder folder;

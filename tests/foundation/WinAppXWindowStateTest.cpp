@@ -10,12 +10,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -251,6 +253,29 @@ TEST_F(WinAppXWindowState, FontsReachEveryChildAndTravelWithThePlacement)
     EXPECT_EQ(m_app.GetWindowFonts().GetCount(), 0);
 }
 
+// A logical font's negative height is the character (em) height; a positive
+// one is the cell, ascent and descent together, as printers and old records give it.
+TEST_F(WinAppXWindowState, FontHeightsFollowTheirSign)
+{
+    struct Case {
+        const char* name;
+        int height;
+    };
+    for (const Case& c : {Case{"Character", -40}, Case{"Cell", 40}, Case{"SmallCell", 9}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        LogFont font = MakeLogFont("DejaVu Sans", c.height, 400);
+        m_app.SetWindowFont(&window, &font);
+        QFontMetricsF metrics(window.font());
+        if (c.height < 0) {
+            EXPECT_EQ(window.font().pixelSize(), -c.height);
+        } else {
+            EXPECT_NEAR(metrics.ascent() + metrics.descent(), c.height, 1);
+            EXPECT_LT(window.font().pixelSize(), c.height);
+        }
+    }
+}
+
 TEST_F(WinAppXWindowState, WindowWithoutStoredFontKeepsItsFont)
 {
     Store("Main", [](CParameterStreamer& block) {
@@ -325,6 +350,38 @@ TEST_F(WinAppXWindowState, ListColumnsAndSelectionRoundTrip)
     EXPECT_FALSE(untouched->isColumnHidden(1));
 }
 
+TEST_F(WinAppXWindowState, StoredColumnWidthsSetShowOrHideColumns)
+{
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> stored; // none: the key is left out
+        bool hidden;
+        int width; // when shown
+    };
+    const Case cases[] = {
+        {"Width", 80u, false, 80},
+        {"Missing", std::nullopt, true, 0},
+        {"Zero", 0u, true, 0},
+        {"NegativeLeavesTheColumn", 0xFFFFFFFFu, false, 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store("List", [&](CParameterStreamer& block) {
+            block.PutUInt("CT", 1);
+            if (c.stored)
+                block.PutString("C0", std::to_string(*c.stored));
+        });
+        CListCtrlX list;
+        list.setColumnCount(1);
+        list.setColumnWidth(0, 66);
+        m_app.RestoreListColumns("List", &list);
+        EXPECT_EQ(list.isColumnHidden(0), c.hidden);
+        if (!c.hidden) {
+            EXPECT_EQ(list.columnWidth(0), c.width);
+        }
+    }
+}
+
 TEST_F(WinAppXWindowState, PrinterSettingsRoundTrip)
 {
     CPrinter printer;
@@ -361,6 +418,15 @@ TEST_F(WinAppXWindowState, StartUpNamesTheApplicationAndLoadsTheStateBlob)
     ASSERT_NE(loaded, nullptr);
     loaded->SetPosition(0);
     EXPECT_EQ(loaded->ReadInt32(), 42);
+}
+
+// Message loops of their own reach the flag through the application object.
+TEST_F(WinAppXWindowState, ClosingFlagIsClearUntilTheMainWindowCloses)
+{
+    ASSERT_EQ(CWinAppX::GetApp(), &m_app);
+    EXPECT_FALSE(CWinAppX::GetApp()->IsClosing());
+    m_app.SetClosing(true);
+    EXPECT_TRUE(CWinAppX::GetApp()->IsClosing());
 }
 
 } // namespace

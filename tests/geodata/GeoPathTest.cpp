@@ -491,6 +491,7 @@ TEST(GeoPath, Resample)
     EXPECT_EQ(ten->GetPoints().back().east, kBaseEast + 9990);
     EXPECT_EQ(path.Resample(0)->GetCount(), 2);
     EXPECT_EQ(CGeoPath().Resample(5)->GetCount(), 0);
+    EXPECT_EQ(CGeoPath().Resample(-1)->GetCount(), 0);
 }
 
 TEST(GeoPath, TimeOrder)
@@ -500,7 +501,7 @@ TEST(GeoPath, TimeOrder)
         int order;
     } cases[] = {
         {{1, 2, 2, 3}, 3}, {{3, 2, 2, 1}, 4}, {{1, 2, 1}, 2}, {{0, 0}, 1}, {{0}, 1}, {{5}, 2},
-        {{0, 1, 0}, 1},    {{2, 2, 3}, 2},    {{}, 1},
+        {{0, 1, 0}, 1},    {{2, 2, 3}, 3},    {{5, 5, 4}, 4}, {{1, 1, 2, 1}, 2}, {{}, 1},
     };
     for (const auto& c : cases) {
         std::vector<Offset> offsets;
@@ -654,6 +655,18 @@ TEST(GeoPath, ScanlineCrossings)
     EXPECT_EQ(eastings, (std::vector<double>{0, 10, 20, 30}));
     notch.GetScanlineCrossings(eastings, 10);
     EXPECT_EQ(eastings.size() % 2, 0u);
+
+    // A ring with a horizontal edge on the line, started at every vertex: the
+    // crossings do not depend on where the ring begins, also when its first two
+    // vertices lie on the line.
+    const std::vector<Offset> ring = {{10, 10}, {20, 10}, {20, 20}, {30, 20}, {30, 5},
+                                      {50, 5},  {50, 25}, {0, 25},  {0, 0},   {10, 0}};
+    for (size_t start = 0; start < ring.size(); ++start) {
+        std::vector<Offset> rotated(ring.begin() + static_cast<long>(start), ring.end());
+        rotated.insert(rotated.end(), ring.begin(), ring.begin() + static_cast<long>(start));
+        MakeRawPath(rotated).GetScanlineCrossings(eastings, 10);
+        EXPECT_EQ(eastings, (std::vector<double>{0, 20, 30, 50})) << "start " << start;
+    }
 }
 
 double Shoelace(const CGeoPath& path)
@@ -690,6 +703,21 @@ TEST(GeoPath, AreaAgainstTheShoelaceFormula)
     }
     EXPECT_EQ(CGeoPath().GetArea(), 0);
     EXPECT_EQ(MakePath({{0, 0}, {500, 0}}).GetArea(), 0);
+
+    // A ring whose first edge is horizontal, at heights that put it on a scan
+    // line (3 m apart here) for one of them, started at every vertex: the area
+    // does not depend on where the ring begins.
+    for (int notch = 100; notch < 103; ++notch) {
+        const std::vector<Offset> ring = {{100, notch}, {200, notch}, {200, 200}, {300, 200}, {300, 50},
+                                          {500, 50},    {500, 250},   {0, 250},   {0, 0},     {100, 0}};
+        const double area = MakePath(ring).GetArea();
+        EXPECT_NEAR(area, Shoelace(MakePath(ring)), area * 0.02) << "notch " << notch;
+        for (size_t start = 1; start < ring.size(); ++start) {
+            std::vector<Offset> rotated(ring.begin() + static_cast<long>(start), ring.end());
+            rotated.insert(rotated.end(), ring.begin(), ring.begin() + static_cast<long>(start));
+            EXPECT_DOUBLE_EQ(MakePath(rotated).GetArea(), area) << "notch " << notch << " start " << start;
+        }
+    }
 }
 
 TEST(GeoPath, AreaSweepAgreesWithTheLineByLineWalk)

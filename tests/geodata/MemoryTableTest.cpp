@@ -151,15 +151,24 @@ TEST(MemoryTable, LoadsEveryColumnTypeFromFile)
 
 TEST(MemoryTable, HeaderOnlyFileGivesColumnsAndNoRows)
 {
+    // The second header has more columns than a row would have bytes (columns
+    // of unknown types take none), which only matters once there are rows.
+    const std::vector<std::vector<Column>> headers = {
+        {{1, "Sheet"}, {3, "Left"}},
+        {{5, "Flag"}, {9, "Spare"}, {2, "Other"}},
+    };
     TempFolder folder;
-    std::string path = folder.File("Sheets.dat");
-    ASSERT_TRUE(TableFileWriter({{1, "Sheet"}, {3, "Left"}}).Save(path));
-    CMemoryTable table("Sheets");
-    EXPECT_TRUE(table.LoadFromFile(path, nullptr));
-    EXPECT_EQ(table.GetColumnCount(), 2);
-    EXPECT_EQ(table.GetRowCount(), 0);
-    EXPECT_FALSE(table.GetColumn(0).display);
-    EXPECT_EQ(table.GetAllRows()->GetCount(), 0);
+    for (const std::vector<Column>& header : headers) {
+        SCOPED_TRACE(header.size());
+        std::string path = folder.File("Sheets.dat");
+        ASSERT_TRUE(TableFileWriter(header).Save(path));
+        CMemoryTable table("Sheets");
+        EXPECT_TRUE(table.LoadFromFile(path, nullptr));
+        EXPECT_EQ(table.GetColumnCount(), static_cast<int>(header.size()));
+        EXPECT_EQ(table.GetRowCount(), 0);
+        EXPECT_FALSE(table.GetColumn(0).display);
+        EXPECT_EQ(table.GetAllRows()->GetCount(), 0);
+    }
 }
 
 TEST(MemoryTable, FilesThatCannotBeMappedGiveFalse)

@@ -70,6 +70,19 @@ TEST(PointRows, ReadGridRows)
     EXPECT_EQ(point.altitude, 250);
     EXPECT_EQ(point.gridKind, csNZTM);
 
+    // A time that is no number reads as no time, on a grid as on degrees.
+    row->SetString("LA", "-41");
+    row->SetString("LO", "173");
+    for (int kind : {csNZTM, csNone}) {
+        for (const char* text : {"nan", "inf", "-inf"}) {
+            row->SetString("T", text);
+            CGeoPoint timed(1, 1, 0, 3.5);
+            timed.ReadXml(*row, kind);
+            EXPECT_EQ(timed.time, 0) << text << " kind " << kind;
+            EXPECT_NE(timed.latitude, 0) << text << " kind " << kind;
+        }
+    }
+
     // Grid values outside the grid give no position at all.
     row->SetString("E", "10");
     point.ReadXml(*row, csNZTM);

@@ -214,6 +214,10 @@ TEST(SelectCriteria, WithinMeasuresTheChordFromTheMiddleOfTheColumns)
     file.Text("negative").Int(-3).Int(-3).Int(0).Int(0);     // middle: -1, -1 (toward zero)
     file.Text("wide").Int(2147483647).Int(0).Int(2147483647).Int(0);  // sum beyond 32 bits
     file.Text("40S").Int(Units(175)).Int(Units(-40)).Int(Units(175)).Int(Units(-40));
+    // Damaged positions beyond the poles: a latitude of almost 180 degrees on
+    // meridian 0 is, on the sphere, next to latitude 0 on meridian 180.
+    file.Text("past the pole").Int(0).Int(2147483647).Int(0).Int(2147483647);
+    file.Text("180W").Int(-2147483647 - 1).Int(0).Int(-2147483647 - 1).Int(0);
     CMemoryTable table("Places");
     LoadImage(table, file);
     struct Case {
@@ -235,6 +239,11 @@ TEST(SelectCriteria, WithinMeasuresTheChordFromTheMiddleOfTheColumns)
         {Units(-39), Units(175), 111318.1, Rows({3})},
         {Units(-40), Units(175.9), 200000.0, Rows({3})},
         {Units(-40), Units(-5), 200000.0, Rows({})},
+        // Meridians 180W and almost 180E ("wide") and the damaged latitude lie
+        // less than a centimetre apart by the chord, whichever of the centre
+        // and the row holds the latitude beyond the pole.
+        {0, -2147483647 - 1, 1.0, Rows({2, 4, 5})},
+        {2147483647, 0, 1.0, Rows({2, 4, 5})},
     };
     for (const Case& c : cases) {
         auto result = table.GetAllRows()->Refine(
