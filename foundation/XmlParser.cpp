@@ -424,19 +424,22 @@ void CXmlParser::ReportDefaultAttributes(const std::string& element)
 {
     if (!m_handler)
         return;
-    const CXmlAttributeDeclList* declared = GetDeclaredAttributes(element);
-    if (!declared)
+    const CXmlElementDecl* elementDecl = FindElementDecl(element);
+    if (!elementDecl)
         return;
-    for (const auto& [name, decl] : *declared) {
-        bool given = false;
-        for (std::string_view tagName : m_tagAttributes) {
-            if (name.CompareNoCase(tagName) == 0) {
-                given = true;
-                break;
-            }
-        }
-        if (!given)
-            m_handler->Attribute(name.c_str(), GetAttributeDefault(element, name).c_str(), false);
+    // The given names are found through the index, so that a tag with many
+    // attributes costs no more than reading them.
+    m_givenAttributes.assign(elementDecl->attributes.size(), 0);
+    for (std::string_view tagName : m_tagAttributes) {
+        auto found = elementDecl->attributeIndex.find(tarnwick::XmlFoldedName(tagName));
+        if (found != elementDecl->attributeIndex.end())
+            m_givenAttributes[found->second] = 1;
+    }
+    for (size_t index = 0; index < elementDecl->attributes.size(); ++index) {
+        if (m_givenAttributes[index])
+            continue;
+        const CStringX& name = elementDecl->attributes[index].first;
+        m_handler->Attribute(name.c_str(), GetAttributeDefault(element, name).c_str(), false);
     }
 }
 

@@ -132,10 +132,15 @@ private:
     std::vector<std::pair<CStringX, std::unique_ptr<CXmlElementDecl>>> m_elementDecls;
     std::vector<std::pair<CStringX, std::unique_ptr<CXmlEntityDecl>>> m_entityDecls;
     std::vector<std::pair<CStringX, std::unique_ptr<CXmlNotationDecl>>> m_notationDecls;
+    CXmlDeclIndex m_elementIndex;
+    CXmlDeclIndex m_entityIndex;
+    CXmlDeclIndex m_notationIndex;
 
     // The attribute names of the current start tag (views into the input).
     std::vector<std::string_view> m_tagAttributes;
     std::string m_tagXmlSpace;
+    // Per declared attribute of the current element: whether the tag gives it.
+    std::vector<char> m_givenAttributes;
     bool m_tagHasXmlSpace = false;
 
     // The input is read in place; the position counts the bytes consumed.

@@ -1,5 +1,6 @@
 // The XML parser's events, declarations and errors, checked through a handler
 // that records every callback.
+#include "foundation/IgnoringParserNotify.h"
 #include "foundation/UserException.h"
 #include "foundation/XmlParser.h"
 #include "support/MessageBoxRecorder.h"
@@ -234,6 +235,52 @@ TEST(XmlParser, WorksWithoutHandler)
     CXmlParser parser;
     const std::string text = "<!DOCTYPE a [<!ATTLIST a x CDATA '1'><!ENTITY e SYSTEM 'u' NDATA n>]><a>&e;<b/></a>";
     EXPECT_TRUE(parser.Parse(text.c_str(), 0));
+}
+
+// Crafted documents may declare very many names; every look-up must still find
+// the same declaration as a search in list order, at the cost of reading them.
+TEST(XmlParser, ManyDeclarationsAndAttributes)
+{
+    const int count = 20000;
+    std::string text = "<!DOCTYPE r [";
+    for (int i = 0; i < count; ++i)
+        text += "<!ENTITY e" + std::to_string(i) + " 'v" + std::to_string(i) + "'>";
+    text += "<!ENTITY E0 'second'><!ATTLIST a";
+    for (int i = 0; i < count; ++i)
+        text += " x" + std::to_string(i) + " CDATA 'd" + std::to_string(i) + "'";
+    text += "><!ATTLIST a X1 CDATA 'redeclared'>";
+    for (int i = 0; i < count; ++i)
+        text += "<!ELEMENT k" + std::to_string(i) + " EMPTY>";
+    text += "<!ELEMENT a ANY>]><r><a";
+    // The tag gives every declared attribute but the last, so one default follows.
+    for (int i = 0; i + 1 < count; ++i)
+        text += " X" + std::to_string(i) + "=''";
+    text += ">&e" + std::to_string(count - 1) + ";&E0;</a>";
+    for (int i = 0; i < count; ++i)
+        text += "<K" + std::to_string(count - 1) + ">t</K" + std::to_string(count - 1) + ">";
+    text += "</r>";
+
+    struct Handler : tarnwick::IgnoringParserNotify {
+        int given = 0;
+        std::vector<std::string> defaults;
+        std::string text;
+        void Attribute(const char* name, const char* value, bool specified) override
+        {
+            if (specified)
+                ++given;
+            else
+                defaults.push_back(std::string(name) + "=" + value);
+        }
+        void Characters(const char* characters) override { text += characters; }
+    } handler;
+    CXmlParser parser;
+    parser.SetHandler(&handler);
+    ASSERT_TRUE(parser.ParseBuffer(text.data(), text.size()));
+    EXPECT_EQ(handler.given, count - 1);
+    const std::string last = std::to_string(count - 1);
+    EXPECT_EQ(handler.defaults, std::vector<std::string>{"x" + last + "=d" + last});
+    // The element declared EMPTY drops its text; the first entity declaration holds.
+    EXPECT_EQ(handler.text, "v" + last + "v0");
 }
 
 struct ErrorCase {
