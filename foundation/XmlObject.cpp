@@ -156,11 +156,14 @@ CXmlObjectCollection* CXmlObject::FindCollection(std::string_view name) const
 
 void CXmlObject::SetCollection(std::string_view name, CXmlObjectCollection* collection)
 {
+    // A collection the row already holds stays where it is: deleting it would
+    // lose it, and adding it again would own it twice.
+    for (const auto& existing : m_collections) {
+        if (existing.get() == collection)
+            return;
+    }
     for (int index = 0; index < m_collections.GetSize(); ++index) {
-        CXmlObjectCollection* existing = m_collections.GetAt(index);
-        if (existing == collection)
-            return; // already ours under some name; deleting it would lose it
-        if (existing->GetTagName() == name) {
+        if (m_collections.GetAt(index)->GetTagName() == name) {
             m_collections.RemoveAt(index);
             break;
         }

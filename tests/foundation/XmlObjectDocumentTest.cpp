@@ -197,6 +197,12 @@ TEST(XmlObjectDocument, SetCollectionReplacesTheSameName)
     // Setting a collection the row already holds keeps it.
     row->SetCollection("Point", second);
     EXPECT_EQ(row->FindCollection("Point"), second);
+    // Also under the name of an earlier child, which stays too: the row must
+    // not own the collection twice.
+    row->SetCollection("Other", second);
+    ASSERT_EQ(row->GetCollections().GetSize(), 2);
+    EXPECT_EQ(row->GetCollections().GetAt(0), other);
+    EXPECT_EQ(row->GetCollections().GetAt(1), second);
 }
 
 TEST(XmlObjectDocument, MapsForeignDocuments)
