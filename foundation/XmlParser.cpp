@@ -87,6 +87,7 @@ bool CXmlParser::ParseBuffer(const char* text, size_t length)
     m_position = 0;
     m_length = length;
     m_depth = 0;
+    m_expandedBytes = 0;
     if (m_length > 2 && m_input[0] == 0xEF && m_input[1] == 0xBB && m_input[2] == 0xBF)
         m_position = 3;
 
@@ -543,6 +544,9 @@ void CXmlParser::ParseEntityReference(std::string& out, bool inContent)
         Fail("Reference to undeclared entity " + std::string(name));
     switch (decl->kind) {
     case kXmlEntityInternal:
+        m_expandedBytes += decl->value.size();
+        if (m_expandedBytes > kEntityExpansionAllowance + kEntityExpansionFactor * m_length)
+            Fail("Entity expansion too large at byte " + std::to_string(m_position));
         out += decl->value;
         break;
     case kXmlEntityUnparsed:

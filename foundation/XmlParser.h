@@ -20,6 +20,11 @@ public:
     // Deeper nesting of elements, content groups or conditional sections is an
     // error, so that a crafted document cannot exhaust memory or the stack.
     static constexpr int kMaxNestingDepth = 4096;
+    // Entity replacement text may add at most this much plus a multiple of the
+    // input's size, so that a small document whose entities refer to one
+    // another cannot expand into gigabytes.
+    static constexpr size_t kEntityExpansionAllowance = size_t{8} << 20;
+    static constexpr size_t kEntityExpansionFactor = 16;
 
     CXmlParser();
     virtual ~CXmlParser();
@@ -147,6 +152,8 @@ private:
     const uint8_t* m_input = nullptr;
     size_t m_position = 0;
     size_t m_length = 0;
+    // Bytes of entity replacement text added so far in this document.
+    size_t m_expandedBytes = 0;
 
     // Character data, comment and instruction text as it accumulates.
     std::string m_text;

@@ -283,6 +283,55 @@ TEST(XmlParser, ManyDeclarationsAndAttributes)
     EXPECT_EQ(handler.text, "v" + last + "v0");
 }
 
+// Entities that refer to one another, or one long entity referred to very
+// often, must not blow a small document up without bound.
+TEST(XmlParser, EntityExpansionIsBounded)
+{
+    // Nine levels of ten references each would expand to 10 GB.
+    std::string laughs = "<!DOCTYPE r [<!ENTITY l0 'xxxxxxxxxx'>";
+    for (int level = 1; level <= 9; ++level) {
+        laughs += "<!ENTITY l" + std::to_string(level) + " '";
+        for (int i = 0; i < 10; ++i)
+            laughs += "&l" + std::to_string(level - 1) + ";";
+        laughs += "'>";
+    }
+    // The same in an attribute value.
+    const std::string laughsInAttribute = laughs + "]><r a='&l9;'/>";
+    laughs += "]><r>&l9;</r>";
+    // 500 KB referring to a 4 KB entity would give 400 MB of text.
+    const std::string entity = "<!DOCTYPE r [<!ENTITY big '" + std::string(4096, 'x') + "'>]><r>";
+    std::string often = entity;
+    for (int i = 0; i < 100000; ++i)
+        often += "&big;";
+    often += "</r>";
+
+    const std::string* const texts[] = {&laughs, &laughsInAttribute, &often};
+    for (const std::string* text : texts) {
+        MessageBoxRecorder boxes;
+        tarnwick::IgnoringParserNotify handler;
+        CXmlParser parser;
+        parser.SetHandler(&handler);
+        EXPECT_THROW(parser.ParseBuffer(text->data(), text->size()), CUserException);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].text.rfind("Invalid xml document - Entity expansion too large at byte ", 0), 0u)
+            << boxes.Requests()[0].text;
+    }
+
+    // Within the allowance entities expand as usual.
+    struct Counter : tarnwick::IgnoringParserNotify {
+        size_t characters = 0;
+        void Characters(const char* text) override { characters += std::string_view(text).size(); }
+    } counter;
+    std::string fair = entity;
+    for (int i = 0; i < 1000; ++i)
+        fair += "&big;";
+    fair += "</r>";
+    CXmlParser parser;
+    parser.SetHandler(&counter);
+    ASSERT_TRUE(parser.ParseBuffer(fair.data(), fair.size()));
+    EXPECT_EQ(counter.characters, 1000u * 4096u);
+}
+
 struct ErrorCase {
     const char* name;
     std::string input;
