@@ -91,11 +91,14 @@ CStringX CXmlParser::GetAttributeDefault(std::string_view element, std::string_v
     if (!elementDecl)
         return CStringX();
     CXmlAttributeDecl* decl = FindDecl(elementDecl->attributes, elementDecl->attributeIndex, attribute);
-    if (!decl)
-        return CStringX();
-    if (decl->preparedDefault.empty() && !decl->declaredDefault.empty())
-        decl->preparedDefault = decl->declaredDefault;
-    return decl->preparedDefault;
+    return decl ? PreparedDefault(*decl) : CStringX();
+}
+
+const CStringX& CXmlParser::PreparedDefault(CXmlAttributeDecl& decl)
+{
+    if (decl.preparedDefault.empty() && !decl.declaredDefault.empty())
+        decl.preparedDefault = decl.declaredDefault;
+    return decl.preparedDefault;
 }
 
 int CXmlParser::GetEntityKind(std::string_view name) const

@@ -425,11 +425,12 @@ void CXmlParser::ReportDefaultAttributes(const std::string& element)
 {
     if (!m_handler)
         return;
-    const CXmlElementDecl* elementDecl = FindElementDecl(element);
+    CXmlElementDecl* elementDecl = FindElementDecl(element);
     if (!elementDecl)
         return;
     // The given names are found through the index, so that a tag with many
-    // attributes costs no more than reading them.
+    // attributes costs no more than reading them; defaults are passed on
+    // without copies.
     m_givenAttributes.assign(elementDecl->attributes.size(), 0);
     for (std::string_view tagName : m_tagAttributes) {
         auto found = elementDecl->attributeIndex.find(tarnwick::XmlFoldedName(tagName));
@@ -439,8 +440,8 @@ void CXmlParser::ReportDefaultAttributes(const std::string& element)
     for (size_t index = 0; index < elementDecl->attributes.size(); ++index) {
         if (m_givenAttributes[index])
             continue;
-        const CStringX& name = elementDecl->attributes[index].first;
-        m_handler->Attribute(name.c_str(), GetAttributeDefault(element, name).c_str(), false);
+        auto& [name, decl] = elementDecl->attributes[index];
+        m_handler->Attribute(name.c_str(), PreparedDefault(*decl).c_str(), false);
     }
 }
 

@@ -125,6 +125,7 @@ private:
     void ParseNameList(std::string& list);
     void ParseAttributeDef(const std::string& element);
     static int FindAttributeType(std::string_view keyword);
+    static const CStringX& PreparedDefault(CXmlAttributeDecl& decl);
     CXmlElementDecl* FindElementDecl(std::string_view element) const;
     CXmlElementDecl& ElementDecl(std::string_view element);
     const CXmlAttributeDecl* FindAttributeDecl(std::string_view element, std::string_view attribute) const;
