@@ -11,41 +11,57 @@ constexpr std::string_view kAttributeTypeKeywords[] = {
 };
 
 template <typename List>
-auto FindDecl(const List& list, std::string_view name) -> decltype(list.front().second.get())
+auto FindDecl(const List& list, const CXmlDeclIndex& index, std::string_view name) -> decltype(list.front().second.get())
 {
-    for (const auto& [declaredName, decl] : list) {
-        if (declaredName.CompareNoCase(name) == 0)
-            return decl.get();
-    }
-    return nullptr;
+    if (list.empty())
+        return nullptr;
+    auto found = index.find(tarnwick::XmlFoldedName(name));
+    return found == index.end() ? nullptr : list[found->second].second.get();
+}
+
+template <typename List, typename Decl>
+void AppendDecl(List& list, CXmlDeclIndex& index, std::string_view name, std::unique_ptr<Decl> decl)
+{
+    index.emplace(tarnwick::XmlFoldedName(name), list.size());
+    list.emplace_back(CStringX(name), std::move(decl));
 }
 
 } // namespace
+
+std::string tarnwick::XmlFoldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (char& ch : folded) {
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return folded;
+}
 
 // ---- Look-ups ----
 
 CXmlElementDecl* CXmlParser::FindElementDecl(std::string_view element) const
 {
-    return FindDecl(m_elementDecls, element);
+    return FindDecl(m_elementDecls, m_elementIndex, element);
 }
 
 CXmlElementDecl& CXmlParser::ElementDecl(std::string_view element)
 {
     if (CXmlElementDecl* decl = FindElementDecl(element))
         return *decl;
-    m_elementDecls.emplace_back(CStringX(element), std::make_unique<CXmlElementDecl>());
+    AppendDecl(m_elementDecls, m_elementIndex, element, std::make_unique<CXmlElementDecl>());
     return *m_elementDecls.back().second;
 }
 
 const CXmlAttributeDecl* CXmlParser::FindAttributeDecl(std::string_view element, std::string_view attribute) const
 {
     const CXmlElementDecl* decl = FindElementDecl(element);
-    return decl ? FindDecl(decl->attributes, attribute) : nullptr;
+    return decl ? FindDecl(decl->attributes, decl->attributeIndex, attribute) : nullptr;
 }
 
 const CXmlEntityDecl* CXmlParser::FindEntityDecl(std::string_view name) const
 {
-    return FindDecl(m_entityDecls, name);
+    return FindDecl(m_entityDecls, m_entityIndex, name);
 }
 
 int CXmlParser::GetElementKind(std::string_view element) const
@@ -74,12 +90,15 @@ CStringX CXmlParser::GetAttributeDefault(std::string_view element, std::string_v
     CXmlElementDecl* elementDecl = FindElementDecl(element);
     if (!elementDecl)
         return CStringX();
-    CXmlAttributeDecl* decl = FindDecl(elementDecl->attributes, attribute);
-    if (!decl)
-        return CStringX();
-    if (decl->preparedDefault.empty() && !decl->declaredDefault.empty())
-        decl->preparedDefault = decl->declaredDefault;
-    return decl->preparedDefault;
+    CXmlAttributeDecl* decl = FindDecl(elementDecl->attributes, elementDecl->attributeIndex, attribute);
+    return decl ? PreparedDefault(*decl) : CStringX();
+}
+
+const CStringX& CXmlParser::PreparedDefault(CXmlAttributeDecl& decl)
+{
+    if (decl.preparedDefault.empty() && !decl.declaredDefault.empty())
+        decl.preparedDefault = decl.declaredDefault;
+    return decl.preparedDefault;
 }
 
 int CXmlParser::GetEntityKind(std::string_view name) const
@@ -126,7 +145,7 @@ void CXmlParser::AddEntityDecl(std::string_view name, std::unique_ptr<CXmlEntity
     if (FindEntityDecl(name))
         return;
     const CXmlEntityDecl& added = *decl;
-    m_entityDecls.emplace_back(CStringX(name), std::move(decl));
+    AppendDecl(m_entityDecls, m_entityIndex, name, std::move(decl));
     if (m_handler && added.kind != kXmlEntityInternal) {
         m_handler->EntityDecl(m_entityDecls.back().first.c_str(), added.publicId.c_str(), added.systemId.c_str(),
                               added.notationName.c_str());
@@ -135,10 +154,10 @@ void CXmlParser::AddEntityDecl(std::string_view name, std::unique_ptr<CXmlEntity
 
 void CXmlParser::AddNotationDecl(std::string_view name, std::unique_ptr<CXmlNotationDecl> decl)
 {
-    if (FindDecl(m_notationDecls, name))
+    if (FindDecl(m_notationDecls, m_notationIndex, name))
         return;
     const CXmlNotationDecl& added = *decl;
-    m_notationDecls.emplace_back(CStringX(name), std::move(decl));
+    AppendDecl(m_notationDecls, m_notationIndex, name, std::move(decl));
     if (m_handler)
         m_handler->NotationDecl(m_notationDecls.back().first.c_str(), added.publicId.c_str(), added.systemId.c_str());
 }
@@ -148,6 +167,9 @@ void CXmlParser::ClearDeclarations()
     m_elementDecls.clear();
     m_entityDecls.clear();
     m_notationDecls.clear();
+    m_elementIndex.clear();
+    m_entityIndex.clear();
+    m_notationIndex.clear();
 }
 
 int CXmlParser::FindAttributeType(std::string_view keyword)
@@ -463,12 +485,10 @@ void CXmlParser::ParseAttributeDef(const std::string& element)
         decl->defaultKind = kXmlDefaultValue;
     }
 
-    CXmlAttributeDeclList& attributes = ElementDecl(element).attributes;
-    for (auto& [declaredName, existing] : attributes) {
-        if (declaredName.CompareNoCase(name) == 0) {
-            existing = std::move(decl);
-            return;
-        }
-    }
-    attributes.emplace_back(CStringX(name), std::move(decl));
+    CXmlElementDecl& elementDecl = ElementDecl(element);
+    auto found = elementDecl.attributeIndex.find(tarnwick::XmlFoldedName(name));
+    if (found != elementDecl.attributeIndex.end())
+        elementDecl.attributes[found->second].second = std::move(decl);
+    else
+        AppendDecl(elementDecl.attributes, elementDecl.attributeIndex, name, std::move(decl));
 }

@@ -5,6 +5,9 @@
 #include "foundation/StringX.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,8 +61,20 @@ struct CXmlAttributeDecl {
 
 using CXmlAttributeDeclList = std::vector<std::pair<CStringX, std::unique_ptr<CXmlAttributeDecl>>>;
 
+// A declaration list's names, folded to lower case, with their places in the
+// list. Names are unique in a list once folded, so the index finds the same
+// declaration a search in list order would, and a document with many
+// declarations cannot make every look-up a long search.
+using CXmlDeclIndex = std::unordered_map<std::string, size_t>;
+
+namespace tarnwick {
+// The name with ASCII capitals made small, as names are compared.
+std::string XmlFoldedName(std::string_view name);
+} // namespace tarnwick
+
 struct CXmlElementDecl {
     CXmlAttributeDeclList attributes;
+    CXmlDeclIndex attributeIndex;
     int contentKind = kXmlContentUndeclared;
     // The model as read, without white space.
     CStringX contentModel;

@@ -4,6 +4,8 @@
 #include "foundation/Utilities.h"
 #include "foundation/XmlObjectCollection.h"
 
+#include <algorithm>
+
 namespace {
 
 using tarnwick::XmlEntityFor;
@@ -33,23 +35,50 @@ void WriteEscaped(CByteStream& stream, std::string_view text)
 
 } // namespace
 
-CXmlObject::CXmlObject(CXmlObjectCollection* collection, int columnCount)
-    : m_owner(collection), m_values(static_cast<size_t>(columnCount > 0 ? columnCount : 0))
-{
-}
+CXmlObject::CXmlObject(CXmlObjectCollection* collection) : m_owner(collection) {}
 
 CXmlObject::~CXmlObject() = default;
 
 int CXmlObject::ColumnIndex(std::string_view column) const
 {
-    return m_owner ? m_owner->GetColumns().Find(column) : -1;
+    return m_owner ? m_owner->FindColumn(column) : -1;
 }
+
+bool CXmlObject::ColumnExists(int index) const
+{
+    return m_owner && index >= 0 && index < m_owner->GetColumnCount();
+}
+
+namespace {
+
+bool BeforeColumn(const std::pair<int, CStringX>& value, int index)
+{
+    return value.first < index;
+}
+
+} // namespace
 
 const CStringX* CXmlObject::ValueAt(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(m_values.size()))
-        return nullptr;
-    return &m_values[static_cast<size_t>(index)];
+    auto found = std::lower_bound(m_values.begin(), m_values.end(), index, BeforeColumn);
+    return found != m_values.end() && found->first == index ? &found->second : nullptr;
+}
+
+void CXmlObject::StoreAt(int index, std::string_view text)
+{
+    auto found = std::lower_bound(m_values.begin(), m_values.end(), index, BeforeColumn);
+    if (found != m_values.end() && found->first == index)
+        found->second = CStringX(text);
+    else
+        m_values.emplace(found, index, CStringX(text));
+}
+
+std::vector<CStringX> CXmlObject::GetValues() const
+{
+    std::vector<CStringX> values(static_cast<size_t>(m_owner ? m_owner->GetColumnCount() : 0));
+    for (const auto& [index, value] : m_values)
+        values[static_cast<size_t>(index)] = value;
+    return values;
 }
 
 CStringX CXmlObject::GetString(std::string_view column) const
@@ -85,9 +114,9 @@ int64_t CXmlObject::GetInt64At(int index) const
 void CXmlObject::SetString(std::string_view column, std::string_view text)
 {
     int index = ColumnIndex(column);
-    if (text.empty() || !ValueAt(index))
+    if (text.empty() || !ColumnExists(index))
         return;
-    m_values[static_cast<size_t>(index)] = CStringX(text);
+    StoreAt(index, text);
 }
 
 void CXmlObject::SetInt(std::string_view column, int value)
@@ -112,8 +141,8 @@ void CXmlObject::SetCurrentColumn(std::string_view column)
 
 void CXmlObject::SetCurrentValue(std::string_view text)
 {
-    if (ValueAt(m_currentColumn))
-        m_values[static_cast<size_t>(m_currentColumn)] = CStringX(text);
+    if (ColumnExists(m_currentColumn))
+        StoreAt(m_currentColumn, text);
 }
 
 CXmlObjectCollection* CXmlObject::FindCollection(std::string_view name) const
@@ -127,11 +156,14 @@ CXmlObjectCollection* CXmlObject::FindCollection(std::string_view name) const
 
 void CXmlObject::SetCollection(std::string_view name, CXmlObjectCollection* collection)
 {
+    // A collection the row already holds stays where it is: deleting it would
+    // lose it, and adding it again would own it twice.
+    for (const auto& existing : m_collections) {
+        if (existing.get() == collection)
+            return;
+    }
     for (int index = 0; index < m_collections.GetSize(); ++index) {
-        CXmlObjectCollection* existing = m_collections.GetAt(index);
-        if (existing == collection)
-            return; // already ours under some name; deleting it would lose it
-        if (existing->GetTagName() == name) {
+        if (m_collections.GetAt(index)->GetTagName() == name) {
             m_collections.RemoveAt(index);
             break;
         }
@@ -146,9 +178,9 @@ int64_t CXmlObject::GetTextSize() const
 {
     int64_t size = 0;
     const CStringXVector& columns = m_owner->GetColumns();
-    for (size_t index = 0; index < m_values.size(); ++index) {
-        if (!m_values[index].empty())
-            size += EscapedLength(m_values[index]) + 2 * static_cast<int64_t>(columns[index].size()) + 7;
+    for (const auto& [index, value] : m_values) {
+        if (!value.empty())
+            size += EscapedLength(value) + 2 * static_cast<int64_t>(columns[static_cast<size_t>(index)].size()) + 7;
     }
     for (const auto& collection : m_collections)
         size += collection->GetTextSize();
@@ -158,15 +190,16 @@ int64_t CXmlObject::GetTextSize() const
 void CXmlObject::Write(CByteStream& stream) const
 {
     const CStringXVector& columns = m_owner->GetColumns();
-    for (size_t index = 0; index < m_values.size(); ++index) {
-        if (m_values[index].empty())
+    for (const auto& [index, value] : m_values) {
+        if (value.empty())
             continue;
+        const CStringX& column = columns[static_cast<size_t>(index)];
         stream.WriteText("<");
-        stream.WriteText(columns[index]);
+        stream.WriteText(column);
         stream.WriteText(">");
-        WriteEscaped(stream, m_values[index]);
+        WriteEscaped(stream, value);
         stream.WriteText("</");
-        stream.WriteText(columns[index]);
+        stream.WriteText(column);
         stream.WriteText(">\r\n");
     }
     for (const auto& collection : m_collections)

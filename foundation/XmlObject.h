@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CByteStream;
@@ -14,7 +15,7 @@ class CByteStream;
 class CXmlObject {
 public:
     // Made by CXmlObjectCollection::AddRow.
-    CXmlObject(CXmlObjectCollection* collection, int columnCount);
+    explicit CXmlObject(CXmlObjectCollection* collection);
     virtual ~CXmlObject();
     CXmlObject(const CXmlObject&) = delete;
     CXmlObject& operator=(const CXmlObject&) = delete;
@@ -46,19 +47,23 @@ public:
     const CXmlObjectCollectionArray& GetCollections() const { return m_collections; }
 
     CXmlObjectCollection* GetOwner() const { return m_owner; }
-    const std::vector<CStringX>& GetValues() const { return m_values; }
-    // Called by the collection when its columns change.
-    void ResizeValues(int columnCount) { m_values.resize(static_cast<size_t>(columnCount)); }
+    // One value per column of the collection, empty where none is set.
+    std::vector<CStringX> GetValues() const;
 
     int64_t GetTextSize() const;
     void Write(CByteStream& stream) const;
 
 private:
     int ColumnIndex(std::string_view column) const;
+    bool ColumnExists(int index) const;
     const CStringX* ValueAt(int index) const;
+    void StoreAt(int index, std::string_view text);
 
     CXmlObjectCollection* m_owner;
-    std::vector<CStringX> m_values;
+    // The values set, by column index in column order; the other columns are
+    // empty. A row holds only what was set, so a document whose rows each bring
+    // columns of their own does not cost rows x columns.
+    std::vector<std::pair<int, CStringX>> m_values;
     CXmlObjectCollectionArray m_collections;
     int m_currentColumn = -1;
 };

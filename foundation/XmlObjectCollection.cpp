@@ -1,6 +1,7 @@
 #include "foundation/XmlObjectCollection.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/XmlDtdDecl.h"
 
 CXmlObjectCollection::CXmlObjectCollection() = default;
 
@@ -9,22 +10,26 @@ CXmlObjectCollection::~CXmlObjectCollection() = default;
 void CXmlObjectCollection::AddColumns(const char* const* names)
 {
     for (; names && *names && **names; ++names)
-        m_columns.Add(CStringX(*names));
-    for (const auto& row : m_rows)
-        row->ResizeValues(m_columns.GetCount());
+        AddColumn(*names);
 }
 
+// Rows take the new column as empty without being touched.
 int CXmlObjectCollection::AddColumn(std::string_view name)
 {
     int index = m_columns.Add(CStringX(name));
-    for (const auto& row : m_rows)
-        row->ResizeValues(m_columns.GetCount());
+    m_columnIndex.emplace(tarnwick::XmlFoldedName(name), index);
     return index;
+}
+
+int CXmlObjectCollection::FindColumn(std::string_view name) const
+{
+    auto found = m_columnIndex.find(tarnwick::XmlFoldedName(name));
+    return found == m_columnIndex.end() ? -1 : found->second;
 }
 
 CXmlObject* CXmlObjectCollection::AddRow()
 {
-    auto* row = new CXmlObject(this, m_columns.GetCount());
+    auto* row = new CXmlObject(this);
     m_rows.Add(row);
     return row;
 }

@@ -8,7 +8,9 @@
 #include "foundation/XmlOwningArray.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 class CByteStream;
 
@@ -38,6 +40,8 @@ public:
     // Empty for an index outside the columns.
     CStringX GetColumnName(int index) const;
     const CStringXVector& GetColumns() const { return m_columns; }
+    // The first column of that name, compared without regard to case; -1 when none.
+    int FindColumn(std::string_view name) const;
     int GetColumnCount() const { return m_columns.GetCount(); }
 
     int64_t GetTextSize() const;
@@ -45,6 +49,9 @@ public:
 
 private:
     CStringXVector m_columns;
+    // Case-folded column names with the first column of each, so that rows
+    // with very many columns are still loaded in linear time.
+    std::unordered_map<std::string, int> m_columnIndex;
     CStringX m_rowName;
     CStringX m_tagName;
     CXmlObjectArray m_rows;

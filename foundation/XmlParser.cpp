@@ -87,6 +87,7 @@ bool CXmlParser::ParseBuffer(const char* text, size_t length)
     m_position = 0;
     m_length = length;
     m_depth = 0;
+    m_expandedBytes = 0;
     if (m_length > 2 && m_input[0] == 0xEF && m_input[1] == 0xBB && m_input[2] == 0xBF)
         m_position = 3;
 
@@ -424,19 +425,23 @@ void CXmlParser::ReportDefaultAttributes(const std::string& element)
 {
     if (!m_handler)
         return;
-    const CXmlAttributeDeclList* declared = GetDeclaredAttributes(element);
-    if (!declared)
+    CXmlElementDecl* elementDecl = FindElementDecl(element);
+    if (!elementDecl)
         return;
-    for (const auto& [name, decl] : *declared) {
-        bool given = false;
-        for (std::string_view tagName : m_tagAttributes) {
-            if (name.CompareNoCase(tagName) == 0) {
-                given = true;
-                break;
-            }
-        }
-        if (!given)
-            m_handler->Attribute(name.c_str(), GetAttributeDefault(element, name).c_str(), false);
+    // The given names are found through the index, so that a tag with many
+    // attributes costs no more than reading them; defaults are passed on
+    // without copies.
+    m_givenAttributes.assign(elementDecl->attributes.size(), 0);
+    for (std::string_view tagName : m_tagAttributes) {
+        auto found = elementDecl->attributeIndex.find(tarnwick::XmlFoldedName(tagName));
+        if (found != elementDecl->attributeIndex.end())
+            m_givenAttributes[found->second] = 1;
+    }
+    for (size_t index = 0; index < elementDecl->attributes.size(); ++index) {
+        if (m_givenAttributes[index])
+            continue;
+        auto& [name, decl] = elementDecl->attributes[index];
+        m_handler->Attribute(name.c_str(), PreparedDefault(*decl).c_str(), false);
     }
 }
 
@@ -540,6 +545,9 @@ void CXmlParser::ParseEntityReference(std::string& out, bool inContent)
         Fail("Reference to undeclared entity " + std::string(name));
     switch (decl->kind) {
     case kXmlEntityInternal:
+        m_expandedBytes += decl->value.size();
+        if (m_expandedBytes > kEntityExpansionAllowance + kEntityExpansionFactor * m_length)
+            Fail("Entity expansion too large at byte " + std::to_string(m_position));
         out += decl->value;
         break;
     case kXmlEntityUnparsed:

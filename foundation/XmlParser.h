@@ -20,6 +20,11 @@ public:
     // Deeper nesting of elements, content groups or conditional sections is an
     // error, so that a crafted document cannot exhaust memory or the stack.
     static constexpr int kMaxNestingDepth = 4096;
+    // Entity replacement text may add at most this much plus a multiple of the
+    // input's size, so that a small document whose entities refer to one
+    // another cannot expand into gigabytes.
+    static constexpr size_t kEntityExpansionAllowance = size_t{8} << 20;
+    static constexpr size_t kEntityExpansionFactor = 16;
 
     CXmlParser();
     virtual ~CXmlParser();
@@ -120,6 +125,7 @@ private:
     void ParseNameList(std::string& list);
     void ParseAttributeDef(const std::string& element);
     static int FindAttributeType(std::string_view keyword);
+    static const CStringX& PreparedDefault(CXmlAttributeDecl& decl);
     CXmlElementDecl* FindElementDecl(std::string_view element) const;
     CXmlElementDecl& ElementDecl(std::string_view element);
     const CXmlAttributeDecl* FindAttributeDecl(std::string_view element, std::string_view attribute) const;
@@ -132,16 +138,23 @@ private:
     std::vector<std::pair<CStringX, std::unique_ptr<CXmlElementDecl>>> m_elementDecls;
     std::vector<std::pair<CStringX, std::unique_ptr<CXmlEntityDecl>>> m_entityDecls;
     std::vector<std::pair<CStringX, std::unique_ptr<CXmlNotationDecl>>> m_notationDecls;
+    CXmlDeclIndex m_elementIndex;
+    CXmlDeclIndex m_entityIndex;
+    CXmlDeclIndex m_notationIndex;
 
     // The attribute names of the current start tag (views into the input).
     std::vector<std::string_view> m_tagAttributes;
     std::string m_tagXmlSpace;
+    // Per declared attribute of the current element: whether the tag gives it.
+    std::vector<char> m_givenAttributes;
     bool m_tagHasXmlSpace = false;
 
     // The input is read in place; the position counts the bytes consumed.
     const uint8_t* m_input = nullptr;
     size_t m_position = 0;
     size_t m_length = 0;
+    // Bytes of entity replacement text added so far in this document.
+    size_t m_expandedBytes = 0;
 
     // Character data, comment and instruction text as it accumulates.
     std::string m_text;

@@ -197,6 +197,12 @@ TEST(XmlObjectDocument, SetCollectionReplacesTheSameName)
     // Setting a collection the row already holds keeps it.
     row->SetCollection("Point", second);
     EXPECT_EQ(row->FindCollection("Point"), second);
+    // Also under the name of an earlier child, which stays too: the row must
+    // not own the collection twice.
+    row->SetCollection("Other", second);
+    ASSERT_EQ(row->GetCollections().GetSize(), 2);
+    EXPECT_EQ(row->GetCollections().GetAt(0), other);
+    EXPECT_EQ(row->GetCollections().GetAt(1), second);
 }
 
 TEST(XmlObjectDocument, MapsForeignDocuments)
@@ -228,6 +234,45 @@ TEST(XmlObjectDocument, MapsForeignDocuments)
     // Loading adds to the collections already there.
     ASSERT_TRUE(document.LoadFromText("<r><t/></r>"));
     EXPECT_EQ(document.GetCollections().GetSize(), 4);
+}
+
+// Each row brings a column of its own: the collection ends with as many columns
+// as rows, yet a row holds only its own value, so loading stays small.
+TEST(XmlObjectDocument, RowsWithColumnsOfTheirOwn)
+{
+    const int count = 20000;
+    std::string text = "<r><T>";
+    for (int i = 0; i < count; ++i)
+        text += "<R><c" + std::to_string(i) + ">" + std::to_string(i) + "</c" + std::to_string(i) + "></R>";
+    text += "</T></r>";
+    CXmlObjectDocument document;
+    ASSERT_TRUE(document.LoadFromText(text.c_str()));
+    CXmlObjectCollection* table = document.FindCollection("T");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetCount(), count);
+    ASSERT_EQ(table->GetColumnCount(), count);
+    for (int i : {0, 1, count / 2, count - 1}) {
+        CXmlObject* row = table->GetAt(i);
+        const std::string own = "C" + std::to_string(i);
+        EXPECT_EQ(row->GetString(own), std::to_string(i));
+        EXPECT_EQ(row->GetIntAt(i), i);
+        EXPECT_EQ(row->GetString("c" + std::to_string(count - 1 - i)), i == count - 1 - i ? std::to_string(i) : "");
+        EXPECT_EQ(row->GetIntAt(count - 1), i == count - 1 ? i : 0);
+        std::vector<CStringX> values = row->GetValues();
+        ASSERT_EQ(values.size(), static_cast<size_t>(count));
+        EXPECT_EQ(values[static_cast<size_t>(i)], std::to_string(i));
+    }
+    // A column added after the rows is there, empty, in every row, and can be set.
+    EXPECT_EQ(table->AddColumn("Late"), count);
+    CXmlObject* first = table->GetAt(0);
+    EXPECT_EQ(first->GetValues().size(), static_cast<size_t>(count + 1));
+    EXPECT_EQ(first->GetString("late"), "");
+    first->SetString("LATE", "x");
+    EXPECT_EQ(first->GetString("Late"), "x");
+    EXPECT_EQ(table->GetAt(1)->GetString("Late"), "");
+
+    document.SetRootName("r");
+    EXPECT_EQ(static_cast<int64_t>(Written(document).size()), document.GetTextSize());
 }
 
 TEST(XmlObjectDocument, LoadFailures)

@@ -1,5 +1,6 @@
 // The XML parser's events, declarations and errors, checked through a handler
 // that records every callback.
+#include "foundation/IgnoringParserNotify.h"
 #include "foundation/UserException.h"
 #include "foundation/XmlParser.h"
 #include "support/MessageBoxRecorder.h"
@@ -234,6 +235,101 @@ TEST(XmlParser, WorksWithoutHandler)
     CXmlParser parser;
     const std::string text = "<!DOCTYPE a [<!ATTLIST a x CDATA '1'><!ENTITY e SYSTEM 'u' NDATA n>]><a>&e;<b/></a>";
     EXPECT_TRUE(parser.Parse(text.c_str(), 0));
+}
+
+// Crafted documents may declare very many names; every look-up must still find
+// the same declaration as a search in list order, at the cost of reading them.
+TEST(XmlParser, ManyDeclarationsAndAttributes)
+{
+    const int count = 20000;
+    std::string text = "<!DOCTYPE r [";
+    for (int i = 0; i < count; ++i)
+        text += "<!ENTITY e" + std::to_string(i) + " 'v" + std::to_string(i) + "'>";
+    text += "<!ENTITY E0 'second'><!ATTLIST a";
+    for (int i = 0; i < count; ++i)
+        text += " x" + std::to_string(i) + " CDATA 'd" + std::to_string(i) + "'";
+    text += "><!ATTLIST a X1 CDATA 'redeclared'>";
+    for (int i = 0; i < count; ++i)
+        text += "<!ELEMENT k" + std::to_string(i) + " EMPTY>";
+    text += "<!ELEMENT a ANY>]><r><a";
+    // The tag gives every declared attribute but the last, so one default follows.
+    for (int i = 0; i + 1 < count; ++i)
+        text += " X" + std::to_string(i) + "=''";
+    text += ">&e" + std::to_string(count - 1) + ";&E0;</a>";
+    for (int i = 0; i < count; ++i)
+        text += "<K" + std::to_string(count - 1) + ">t</K" + std::to_string(count - 1) + ">";
+    text += "</r>";
+
+    struct Handler : tarnwick::IgnoringParserNotify {
+        int given = 0;
+        std::vector<std::string> defaults;
+        std::string text;
+        void Attribute(const char* name, const char* value, bool specified) override
+        {
+            if (specified)
+                ++given;
+            else
+                defaults.push_back(std::string(name) + "=" + value);
+        }
+        void Characters(const char* characters) override { text += characters; }
+    } handler;
+    CXmlParser parser;
+    parser.SetHandler(&handler);
+    ASSERT_TRUE(parser.ParseBuffer(text.data(), text.size()));
+    EXPECT_EQ(handler.given, count - 1);
+    const std::string last = std::to_string(count - 1);
+    EXPECT_EQ(handler.defaults, std::vector<std::string>{"x" + last + "=d" + last});
+    // The element declared EMPTY drops its text; the first entity declaration holds.
+    EXPECT_EQ(handler.text, "v" + last + "v0");
+}
+
+// Entities that refer to one another, or one long entity referred to very
+// often, must not blow a small document up without bound.
+TEST(XmlParser, EntityExpansionIsBounded)
+{
+    // Nine levels of ten references each would expand to 10 GB.
+    std::string laughs = "<!DOCTYPE r [<!ENTITY l0 'xxxxxxxxxx'>";
+    for (int level = 1; level <= 9; ++level) {
+        laughs += "<!ENTITY l" + std::to_string(level) + " '";
+        for (int i = 0; i < 10; ++i)
+            laughs += "&l" + std::to_string(level - 1) + ";";
+        laughs += "'>";
+    }
+    // The same in an attribute value.
+    const std::string laughsInAttribute = laughs + "]><r a='&l9;'/>";
+    laughs += "]><r>&l9;</r>";
+    // 500 KB referring to a 4 KB entity would give 400 MB of text.
+    const std::string entity = "<!DOCTYPE r [<!ENTITY big '" + std::string(4096, 'x') + "'>]><r>";
+    std::string often = entity;
+    for (int i = 0; i < 100000; ++i)
+        often += "&big;";
+    often += "</r>";
+
+    const std::string* const texts[] = {&laughs, &laughsInAttribute, &often};
+    for (const std::string* text : texts) {
+        MessageBoxRecorder boxes;
+        tarnwick::IgnoringParserNotify handler;
+        CXmlParser parser;
+        parser.SetHandler(&handler);
+        EXPECT_THROW(parser.ParseBuffer(text->data(), text->size()), CUserException);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].text.rfind("Invalid xml document - Entity expansion too large at byte ", 0), 0u)
+            << boxes.Requests()[0].text;
+    }
+
+    // Within the allowance entities expand as usual.
+    struct Counter : tarnwick::IgnoringParserNotify {
+        size_t characters = 0;
+        void Characters(const char* text) override { characters += std::string_view(text).size(); }
+    } counter;
+    std::string fair = entity;
+    for (int i = 0; i < 1000; ++i)
+        fair += "&big;";
+    fair += "</r>";
+    CXmlParser parser;
+    parser.SetHandler(&counter);
+    ASSERT_TRUE(parser.ParseBuffer(fair.data(), fair.size()));
+    EXPECT_EQ(counter.characters, 1000u * 4096u);
 }
 
 struct ErrorCase {
