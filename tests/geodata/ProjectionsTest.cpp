@@ -389,4 +389,37 @@ TEST(DatumChange, PolynomialOutsideTheGrid)
     EXPECT_NEAR(backLon, lon, 1e-6);
 }
 
+// Far from the polynomial's centre its higher terms carry the shift, so any
+// slip in them shows against the distortion grid.  Expected values from
+//   cct [-I] -d 10 +proj=hgridshift +grids=nzgd2kgrid0005.gsb
+// (forward: NZGD49 in, NZGD2000 out; -I the reverse, from the same input).
+TEST(DatumChange, PolynomialFollowsTheGridAcrossTheCountry)
+{
+    struct Case {
+        const char* place;
+        double latitude, longitude;         // the input of both directions
+        double lat2000, lon2000, lat49, lon49; // cct forward, cct -I
+    };
+    const Case cases[] = {
+        {"Auckland", -36.85, 174.76, -36.8481966907, 174.7601916467, -36.8518032728, 174.7598083491},
+        {"Invercargill", -46.41, 168.35, -46.4084153424, 168.3500863309, -46.4115846170, 168.3499136297},
+        {"Gisborne", -38.66, 178.02, -38.6582353606, 178.0202128654, -38.6617646401, 178.0197871520},
+        {"North Cape", -34.42, 173.0, -34.4181764426, 173.0001761839, -34.4218235409, 172.9998238103},
+        {"Milford Sound", -44.67, 167.92, -44.6683561821, 167.9200531302, -44.6716437444, 167.9199468741},
+        {"Stewart Island", -47.0, 167.8, -46.9984381537, 167.8000884736, -47.0015617969, 167.7999114963},
+    };
+    // The polynomial is a smooth fit of the grid over land: within a quarter
+    // of an arc-second, some eight metres.
+    constexpr double kTolerance = 0.25 / 3600;
+    for (const Case& c : cases) {
+        double lat = 0, lon = 0;
+        NZGD49ToNZGD2000Approx(c.latitude, c.longitude, &lat, &lon);
+        EXPECT_NEAR(lat, c.lat2000, kTolerance) << c.place;
+        EXPECT_NEAR(lon, c.lon2000, kTolerance) << c.place;
+        NZGD2000ToNZGD49Approx(c.latitude, c.longitude, &lat, &lon);
+        EXPECT_NEAR(lat, c.lat49, kTolerance) << c.place;
+        EXPECT_NEAR(lon, c.lon49, kTolerance) << c.place;
+    }
+}
+
 } // namespace
