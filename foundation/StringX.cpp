@@ -17,6 +17,25 @@ bool IsAsciiSpace(char ch)
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(AsciiLower(a[i]));
+        unsigned char y = static_cast<unsigned char>(AsciiLower(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
 std::string_view TrimSpaces(std::string_view text)
 {
     while (!text.empty() && IsAsciiSpace(text.front()))
@@ -59,11 +78,6 @@ template <typename T> std::string Decimal(T value)
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-char FoldAscii(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
 // Reads an optional sign and decimal digits; the magnitude saturates at
@@ -438,7 +452,7 @@ CStringX& CStringX::MakeUpper()
 CStringX& CStringX::MakeLower()
 {
     for (char& c : *this)
-        c = FoldAscii(c);
+        c = tarnwick::AsciiLower(c);
     return *this;
 }
 
@@ -505,16 +519,7 @@ int CStringX::Remove(char ch)
 
 int CStringX::CompareNoCase(std::string_view text) const
 {
-    size_t n = std::min(size(), text.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char a = static_cast<unsigned char>(FoldAscii((*this)[i]));
-        unsigned char b = static_cast<unsigned char>(FoldAscii(text[i]));
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    if (size() == text.size())
-        return 0;
-    return size() < text.size() ? -1 : 1;
+    return tarnwick::CompareNoCase(*this, text);
 }
 
 void CStringX::Format(const char* format, ...)

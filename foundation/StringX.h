@@ -112,6 +112,15 @@ public:
 namespace tarnwick {
 // Locale-independent number texts and parsing shared by the string and its callers.
 bool IsAsciiSpace(char ch);
+// Lower case of one byte in the C locale (bytes above 127 unchanged).
+inline char AsciiLower(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + ('a' - 'A')) : ch;
+}
+// Equality of two texts ignoring ASCII case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Three-way comparison of two texts ignoring ASCII case (bytes compared unsigned).
+int CompareNoCase(std::string_view a, std::string_view b);
 std::string_view TrimSpaces(std::string_view text);
 // Converts a Unicode code point to UTF-8, appending to the text.
 void AppendUtf8(std::string& text, char32_t codePoint);

@@ -64,17 +64,12 @@ OleDate Invalid()
     return date;
 }
 
-char FoldCase(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
 bool WildcardMatch(std::string_view name, std::string_view pattern)
 {
     size_t n = 0, p = 0;
     size_t starPattern = std::string_view::npos, starName = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || tarnwick::AsciiLower(pattern[p]) == tarnwick::AsciiLower(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {

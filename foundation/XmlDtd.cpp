@@ -31,10 +31,8 @@ void AppendDecl(List& list, CXmlDeclIndex& index, std::string_view name, std::un
 std::string tarnwick::XmlFoldedName(std::string_view name)
 {
     std::string folded(name);
-    for (char& ch : folded) {
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    }
+    for (char& ch : folded)
+        ch = tarnwick::AsciiLower(ch);
     return folded;
 }
 

@@ -5,17 +5,6 @@
 
 namespace tarnwick {
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 uint64_t WordStartBit(char ch)
 {
     ch = AsciiLower(ch);
@@ -24,20 +13,6 @@ uint64_t WordStartBit(char ch)
     if (ch >= '0' && ch <= '9')
         return uint64_t(1) << (26 + ch - '0');
     return 0;
-}
-
-int CompareNoCase(std::string_view a, std::string_view b)
-{
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(AsciiLower(a[i]));
-        unsigned char y = static_cast<unsigned char>(AsciiLower(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
 }
 
 } // namespace tarnwick

@@ -2,6 +2,8 @@
 // the two word tests that the row criteria are made of.
 #pragma once
 
+#include "foundation/StringX.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,13 +41,6 @@ private:
 };
 
 namespace tarnwick {
-// Lower case of one byte in the C locale (bytes above 127 unchanged).
-inline char AsciiLower(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + ('a' - 'A')) : ch;
-}
-// Equality of two texts ignoring ASCII case.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 // One bit per letter (either case) and digit: the bit of a character that
 // can start a search word; 0 for any other character.
 uint64_t WordStartBit(char ch);
@@ -55,6 +50,4 @@ uint64_t WordStartBit(char ch);
 // pass over most rows without reading their texts.
 // When length is given it receives the text's length (the scan finds it anyway).
 uint64_t WordStartMask(const char* text, size_t* length = nullptr);
-// Three-way comparison of two texts ignoring ASCII case (bytes compared unsigned).
-int CompareNoCase(std::string_view a, std::string_view b);
 } // namespace tarnwick
