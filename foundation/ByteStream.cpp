@@ -1,5 +1,7 @@
 #include "foundation/ByteStream.h"
 
+#include "platform/FileWriting.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -25,20 +27,6 @@ bool InitLzo()
     static bool ok = false;
     std::call_once(once, [] { ok = lzo_init() == LZO_E_OK; });
     return ok;
-}
-
-bool WriteAll(int fd, const uint8_t* data, int32_t size)
-{
-    int64_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 } // namespace
@@ -367,7 +355,7 @@ bool CByteStream::SaveToFile(const std::string& path) const
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, m_data, m_size);
+    bool ok = tarnwick::WriteFully(fd, m_data, static_cast<size_t>(m_size));
     return ::close(fd) == 0 && ok;
 }
 
@@ -376,7 +364,7 @@ bool CByteStream::AppendToFile(const std::string& path) const
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, m_data, m_size);
+    bool ok = tarnwick::WriteFully(fd, m_data, static_cast<size_t>(m_size));
     return ::close(fd) == 0 && ok;
 }
 

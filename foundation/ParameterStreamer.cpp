@@ -198,10 +198,7 @@ LogFont CParameterStreamer::GetLogFont(std::string_view name) const
         *bytes[i] = static_cast<uint8_t>(numbers[5 + i]);
 
     // The face name may hold "/" itself; cut on a character boundary to fit.
-    size_t length = std::min(text.size(), sizeof font.faceName - 1);
-    if (length < text.size())
-        while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
-            --length;
+    size_t length = tarnwick::Utf8PrefixLength(text, sizeof font.faceName - 1);
     std::memcpy(font.faceName, text.data(), length);
     return font;
 }

@@ -23,12 +23,7 @@ std::set<const QPainter*> g_printers;
 // Cuts UTF-8 text to at most the given bytes without splitting a character.
 CStringX Truncated(const CStringX& text, int maxBytes)
 {
-    if (text.GetLength() <= maxBytes)
-        return text;
-    size_t end = static_cast<size_t>(maxBytes);
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return CStringX(text.substr(0, end));
+    return CStringX(text.substr(0, tarnwick::Utf8PrefixLength(text, static_cast<size_t>(maxBytes))));
 }
 
 QPageSize PageSizeFor(const PrinterDriverSettings& driver)

@@ -122,6 +122,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // Three-way comparison of two texts ignoring ASCII case (bytes compared unsigned).
 int CompareNoCase(std::string_view a, std::string_view b);
 std::string_view TrimSpaces(std::string_view text);
+// The length of the longest prefix of the UTF-8 text within maxBytes that does
+// not split a character.
+size_t Utf8PrefixLength(std::string_view text, size_t maxBytes);
 // Converts a Unicode code point to UTF-8, appending to the text.
 void AppendUtf8(std::string& text, char32_t codePoint);
 } // namespace tarnwick

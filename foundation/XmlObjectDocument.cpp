@@ -1,5 +1,7 @@
 #include "foundation/XmlObjectDocument.h"
 
+#include "platform/FileWriting.h"
+
 #include "foundation/ByteStream.h"
 #include "foundation/FileMapper.h"
 #include "foundation/XmlObjectDocumentParser.h"
@@ -51,25 +53,6 @@ void CXmlObjectDocument::Write(CByteStream& stream) const
     stream.WriteText(">");
 }
 
-namespace {
-
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-} // namespace
-
 bool CXmlObjectDocument::SaveToFile(const std::string& path) const
 {
     int64_t size = GetTextSize();
@@ -87,7 +70,7 @@ bool CXmlObjectDocument::SaveToFile(const std::string& path) const
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    bool written = WriteAll(fd, stream.GetData(), static_cast<size_t>(stream.GetSize())) && ::fsync(fd) == 0;
+    bool written = tarnwick::WriteFully(fd, stream.GetData(), static_cast<size_t>(stream.GetSize())) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());

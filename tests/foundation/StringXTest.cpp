@@ -189,3 +189,13 @@ TEST(StringX, ConversionsIgnoreTheNumericLocale)
 }
 
 } // namespace
+
+TEST(StringX, Utf8PrefixNeverSplitsACharacter)
+{
+    const std::string text = "M\xC4\x81ori"; // M, a-macron (2 bytes), o, r, i
+    EXPECT_EQ(tarnwick::Utf8PrefixLength(text, 1), 1u);
+    EXPECT_EQ(tarnwick::Utf8PrefixLength(text, 2), 1u);
+    EXPECT_EQ(tarnwick::Utf8PrefixLength(text, 3), 3u);
+    EXPECT_EQ(tarnwick::Utf8PrefixLength(text, 99), text.size());
+    EXPECT_EQ(tarnwick::Utf8PrefixLength(text, 0), 0u);
+}
