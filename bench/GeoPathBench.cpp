@@ -2,8 +2,8 @@
 // thinning, resampling and distance queries, each over 10,000 to 100,000
 // points, beside the plain full scans they replace. The reported complexity
 // shows how each grows with the track's length.
-#include "geodata/GeoPath.h"
-#include "geodata/Projections.h"
+#include "geodata/geometry/GeoPath.h"
+#include "geodata/coords/Projections.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 //
 // The tables come from scripts/make_gazetteer.py, run once into a temporary
 // folder, or from the folder named by TARNWICK_GAZETTEER_DIR.
-#include "geodata/MemoryTable.h"
-#include "geodata/Query.h"
-#include "geodata/SelectCriteria.h"
+#include "geodata/tables/MemoryTable.h"
+#include "geodata/tables/Query.h"
+#include "geodata/tables/SelectCriteria.h"
 
 #include <benchmark/benchmark.h>
 

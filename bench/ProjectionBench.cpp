@@ -2,8 +2,8 @@
 // PROJ on the same points (PROJ: one transformation object made once, then
 // proj_trans_array over the whole batch).  Both sides take and give the same
 // units: degrees for latitude and longitude, metres for grids.
-#include "geodata/Projections.h"
-#include "geodata/ShiftGrid.h"
+#include "geodata/coords/Projections.h"
+#include "geodata/coords/ShiftGrid.h"
 
 #include <benchmark/benchmark.h>
 #include <proj.h>

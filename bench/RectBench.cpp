@@ -1,7 +1,7 @@
 // A million rotated-rectangle tests, as label placement makes them: point
 // containment and overlap of prepared rectangles, beside a separating-axis
 // test in doubles on the same corners.
-#include "geodata/RotatedRect.h"
+#include "geodata/geometry/RotatedRect.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,12 @@
 # Small helpers shared by the folders' CMakeLists.
 
 # tarnwick_library(<target> DEPS <libs...>)
-# One library per source folder; its sources are the folder's .cpp files.
+# One library per source folder; its sources are the .cpp files of the folder
+# and of its sub-folders (a folder grouped by concern stays one library).
 function(tarnwick_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-                                      ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+                                              ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(NOT sources MATCHES "\\.cpp")
     # A layer whose folder holds no code yet.
     return()
@@ -16,10 +17,11 @@ function(tarnwick_library target)
 endfunction()
 
 # tarnwick_test_folder(<folder> DEPS <libs...>)
-# One GoogleTest executable per test folder, made of every .cpp in it, registered with CTest.
+# One GoogleTest executable per test folder, made of every .cpp in it and its
+# sub-folders, registered with CTest.
 function(tarnwick_test_folder folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   set(target tarnwick_${folder}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE tarnwick_test_support ${ARG_DEPS})

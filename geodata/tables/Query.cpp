@@ -1,0 +1,219 @@
+// Result sets over memory tables.
+#include "geodata/tables/Query.h"
+
+#include "geodata/tables/MemoryTable.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+CQuery::CQuery(CMemoryTable* table) : m_lastUsed(TickCount()), m_table(table) {}
+
+CQuery::~CQuery() = default;
+
+uint32_t CQuery::TickCount()
+{
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void CQuery::Touch()
+{
+    m_lastUsed = TickCount();
+}
+
+std::unique_ptr<CQuery> CQuery::Clone() const
+{
+    auto copy = std::make_unique<CQuery>(m_table);
+    copy->m_rows = m_rows;
+    if (m_criteria)
+        copy->m_criteria = m_criteria->Clone();
+    return copy;
+}
+
+std::unique_ptr<CQuery> CQuery::Refine(std::unique_ptr<CSelectCriteria> criteria)
+{
+    auto result = std::make_unique<CQuery>(m_table);
+    if (!criteria)
+        return result;
+    criteria->SetColumnIndex(m_table->GetColumnIndex(criteria->GetColumnName()));
+    for (int32_t row : m_rows) {
+        if (m_table->Matches(row, criteria.get()))
+            result->m_rows.push_back(row);
+    }
+    result->m_criteria = std::move(criteria);
+    return result;
+}
+
+void CQuery::Sort(int column, int direction)
+{
+    m_sorted = true;
+    if (column < 0 || column >= m_table->GetColumnCount() || m_rows.size() < 2)
+        return;
+    bool descending = direction < 0;
+    CMemoryTable* table = m_table;
+    int type = table->GetColumnType(column);
+    if (type == MemoryColumnText) {
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](int32_t a, int32_t b) {
+            int order = tarnwick::CompareNoCase(CellText(a, column), CellText(b, column));
+            return descending ? order > 0 : order < 0;
+        });
+    } else if (type == MemoryColumnInt32) {
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](int32_t a, int32_t b) {
+            int x = table->GetInt(a, column);
+            int y = table->GetInt(b, column);
+            return descending ? x > y : x < y;
+        });
+    }
+}
+
+void CQuery::SortByName(std::string_view column, int direction)
+{
+    Sort(m_table->GetColumnIndex(column), direction);
+}
+
+std::string_view CQuery::CellText(int row, int column) const
+{
+    // A query that is not registered keeps rows that were deleted since; they
+    // read as empty texts.
+    const char* text = m_table->GetStringCell(row, column);
+    return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+int CQuery::FindFirst(int column, std::string_view text) const
+{
+    if (column < 0 || column >= m_table->GetColumnCount() || m_table->GetColumnType(column) != MemoryColumnText)
+        return -1;
+    auto cellText = [&](int32_t row) { return CellText(row, column); };
+    auto first = std::lower_bound(m_rows.begin(), m_rows.end(), text, [&](int32_t row, std::string_view wanted) {
+        return tarnwick::CompareNoCase(cellText(row), wanted) < 0;
+    });
+    if (first == m_rows.end() || !tarnwick::EqualsNoCase(cellText(*first), text))
+        return -1;
+    return static_cast<int>(first - m_rows.begin());
+}
+
+int CQuery::FindFirst(std::string_view column, std::string_view text) const
+{
+    return FindFirst(m_table->GetColumnIndex(column), text);
+}
+
+// Positions past the end become row -1, for which the table gives each
+// accessor's default.
+int CQuery::RowAt(int position) const
+{
+    if (position < 0 || position >= GetCount())
+        return -1;
+    return m_rows[static_cast<size_t>(position)];
+}
+
+CStringX CQuery::GetString(int position, int column) const
+{
+    return m_table->FormatCell(RowAt(position), column);
+}
+
+CStringX CQuery::GetStringByName(int position, std::string_view column) const
+{
+    return m_table->GetString(RowAt(position), column);
+}
+
+int CQuery::GetInt(int position, int column) const
+{
+    return m_table->GetInt(RowAt(position), column);
+}
+
+int CQuery::GetIntByName(int position, std::string_view column) const
+{
+    return m_table->GetIntByName(RowAt(position), column);
+}
+
+double CQuery::GetDouble(int position, int column) const
+{
+    return m_table->GetDouble(RowAt(position), column);
+}
+
+double CQuery::GetDoubleByName(int position, std::string_view column) const
+{
+    return m_table->GetDoubleByName(RowAt(position), column);
+}
+
+std::unique_ptr<CByteStream> CQuery::GetBlob(int position, int column) const
+{
+    return m_table->GetBlob(RowAt(position), column);
+}
+
+std::unique_ptr<CByteStream> CQuery::GetBlobByName(int position, std::string_view column) const
+{
+    return m_table->GetBlobByName(RowAt(position), column);
+}
+
+void CQuery::Union(const CQuery& other)
+{
+    std::unordered_set<int32_t> held(m_rows.begin(), m_rows.end());
+    for (int32_t row : other.m_rows) {
+        if (held.insert(row).second)
+            m_rows.push_back(row);
+    }
+}
+
+void CQuery::Subtract(const CQuery& other)
+{
+    // One pass that drops, for each row, as many of its first occurrences as
+    // the other query names it.
+    std::unordered_map<int32_t, int> toRemove;
+    for (int32_t row : other.m_rows)
+        ++toRemove[row];
+    auto out = m_rows.begin();
+    for (int32_t row : m_rows) {
+        auto it = toRemove.find(row);
+        if (it != toRemove.end() && it->second > 0) {
+            --it->second;
+            continue;
+        }
+        *out++ = row;
+    }
+    m_rows.erase(out, m_rows.end());
+}
+
+bool CQuery::Qualifies(int row) const
+{
+    return !m_criteria || m_table->Matches(row, m_criteria.get());
+}
+
+void CQuery::OnRowChanged(int row)
+{
+    bool qualifies = Qualifies(row);
+    for (size_t i = 0; i < m_rows.size();) {
+        if (m_rows[i] != row) {
+            ++i;
+            continue;
+        }
+        if (qualifies) {
+            m_sorted = false;
+            return;
+        }
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (qualifies) {
+        m_rows.push_back(row);
+        m_sorted = false;
+    }
+}
+
+void CQuery::OnRowDeleted(int row)
+{
+    auto out = m_rows.begin();
+    for (int32_t entry : m_rows) {
+        if (entry == row)
+            continue;
+        *out++ = entry > row ? entry - 1 : entry;
+    }
+    m_rows.erase(out, m_rows.end());
+}
+
+bool CQuery::CanRefine(const CSelectCriteria& criteria) const
+{
+    return !m_fixed && m_criteria && m_criteria->IsNarrowedBy(criteria);
+}
