@@ -18,16 +18,12 @@ using series_test::ReadFile;
 
 namespace {
 
-constexpr int kNorth = 6000000;
-constexpr int kEast = 1000000;
+using series_test::kEast;
+using series_test::kNorth;
 
 SeriesRow Row(const char* path = "Topo.sqlite")
 {
-    SeriesRow row;
-    row.fNorthOrigin = kNorth;
-    row.fEastOrigin = kEast;
-    row.sSeriesPath = path;
-    return row;
+    return series_test::RowWithPath(path);
 }
 
 std::string Blob(int row, int column)
@@ -35,18 +31,10 @@ std::string Blob(int row, int column)
     return "segment " + std::to_string(row) + "/" + std::to_string(column) + std::string(200, char('a' + row % 26));
 }
 
-class PackedSeries : public ::testing::Test {
+class PackedSeries : public series_test::TwoMapsFolders {
 protected:
-    PackedSeries() : primary(temp.Path() / "primary"), secondary(temp.Path() / "secondary")
-    {
-        fs::create_directories(primary);
-        fs::create_directories(secondary);
-    }
-
-    std::unique_ptr<CSourceMap> Load(const SeriesRow& row = Row())
-    {
-        return LoadSeries(temp, row, primary.string(), secondary.string());
-    }
+    using TwoMapsFolders::Load;
+    std::unique_ptr<CSourceMap> Load() { return Load(Row()); }
 
     // The segments (0, 0), (0, 400), (400, 800) and (800, 400).
     std::string WriteSeries(const fs::path& folder, const char* name = "Topo.sqlite")
@@ -57,10 +45,6 @@ protected:
                        {800, 400, Blob(800, 400)}});
         return path;
     }
-
-    TempFolder temp;
-    fs::path primary;
-    fs::path secondary;
 };
 
 } // namespace

@@ -16,16 +16,12 @@ using series_test::LoadSeries;
 
 namespace {
 
-constexpr int kNorth = 6000000;
-constexpr int kEast = 1000000;
+using series_test::kEast;
+using series_test::kNorth;
 
 SeriesRow Row(const char* path = "Topo")
 {
-    SeriesRow row;
-    row.fNorthOrigin = kNorth;
-    row.fEastOrigin = kEast;
-    row.sSeriesPath = path;
-    return row;
+    return series_test::RowWithPath(path);
 }
 
 // A point inside the segment at the offsets (400-pixel segments of 1 km).
@@ -34,23 +30,7 @@ CGroundPoint PointOf(int row, int column)
     return {kNorth - row / 400 * 1000 - 500, kEast + column / 400 * 1000 + 500};
 }
 
-class SeriesFiles : public ::testing::Test {
-protected:
-    SeriesFiles() : primary(temp.Path() / "primary"), secondary(temp.Path() / "secondary")
-    {
-        fs::create_directories(primary);
-        fs::create_directories(secondary);
-    }
-
-    std::unique_ptr<CSourceMap> Load(const SeriesRow& row)
-    {
-        return LoadSeries(temp, row, primary.string(), secondary.string());
-    }
-
-    TempFolder temp;
-    fs::path primary;
-    fs::path secondary;
-};
+using SeriesFiles = series_test::TwoMapsFolders;
 
 } // namespace
 

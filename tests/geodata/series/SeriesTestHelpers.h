@@ -8,6 +8,9 @@
 #include "support/SeriesTableWriter.h"
 #include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -50,5 +53,37 @@ inline std::string Bytes(const CByteStream& stream)
 {
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
 }
+
+// The origin of the series the tests describe: 400-pixel segments of 1 km.
+constexpr int kNorth = 6000000;
+constexpr int kEast = 1000000;
+
+inline SeriesRow RowWithPath(const char* path)
+{
+    SeriesRow row;
+    row.fNorthOrigin = kNorth;
+    row.fEastOrigin = kEast;
+    row.sSeriesPath = path;
+    return row;
+}
+
+// A primary and a secondary maps folder in a fresh temporary folder.
+class TwoMapsFolders : public ::testing::Test {
+protected:
+    TwoMapsFolders() : primary(temp.Path() / "primary"), secondary(temp.Path() / "secondary")
+    {
+        std::filesystem::create_directories(primary);
+        std::filesystem::create_directories(secondary);
+    }
+
+    std::unique_ptr<CSourceMap> Load(const SeriesRow& row)
+    {
+        return LoadSeries(temp, row, primary.string(), secondary.string());
+    }
+
+    TempFolder temp;
+    std::filesystem::path primary;
+    std::filesystem::path secondary;
+};
 
 } // namespace series_test

@@ -15,16 +15,13 @@ using series_test::LoadSeries;
 
 namespace {
 
-constexpr int kNorth = 6000000;
-constexpr int kEast = 1000000;
+using series_test::kEast;
+using series_test::kNorth;
 
 // 400-pixel segments of 1 km (2.5 m a pixel) from (6000000, 1000000).
 SeriesRow Row()
 {
-    SeriesRow row;
-    row.fNorthOrigin = kNorth;
-    row.fEastOrigin = kEast;
-    return row;
+    return series_test::RowWithPath("Test");
 }
 
 } // namespace
