@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Reads packed little-endian values from a byte stream's buffer, refusing
@@ -43,6 +47,21 @@ private:
     int32_t m_size;
 };
 
+#ifdef __SSE2__
+// Signed 32-bit lane minimum and maximum (SSE2 has no instruction for them).
+inline __m128i Min32(__m128i a, __m128i b)
+{
+    const __m128i aGreater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aGreater, b), _mm_andnot_si128(aGreater, a));
+}
+
+inline __m128i Max32(__m128i a, __m128i b)
+{
+    const __m128i aGreater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aGreater, a), _mm_andnot_si128(aGreater, b));
+}
+#endif
+
 // Deltas add as 32-bit two's complement: corrupt data wraps instead of
 // overflowing a signed value.
 inline int32_t AddWrapping(int32_t value, int32_t delta)
@@ -50,15 +69,66 @@ inline int32_t AddWrapping(int32_t value, int32_t delta)
     return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(delta));
 }
 
-template <typename Delta> void DecodeDeltas(const uint8_t* in, CDigitalMapPoint* points, int32_t count)
+// Decodes the points after the first and sets the part's bounds in the same
+// pass. Whole groups of four points go through SSE2 (a prefix sum over
+// sign-extended deltas, which wraps like the scalar sum); the rest one by one.
+template <typename Delta> void DecodeDeltas(const uint8_t* in, CDigitalMapPart& part)
 {
-    for (int32_t i = 1; i < count; ++i) {
+    CDigitalMapPoint* points = part.MutablePoints();
+    const int32_t count = part.GetCount();
+    int32_t i = 1;
+    int32_t x = points[0].x, y = points[0].y;
+    int32_t left = x, right = x, bottom = y, top = y;
+#ifdef __SSE2__
+    if (count >= 5) {
+        __m128i carry = _mm_set_epi32(y, x, y, x);
+        __m128i low = carry, high = carry;
+        for (; i + 4 <= count; i += 4) {
+            __m128i d01, d23;
+            if constexpr (sizeof(Delta) == 1) {
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+                const __m128i words = _mm_srai_epi16(_mm_unpacklo_epi8(bytes, bytes), 8);
+                d01 = _mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16);
+                d23 = _mm_srai_epi32(_mm_unpackhi_epi16(words, words), 16);
+            } else {
+                const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+                d01 = _mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16);
+                d23 = _mm_srai_epi32(_mm_unpackhi_epi16(words, words), 16);
+            }
+            in += 8 * sizeof(Delta);
+            d01 = _mm_add_epi32(_mm_add_epi32(d01, _mm_slli_si128(d01, 8)), carry);
+            d23 = _mm_add_epi32(d23, _mm_slli_si128(d23, 8));
+            d23 = _mm_add_epi32(d23, _mm_shuffle_epi32(d01, _MM_SHUFFLE(3, 2, 3, 2)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(points + i), d01);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(points + i + 2), d23);
+            carry = _mm_shuffle_epi32(d23, _MM_SHUFFLE(3, 2, 3, 2));
+            low = Min32(low, Min32(d01, d23));
+            high = Max32(high, Max32(d01, d23));
+        }
+        x = points[i - 1].x;
+        y = points[i - 1].y;
+        alignas(16) int32_t lows[4], highs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+        left = std::min(lows[0], lows[2]);
+        bottom = std::min(lows[1], lows[3]);
+        right = std::max(highs[0], highs[2]);
+        top = std::max(highs[1], highs[3]);
+    }
+#endif
+    for (; i < count; ++i) {
         Delta d[2];
         std::memcpy(d, in, sizeof d);
         in += sizeof d;
-        points[i].x = AddWrapping(points[i - 1].x, d[0]);
-        points[i].y = AddWrapping(points[i - 1].y, d[1]);
+        x = AddWrapping(x, d[0]);
+        y = AddWrapping(y, d[1]);
+        points[i] = {x, y};
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
     }
+    part.SetBoundsFromPoints(left, top, right, bottom);
 }
 
 // Bytes each point after the first takes in an encoding; other encodings
@@ -95,13 +165,18 @@ const char* ReadPart(RecordCursor& in, CDigitalMapPart& part, int64_t& pointBudg
     points[0].x = in.Take<int32_t>();
     points[0].y = in.Take<int32_t>();
     switch (encoding) {
-    case 0: DecodeDeltas<int8_t>(in.Here(), points, count); break;
-    case 1: DecodeDeltas<int16_t>(in.Here(), points, count); break;
-    case 2: std::memcpy(points + 1, in.Here(), static_cast<size_t>(further)); break;
-    default: std::fill(points + 1, points + count, points[0]); break;
+    case 0: DecodeDeltas<int8_t>(in.Here(), part); break;
+    case 1: DecodeDeltas<int16_t>(in.Here(), part); break;
+    case 2:
+        std::memcpy(static_cast<void*>(points + 1), in.Here(), static_cast<size_t>(further));
+        part.RecomputeBounds();
+        break;
+    default:
+        std::fill(points + 1, points + count, points[0]);
+        part.SetBoundsFromPoints(points[0].x, points[0].y, points[0].x, points[0].y);
+        break;
     }
     in.Advance(further);
-    part.RecomputeBounds();
     return nullptr;
 }
 
@@ -288,19 +363,13 @@ double CDigitalMapFeature::GetNumber(int key) const
     return attribute ? attribute->fValue : 0.0;
 }
 
-bool CDigitalMapFeature::HitTest(const CGroundPoint& point) const
+bool CDigitalMapFeature::InsideRings(const CGroundPoint& point) const
 {
-    if (!m_bHitTestable || m_pParts.empty())
-        return false;
-    const int32_t x = point.east;
-    const int32_t y = point.north;
-    if (x < m_rcBounds.left || x >= m_rcBounds.right || y <= m_rcBounds.bottom || y > m_rcBounds.top)
-        return false;
-    if (!m_pParts[0].Contains(x, y))
+    if (m_pParts.empty() || !m_pParts[0].Contains(point.east, point.north))
         return false;
     for (size_t i = 1; i < m_pParts.size(); ++i)
-        if (m_pParts[i].Contains(x, y))
-            return false;
+        if (m_pParts[i].Contains(point.east, point.north))
+            return false; // in a hole
     return true;
 }
 

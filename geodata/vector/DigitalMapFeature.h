@@ -20,22 +20,26 @@ public:
     CDigitalMapFeature(const CDigitalMapFeature&) = delete;
     CDigitalMapFeature& operator=(const CDigitalMapFeature&) = delete;
 
+    // Members a hit test reads come first, so that scans over many features
+    // touch one cache line each.
+
     // Identifier shared by the pieces of one map object across segments
     // (versions 1 and 2; 0 in version 0).
     int32_t m_nId = 0;
     uint16_t m_nCode = 0;
     // Second value of versions 0 and 2: contours hold their height in metres.
     int16_t m_nHeight = 0;
-    // Next feature of the same code in the same segment; set by the segment.
-    CDigitalMapFeature* m_pNextOfCode = nullptr;
     // Version 1 only.
     uint8_t m_bHitTestable = 0;
     uint8_t m_bCollectable = 0;
-    CStringX m_sLabel;
-    std::vector<CDigitalMapAttribute> m_pAttributes;
-    std::vector<CDigitalMapPart> m_pParts;
     // Bounds of all points, grid kind 0.
     CMapRect m_rcBounds;
+    std::vector<CDigitalMapPart> m_pParts;
+    // Next feature of the same code in the same segment; set by the segment.
+    CDigitalMapFeature* m_pNextOfCode = nullptr;
+    std::vector<CDigitalMapAttribute> m_pAttributes;
+    // Version 1 only.
+    CStringX m_sLabel;
     // Memory estimate for the segment cache: 88 + 32 per part + 8 per point.
     double m_dSize = 88.0;
 
@@ -58,7 +62,13 @@ public:
     double GetNumber(int key) const;
     // Whether a hit-testable feature holds the ground point: inside its
     // bounds (west and north sides included), inside part 0, in no hole.
-    bool HitTest(const CGroundPoint& point) const;
+    bool HitTest(const CGroundPoint& point) const
+    {
+        if (!m_bHitTestable || point.east < m_rcBounds.left || point.east >= m_rcBounds.right ||
+            point.north <= m_rcBounds.bottom || point.north > m_rcBounds.top)
+            return false;
+        return InsideRings(point);
+    }
     bool IsLabelCode() const { return IsLabelCode(m_nCode); }
     static bool IsLabelCode(int code);
 
@@ -66,6 +76,7 @@ public:
     static int32_t MinimumRecordSize(int version);
 
 private:
+    bool InsideRings(const CGroundPoint& point) const;
     void Reset();
     const CDigitalMapAttribute* FindAttribute(int key) const;
 };

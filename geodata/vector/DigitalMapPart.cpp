@@ -5,19 +5,25 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <type_traits>
 
-CDigitalMapPart::CDigitalMapPart(int32_t count)
+CDigitalMapPart::PointStorage CDigitalMapPart::AllocatePoints(int32_t count)
 {
-    if (count > 0) {
-        m_pPoints = std::make_unique<CDigitalMapPoint[]>(static_cast<size_t>(count));
-        m_nPoints = count;
-    }
+    static_assert(std::is_trivially_copyable_v<CDigitalMapPoint> && std::is_trivially_destructible_v<CDigitalMapPoint>);
+    return PointStorage(static_cast<CDigitalMapPoint*>(::operator new[](sizeof(CDigitalMapPoint) * static_cast<size_t>(count))));
+}
+
+CDigitalMapPart::CDigitalMapPart(int32_t count) : CDigitalMapPart(count, Uninitialised{})
+{
+    if (count > 0)
+        std::memset(static_cast<void*>(m_pPoints.get()), 0, sizeof(CDigitalMapPoint) * static_cast<size_t>(count));
 }
 
 CDigitalMapPart::CDigitalMapPart(int32_t count, Uninitialised)
 {
     if (count > 0) {
-        m_pPoints = std::make_unique_for_overwrite<CDigitalMapPoint[]>(static_cast<size_t>(count));
+        m_pPoints = AllocatePoints(count);
         m_nPoints = count;
     }
 }
@@ -50,10 +56,11 @@ void CDigitalMapPart::Assign(const CDigitalMapPoint* points, int32_t count)
 
 void CDigitalMapPart::RecomputeBounds()
 {
-    m_rcBounds = CMapRect();
-    m_nMinExtent = 0;
-    if (m_nPoints <= 0)
+    if (m_nPoints <= 0) {
+        m_rcBounds = CMapRect();
+        m_nMinExtent = 0;
         return;
+    }
     int32_t left = m_pPoints[0].x, right = left, bottom = m_pPoints[0].y, top = bottom;
     for (int32_t i = 1; i < m_nPoints; ++i) {
         const CDigitalMapPoint& p = m_pPoints[static_cast<size_t>(i)];
@@ -62,6 +69,12 @@ void CDigitalMapPart::RecomputeBounds()
         bottom = std::min(bottom, p.y);
         top = std::max(top, p.y);
     }
+    SetBoundsFromPoints(left, top, right, bottom);
+}
+
+void CDigitalMapPart::SetBoundsFromPoints(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    m_rcBounds = CMapRect();
     m_rcBounds.left = left;
     m_rcBounds.top = top;
     m_rcBounds.right = right;

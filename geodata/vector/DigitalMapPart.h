@@ -64,12 +64,23 @@ public:
     // The points of a in order, then those of b from last to first.
     static CDigitalMapPart JoinReversed(const CDigitalMapPart& a, const CDigitalMapPart& b);
 
+    // Bounds when the caller has just computed them while writing the points
+    // (the record reader does, in the same pass); RecomputeBounds otherwise.
+    void SetBoundsFromPoints(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
 private:
+    // Points are plain values: storage for them needs no zeroing first.
+    struct PointStorageDeleter {
+        void operator()(CDigitalMapPoint* points) const { ::operator delete[](points); }
+    };
+    using PointStorage = std::unique_ptr<CDigitalMapPoint[], PointStorageDeleter>;
+    static PointStorage AllocatePoints(int32_t count);
+
     struct Uninitialised {};
     CDigitalMapPart(int32_t count, Uninitialised);
     void Assign(const CDigitalMapPoint* points, int32_t count);
 
-    std::unique_ptr<CDigitalMapPoint[]> m_pPoints;
+    PointStorage m_pPoints;
     CMapRect m_rcBounds;
     int32_t m_nPoints = 0;
     int32_t m_nMinExtent = 0;

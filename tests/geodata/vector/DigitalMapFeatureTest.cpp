@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -134,6 +136,42 @@ TEST(DigitalMapFeature, DeltasWrapAroundTheInt32Range)
     EXPECT_EQ(feature.m_pParts[0][1].y, INT32_MAX);
     // Bounds hold the whole range; the smaller extent saturates instead of overflowing.
     EXPECT_EQ(feature.m_pParts[0].GetMinExtent(), INT32_MAX);
+}
+
+TEST(DigitalMapFeature, LongPartsOfExtremeDeltasDecodeInEveryLength)
+{
+    // Lengths around the groups of four points that are decoded together.
+    std::mt19937 random(31337);
+    for (int encoding : {0, 1}) {
+        const int32_t limit = encoding == 0 ? 127 : 32767;
+        for (int count = 1; count <= 23; ++count) {
+            VectorFeatureSpec spec;
+            spec.parts.push_back({{{INT32_MAX - 200, INT32_MIN + 300}}, encoding});
+            for (int i = 1; i < count; ++i) {
+                const VectorPointSpec& last = spec.parts[0].points.back();
+                const int pick = static_cast<int>(random() % 4);
+                const int32_t dx = pick == 0 ? limit : pick == 1 ? -limit - 1 : static_cast<int32_t>(random() % 200) - 100;
+                const int32_t dy = pick == 2 ? -limit - 1 : pick == 3 ? limit : static_cast<int32_t>(random() % 21) - 10;
+                spec.parts[0].points.push_back({static_cast<int32_t>(static_cast<uint32_t>(last.x) + static_cast<uint32_t>(dx)),
+                                                static_cast<int32_t>(static_cast<uint32_t>(last.y) + static_cast<uint32_t>(dy))});
+            }
+            CByteStream stream = StreamOf(VectorRecordBytes(spec, 2));
+            CDigitalMapFeature feature;
+            ASSERT_TRUE(feature.Read(stream, 2));
+            const CDigitalMapPart& part = feature.m_pParts[0];
+            ASSERT_EQ(part.GetCount(), count);
+            CMapRect bounds{INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, 0};
+            for (int i = 0; i < count; ++i) {
+                const VectorPointSpec& e = spec.parts[0].points[static_cast<size_t>(i)];
+                ASSERT_EQ(part[i], (CDigitalMapPoint{e.x, e.y})) << "encoding " << encoding << " point " << i << " of " << count;
+                bounds.left = std::min(bounds.left, e.x);
+                bounds.right = std::max(bounds.right, e.x);
+                bounds.bottom = std::min(bounds.bottom, e.y);
+                bounds.top = std::max(bounds.top, e.y);
+            }
+            EXPECT_EQ(part.GetBounds(), bounds) << "encoding " << encoding << ", " << count << " points";
+        }
+    }
 }
 
 TEST(DigitalMapFeature, EmptyTextIsNoneInVersion0AndEmptyInVersion1)
