@@ -325,10 +325,7 @@ const char* CDigitalMapFeature::ReadRecord(CByteStream& stream, int version, int
                 m_rcBounds = b;
                 bounded = true;
             } else {
-                m_rcBounds.left = std::min(m_rcBounds.left, b.left);
-                m_rcBounds.right = std::max(m_rcBounds.right, b.right);
-                m_rcBounds.bottom = std::min(m_rcBounds.bottom, b.bottom);
-                m_rcBounds.top = std::max(m_rcBounds.top, b.top);
+                m_rcBounds.Widen(b);
             }
         }
         m_dSize += 32.0 * static_cast<double>(m_pParts.size());

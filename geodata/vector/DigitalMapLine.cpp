@@ -40,10 +40,7 @@ void CDigitalMapLine::AddPoint(int x, int y)
         m_bounds.top = m_bounds.bottom = y;
         m_bounds.gridKind = 0;
     } else {
-        m_bounds.left = std::min(m_bounds.left, x);
-        m_bounds.right = std::max(m_bounds.right, x);
-        m_bounds.bottom = std::min(m_bounds.bottom, y);
-        m_bounds.top = std::max(m_bounds.top, y);
+        m_bounds.Widen(x, y);
     }
     m_points.push_back({x, y});
 }

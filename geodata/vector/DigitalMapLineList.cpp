@@ -44,10 +44,7 @@ void CDigitalMapLineList::Append(CDigitalMapLine line)
         m_bounds = b;
         m_hasBounds = true;
     } else {
-        m_bounds.left = std::min(m_bounds.left, b.left);
-        m_bounds.right = std::max(m_bounds.right, b.right);
-        m_bounds.bottom = std::min(m_bounds.bottom, b.bottom);
-        m_bounds.top = std::max(m_bounds.top, b.top);
+        m_bounds.Widen(b);
     }
     m_lines.push_back(std::move(line));
 }

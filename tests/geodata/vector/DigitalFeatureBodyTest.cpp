@@ -1,6 +1,7 @@
 // Segment bodies: the feature list, the elevation grid after it, the scans
 // behind identifying and collecting features, and hostile bodies of every kind.
 #include "geodata/vector/DigitalFeatureBody.h"
+#include "support/ByteStreams.h"
 #include "support/TempFolder.h"
 #include "support/VectorSegmentWriter.h"
 
@@ -13,14 +14,6 @@ using tarnwick::ReadDigitalFeatureBody;
 using tarnwick::ReadDigitalFeaturesByIdInBody;
 
 namespace {
-
-CByteStream StreamOf(const std::string& bytes)
-{
-    CByteStream stream;
-    stream.WriteText(bytes);
-    stream.SetPosition(0);
-    return stream;
-}
 
 VectorFeatureSpec Square(int32_t id, uint16_t code, int32_t x, int32_t y, int32_t size, bool flags)
 {

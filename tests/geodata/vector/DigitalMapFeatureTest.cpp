@@ -1,6 +1,7 @@
 // Vector feature records: every version and point encoding, the signed fields
 // read from hand-made bytes, attribute look-ups, bounds, hit tests and label codes.
 #include "geodata/vector/DigitalMapFeature.h"
+#include "support/ByteStreams.h"
 #include "support/VectorSegmentWriter.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@
 #include <random>
 
 namespace {
-
-CByteStream StreamOf(const std::string& bytes)
-{
-    CByteStream stream;
-    stream.WriteText(bytes);
-    stream.SetPosition(0);
-    return stream;
-}
 
 std::vector<VectorPointSpec> Zigzag(int32_t x0, int32_t y0, int32_t step, int count)
 {
