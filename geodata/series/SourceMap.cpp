@@ -3,8 +3,10 @@
 #include "foundation/DebugLog.h"
 #include "foundation/StringXVector.h"
 #include "foundation/Utilities.h"
+#include "geodata/series/DigitalFeatureFinders.h"
 #include "geodata/series/MapSegment.h"
 #include "geodata/tables/MemoryTable.h"
+#include "geodata/vector/DigitalMapLineList.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -447,33 +450,40 @@ CStringX CSourceMap::GetFirstPackedSegmentName()
     return m_packed.FirstName();
 }
 
-void CSourceMap::PrefetchPackedSegments(const std::vector<CMapSegment*>& segments)
+std::unordered_map<std::string, std::unique_ptr<CByteStream>>
+CSourceMap::ReadPackedSegments(const std::vector<CStringX>& keys)
 {
     std::vector<CStringX> names;
-    std::unordered_map<std::string, int> wanted;
-    for (CMapSegment* segment : segments) {
-        CStringX name = segment ? tarnwick::PackedSegmentName(segment->GetKey()) : CStringX();
-        names.push_back(name);
+    for (const CStringX& key : keys) {
+        CStringX name = tarnwick::PackedSegmentName(key);
         if (!name.empty())
-            ++wanted[name];
+            names.push_back(name);
     }
-    std::unordered_map<std::string, std::unique_ptr<CByteStream>> blobs;
-    {
-        CSectionLock lock(m_packed.Lock());
-        OpenPackedDatabase();
-        if (!m_packed.IsOpen())
-            return;
-        std::vector<CStringX> query;
-        for (const auto& [name, count] : wanted)
-            query.push_back(name);
-        blobs = m_packed.ReadMany(query);
+    CSectionLock lock(m_packed.Lock());
+    OpenPackedDatabase();
+    if (names.empty() || !m_packed.IsOpen())
+        return {};
+    return m_packed.ReadMany(names);
+}
+
+void CSourceMap::PrefetchPackedSegments(const std::vector<CMapSegment*>& segments)
+{
+    std::vector<CStringX> keys;
+    for (CMapSegment* segment : segments)
+        keys.push_back(segment ? segment->GetKey() : CStringX());
+    std::unordered_map<std::string, std::unique_ptr<CByteStream>> blobs = ReadPackedSegments(keys);
+    // A key asked for more than once gets a copy for each segment but the last.
+    std::unordered_map<std::string, int> uses;
+    std::vector<CStringX> names;
+    for (const CStringX& key : keys) {
+        names.push_back(tarnwick::PackedSegmentName(key));
+        ++uses[names.back()];
     }
-    // The segments take their blobs outside the lock; a key asked for twice gets a copy each.
     for (size_t i = 0; i < segments.size(); ++i) {
         auto found = blobs.find(names[i]);
         if (found == blobs.end() || !found->second)
             continue;
-        if (--wanted[names[i]] > 0)
+        if (--uses[names[i]] > 0)
             segments[i]->SetPackedData(names[i], *found->second);
         else
             segments[i]->SetPackedData(std::move(found->second));
@@ -548,6 +558,75 @@ std::optional<tarnwick::SegmentOffsets> CSourceMap::SampleFromFolder(const CStri
     if (!row || !column)
         return std::nullopt;
     return tarnwick::SegmentOffsets{*row, *column};
+}
+
+CStringX CSourceMap::SegmentReference(CGroundPoint point) const
+{
+    return bPacked ? GetSegmentKey(point) : GetSegmentPath(point);
+}
+
+std::unique_ptr<CDigitalMapFeature> CSourceMap::FindFeatureAt(CGroundPoint point)
+{
+    CStringX reference = SegmentReference(point);
+    return reference.empty() ? nullptr : FindDigitalFeatureAt(reference, point, *this);
+}
+
+std::unique_ptr<CDigitalMapLineList> CSourceMap::CollectFeatureLines(CGroundPoint point,
+                                                                     const CDigitalMapFeature& model)
+{
+    constexpr int kReach = 6; // segments each way: 13 × 13 in all
+    std::vector<std::pair<CGroundPoint, CStringX>> segments;
+    std::unordered_set<std::string> seen;
+    for (int i = -kReach; i <= kReach; ++i)
+        for (int j = -kReach; j <= kReach; ++j) {
+            const CGroundPoint shifted{
+                SaturatedInt(static_cast<int64_t>(point.north) + static_cast<int64_t>(i) * iSegmentGroundHeight),
+                SaturatedInt(static_cast<int64_t>(point.east) + static_cast<int64_t>(j) * iSegmentGroundWidth)};
+            CStringX reference = SegmentReference(shifted);
+            // Offsets truncate toward zero, so shifts up to a segment west or
+            // north of the origin land in the first column or row again: each
+            // segment is read once, or its pieces would be joined twice.
+            if (!reference.empty() && seen.insert(reference).second)
+                segments.emplace_back(shifted, std::move(reference));
+        }
+    // A packed file is read in one query rather than in one table scan per segment.
+    std::unordered_map<std::string, std::unique_ptr<CByteStream>> packed;
+    if (bPacked) {
+        std::vector<CStringX> keys;
+        for (const auto& segment : segments)
+            keys.push_back(segment.second);
+        packed = ReadPackedSegments(keys);
+    }
+    auto result = std::make_unique<CDigitalMapLineList>();
+    for (const auto& [shifted, reference] : segments) {
+        CByteStream loaded;
+        CByteStream* file = &loaded;
+        if (bPacked) {
+            auto found = packed.find(tarnwick::PackedSegmentName(reference));
+            if (found == packed.end())
+                continue;
+            file = found->second.get();
+        } else {
+            loaded.LoadFromFile(reference);
+        }
+        std::unique_ptr<CDigitalMapFeatureArray> features =
+            ReadDigitalFeaturesByIdInFile(*file, reference, model.m_nId, iDigitalFormat);
+        if (features->IsEmpty())
+            continue;
+        CDigitalMapLineList pieces;
+        for (const auto& feature : *features)
+            for (const CDigitalMapPart& part : feature->m_pParts) {
+                if (feature->m_bHitTestable)
+                    pieces.AddClosedPart(part);
+                else
+                    pieces.AddOpenPart(part);
+            }
+        pieces.ClipToRect(GetSegmentRect(shifted));
+        for (const CDigitalMapLine& line : pieces.Lines())
+            result->AddLineCopy(line);
+    }
+    result->JoinAll();
+    return result;
 }
 
 namespace {

@@ -18,9 +18,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+class CDigitalMapFeature;
+class CDigitalMapLineList;
 class CMapSegment;
 class CMemoryTable;
 
@@ -118,9 +121,20 @@ public:
     // Reads the files of all the segments in one query and hands each its own;
     // segments without one are left to read theirs later.
     void PrefetchPackedSegments(const std::vector<CMapSegment*>& segments);
+    // The files stored under the keys, read in one query, by their packed
+    // names (PackedSegmentName); keys without one row of data are left out.
+    std::unordered_map<std::string, std::unique_ptr<CByteStream>> ReadPackedSegments(const std::vector<CStringX>& keys);
 
     // The centre of a representative segment, (0, 0) when none is found.
     CGroundPoint GetSampleSegmentCentre();
+
+    // Vector content. The first feature of the segment under the point that
+    // holds it; null when none does.
+    std::unique_ptr<CDigitalMapFeature> FindFeatureAt(CGroundPoint point);
+    // The lines of every piece of the model's map object (features with its
+    // identifier) in the 13 × 13 segments around the point, each segment's
+    // clipped to that segment, joined where their ends meet.
+    std::unique_ptr<CDigitalMapLineList> CollectFeatureLines(CGroundPoint point, const CDigitalMapFeature& model);
 
     // Description, written while the series list is built and read-only after.
     int32_t fScale = 0;
@@ -164,6 +178,8 @@ private:
     const CStringX& MapsFolderPath(MapsFolder folder) const;
     std::vector<std::string_view> TreeParts(Tree tree) const;
     CStringX FindPackedFile() const;
+    // The key (packed series) or the file path of the segment under the point.
+    CStringX SegmentReference(CGroundPoint point) const;
     std::optional<tarnwick::SegmentOffsets> SampleFromFolder(const CStringX& seriesFolder) const;
     CGroundPoint CentreOfOffsets(int rowOffset, int columnOffset) const;
     std::unique_ptr<CMapSegment> NewSegment(int rowOffset, int columnOffset, double top, double left, int pixelWidth,
