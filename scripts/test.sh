@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test; runs the thread tests (object store, call
-# queue, packed series, JPEG decoding) under ThreadSanitizer; then builds
-# every test again with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs them again.
+# queue, events, packed series, JPEG decoding, segment cache) under
+# ThreadSanitizer; then builds every test again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -15,8 +15,9 @@ cmake --build build-tsan -j"$jobs" --target tarnwick_foundation_tests tarnwick_p
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_foundation_tests \
     --gtest_filter='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
-QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_platform_tests --gtest_filter='CallQueue.*'
-QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_geodata_tests --gtest_filter='PackedSeriesThreads.*:JpegDecoder.Threads*'
+QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_platform_tests --gtest_filter='CallQueue.*:AutoResetEvent.*'
+QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_geodata_tests \
+    --gtest_filter='PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*'
 unset TSAN_OPTIONS
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=OFF
