@@ -1,6 +1,9 @@
 // Point paths: storage, stream form and the path algorithms. Distances are
 // compared squared in 64-bit integers; square roots are taken only for final
-// values. Nothing here is quadratic in the number of points of one path.
+// values. Products of coordinate differences are formed in 128 bits (or in
+// doubles where no exact comparison depends on them), so that no int32
+// coordinate, however damaged, overflows. Nothing here is quadratic in the
+// number of points of one path.
 #include "geodata/geometry/GeoPath.h"
 
 #include "foundation/ByteStream.h"
@@ -14,8 +17,11 @@
 #include <map>
 
 using tarnwick::kNoGridDistance;
+using tarnwick::SaturateToInt64;
 using tarnwick::SquaredDistance64;
+using tarnwick::SquaredDistanceWide;
 using tarnwick::TruncateToInt;
+using Wide = tarnwick::WideInt;
 
 namespace {
 
@@ -34,20 +40,22 @@ int64_t CheckedSquaredTo(const CGeoPoint& point, int north, int east)
     return point.gridKind == csNone ? kNoGridDistance : SquaredTo(point, north, east);
 }
 
-int64_t Dot(int64_t aNorth, int64_t aEast, int64_t bNorth, int64_t bEast)
+// Differences of int32 values reach 2^32, so their products need 128 bits.
+Wide Dot(int64_t aNorth, int64_t aEast, int64_t bNorth, int64_t bEast)
 {
-    return aNorth * bNorth + aEast * bEast;
+    return static_cast<Wide>(aNorth) * bNorth + static_cast<Wide>(aEast) * bEast;
 }
 
 // A position seen from segment a-b: its offset from a, the segment's vector,
-// their dot product and the segment's squared length, all in 64 bits.
+// their dot product and the segment's squared length.
 struct SegmentView {
-    int64_t pn, pe, sn, se, dot, lengthSquared;
+    int64_t pn, pe, sn, se;
+    Wide dot, lengthSquared;
 
     SegmentView(const CGeoPoint& a, const CGeoPoint& b, int north, int east)
         : pn(static_cast<int64_t>(north) - a.north), pe(static_cast<int64_t>(east) - a.east),
           sn(static_cast<int64_t>(b.north) - a.north), se(static_cast<int64_t>(b.east) - a.east),
-          dot(Dot(pn, pe, sn, se)), lengthSquared(sn * sn + se * se)
+          dot(Dot(pn, pe, sn, se)), lengthSquared(Dot(sn, se, sn, se))
     {
     }
     // dot^2 / L^2: the squared distance from a to the foot of the perpendicular.
@@ -55,10 +63,40 @@ struct SegmentView {
     {
         return static_cast<double>(dot) * static_cast<double>(dot) / static_cast<double>(lengthSquared);
     }
-    int64_t PerpendicularSquared(double footSquared) const { return pn * pn + pe * pe - static_cast<int64_t>(footSquared); }
+    // Used only with a foot within the segment, so footSquared is at most L^2 (below 2^66).
+    int64_t PerpendicularSquared(double footSquared) const
+    {
+        return SaturateToInt64(Dot(pn, pe, pn, pe) - static_cast<Wide>(footSquared));
+    }
 };
 
-using Wide = __int128;
+// Squared distance of a point from the segment first-last (of squared length
+// lengthSquared > 0), exact for any int32 coordinates: beside the segment the
+// squared perpendicular distance, before it the distance to first, past it
+// the distance to last.
+Wide SquaredSegmentDeviation(const CGeoPoint& first, const CGeoPoint& last, Wide lengthSquared, const CGeoPoint& point)
+{
+    const int64_t pn = static_cast<int64_t>(point.north) - first.north;
+    const int64_t pe = static_cast<int64_t>(point.east) - first.east;
+    const Wide dot = Dot(pn, pe, static_cast<int64_t>(last.north) - first.north,
+                         static_cast<int64_t>(last.east) - first.east);
+    const Wide toFirst = Dot(pn, pe, pn, pe);
+    if (dot <= 0) {
+        return toFirst;
+    }
+    // floor(dot^2 / L^2) stays within L^2 exactly when dot does.
+    if (dot > lengthSquared) {
+        return SquaredDistanceWide(point.north, point.east, last.north, last.east);
+    }
+    // dot^2 reaches 2^130, but floor(dot^2 / L^2) = dot - ceil(dot (L^2 - dot) / L^2),
+    // and that product stays below 2^128.
+    using Unsigned = unsigned __int128;
+    const Unsigned a = static_cast<Unsigned>(dot);
+    const Unsigned m = static_cast<Unsigned>(lengthSquared);
+    const Unsigned b = a * (m - a);
+    const Unsigned ceiling = b / m + (b % m != 0 ? 1 : 0);
+    return toFirst - static_cast<Wide>(a - ceiling);
+}
 
 // One half of a convex hull kept under insertion: the upper chain of the
 // points as a function of x. The lower chain is the upper chain of the
@@ -291,7 +329,7 @@ int64_t CGeoPath::SquaredDistanceTo(int north, int east) const
                                                     static_cast<int64_t>(north) - std::max(a.north, b.north)});
         const int64_t gapEast = std::max<int64_t>({0, static_cast<int64_t>(std::min(a.east, b.east)) - east,
                                                    static_cast<int64_t>(east) - std::max(a.east, b.east)});
-        if (gapNorth * gapNorth + gapEast * gapEast > best) {
+        if (Dot(gapNorth, gapEast, gapNorth, gapEast) > best) {
             continue;
         }
         const SegmentView view(a, b, north, east);
@@ -324,38 +362,19 @@ double CGeoPath::SquaredDistanceBetween(int i, int j) const
     return static_cast<double>(GetAt(i).SquaredGridDistance(GetAt(j)));
 }
 
-int64_t CGeoPath::SquaredSegmentDeviation(const CGeoPoint& first, const CGeoPoint& last, int64_t lengthSquared,
-                                          const CGeoPoint& point) const
-{
-    const int64_t pn = static_cast<int64_t>(point.north) - first.north;
-    const int64_t pe = static_cast<int64_t>(point.east) - first.east;
-    const int64_t dot = Dot(pn, pe, static_cast<int64_t>(last.north) - first.north,
-                            static_cast<int64_t>(last.east) - first.east);
-    const int64_t toFirst = pn * pn + pe * pe;
-    if (dot <= 0) {
-        return toFirst;
-    }
-    // The square of the dot product outgrows 64 bits for chords beyond about 55 km.
-    const Wide d = static_cast<Wide>(dot) * dot / lengthSquared;
-    if (d <= lengthSquared) {
-        return toFirst - static_cast<int64_t>(d);
-    }
-    return SquaredTo(point, last.north, last.east);
-}
-
 int64_t CGeoPath::MaxDeviation(int first, int last) const
 {
     const CGeoPoint& a = GetAt(first);
     const CGeoPoint& b = GetAt(last);
-    const int64_t lengthSquared = a.SquaredGridDistance(b);
-    int64_t result = 0;
+    const Wide lengthSquared = SquaredDistanceWide(a.north, a.east, b.north, b.east);
+    Wide result = 0;
     if (lengthSquared == 0) {
         return 0;
     }
     for (int i = first + 1; i < last; ++i) {
         result = std::max(result, SquaredSegmentDeviation(a, b, lengthSquared, m_points[static_cast<size_t>(i)]));
     }
-    return result;
+    return SaturateToInt64(result);
 }
 
 std::pair<double, double> CGeoPath::MaxDistanceFromLine(CGroundPoint start, CGroundPoint end, int first, int last) const
@@ -490,7 +509,8 @@ CGroundPoint CGeoPath::IntersectSegment(CGroundPoint p, CGroundPoint q, int firs
         }
         const double t = ((static_cast<double>(p.north) - a.north) * qpe - (static_cast<double>(p.east) - a.east) * qpn) / den;
         if (t > -1e-7 && t < 1.0000001) {
-            return {TruncateToInt(a.north + TruncateToInt(bn * t + 0.5)), TruncateToInt(a.east + TruncateToInt(be * t + 0.5))};
+            return {TruncateToInt(static_cast<double>(a.north) + TruncateToInt(bn * t + 0.5)),
+                    TruncateToInt(static_cast<double>(a.east) + TruncateToInt(be * t + 0.5))};
         }
     }
     return p;
@@ -696,7 +716,7 @@ std::vector<int> CGeoPath::ThinByDeviationPass(int64_t squaredTolerance, bool fi
     HalfHull upper;
     HalfHull lower;
     int s = 0;
-    int64_t previous = 999999999;
+    Wide previous = 999999999;
     const int64_t tolerance = squaredTolerance;
     const int64_t quarter = squaredTolerance / 4;
     for (int d = 1; d + 1 < count - 1; ++d) {
@@ -705,8 +725,8 @@ std::vector<int> CGeoPath::ThinByDeviationPass(int64_t squaredTolerance, bool fi
         lower.Insert(added.east, -static_cast<int64_t>(added.north));
         const CGeoPoint& first = m_points[static_cast<size_t>(s)];
         const CGeoPoint& end = m_points[static_cast<size_t>(d + 1)];
-        const int64_t lengthSquared = first.SquaredGridDistance(end);
-        int64_t e = 0;
+        const Wide lengthSquared = SquaredDistanceWide(first.north, first.east, end.north, end.east);
+        Wide e = 0;
         if (lengthSquared != 0) {
             CGeoPoint vertex;
             for (const auto& [x, y] : upper.Points()) {
@@ -1044,10 +1064,11 @@ void CGeoPath::GetAscentDescent(int* ascent, int* descent) const
     int previous = GetSmoothedAltitudeAt(0);
     for (int i = 1; i < GetCount(); ++i) {
         const int current = GetSmoothedAltitudeAt(i);
+        // Altitudes may lie anywhere in int32, so their differences need 64 bits.
         if (current > previous) {
-            up += current - previous;
+            up += static_cast<int64_t>(current) - previous;
         } else {
-            down += previous - current;
+            down += static_cast<int64_t>(previous) - current;
         }
         previous = current;
     }
@@ -1174,8 +1195,8 @@ double CGeoPath::GetArea() const
 {
     const CMapRect bounds = GetGridBounds();
     const int64_t height = static_cast<int64_t>(bounds.top) - bounds.bottom;
-    const int64_t area = (static_cast<int64_t>(bounds.right) - bounds.left) * height;
-    const int64_t d = area > 2147483647LL ? 1024 : area > 100000000 ? 40 : area > 25000000 ? 20 : area > 9000000 ? 10
+    const Wide area = static_cast<Wide>(static_cast<int64_t>(bounds.right) - bounds.left) * height;
+    const int64_t d = area > 2147483647 ? 1024 : area > 100000000 ? 40 : area > 25000000 ? 20 : area > 9000000 ? 10
                     : area > 4000000 ? 6 : area > 1000000 ? 4 : area > 90000 ? 3 : 2;
     int64_t strips = height / d;
     if (strips > 100000 || m_points.empty()) {
