@@ -28,6 +28,8 @@ namespace {
 constexpr int64_t kEmptyPathDistance = 1000000000000000LL; // 1e15
 constexpr int64_t kLongSegment = 1000000000000000LL;       // segments longer than this (squared) are skipped
 constexpr int32_t kPointBytes = 20;
+// Corridor thinning keeps its designed tolerance schedule for this many passes.
+constexpr int kDesignedThinningPasses = 1024;
 
 int64_t SquaredTo(const CGeoPoint& point, int north, int east)
 {
@@ -705,7 +707,7 @@ bool CGeoPath::IsWorthThinning() const
     return Thin(20)->GetCount() < 0.9 * GetCount();
 }
 
-std::vector<int> CGeoPath::ThinByDeviationPass(int64_t squaredTolerance, bool firstPass) const
+std::vector<int> CGeoPath::ThinByDeviationPass(tarnwick::WideInt squaredTolerance, bool firstPass) const
 {
     // The largest deviation from a segment is reached at a vertex of the convex
     // hull of the points between its ends, so each step looks only at the hull
@@ -717,8 +719,8 @@ std::vector<int> CGeoPath::ThinByDeviationPass(int64_t squaredTolerance, bool fi
     HalfHull lower;
     int s = 0;
     Wide previous = 999999999;
-    const int64_t tolerance = squaredTolerance;
-    const int64_t quarter = squaredTolerance / 4;
+    const Wide tolerance = squaredTolerance;
+    const Wide quarter = squaredTolerance / 4;
     for (int d = 1; d + 1 < count - 1; ++d) {
         const CGeoPoint& added = m_points[static_cast<size_t>(d)];
         upper.Insert(added.east, added.north);
@@ -767,18 +769,20 @@ std::unique_ptr<CGeoPath> CGeoPath::ThinByDeviation(int maxPoints, int squaredTo
         }
         return result;
     }
-    int64_t tolerance = squaredTolerance;
-    int64_t step = 0;
-    std::vector<int> selected = ThinByDeviationPass(squaredTolerance, true);
-    while (static_cast<int64_t>(selected.size()) > maxPoints) {
-        if (2LL * maxPoints < static_cast<int64_t>(selected.size()) && step != 0) {
-            step *= 2;
+    // Deviations reach 2^66 and are compared in 128 bits, so the tolerance can
+    // always grow past the largest of them: then only the ends are selected.
+    Wide tolerance = squaredTolerance;
+    Wide step = 0;
+    std::vector<int> selected = ThinByDeviationPass(tolerance, true);
+    for (int passes = 1; static_cast<int64_t>(selected.size()) > maxPoints; ++passes) {
+        // The designed schedule adds only 8 a pass while the selection lies
+        // between the budget and twice it, which takes millions of passes when
+        // deviations are huge; past it the step doubles every pass, so any
+        // path ends in a number of passes logarithmic in its largest deviation.
+        if (passes >= kDesignedThinningPasses || (2LL * maxPoints < static_cast<int64_t>(selected.size()) && step != 0)) {
+            step = step != 0 ? step * 2 : 8;
         } else {
             step += 8;
-        }
-        // Squared deviations are 64-bit: tolerances beyond 32 bits keep growing.
-        if (tolerance > std::numeric_limits<int64_t>::max() / 4) {
-            break;
         }
         tolerance += step;
         selected = ThinByDeviationPass(tolerance, false);

@@ -91,6 +91,8 @@ public:
     // ---- Simplification and resampling ----
     std::unique_ptr<CGeoPath> Thin(double spacing) const;
     bool IsWorthThinning() const;
+    // Corridor thinning to at most maxPoints points (at least the two ends);
+    // ends for any coordinates, in passes logarithmic in the largest deviation.
     std::unique_ptr<CGeoPath> ThinByDeviation(int maxPoints, int squaredTolerance) const;
     std::unique_ptr<CGeoPath> Resample(int maxPoints) const;
 
@@ -132,7 +134,7 @@ private:
     // Single appends: GrowIfNeeded, then EnsureGrid to the path's kind.
     bool AddCopy(CGeoPoint point) { return AddPointInKind(point); }
     double GridDistance(int i, int j) const;
-    std::vector<int> ThinByDeviationPass(int64_t squaredTolerance, bool firstPass) const;
+    std::vector<int> ThinByDeviationPass(tarnwick::WideInt squaredTolerance, bool firstPass) const;
     void CollectCrossings(int north, const std::vector<int>& edges, std::vector<double>& eastings) const;
     std::vector<int> PreviousTimeChanges() const;
     double SpeedBetween(int i, int j) const;

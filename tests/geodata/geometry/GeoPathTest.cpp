@@ -478,6 +478,42 @@ TEST(GeoPath, ThinByDeviationToABudget)
     EXPECT_EQ(MakePath(Wander(50, 3, 5)).ThinByDeviation(2, 1)->GetCount(), 2);
 }
 
+// Damaged paths whose deviations are huge thin to the budget and end (ctest's
+// time-out guards that): glitch points thousands of kilometres off a track,
+// and coordinates at the limits of int32.
+TEST(GeoPath, ThinByDeviationOfDamagedPathsEndsWithinTheBudget)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> far(-3000000, 3000000);
+    CGeoPath glitched = MakePath(Wander(3000, 21, 2.0));
+    // Every third point is a glitch: with a budget between the selections'
+    // counts the designed schedule alone would take about 1.5 million passes.
+    for (int i = 1; i + 1 < glitched.GetCount(); i += 3) {
+        CGeoPoint& point = glitched.GetAt(i);
+        point.north += far(random);
+        point.east += far(random);
+    }
+    std::uniform_int_distribution<int> sign(0, 1);
+    std::vector<Offset> extremes;
+    for (int i = 0; i < 400; ++i) {
+        extremes.push_back({sign(random) ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min(),
+                            sign(random) ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min()});
+    }
+    const CGeoPath limits = MakeRawPath(extremes);
+    const struct {
+        const CGeoPath* path;
+        int budget;
+        int tolerance;
+    } cases[] = {{&glitched, 1000, 25}, {&glitched, 3, 25}, {&limits, 50, 25}, {&limits, 3, 1}, {&limits, 300, 2000000000}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<CGeoPath> thinned = c.path->ThinByDeviation(c.budget, c.tolerance);
+        EXPECT_LE(thinned->GetCount(), c.budget);
+        EXPECT_GE(thinned->GetCount(), 2);
+        EXPECT_TRUE(thinned->GetAt(0).SameGridPosition(c.path->GetAt(0)));
+        EXPECT_TRUE(thinned->GetPoints().back().SameGridPosition(c.path->GetPoints().back()));
+    }
+}
+
 TEST(GeoPath, Resample)
 {
     const CGeoPath path = MakePath(Line(1000, 10, 0));
