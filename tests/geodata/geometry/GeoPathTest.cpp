@@ -485,14 +485,19 @@ TEST(GeoPath, ThinByDeviationOfDamagedPathsEndsWithinTheBudget)
 {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> far(-3000000, 3000000);
-    CGeoPath glitched = MakePath(Wander(3000, 21, 2.0));
-    // Every third point is a glitch: with a budget between the selections'
-    // counts the designed schedule alone would take about 1.5 million passes.
-    for (int i = 1; i + 1 < glitched.GetCount(); i += 3) {
-        CGeoPoint& point = glitched.GetAt(i);
-        point.north += far(random);
-        point.east += far(random);
-    }
+    // Every third point is a glitch.
+    const auto glitch = [&](CGeoPath path) {
+        for (int i = 1; i + 1 < path.GetCount(); i += 3) {
+            CGeoPoint& point = path.GetAt(i);
+            point.north += far(random);
+            point.east += far(random);
+        }
+        return path;
+    };
+    const CGeoPath glitched = glitch(MakePath(Wander(3000, 21, 2.0)));
+    // With a budget between the counts that large tolerances select, the
+    // designed schedule alone would take about 1.5 million passes here.
+    const CGeoPath shortGlitched = glitch(MakePath(Wander(600, 21, 2.0)));
     std::uniform_int_distribution<int> sign(0, 1);
     std::vector<Offset> extremes;
     for (int i = 0; i < 400; ++i) {
@@ -504,7 +509,7 @@ TEST(GeoPath, ThinByDeviationOfDamagedPathsEndsWithinTheBudget)
         const CGeoPath* path;
         int budget;
         int tolerance;
-    } cases[] = {{&glitched, 1000, 25}, {&glitched, 3, 25}, {&limits, 50, 25}, {&limits, 3, 1}, {&limits, 300, 2000000000}};
+    } cases[] = {{&glitched, 500, 25}, {&glitched, 3, 25}, {&shortGlitched, 200, 25}, {&limits, 50, 25}, {&limits, 3, 1}, {&limits, 300, 2000000000}};
     for (const auto& c : cases) {
         const std::unique_ptr<CGeoPath> thinned = c.path->ThinByDeviation(c.budget, c.tolerance);
         EXPECT_LE(thinned->GetCount(), c.budget);
