@@ -60,13 +60,18 @@ double NumberValue(std::string_view text)
     return result.ec == std::errc() ? value : 0.0;
 }
 
-std::string UpperCase(std::string_view text)
+void MakeUpperCase(std::string& text)
 {
-    std::string upper(text);
-    for (char& ch : upper) {
+    for (char& ch : text) {
         if (ch >= 'a' && ch <= 'z')
             ch = static_cast<char>(ch - ('a' - 'A'));
     }
+}
+
+std::string UpperCase(std::string_view text)
+{
+    std::string upper(text);
+    MakeUpperCase(upper);
     return upper;
 }
 
@@ -107,13 +112,22 @@ struct Token {
 
 // The delimiters between the parts of a coordinate text. The degree sign is
 // one in UTF-8 (C2 B0) and as the single byte B0 of the older code page.
+struct DelimiterTable {
+    bool delimiter[256] = {};
+    constexpr DelimiterTable()
+    {
+        for (char ch : std::string_view(" \t\xB0@+-()=_*&^%#!~<>?|,/\\;':\"[]{}$"))
+            delimiter[static_cast<unsigned char>(ch)] = true;
+    }
+};
+constexpr DelimiterTable kDelimiters;
+
 size_t DelimiterLength(std::string_view text, size_t at)
 {
-    static constexpr std::string_view kDelimiters = " \t\xB0@+-()=_*&^%#!~<>?|,/\\;':\"[]{}$";
     const char ch = text[at];
     if (ch == '\xC2' && at + 1 < text.size() && text[at + 1] == '\xB0')
         return 2;
-    return kDelimiters.find(ch) != std::string_view::npos ? 1 : 0;
+    return kDelimiters.delimiter[static_cast<unsigned char>(ch)] ? 1 : 0;
 }
 
 // The centre of a sheet's bounds, read as integers.
@@ -202,6 +216,7 @@ int GridKindOf(int system)
 std::vector<Token> Tokenize(std::string_view text, int system, const CMemoryTable* sheets, CGeoPoint& reference)
 {
     std::vector<Token> tokens;
+    tokens.reserve(16);
     SheetFinder finder(sheets);
     const bool findSheets = sheets != nullptr && IsGridNotation(system);
     size_t at = 0;
@@ -293,31 +308,39 @@ Signs ReadSigns(const std::vector<Token>& tokens)
     return signs;
 }
 
-// The first two values; false when minutes or seconds exceed 60.
-bool ReadValues(const std::vector<Token>& tokens, std::vector<Value>& values)
+// The first two values (count set to how many there are); false when
+// minutes or seconds exceed 60.
+bool ReadValues(const std::vector<Token>& tokens, Value (&values)[2], int* count)
 {
-    std::vector<std::string_view> numbers;
-    for (const Token& token : tokens) {
-        if (token.kind == TokenKind::Number)
-            numbers.push_back(token.text);
-    }
-    const size_t count = numbers.size();
-    size_t next = 0;
-    while (next < count && values.size() < 2) {
-        const std::string_view number = numbers[next++];
+    size_t numbers = 0;
+    for (const Token& token : tokens)
+        numbers += token.kind == TokenKind::Number ? 1 : 0;
+    // The number tokens in order, from a cursor over all tokens.
+    auto next = tokens.begin();
+    const auto nextNumber = [&]() {
+        while (next->kind != TokenKind::Number)
+            ++next;
+        return (next++)->text;
+    };
+    size_t used = 0;
+    *count = 0;
+    while (used < numbers && *count < 2) {
+        const std::string_view number = nextNumber();
+        ++used;
         Value value{NumberValue(number), static_cast<int>(number.size()), number.find('.') == std::string_view::npos};
-        if (value.degrees <= 180 && count >= 4) {
-            for (size_t part = 0; part < (count >= 5 ? 2u : 1u) && next < count; ++part) {
-                const double amount = NumberValue(numbers[next]);
+        if (value.degrees <= 180 && numbers >= 4) {
+            for (size_t part = 0; part < (numbers >= 5 ? 2u : 1u) && used < numbers; ++part) {
+                const std::string_view extra = nextNumber();
+                ++used;
+                const double amount = NumberValue(extra);
                 if (amount > 60)
                     return false;
                 value.degrees += part == 0 ? amount / 60 : amount / 3600;
-                value.digits += static_cast<int>(numbers[next].size());
+                value.digits += static_cast<int>(extra.size());
                 value.plain = false;
-                ++next;
             }
         }
-        values.push_back(value);
+        values[(*count)++] = value;
     }
     return true;
 }
@@ -449,26 +472,29 @@ bool ParseCoordinateString(const char* first, const char* second, CGeoPoint* res
 {
     if (result == nullptr)
         return false;
-    std::string joined(first != nullptr ? first : "");
-    joined += ' ';
-    joined += second != nullptr ? second : "";
-    const std::string text = UpperCase(tarnwick::TrimSpaces(joined));
-    const std::vector<Token> tokens = Tokenize(text, system, sheets, reference);
+    const std::string_view firstText = first != nullptr ? first : "";
+    const std::string_view secondText = second != nullptr ? second : "";
+    std::string text;
+    text.reserve(firstText.size() + secondText.size() + 1);
+    text.append(firstText).append(1, ' ').append(secondText);
+    MakeUpperCase(text);
+    const std::vector<Token> tokens = Tokenize(tarnwick::TrimSpaces(text), system, sheets, reference);
     const Signs signs = ReadSigns(tokens);
-    std::vector<Value> values;
-    if (!ReadValues(tokens, values) || values.empty())
+    Value values[2];
+    int count = 0;
+    if (!ReadValues(tokens, values, &count) || count == 0)
         return false;
 
     // Only values that are one plain number can be parts of a short reference:
     // "S41 25 E174 5" holds two four-digit values, but of degrees and minutes.
     ShortReference shortReference = ShortReference::None;
-    if (values.size() == 1) {
+    if (count == 1) {
         const Value whole = values[0];
         if (!whole.plain || (whole.digits != 6 && whole.digits != 8))
             return false;
         const double split = whole.digits == 6 ? 1000 : 10000;
-        values = {Value{std::floor(whole.degrees / split), whole.digits / 2, true},
-                  Value{std::fmod(whole.degrees, split), whole.digits / 2, true}};
+        values[0] = Value{std::floor(whole.degrees / split), whole.digits / 2, true};
+        values[1] = Value{std::fmod(whole.degrees, split), whole.digits / 2, true};
         shortReference = whole.digits == 6 ? ShortReference::Metres100 : ShortReference::Metres10;
     } else if (values[0].plain && values[1].plain && values[0].digits == values[1].digits) {
         if (values[0].digits == 3)
@@ -493,7 +519,8 @@ bool ParseCoordinateString(const char* first, const char* second, CGeoPoint* res
     int secondValue = 0;
     if (gridKind == csNone || !GridValue(a, &firstValue) || !GridValue(b, &secondValue))
         return false;
-    if (!reference.EnsureGrid(gridKind) && shortReference != ShortReference::None)
+    // Only a short reference is completed around the reference point.
+    if (shortReference != ShortReference::None && !reference.EnsureGrid(gridKind))
         return false;
     int east = firstValue;
     int north = secondValue;

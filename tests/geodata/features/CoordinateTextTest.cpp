@@ -1,117 +1,45 @@
-// Positions and angles read from typed text: one table of coordinate texts in
-// every notation and system with the positions PROJ gives for them, hostile
-// texts, the same under a German locale, and single angles.
+// Positions and angles read from typed text: the table of coordinate texts in
+// every notation and system with the positions PROJ gives for them (in
+// support/CoordinateTextRows.h), the same under a German locale, hostile texts,
+// texts the program writes, single angles, and the NMEA position fields of
+// sample logs against gpsbabel's reading.
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/CoordinateText.h"
 #include "geodata/tables/MemoryTable.h"
-#include "support/TableFileWriter.h"
+#include "support/CoordinateTextRows.h"
 #include "support/TempFolder.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr double kNone = 1000; // no grid coordinates expected
-
-struct CoordinateCase {
-    const char* name;
-    int system;
-    std::string first;
-    std::string second;
-    double latitude;  // NZGD2000 degrees
-    double longitude;
-    double east = kNone; // the grid coordinates, for grid results
-    double north = kNone;
-};
-
-std::ostream& operator<<(std::ostream& out, const CoordinateCase& c)
+std::ostream& operator<<(std::ostream& out, const CoordinateTextRow& row)
 {
-    return out << c.name;
+    return out << row.name;
 }
 
-// Expected positions: degrees typed on NZGD2000 or WGS84 are the position
-// itself; every other one comes from PROJ 9.1.1's cs2cs (commands beside the
-// rows; EPSG:2193 and EPSG:3793 take northing first, EPSG:4167 gives latitude first).
-const CoordinateCase kCases[] = {
-    // Decimal degrees with signs, letters and words, in either field order.
-    {"SignedDegrees", csWGS84, "174.5", "-41.25", -41.25, 174.5},
-    {"LettersBefore", csWGS84, "E174.5", "S41.25", -41.25, 174.5},
-    {"LettersFieldsExchanged", csWGS84, "S41.25", "E174.5", -41.25, 174.5},
-    {"MinusFirstFieldsExchanged", csWGS84, "-41.25", "174.5", -41.25, 174.5},
-    {"WordsBefore", csWGS84, "East 174.5", "South 41.25", -41.25, 174.5},
-    {"NorthAndWest", csWGS84, "W159.8", "N21.2", 21.2, -159.8},
-    {"PlusSigns", csWGS84, "+174.5", "+41.25", 41.25, 174.5},
-    {"LowerCaseAndStrayBlanks", csNZGD2000, "   e 174.5  ", "\ts41.25  ", -41.25, 174.5},
-    // Degrees and minutes, degrees, minutes and seconds, with and without signs.
-    {"DegreesMinutes", csNZGD2000, "E174 30", "S41 15", -41.25, 174.5},
-    {"DegreesMinutesSigns", csNZGD2000, "E174\xC2\xB0" "30.5'", "S41\xC2\xB0" "15.25'", -(41 + 15.25 / 60),
-     174 + 30.5 / 60},
-    {"DegreesMinutesSeconds", csWGS84, "E174 30 15", "S41 15 30", -(41 + 15.0 / 60 + 30.0 / 3600),
-     174 + 30.0 / 60 + 15.0 / 3600},
-    {"DegreesMinutesSecondsMarks", csWGS84, "S41\xC2\xB0" "15'30\"", "E174\xC2\xB0" "30'15\"",
-     -(41 + 15.0 / 60 + 30.0 / 3600), 174 + 30.0 / 60 + 15.0 / 3600},
-    {"SingleByteDegreeSign", csWGS84, "E174\xB0" "30", "S41\xB0" "15", -41.25, 174.5},
-    {"OneFieldDegreesMinutes", csNZGD2000, "S41 25 E174 5", "", -(41 + 25.0 / 60), 174 + 5.0 / 60},
-    {"CommasSeparate", csNZGD2000, "-41,25", "174,5", -(41 + 25.0 / 60), 174 + 5.0 / 60},
-    // echo "-41.25 174.5" | cs2cs -f "%.9f" EPSG:4272 EPSG:4167
-    {"NZGD49Degrees", csNZGD49, "E174.5", "S41.25", -41.248272124, 174.500188762},
-    {"NZGD49DegreesInNZMG", csNZMG, "174.5", "-41.25", -41.248272124, 174.500188762},
-    // Full grid coordinates, either order, with letters.
-    // echo "5461243 1600000" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
-    {"NZTM", csNZTM, "1600000", "5461243", -40.999999443, 173.0, 1600000, 5461243},
-    {"NZTMFieldsExchanged", csNZTM, "5461243", "1600000", -40.999999443, 173.0, 1600000, 5461243},
-    {"NZTMLetters", csNZTM, "E1600000", "N5461243", -40.999999443, 173.0, 1600000, 5461243},
-    {"NZTMGridReferenceText", csNZTM, "NZTM E1600000 N5461243", "", -40.999999443, 173.0, 1600000, 5461243},
-    // echo "2660000 5990000" | cs2cs -f "%.9f" EPSG:27200 EPSG:4167
-    {"NZMG", csNZMG, "2660000", "5990000", -41.282928083, 174.790940434, 2660000, 5990000},
-    {"NZMGFieldsExchanged", csNZMG, "5990000", "2660000", -41.282928083, 174.790940434, 2660000, 5990000},
-    // echo "416966 7655507" | cs2cs -f "%.9f" +proj=utm +zone=4 +south +ellps=GRS80 +to +proj=longlat +ellps=GRS80
-    {"UTM4", csUTM4, "416966", "7655507", -21.200008260, -159.800002011, 416966, 7655507},
-    // echo "5126178 3500000" | cs2cs -f "%.9f" EPSG:3793 EPSG:4167
-    {"CITM", csCITM, "3500000", "5126178", -43.999996674, -176.5, 3500000, 5126178},
-    // Short references around the reference point (NZTM E1612345 N5478901).
-    // echo "5445600 1612300" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
-    {"ShortReference100", csNZTM, "123", "456", -41.140820365, 173.146564158, 1612300, 5445600},
-    {"ShortReference100OneField", csNZTM, "123456", "", -41.140820365, 173.146564158, 1612300, 5445600},
-    {"ShortReference100Exchanged", csNZTM, "", "123 456", -41.140820365, 173.146564158, 1612300, 5445600},
-    // echo "5445670 1612340" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
-    {"ShortReference10", csNZTM, "1234", "4567", -41.140189198, 173.147039380, 1612340, 5445670},
-    {"ShortReference10OneField", csNZTM, "12344567", "", -41.140189198, 173.147039380, 1612340, 5445670},
-    // A sheet name moves the reference to the sheet's centre (E1752000 N5442000).
-    // echo "5445600 1712300" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
-    {"SheetAndShortReference", csNZTM, "BQ31 123", "456", -41.133143140, 174.337970248, 1712300, 5445600},
-    {"SheetLowerCaseOneField", csNZTM, "bq31 123456", "", -41.133143140, 174.337970248, 1712300, 5445600},
-    {"SheetAfterManyWords", csNZTM, "XA XB XC XD XF XG XH XI XJ XK BQ31", "123 456", -41.133143140, 174.337970248,
-     1712300, 5445600},
-};
-
-// Every row of "Sheets": bounds first, then the names; a later row of the
-// same name is never found.
 std::string WriteSheets(const TempFolder& folder)
 {
-    TableFileWriter file({{6, "fX0"}, {6, "fY0"}, {6, "fX1"}, {6, "fY1"}, {1, "sSeries"}, {1, "sSheet"}});
-    file.Double(1500000).Double(5500000).Double(1524000).Double(5536000).Text("NZTopo50").Text("BP33");
-    file.Double(1740000).Double(5424000).Double(1764000).Double(5460000).Text("NZTopo50").Text("BQ31");
-    file.Double(1000000).Double(5000000).Double(1024000).Double(5036000).Text("Other").Text("bq31");
     const std::string path = folder.File("Sheets.dat");
-    EXPECT_TRUE(file.Save(path));
+    EXPECT_TRUE(CoordinateTextSheets().Save(path));
     return path;
 }
 
-CGeoPoint Reference()
-{
-    CGeoPoint reference;
-    EXPECT_TRUE(reference.SetFromGrid(1612345, 5478901, 0, 0, csNZTM));
-    return reference;
-}
-
-class CoordinateTexts : public testing::TestWithParam<CoordinateCase> {
+class CoordinateTexts : public testing::TestWithParam<CoordinateTextRow> {
 protected:
     static void SetUpTestSuite()
     {
@@ -125,15 +53,15 @@ protected:
         delete s_folder;
     }
 
-    static void Check(const CoordinateCase& c)
+    static void Check(const CoordinateTextRow& c)
     {
         CGeoPoint point;
-        ASSERT_TRUE(ParseCoordinateString(c.first.c_str(), c.second.c_str(), &point, c.system, Reference(), s_sheets));
+        ASSERT_TRUE(ParseCoordinateString(c.first, c.second, &point, c.system, CoordinateTextReference(), s_sheets));
         EXPECT_NEAR(tarnwick::SemicirclesToDegrees(point.latitude), c.latitude, 2e-7);
         EXPECT_NEAR(tarnwick::SemicirclesToDegrees(point.longitude), c.longitude, 2e-7);
         EXPECT_EQ(point.altitude, 0);
         EXPECT_EQ(point.time, 0.0);
-        if (c.east == kNone) {
+        if (c.east == kNoGridExpected) {
             EXPECT_EQ(point.gridKind, csNone);
         } else {
             EXPECT_NE(point.gridKind, csNone);
@@ -164,7 +92,7 @@ TEST_P(CoordinateTexts, ParseAlikeUnderAGermanLocale)
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoordinateTexts, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, CoordinateTexts, testing::ValuesIn(kCoordinateTextRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Texts that are no position fail and leave the result as it was.
@@ -212,13 +140,13 @@ TEST(CoordinateText, HostileTextsFailAndLeaveTheResult)
         point.east = 6;
         point.gridKind = csCITM;
         const CGeoPoint before = point;
-        EXPECT_FALSE(ParseCoordinateString(c.first.c_str(), c.second.c_str(), &point, c.system, Reference(), nullptr))
+        EXPECT_FALSE(ParseCoordinateString(c.first.c_str(), c.second.c_str(), &point, c.system, CoordinateTextReference(), nullptr))
             << c.first.substr(0, 40) << " | " << c.second.substr(0, 40);
         EXPECT_EQ(std::memcmp(&point, &before, sizeof point), 0) << c.first.substr(0, 40);
     }
     CGeoPoint point;
-    EXPECT_FALSE(ParseCoordinateString(nullptr, nullptr, &point, csNZTM, Reference(), nullptr));
-    EXPECT_FALSE(ParseCoordinateString("1600000", "5461243", nullptr, csNZTM, Reference(), nullptr));
+    EXPECT_FALSE(ParseCoordinateString(nullptr, nullptr, &point, csNZTM, CoordinateTextReference(), nullptr));
+    EXPECT_FALSE(ParseCoordinateString("1600000", "5461243", nullptr, csNZTM, CoordinateTextReference(), nullptr));
 }
 
 // What the program writes for a position reads back as that position.
@@ -228,7 +156,7 @@ TEST(CoordinateText, FormattedPositionsParseBack)
     ASSERT_TRUE(grid.SetFromGrid(1752345, 5442678, 0, 0, csNZTM));
     CGeoPoint parsed;
     ASSERT_EQ(grid.FormatGridRef(), "NZTM E1752345 N5442678");
-    ASSERT_TRUE(ParseCoordinateString(grid.FormatGridRef().c_str(), "", &parsed, csNZTM, Reference(), nullptr));
+    ASSERT_TRUE(ParseCoordinateString(grid.FormatGridRef().c_str(), "", &parsed, csNZTM, CoordinateTextReference(), nullptr));
     EXPECT_EQ(parsed.east, 1752345);
     EXPECT_EQ(parsed.north, 5442678);
 
@@ -248,7 +176,7 @@ TEST(CoordinateText, FormattedPositionsParseBack)
         ASSERT_TRUE(point.EnsureGrid(n.gridKind));
         options.LatLonFormat = n.format;
         const CStringX text = point.FormatCoordinates(options);
-        ASSERT_TRUE(ParseCoordinateString(text.c_str(), "", &parsed, n.system, Reference(), nullptr)) << text;
+        ASSERT_TRUE(ParseCoordinateString(text.c_str(), "", &parsed, n.system, CoordinateTextReference(), nullptr)) << text;
         EXPECT_NEAR(tarnwick::SemicirclesToDegrees(parsed.latitude), -41.50123456, n.tolerance) << text;
         EXPECT_NEAR(tarnwick::SemicirclesToDegrees(parsed.longitude), 174.25987654, n.tolerance) << text;
 
@@ -256,7 +184,7 @@ TEST(CoordinateText, FormattedPositionsParseBack)
         CStringX first;
         CStringX second;
         point.FormatByKind(n.system, first, second, options);
-        ASSERT_TRUE(ParseCoordinateString(first.c_str(), second.c_str(), &parsed, n.system, Reference(), nullptr))
+        ASSERT_TRUE(ParseCoordinateString(first.c_str(), second.c_str(), &parsed, n.system, CoordinateTextReference(), nullptr))
             << first << " | " << second;
         EXPECT_NEAR(tarnwick::SemicirclesToDegrees(parsed.latitude), -41.50123456, n.tolerance) << first;
         EXPECT_NEAR(tarnwick::SemicirclesToDegrees(parsed.longitude), 174.25987654, n.tolerance) << first;
@@ -386,6 +314,132 @@ TEST(CoordinateText, AnglesAndNmeaAngles)
         // Without the flag the same value.
         EXPECT_EQ(c.dddmm ? ParseDDMMToSemicircles(c.text) : AngleTextToSemicircles(c.text), semicircles);
     }
+}
+
+// ---- NMEA positions against gpsbabel's reading of the same files ----
+
+using Position = std::pair<double, double>; // latitude, longitude in degrees
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    std::string text = bytes.str();
+    // A UTF-16 log (little-endian, with its mark): the ASCII sentences are its low bytes.
+    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
+        std::string narrow;
+        for (size_t i = 2; i + 1 < text.size(); i += 2)
+            narrow += text[i + 1] == 0 ? text[i] : '?';
+        text = narrow;
+    }
+    return text;
+}
+
+// The positions of the GGA, RMC and WPL sentences of a log, each field pair
+// read as the receiver's reader does: the hemisphere letter, then the
+// degrees-and-minutes field.
+std::vector<Position> OurPositions(const std::string& text, int* invalid)
+{
+    std::vector<Position> positions;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t start = line.find('$');
+        if (start == std::string::npos)
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream sentence(line.substr(start + 1, line.find('*') - start - 1));
+        for (std::string field; std::getline(sentence, field, ',');)
+            fields.push_back(field);
+        int first = 0;
+        if (fields.empty())
+            continue;
+        if (fields[0] == "GPGGA")
+            first = 2;
+        else if (fields[0] == "GPRMC")
+            first = 3;
+        else if (fields[0] == "GPWPL")
+            first = 1;
+        if (first == 0 || fields.size() < static_cast<size_t>(first + 4) || fields[static_cast<size_t>(first)].empty())
+            continue;
+        const auto field = [&](int i) { return fields[static_cast<size_t>(first + i)]; };
+        bool latitudeValid = false;
+        bool longitudeValid = false;
+        const int latitude = ParseDDMMToSemicircles((field(1) + field(0)).c_str(), &latitudeValid);
+        const int longitude = ParseDDMMToSemicircles((field(3) + field(2)).c_str(), &longitudeValid);
+        if (!latitudeValid || !longitudeValid) {
+            ++*invalid;
+            continue;
+        }
+        positions.emplace_back(tarnwick::SemicirclesToDegrees(latitude), tarnwick::SemicirclesToDegrees(longitude));
+    }
+    return positions;
+}
+
+// gpsbabel's reading: every waypoint, route and track point of its GPX output.
+std::vector<Position> GpsbabelPositions(const QString& gpsbabel, const std::filesystem::path& log,
+                                        const TempFolder& folder)
+{
+    const std::string output = folder.File(log.filename().string() + ".gpx");
+    QProcess process;
+    // A preset date keeps the fixes of logs that carry no date of their own.
+    process.start(gpsbabel, {"-w", "-r", "-t", "-i", "nmea,date=20200101", "-f", QString::fromStdString(log.string()),
+                             "-o", "gpx", "-F", QString::fromStdString(output)});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    std::vector<Position> positions;
+    const std::string gpx = ReadText(output);
+    for (size_t at = gpx.find(" lat=\""); at != std::string::npos; at = gpx.find(" lat=\"", at + 1)) {
+        const size_t lon = gpx.find(" lon=\"", at);
+        positions.emplace_back(std::stod(gpx.substr(at + 6)), std::stod(gpx.substr(lon + 6)));
+    }
+    return positions;
+}
+
+bool HasNear(const std::vector<Position>& positions, const Position& p)
+{
+    for (const Position& q : positions) {
+        if (std::fabs(p.first - q.first) < 1e-6 && std::fabs(p.second - q.second) < 1e-6)
+            return true;
+    }
+    return false;
+}
+
+// Every NMEA position field of the sample logs reads as gpsbabel reads it
+// (gpsbabel 1.8.0: gpsbabel -w -r -t -i nmea,date=20200101 -f LOG -o gpx -F OUT),
+// within 1e-6 degrees, and neither reading has a position the other lacks.
+TEST(CoordinateText, NmeaPositionsAsGpsbabelReadsThem)
+{
+    const QString gpsbabel = QStandardPaths::findExecutable("gpsbabel");
+    if (gpsbabel.isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    TempFolder folder;
+    int logs = 0;
+    size_t sentences = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ExternalTestData())) {
+        if (entry.path().extension() != ".nmea")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++logs;
+        int invalid = 0;
+        const std::vector<Position> ours = OurPositions(ReadText(entry.path()), &invalid);
+        const std::vector<Position> theirs = GpsbabelPositions(gpsbabel, entry.path(), folder);
+        EXPECT_EQ(invalid, 0);
+        EXPECT_FALSE(ours.empty());
+        sentences += ours.size();
+        int missing = 0;
+        for (const Position& p : ours)
+            missing += HasNear(theirs, p) ? 0 : 1;
+        int extra = 0;
+        const std::set<Position> distinct(ours.begin(), ours.end());
+        const std::vector<Position> ourDistinct(distinct.begin(), distinct.end());
+        for (const Position& p : theirs)
+            extra += HasNear(ourDistinct, p) ? 0 : 1;
+        EXPECT_EQ(missing, 0) << "positions gpsbabel does not read";
+        EXPECT_EQ(extra, 0) << "positions gpsbabel reads that we do not";
+    }
+    EXPECT_GE(logs, 10);
+    EXPECT_GT(sentences, 1000u);
 }
 
 } // namespace
