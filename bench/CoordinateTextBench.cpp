@@ -9,6 +9,7 @@
 #include "geodata/coords/Projections.h"
 #include "geodata/features/CoordinateText.h"
 #include "geodata/tables/MemoryTable.h"
+#include "support/ByteStreams.h"
 #include "support/CoordinateTextRows.h"
 
 #include <benchmark/benchmark.h>
@@ -26,11 +27,7 @@ const CMemoryTable& Sheets()
 {
     static CMemoryTable* sheets = [] {
         auto* table = new CMemoryTable("Sheets");
-        const TableFileWriter file = CoordinateTextSheets();
-        const std::string& bytes = file.Bytes();
-        CByteStream image;
-        image.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-        image.SetPosition(0);
+        CByteStream image = StreamOf(CoordinateTextSheets().Bytes());
         if (!table->Load(&image, nullptr))
             throw std::runtime_error("the sheets table does not load");
         return table;

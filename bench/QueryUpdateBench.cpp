@@ -7,10 +7,11 @@
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
 #include "geodata/tables/SelectCriteria.h"
+#include "support/ByteStreams.h"
+#include "support/TableFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -21,41 +22,31 @@ constexpr int kInt32 = 3;
 
 const char* const kNames[] = {"Hut", "Camp site", "Bivvy rock", "Track", "Route", "Place", "River crossing", "Bridge"};
 
-void WriteText(CByteStream& stream, const std::string& text)
+TableFileWriter Header()
 {
-    stream.Write(text.c_str(), static_cast<int32_t>(text.size() + 1));
+    return TableFileWriter({{kInt32, "Id"},
+                            {kInt32, "Type"},
+                            {kText, "Name"},
+                            {kText, "Short name"},
+                            {kText, "Group 1"},
+                            {kInt32, "East"},
+                            {kInt32, "North"}});
 }
 
-void WriteHeader(CByteStream& stream)
-{
-    const std::pair<int, const char*> columns[] = {{kInt32, "Id"},      {kInt32, "Type"},    {kText, "Name"},
-                                                   {kText, "Short name"}, {kText, "Group 1"}, {kInt32, "East"},
-                                                   {kInt32, "North"}};
-    stream.WriteInt32(static_cast<int32_t>(std::size(columns)));
-    for (const auto& [type, name] : columns) {
-        stream.WriteInt16(static_cast<uint16_t>(type));
-        WriteText(stream, name);
-    }
-}
-
-void WriteRows(CByteStream& stream, int count)
+void WriteRows(TableFileWriter& file, int count)
 {
     for (int i = 0; i < count; ++i) {
-        stream.WriteInt32(i + 1);
-        stream.WriteInt32(i % 12);
-        WriteText(stream, std::string(kNames[i % 8]) + " " + std::to_string(i));
-        WriteText(stream, "WPT" + std::to_string(i));
-        WriteText(stream, i % 3 ? "Tramping" : "Hunting");
-        stream.WriteInt32(1600000 + i % 5000);
-        stream.WriteInt32(5400000 + i / 5000);
+        file.Int(i + 1).Int(i % 12).Text(std::string(kNames[i % 8]) + " " + std::to_string(i));
+        file.Text("WPT" + std::to_string(i)).Text(i % 3 ? "Tramping" : "Hunting");
+        file.Int(1600000 + i % 5000).Int(5400000 + i / 5000);
     }
 }
 
-// The header alone, and the rows alone (read one at a time by AddRow).
+// The header alone, the rows alone (read one at a time by AddRow), and both.
 struct Images {
-    CByteStream header;
-    CByteStream rows;
-    CByteStream whole;
+    std::string header;
+    std::string rows;
+    std::string whole;
 };
 
 const Images& ImagesFor(int count)
@@ -65,10 +56,12 @@ const Images& ImagesFor(int count)
     if (found != cache.end())
         return found->second;
     Images& images = cache[count];
-    WriteHeader(images.header);
-    WriteRows(images.rows, count);
-    WriteHeader(images.whole);
-    WriteRows(images.whole, count);
+    TableFileWriter header = Header();
+    images.header = header.Bytes();
+    TableFileWriter rows;
+    WriteRows(rows, count);
+    images.rows = rows.Bytes();
+    images.whole = images.header + images.rows;
     return images;
 }
 
@@ -102,15 +95,11 @@ void BM_AddRowsOneByOneWithQueries(benchmark::State& state)
     CMemoryTable table("User features");
     for (auto _ : state) {
         table.Clear();
-        CByteStream header;
-        header.Write(images.header.GetData(), images.header.GetSize());
-        header.SetPosition(0);
+        CByteStream header = StreamOf(images.header);
         table.Load(&header, nullptr);
         table.GetAllRows();
         RegisterQueries(table);
-        CByteStream rows;
-        rows.Write(images.rows.GetData(), images.rows.GetSize());
-        rows.SetPosition(0);
+        CByteStream rows = StreamOf(images.rows);
         for (int64_t i = 0; i < state.range(0); ++i) {
             if (!table.AddRow(&rows))
                 state.SkipWithError("row not added");
@@ -127,9 +116,7 @@ void BM_LoadInOneThenSelect(benchmark::State& state)
     CMemoryTable table("User features");
     for (auto _ : state) {
         table.Clear();
-        CByteStream whole;
-        whole.Write(images.whole.GetData(), images.whole.GetSize());
-        whole.SetPosition(0);
+        CByteStream whole = StreamOf(images.whole);
         table.Load(&whole, nullptr);
         table.GetAllRows();
         RegisterQueries(table);

@@ -4,6 +4,7 @@
 
 #include "foundation/ByteStream.h"
 #include "geodata/coords/Projections.h"
+#include "support/RawGridPath.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@ constexpr int kBaseEast = 1600000;
 constexpr int kBaseNorth = 5400000;
 constexpr double kOneHour = 1.0 / 24;
 
-struct Offset {
-    int east;
-    int north;
-    int altitude = 0;
-    double time = 0;
-};
+using Offset = GridOffset;
 
 // A path on NZTM near Nelson, built from offsets in metres from one origin.
 CGeoPath MakePath(const std::vector<Offset>& offsets)
@@ -34,22 +30,6 @@ CGeoPath MakePath(const std::vector<Offset>& offsets)
         CGeoPoint point;
         EXPECT_TRUE(point.SetFromGrid(kBaseEast + o.east, kBaseNorth + o.north, o.altitude, o.time, csNZTM));
         path.AddPointInKind(point);
-    }
-    return path;
-}
-
-// Grid-only points for geometry that no grid box could hold.
-CGeoPath MakeRawPath(const std::vector<Offset>& offsets)
-{
-    CGeoPath path(csNZTM);
-    for (const Offset& o : offsets) {
-        CGeoPoint point;
-        point.east = o.east;
-        point.north = o.north;
-        point.altitude = o.altitude;
-        point.time = o.time;
-        point.gridKind = csNZTM;
-        path.GetPoints().push_back(point);
     }
     return path;
 }

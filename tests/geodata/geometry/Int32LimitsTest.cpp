@@ -7,6 +7,7 @@
 #include "geodata/geometry/GeoPath.h"
 #include "geodata/geometry/RotatedRect.h"
 #include "support/AltitudeFileWriter.h"
+#include "support/RawGridPath.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,41 +21,18 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int64_t kSaturated = std::numeric_limits<int64_t>::max();
 
-struct RawPoint {
-    int32_t north;
-    int32_t east;
-    int32_t altitude = 0;
-    double time = 0;
-};
-
-// Grid-only points as a damaged file gives them: no grid box could hold them.
-CGeoPath RawPath(const std::vector<RawPoint>& points)
-{
-    CGeoPath path(csNZTM);
-    for (const RawPoint& p : points) {
-        CGeoPoint point;
-        point.north = p.north;
-        point.east = p.east;
-        point.altitude = p.altitude;
-        point.time = p.time;
-        point.gridKind = csNZTM;
-        path.GetPoints().push_back(point);
-    }
-    return path;
-}
-
 struct LimitPathCase {
     const char* name;
-    std::vector<RawPoint> points;
+    std::vector<GridOffset> points;
 };
 
 const LimitPathCase kLimitPaths[] = {
-    {"Diagonals", {{kMin, kMin, kMin, 40000}, {kMax, kMax, kMax, 40001}, {kMin, kMax, kMin, 40002}, {kMax, kMin, kMax, 40003}}},
-    {"Square", {{kMin, kMin, kMax}, {kMin, kMax, kMin}, {kMax, kMax, kMax}, {kMax, kMin, kMin}}},
-    {"CornersAndCentre", {{0, 0, 0, 45000}, {kMax, kMax, kMax, 45000}, {0, 0, kMin, 45001}, {kMin, kMin, kMax, 45002}, {kMax, kMin, 0, 45003}}},
-    {"RepeatedExtremes", {{kMin, kMin, kMin}, {kMin, kMin, kMax}, {kMax, kMax, kMin}, {kMax, kMax, kMax}, {kMin, kMax, kMin}, {kMin, kMax, kMax}}},
-    {"GlitchesOffATrack", {{5400000, 1600000, 10, 45000}, {5400005, 1600005, 12, 45000.001}, {kMax, kMin, kMin, 45000.002},
-                           {5400010, 1600010, 14, 45000.003}, {kMin, kMax, kMax, 45000.004}, {5400015, 1600015, 16, 45000.005}}},
+    {"Diagonals", {{kMin, kMin, kMin, 40000}, {kMax, kMax, kMax, 40001}, {kMax, kMin, kMin, 40002}, {kMin, kMax, kMax, 40003}}},
+    {"Square", {{kMin, kMin, kMax}, {kMax, kMin, kMin}, {kMax, kMax, kMax}, {kMin, kMax, kMin}}},
+    {"CornersAndCentre", {{0, 0, 0, 45000}, {kMax, kMax, kMax, 45000}, {0, 0, kMin, 45001}, {kMin, kMin, kMax, 45002}, {kMin, kMax, 0, 45003}}},
+    {"RepeatedExtremes", {{kMin, kMin, kMin}, {kMin, kMin, kMax}, {kMax, kMax, kMin}, {kMax, kMax, kMax}, {kMax, kMin, kMin}, {kMax, kMin, kMax}}},
+    {"GlitchesOffATrack", {{1600000, 5400000, 10, 45000}, {1600005, 5400005, 12, 45000.001}, {kMin, kMax, kMin, 45000.002},
+                           {1600010, 5400010, 14, 45000.003}, {kMax, kMin, kMax, 45000.004}, {1600015, 5400015, 16, 45000.005}}},
 };
 
 class PathAtTheLimits : public testing::TestWithParam<LimitPathCase> {};
@@ -64,7 +42,7 @@ class PathAtTheLimits : public testing::TestWithParam<LimitPathCase> {};
 // finite or saturated.
 TEST_P(PathAtTheLimits, EveryMeasureStaysSound)
 {
-    CGeoPath path = RawPath(GetParam().points);
+    CGeoPath path = MakeRawPath(GetParam().points);
     const int count = path.GetCount();
     const int32_t probes[][2] = {{0, 0}, {kMin, kMin}, {kMax, kMax}, {kMin, kMax}, {kMax, kMin}};
 
@@ -141,12 +119,12 @@ TEST(PathAtTheLimits, ExactValuesWhereTheyFit)
     // A segment along the whole southern edge; a point 2^31 + 5 m north of it,
     // near its eastern end: the dot product squared is about 3.4e38.
     const int64_t offset = (int64_t{1} << 31) + 5;
-    const CGeoPath edge = RawPath({{kMin, kMin}, {static_cast<int32_t>(kMin + offset), kMax - 3}, {kMin, kMax}});
+    const CGeoPath edge = MakeRawPath({{kMin, kMin}, {kMax - 3, static_cast<int32_t>(kMin + offset)}, {kMax, kMin}});
     EXPECT_EQ(edge.MaxDeviation(0, 2), offset * offset);
 
     // Beyond 64 bits the value saturates.
-    EXPECT_EQ(RawPath({{kMin, kMin}}).SquaredDistanceTo(kMax, kMax), kSaturated);
-    EXPECT_EQ(RawPath({{kMin, kMin}, {kMax, kMax}, {kMin, kMin + 1}}).MaxDeviation(0, 2), kSaturated);
+    EXPECT_EQ(MakeRawPath({{kMin, kMin}}).SquaredDistanceTo(kMax, kMax), kSaturated);
+    EXPECT_EQ(MakeRawPath({{kMin, kMin}, {kMax, kMax}, {kMin + 1, kMin}}).MaxDeviation(0, 2), kSaturated);
     CGeoPoint a;
     a.north = kMin;
     a.east = kMin;
@@ -157,19 +135,19 @@ TEST(PathAtTheLimits, ExactValuesWhereTheyFit)
 
     // A position beside the middle of a segment 2^32 m long: the segment is
     // skipped as too long, so its start gives the distance.
-    const CGeoPath line = RawPath({{0, kMin}, {0, kMax}});
+    const CGeoPath line = MakeRawPath({{kMin, 0}, {kMax, 0}});
     EXPECT_EQ(line.SquaredDistanceTo(0, 0), int64_t{1} << 62);
     EXPECT_EQ(line.SquaredDistanceTo(1, -1), 1 + int64_t{kMax} * kMax);
 
     // The two diagonals of the whole grid cross at its centre.
-    const CGeoPath diagonal = RawPath({{kMin, kMin}, {kMax, kMax}});
+    const CGeoPath diagonal = MakeRawPath({{kMin, kMin}, {kMax, kMax}});
     const CGroundPoint centre = diagonal.IntersectSegment({kMin, kMax}, {kMax, kMin}, 0, 1);
     EXPECT_LE(std::abs(centre.north), 1);
     EXPECT_LE(std::abs(centre.east), 1);
 
     // A square ring over the whole grid crosses each parallel at its two sides.
     std::vector<double> eastings;
-    RawPath({{kMin, kMin}, {kMax, kMin}, {kMax, kMax}, {kMin, kMax}}).GetScanlineCrossings(eastings, 0);
+    MakeRawPath({{kMin, kMin}, {kMin, kMax}, {kMax, kMax}, {kMax, kMin}}).GetScanlineCrossings(eastings, 0);
     EXPECT_EQ(eastings, (std::vector<double>{kMin, kMax}));
 }
 
@@ -177,13 +155,13 @@ TEST(PathAtTheLimits, ExactValuesWhereTheyFit)
 // between the limits of int32 are 2^32 - 1 m each: totals saturate.
 TEST(PathAtTheLimits, AscentAndDescentSaturate)
 {
-    const CGeoPath path = RawPath({{0, 0, kMin}, {0, 3, kMax}, {0, 6, kMin}});
+    const CGeoPath path = MakeRawPath({{0, 0, kMin}, {3, 0, kMax}, {6, 0, kMin}});
     int ascent = 0;
     int descent = 0;
     path.GetAscentDescent(&ascent, &descent);
     EXPECT_EQ(ascent, kMax);
     EXPECT_EQ(descent, kMax);
-    const CGeoPath up = RawPath({{0, 0, -5}, {0, 3, kMax}});
+    const CGeoPath up = MakeRawPath({{0, 0, -5}, {3, 0, kMax}});
     up.GetAscentDescent(&ascent, &descent);
     EXPECT_EQ(ascent, kMax);
     EXPECT_EQ(descent, 0);
