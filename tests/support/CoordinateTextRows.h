@@ -59,6 +59,7 @@ inline const CoordinateTextRow kCoordinateTextRows[] = {
     {"NZMGFieldsExchanged", csNZMG, "5990000", "2660000", -41.282928083, 174.790940434, 2660000, 5990000},
     // echo "416966 7655507" | cs2cs -f "%.9f" +proj=utm +zone=4 +south +ellps=GRS80 +to +proj=longlat +ellps=GRS80
     {"UTM4", csUTM4, "416966", "7655507", -21.200008260, -159.800002011, 416966, 7655507},
+    {"UTM4FieldsExchanged", csUTM4, "N7655507", "E416966", -21.200008260, -159.800002011, 416966, 7655507},
     // echo "5126178 3500000" | cs2cs -f "%.9f" EPSG:3793 EPSG:4167
     {"CITM", csCITM, "3500000", "5126178", -43.999996674, -176.5, 3500000, 5126178},
     // Short references around the reference point (NZTM E1612345 N5478901).
