@@ -358,6 +358,9 @@ TEST(Utilities, XmlEscape)
         {"Fish & Chips", "Fish &amp; Chips"},
         {"plain", "plain"},
         {"", ""},
+        // Controls that XML 1.0 forbids are dropped; TAB, LF, CR, DEL and UTF-8 stay.
+        {"a\x01b\x08c\x0B\x0C\x1F<", "abc&lt;"},
+        {"t\tn\nr\r\x7F\xC4\x81", "t\tn\nr\r\x7F\xC4\x81"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
