@@ -9,6 +9,8 @@
 #include "geodata/coords/Projections.h"
 #include "geodata/features/GarminSymbols.h"
 
+#include <charconv>
+
 namespace {
 
 // Times at or before this OLE date (4 February 1901) count as none.
@@ -23,14 +25,15 @@ CStringX Escaped(const CStringX& text)
     return escaped;
 }
 
-// Degrees with five decimals in the C notation. A longitude that rounds to
+// Degrees with five decimals, whatever the locale. A longitude that rounds to
 // +180 is written as -180, the same meridian, which the GPX schema accepts.
 CStringX Degrees(int32_t semicircles, bool longitude)
 {
-    CStringX text = CStringX::Formatted("%.5f", tarnwick::SemicirclesToDegrees(semicircles));
-    if (longitude && text == "180.00000")
-        text = "-180.00000";
-    return text;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, tarnwick::SemicirclesToDegrees(semicircles),
+                                   std::chars_format::fixed, 5).ptr;
+    const std::string_view degrees(text, static_cast<size_t>(end - text));
+    return longitude && degrees == "180.00000" ? CStringX("-180.00000") : CStringX(degrees);
 }
 
 void WriteElement(CByteStream& stream, std::string_view tag, std::string_view text)
