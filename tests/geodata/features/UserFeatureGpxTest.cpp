@@ -3,6 +3,7 @@
 #include "foundation/Latin1Text.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/GarminSymbols.h"
+#include "geodata/features/FeatureTestSupport.h"
 #include "geodata/features/UserFeature.h"
 #include "support/GpxDocumentWriter.h"
 #include "support/TempFolder.h"
@@ -20,16 +21,9 @@
 
 namespace {
 
-const std::string kOhau = "\xC5\x8Chau";             // Ōhau
-const std::string kWaitangi = "Whare\xC5\xABng\xC4\x81"; // Whareūngā
+using namespace tarnwick::test;
 
-CGeoPoint PointAt(double latitude, double longitude, int altitude = 0, double time = 0)
-{
-    int lat = 0;
-    int lon = 0;
-    EXPECT_TRUE(tarnwick::DegreesToSemicircles(latitude, longitude, &lat, &lon));
-    return CGeoPoint(lat, lon, altitude, time);
-}
+const std::string kWaitangi = "Whare\xC5\xABng\xC4\x81"; // Whareūngā
 
 std::string Text(const CByteStream& stream)
 {

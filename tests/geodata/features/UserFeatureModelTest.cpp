@@ -3,25 +3,14 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ObjectManager.h"
 #include "geodata/coords/Projections.h"
+#include "geodata/features/FeatureTestSupport.h"
 #include "geodata/features/UserFeature.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Resolves ids from its cache only, as the document does for cached features.
-class CacheOnlyManager : public CObjectManager {
-public:
-    CDatabaseObject* GetObject(const tarnwick::ObjectClass*, uint32_t id) override { return FindCached(id); }
-};
-
-CGeoPoint PointAt(double latitude, double longitude, int altitude = 0, double time = 0)
-{
-    int lat = 0;
-    int lon = 0;
-    EXPECT_TRUE(tarnwick::DegreesToSemicircles(latitude, longitude, &lat, &lon));
-    return CGeoPoint(lat, lon, altitude, time);
-}
+using namespace tarnwick::test;
 
 // A point feature made on the heap with one reference, as collections hold them.
 CUserFeature* NewPoint(const char* name, double latitude, double longitude, uint32_t id = 0)

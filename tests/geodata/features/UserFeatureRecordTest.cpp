@@ -5,6 +5,7 @@
 #include "foundation/ObjectManager.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/UserFeature.h"
+#include "geodata/features/FeatureTestSupport.h"
 #include "support/FeatureRecordWriter.h"
 #include "support/SqliteCommandLine.h"
 #include "support/TempFolder.h"
@@ -20,24 +21,9 @@ using tarnwick::test::BuildFeatureRecord;
 using tarnwick::test::FeatureRecordSpec;
 using tarnwick::test::RecordPoint;
 using tarnwick::test::UnsignedText;
+using namespace tarnwick::test;
 
 namespace {
-
-class CacheOnlyManager : public CObjectManager {
-public:
-    CDatabaseObject* GetObject(const tarnwick::ObjectClass*, uint32_t id) override { return FindCached(id); }
-};
-
-const std::string kOhau = "\xC5\x8Chau";      // Ōhau
-const std::string kTawhiti = "T\xC4\x81whiti"; // Tāwhiti
-
-CGeoPoint PointAt(double latitude, double longitude, int altitude = 0, double time = 0)
-{
-    int lat = 0;
-    int lon = 0;
-    EXPECT_TRUE(tarnwick::DegreesToSemicircles(latitude, longitude, &lat, &lon));
-    return CGeoPoint(lat, lon, altitude, time);
-}
 
 std::string RecordOf(const CUserFeature& feature)
 {
@@ -59,32 +45,7 @@ std::unique_ptr<CUserFeature> FeatureFrom(const std::string& bytes)
 // A point feature with every field set to something unusual.
 void FillEverything(CUserFeature& feature)
 {
-    feature.SetName(kOhau + " Hut & \"Bivvy\"");
-    feature.SetDescription("Line 1\r\nLine 2 <b>");
-    feature.SetRoot(PointAt(-43.5, 172.25, -15, 45000.25));
-    feature.SetGroup1("Canterbury");
-    feature.SetGroup2(kTawhiti);
-    feature.SetShortName("OHAU");
-    feature.SetFontSize(100);
-    feature.SetFontColor(-1);
-    feature.SetTrackColor(255);
-    feature.SetReportPrintOrder(2);
-    feature.SetSymbol(8255);
-    feature.SetPhotoPaths(CStringXVector{"a.jpg", "b c.jpg"});
-    feature.SetGpsColor(12);
-    feature.SetGpsProximity(100);
-    feature.SetLayout(3);
-    feature.SetLineStyle(5);
-    feature.SetLink("https://example.org/?a=1&b=2");
-    feature.SetPopupFile("/home/user/popup.html");
-    feature.SetAlpha(64);
-    feature.SetFlyPitchAngle(-20);
-    feature.SetFlySpeed(30);
-    feature.SetFlyClearance(500);
-    feature.SetPresentPoint(true);
-    feature.SetDontShowName(true);
-    feature.SetHideOnScreen(true);
-    feature.SetHideOnPrintout(true);
+    tarnwick::test::FillEverything(feature, kOhau + " Hut & \"Bivvy\"", PointAt(-43.5, 172.25, -15, 45000.25));
 }
 
 TEST(UserFeatureRecord, FreshFeatureWritesTypeAndFontSizeOnly)
@@ -110,7 +71,7 @@ TEST(UserFeatureRecord, GoldenPointRecord)
     const CGeoPoint root = feature.GetRoot();
     FeatureRecordSpec expected;
     expected.name = kOhau + " Hut & \"Bivvy\"";
-    expected.description = "Line 1\r\nLine 2 <b>";
+    expected.description = "Line 1\r\nLine 2 & <b>";
     expected.settings = {
         {"Type", "1"},
         {"DontShowNameOnMap", "1"},

@@ -2,12 +2,15 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/XmlObjectDocument.h"
 #include "geodata/coords/Projections.h"
+#include "geodata/features/FeatureTestSupport.h"
 #include "geodata/features/UserFeature.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using tarnwick::test::FillEverything;
 
 // Positions in multiples of 2^23 semicircles (0.703125 degrees) are written
 // in a feature file's nine significant digits exactly and read back to the
@@ -17,36 +20,6 @@ constexpr int kStep = 1 << 23;
 CGeoPoint Exact(int latitudeSteps, int longitudeSteps, int altitude = 0, double time = 0)
 {
     return CGeoPoint(latitudeSteps * kStep, longitudeSteps * kStep, altitude, time);
-}
-
-void FillEverything(CUserFeature& feature, const std::string& name)
-{
-    feature.SetName(name);
-    feature.SetDescription("Line 1\r\nLine 2 & <3>");
-    feature.SetRoot(Exact(-59, 248, -15, 45000.25));
-    feature.SetGroup1("Canterbury");
-    feature.SetGroup2("T\xC4\x81whiti");
-    feature.SetShortName("OHAU");
-    feature.SetFontSize(100);
-    feature.SetFontColor(-1);
-    feature.SetTrackColor(255);
-    feature.SetReportPrintOrder(2);
-    feature.SetSymbol(8255);
-    feature.SetPhotoPaths(CStringXVector{"a.jpg", "b c.jpg"});
-    feature.SetGpsColor(12);
-    feature.SetGpsProximity(100);
-    feature.SetLayout(3);
-    feature.SetLineStyle(5);
-    feature.SetLink("https://example.org/?a=1&b=2");
-    feature.SetPopupFile("/home/user/popup.html");
-    feature.SetAlpha(64);
-    feature.SetFlyPitchAngle(-20);
-    feature.SetFlySpeed(30);
-    feature.SetFlyClearance(500);
-    feature.SetPresentPoint(true);
-    feature.SetDontShowName(true);
-    feature.SetHideOnScreen(true);
-    feature.SetHideOnPrintout(true);
 }
 
 // What the feature-file export builds: a document "Quillon" with one collection.
@@ -85,7 +58,7 @@ TEST(UserFeatureXml, FeatureFileKeepsEveryFieldButIdsAndGridCoordinates)
     for (int type = 0; type < kUserFeatureTypeCount; ++type) {
         auto feature = std::make_unique<CUserFeature>();
         feature->SetType(type);
-        FillEverything(*feature, "\xC5\x8Chau " + std::string(UserFeatureTypeName(type)));
+        FillEverything(*feature, "\xC5\x8Chau " + std::string(UserFeatureTypeName(type)), Exact(-59, 248, -15, 45000.25));
         feature->SetId(100 + static_cast<uint32_t>(type));
         if (UserFeatureKind(type) == 1) {
             CGeoPath path;
@@ -95,8 +68,7 @@ TEST(UserFeatureXml, FeatureFileKeepsEveryFieldButIdsAndGridCoordinates)
         } else if (type == uftNavigationRoute) {
             for (int i = 0; i < 3; ++i) {
                 auto* child = new CUserFeature();
-                FillEverything(*child, "Stop " + std::to_string(i));
-                child->SetRoot(Exact(-60 + i, 250 - i));
+                FillEverything(*child, "Stop " + std::to_string(i), Exact(-60 + i, 250 - i));
                 feature->AddChild(child);
             }
         }
