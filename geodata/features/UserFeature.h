@@ -12,13 +12,17 @@
 #include "geodata/features/UserFeatureTypes.h"
 #include "geodata/geometry/GeoPath.h"
 #include "geodata/geometry/GeoPoint.h"
+#include "geodata/geometry/MapRect.h"
 
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <memory>
 
 class CByteStream;
 class CDatabaseObjectCollection;
+class CQuillonOptions;
+class QPainter;
 class CParameterStreamer;
 class CXmlObject;
 class CXmlObjectCollection;
@@ -89,6 +93,67 @@ public:
     // Width and height in pixels of the name label as the viewport draws it,
     // measured on the paint device (the screen when null); cached per height.
     QSize GetLabelExtent(const tarnwick::IFeatureViewport& viewport, QPaintDevice* device);
+
+    // ---- Mouse editing (UserFeatureEdit.cpp). Positions and radii are ground
+    // units of the feature's grid kind; each grows the caller's invalidation
+    // rectangle and marks the feature edited when it changes the path ----
+    // Pushes the path points inside the circle to its edge and tidies the
+    // stretch; the first and last points never move. True when a run moved.
+    bool EditInCircle(int centreNorth, int centreEast, CMapRect& rect, int radius);
+    // Removes end points inside the circle while two points remain.
+    bool EraseEndsInCircle(int centreNorth, int centreEast, CMapRect& rect, int radius);
+    // Extends the nearer end toward the position when it lies between the two distances.
+    bool ExtendToward(int north, int east, CMapRect& rect, int minimumDistance, int maximumDistance);
+    // Adds points on the straight line from the last (or first) point to the
+    // position, about spacing apart; the position becomes the new end.
+    void ExtendEnd(bool atEnd, int north, int east, CMapRect& rect, int spacing);
+    // The part of the path after its point nearest the position, as a new
+    // feature (id 0); this one keeps the part before. Null when nothing splits.
+    std::unique_ptr<CUserFeature> SplitAtPoint(int north, int east);
+    // The pieces between time gaps of at least the hours, each of two points
+    // or more, as new features (id 0). Empty for hours of 0 or less.
+    std::unique_ptr<CDatabaseObjectCollection> SplitByTimeGap(double hours);
+    // Puts the point feature on the route's nearest leg at the position, with
+    // altitude and time taken between the leg's ends. Needs two children.
+    void InsertNavPoint(CUserFeature* point, int north, int east);
+
+    // ---- Measures and extents (UserFeatureMeasure.cpp) ----
+    // Grid distance and grid bearing (degrees from north) from child index - 1
+    // to child index; 0 and 0 when either cannot be had.
+    void GetLegDistanceBearing(double& distance, double& bearing, int index);
+    // Squared ground distance to the root or the nearest leg, weighted 4 for
+    // tracks and routes and 9 for navigation routes; the largest value when
+    // there is no grid position.
+    uint64_t HitDistance(int north, int east);
+    // Metres along the path thinned at 80 m.
+    double GetPathLength();
+    // The symbol's size for a label class 1..4 (0 for others).
+    int GetSymbolSize(int symbolClass) const;
+    // Ground bounds of path (or root) and name label, with a margin.
+    void GetBoundingRect(CMapRect& rect, const tarnwick::IFeatureViewport& viewport, QPaintDevice* device);
+    // Ground bounds of the path, or the root of a point.
+    void GetPathBounds(CMapRect& rect);
+    // Latitude/longitude extent of path (or root) and name label.
+    void GetLatLonExtent(CGeoPath::LatLonBounds& extent, const tarnwick::IFeatureViewport& viewport,
+                         QPaintDevice* device);
+    // The name label's box in pixels (left, top, right, bottom as setCoords takes them).
+    QRect GetLabelRect(const tarnwick::IFeatureViewport& viewport, QPaintDevice* device);
+    void GetLabelMapRect(CMapRect& rect, const tarnwick::IFeatureViewport& viewport, QPaintDevice* device);
+
+    // ---- Texts (UserFeatureText.cpp), in the options' units ----
+    static CStringX FormatDistance(double metres, const CQuillonOptions& options);
+    static CStringX FormatAltitude(int metres, const CQuillonOptions& options, int grade);
+    CStringX GetTimeAltitudeText(int north, int east, const CQuillonOptions& options);
+    CStringX GetTooltipText(int north, int east, const CQuillonOptions& options);
+    // notation: the options' "LatLonFormat".
+    CStringX GetCoordinateText(int notation);
+    CStringX GetCoordinateTextFor(const CGeoPoint& start, const CGeoPoint& end, bool gridForm, int notation) const;
+    CStringX GetLengthAreaText(const CQuillonOptions& options);
+    CStringX GetRiseFallText(const CQuillonOptions& options) const;
+
+    // ---- Drawing (UserFeatureDraw.cpp) ----
+    // Symbol, line and label in the viewport's pixels; nothing without a grid kind.
+    void Draw(const tarnwick::IFeatureViewport& viewport, QPainter& painter);
 
     // ---- Children of a navigation route ----
     // Created on first use (element class CUserFeature, this feature's manager).
@@ -216,6 +281,14 @@ private:
     void ReadNavigationPointsRows(const CXmlObjectCollection* collection, int depth);
     void WriteGpxExtensions(CByteStream& stream);
     void MarkDamaged(const char* reason);
+    // Marks a change of the path by the mouse tools.
+    void MarkPathEdited();
+    // The point at the ground position in the path's grid kind, keeping altitude and time.
+    bool PointAtGround(int north, int east, int altitude, double time, CGeoPoint& point) const;
+    void DrawSymbol(const tarnwick::IFeatureViewport& viewport, QPainter& painter, QPoint at, bool visible,
+                    int& symbolWidth);
+    void DrawPath(const tarnwick::IFeatureViewport& viewport, QPainter& painter, const QRect& clip, int& symbolWidth);
+    void DrawLabel(const tarnwick::IFeatureViewport& viewport, QPainter& painter, QPoint at, int symbolWidth);
 
     CStringX m_shortName;
     CStringX m_description;
