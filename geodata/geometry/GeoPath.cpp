@@ -236,7 +236,7 @@ void CGeoPath::Write(CByteStream& stream) const
     }
 }
 
-bool CGeoPath::Read(CByteStream& stream)
+bool CGeoPath::Read(IStreamReader& stream)
 {
     m_points.clear();
     m_gridKind = csNone;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CByteStream;
+class IStreamReader;
 class CXmlObjectCollection;
 
 class CGeoPath {
@@ -52,7 +53,7 @@ public:
     void Write(CByteStream& stream) const;
     // Nothing is read at the end of the stream; a count that the stream cannot
     // hold leaves the path empty and gives false.
-    bool Read(CByteStream& stream);
+    bool Read(IStreamReader& stream);
 
     // ---- Feature files: a "Point" collection with one row per point ----
     std::unique_ptr<CXmlObjectCollection> WriteXml() const;
