@@ -305,6 +305,20 @@ OleDate UtcToLocalTime(OleDate date)
     return UnixSecondsToOle(seconds + local.tm_gmtoff);
 }
 
+CStringX FormatOleDate(OleDate date, const char* format)
+{
+    int64_t seconds;
+    if (!OleToUnixSeconds(date, seconds))
+        return CStringX();
+    time_t moment = static_cast<time_t>(seconds);
+    struct tm fields {};
+    if (!gmtime_r(&moment, &fields) || fields.tm_year + 1900 > 9999)
+        return CStringX();
+    char text[128];
+    size_t length = strftime(text, sizeof text, format, &fields);
+    return CStringX(std::string_view(text, length));
+}
+
 OleDate LocalTimeToUtc(OleDate date)
 {
     int64_t seconds;
@@ -431,8 +445,9 @@ void XmlEscape(CStringX& text)
     for (char ch : text) {
         if (const char* entity = tarnwick::XmlEntityFor(ch))
             escaped += entity;
-        else
+        else if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r')
             escaped += ch;
+        // Other control characters cannot appear in an XML document at all.
     }
     text.assign(std::move(escaped));
 }
