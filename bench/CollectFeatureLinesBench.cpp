@@ -3,14 +3,12 @@
 // beside the reference of reading and unpacking those 169 files and counting
 // their features with the plain body reader. Files go to $TARNWICK_BENCH_DIR,
 // else the temporary folder.
+#include "BenchSeries.h"
 #include "foundation/ByteStream.h"
-#include "geodata/series/SourceMap.h"
-#include "geodata/tables/MemoryTable.h"
 #include "geodata/vector/DigitalFeatureBody.h"
 #include "geodata/vector/DigitalMapLineList.h"
 #include "support/PackedSeriesWriter.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/SeriesTableWriter.h"
 #include "support/VectorSegmentWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -72,14 +70,7 @@ std::unique_ptr<CSourceMap> LoadSeries(const fs::path& folder, const char* path)
     row.bDigital = true;
     row.fNorthOrigin = kNorth;
     row.fEastOrigin = kEast;
-    const std::string table = (folder / "Series.dat").string();
-    std::ofstream(table, std::ios::binary) << SeriesTableBytes({row});
-    CMemoryTable rows("Series");
-    rows.LoadFromFile(table, nullptr);
-    auto series = std::make_unique<CSourceMap>();
-    series->LoadDescription(rows, 0);
-    series->SetDataFolder(folder.string());
-    return series;
+    return bench::LoadSeries(folder, row);
 }
 
 struct BenchSeries {
@@ -90,9 +81,7 @@ struct BenchSeries {
 
     BenchSeries()
     {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? fs::path(base) : fs::temp_directory_path()) /
-                 ("tarnwick-collect-bench-" + std::to_string(getpid()));
+        folder = bench::BenchFolder("tarnwick-collect-bench");
         std::mt19937 random(3);
         for (int row = 0; row < kSegments; ++row)
             for (int column = 0; column < kSegments; ++column)

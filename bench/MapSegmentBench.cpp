@@ -2,11 +2,9 @@
 // the same JPEG bytes at 400 and 1000 pixels (gamma 0); and a half-size
 // request (decoded at 1/2) beside a full decode and a smooth scaling to that
 // size. Files go to $TARNWICK_BENCH_DIR, else the temporary folder.
+#include "BenchSeries.h"
 #include "geodata/series/MapSegment.h"
-#include "geodata/series/SourceMap.h"
-#include "geodata/tables/MemoryTable.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/SeriesTableWriter.h"
 #include "support/TestPatternJpeg.h"
 
 #include <benchmark/benchmark.h>
@@ -38,9 +36,7 @@ struct BenchSeries {
 
     BenchSeries()
     {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? fs::path(base) : fs::temp_directory_path()) /
-                 ("tarnwick-segment-bench-" + std::to_string(getpid()));
+        folder = bench::BenchFolder("tarnwick-segment-bench");
         jpeg400 = MakeTestPatternJpeg(400, 400, 85, 2);
         jpeg1000 = MakeTestPatternJpeg(1000, 1000, 85, 2);
         SeriesFolderWriter(folder / "S400", ".jpg").Add(0, 0, jpeg400);
@@ -56,14 +52,7 @@ struct BenchSeries {
         row.fPixelsPerSegment = pixels;
         row.fNorthOrigin = kNorth;
         row.fEastOrigin = kEast;
-        const std::string table = (folder / "Series.dat").string();
-        std::ofstream(table, std::ios::binary) << SeriesTableBytes({row});
-        CMemoryTable rows("Series");
-        rows.LoadFromFile(table, nullptr);
-        auto series = std::make_unique<CSourceMap>();
-        series->LoadDescription(rows, 0);
-        series->SetDataFolder(folder.string());
-        return series;
+        return bench::LoadSeries(folder, row);
     }
 
     ~BenchSeries()

@@ -2,12 +2,10 @@
 // keys (one IN query) beside 30 single reads, and beside the same query run
 // through the plain SQLite C API, on a file of 10,000 rows of 50 KB blobs
 // (about 500 MB, written once to $TARNWICK_BENCH_DIR, else the temporary folder).
+#include "BenchSeries.h"
 #include "foundation/ByteStream.h"
 #include "geodata/series/MapSegment.h"
-#include "geodata/series/SourceMap.h"
-#include "geodata/tables/MemoryTable.h"
 #include "support/PackedSeriesWriter.h"
-#include "support/SeriesTableWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -32,9 +30,7 @@ struct BenchSeries {
 
     BenchSeries()
     {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
-                 ("tarnwick-packed-bench-" + std::to_string(getpid()));
+        folder = bench::BenchFolder("tarnwick-packed-bench");
         std::filesystem::create_directories(folder);
         std::mt19937 random(1);
         std::string blob(kBlobBytes, '\0');
@@ -53,14 +49,8 @@ struct BenchSeries {
         }
         SeriesRow row;
         row.sSeriesPath = "Bench.sqlite";
-        const std::string table = (folder / "Series.dat").string();
-        std::ofstream(table, std::ios::binary) << SeriesTableBytes({row});
-        CMemoryTable series("Series");
-        series.LoadFromFile(table, nullptr);
-        this->series = std::make_unique<CSourceMap>();
-        this->series->LoadDescription(series, 0);
-        this->series->SetDataFolder(folder.string());
-        this->series->OpenPackedDatabase();
+        series = bench::LoadSeries(folder, row);
+        series->OpenPackedDatabase();
         for (int row = 40; row < 43; ++row)
             for (int column = 50; column < 60; ++column)
                 keys.push_back(FormatSegmentKey(row * 400, column * 400));

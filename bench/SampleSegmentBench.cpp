@@ -1,10 +1,8 @@
 // Finding the starting centre of a folder series of 100 × 100 segment files:
 // GetSampleSegmentCentre beside a plain std::filesystem walk that finds the
 // same segment (the middle row folder's largest file).
-#include "geodata/series/SourceMap.h"
-#include "geodata/tables/MemoryTable.h"
+#include "BenchSeries.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/SeriesTableWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -25,22 +23,14 @@ struct BenchTree {
 
     BenchTree()
     {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? fs::path(base) : fs::temp_directory_path()) /
-                 ("tarnwick-sample-bench-" + std::to_string(getpid()));
+        folder = bench::BenchFolder("tarnwick-sample-bench");
         SeriesFolderWriter writer(folder / "Tree", ".jpg");
         for (int row = 0; row < 100; ++row)
             for (int column = 0; column < 100; ++column)
                 writer.Add(row * 400, column * 400, std::string(static_cast<size_t>(100 + (row * 37 + column * 11) % 900), 'x'));
         SeriesRow row;
         row.sSeriesPath = "Tree";
-        const std::string table = (folder / "Series.dat").string();
-        std::ofstream(table, std::ios::binary) << SeriesTableBytes({row});
-        CMemoryTable rows("Series");
-        rows.LoadFromFile(table, nullptr);
-        series = std::make_unique<CSourceMap>();
-        series->LoadDescription(rows, 0);
-        series->SetDataFolder(folder.string());
+        series = bench::LoadSeries(folder, row);
     }
 
     ~BenchTree()

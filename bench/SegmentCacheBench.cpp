@@ -3,12 +3,10 @@
 // and the memory the cache holds at its limit: the bytes it counts after
 // Trim beside the growth of the process's resident memory. Files go to
 // $TARNWICK_BENCH_DIR, else the temporary folder.
+#include "BenchSeries.h"
 #include "geodata/series/MapSegment.h"
 #include "geodata/series/MapSegmentCache.h"
-#include "geodata/series/SourceMap.h"
-#include "geodata/tables/MemoryTable.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/SeriesTableWriter.h"
 #include "support/TestPatternJpeg.h"
 
 #include <benchmark/benchmark.h>
@@ -35,14 +33,7 @@ std::unique_ptr<CSourceMap> LoadSeries(const fs::path& folder, const char* path,
     row.fPixelsPerSegment = pixels;
     row.fNorthOrigin = kNorth;
     row.fEastOrigin = kEast;
-    const std::string table = (folder / "Series.dat").string();
-    std::ofstream(table, std::ios::binary) << SeriesTableBytes({row});
-    CMemoryTable rows("Series");
-    rows.LoadFromFile(table, nullptr);
-    auto series = std::make_unique<CSourceMap>();
-    series->LoadDescription(rows, 0);
-    series->SetDataFolder(folder.string());
-    return series;
+    return bench::LoadSeries(folder, row);
 }
 
 struct BenchSeries {
@@ -52,9 +43,7 @@ struct BenchSeries {
 
     BenchSeries()
     {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? fs::path(base) : fs::temp_directory_path()) /
-                 ("tarnwick-cache-bench-" + std::to_string(getpid()));
+        folder = bench::BenchFolder("tarnwick-cache-bench");
         SeriesFolderWriter viewWriter(folder / "View", ".jpg");
         for (int row = 0; row < kRows; ++row)
             for (int column = 0; column < kColumns; ++column)
