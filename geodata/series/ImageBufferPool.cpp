@@ -1,0 +1,85 @@
+#include "geodata/series/ImageBufferPool.h"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace tarnwick {
+
+namespace {
+
+// Buffers are 64-byte aligned, their size kept in the first 64 bytes.
+constexpr size_t kHeader = 64;
+
+struct Pool {
+    std::mutex mutex;
+    std::multimap<size_t, unsigned char*> free;
+    size_t freeBytes = 0;
+};
+
+Pool& ThePool()
+{
+    // Never destroyed: images may still be released while the program exits.
+    static Pool* pool = new Pool;
+    return *pool;
+}
+
+unsigned char* Take(size_t bytes)
+{
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        auto found = pool.free.find(bytes);
+        if (found != pool.free.end()) {
+            unsigned char* block = found->second;
+            pool.free.erase(found);
+            pool.freeBytes -= bytes;
+            return block;
+        }
+    }
+    // aligned_alloc wants a whole number of alignments.
+    const size_t rounded = (kHeader + bytes + kHeader - 1) / kHeader * kHeader;
+    auto* block = static_cast<unsigned char*>(std::aligned_alloc(kHeader, rounded));
+    if (block)
+        *reinterpret_cast<size_t*>(block) = bytes;
+    return block;
+}
+
+void Give(void* info)
+{
+    auto* block = static_cast<unsigned char*>(info);
+    const size_t bytes = *reinterpret_cast<size_t*>(block);
+    Pool& pool = ThePool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (pool.freeBytes + bytes <= kPooledImageBytes) {
+            pool.free.emplace(bytes, block);
+            pool.freeBytes += bytes;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+} // namespace
+
+QImage NewSegmentImage(QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    const qsizetype bytesPerLine = static_cast<qsizetype>(size.width()) * 4;
+    const size_t bytes = static_cast<size_t>(bytesPerLine) * static_cast<size_t>(size.height());
+    unsigned char* block = Take(bytes);
+    if (!block)
+        return {};
+    return QImage(block + kHeader, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, Give, block);
+}
+
+size_t PooledImageBytes()
+{
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return pool.freeBytes;
+}
+
+} // namespace tarnwick
