@@ -1,6 +1,7 @@
 #include "geodata/series/ImageBufferPool.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
+
 #include <map>
 #include <mutex>
 
@@ -8,8 +9,15 @@ namespace tarnwick {
 
 namespace {
 
-// Buffers are 64-byte aligned, their size kept in the first 64 bytes.
+// Buffers are mappings of their own, so that freeing one gives its pages back
+// to the system whole (a heap would keep the holes between long-lived
+// images); the image starts 64 bytes in, after the buffer's size.
 constexpr size_t kHeader = 64;
+
+size_t MappingBytes(size_t bytes)
+{
+    return kHeader + bytes;
+}
 
 struct Pool {
     std::mutex mutex;
@@ -37,11 +45,11 @@ unsigned char* Take(size_t bytes)
             return block;
         }
     }
-    // aligned_alloc wants a whole number of alignments.
-    const size_t rounded = (kHeader + bytes + kHeader - 1) / kHeader * kHeader;
-    auto* block = static_cast<unsigned char*>(std::aligned_alloc(kHeader, rounded));
-    if (block)
-        *reinterpret_cast<size_t*>(block) = bytes;
+    void* mapping = ::mmap(nullptr, MappingBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return nullptr;
+    auto* block = static_cast<unsigned char*>(mapping);
+    *reinterpret_cast<size_t*>(block) = bytes;
     return block;
 }
 
@@ -58,7 +66,7 @@ void Give(void* info)
             return;
         }
     }
-    std::free(block);
+    ::munmap(block, MappingBytes(bytes));
 }
 
 } // namespace

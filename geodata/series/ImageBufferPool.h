@@ -1,7 +1,7 @@
-// Keeps the pixel memory of a few freed segment images for the next ones of
-// the same size. Loader threads get images one after another; memory fresh
-// from the system costs a page fault for every 4 KB, and a thread's own heap
-// gives freed memory back to the system at once.
+// The pixel memory of segment images: each image its own mapping, so that the
+// memory a cache frees goes back to the system and resident memory follows the
+// bytes the cache counts; a few freed buffers are kept for the next images of
+// their size, since fresh memory costs a page fault for every 4 KB.
 #pragma once
 
 #include <QImage>
@@ -16,7 +16,7 @@ namespace tarnwick {
 QImage NewSegmentImage(QSize size);
 
 // At most this many bytes of freed buffers are kept.
-constexpr size_t kPooledImageBytes = 16 * 1024 * 1024;
+constexpr size_t kPooledImageBytes = 8 * 1024 * 1024;
 // Bytes of freed buffers kept now.
 size_t PooledImageBytes();
 

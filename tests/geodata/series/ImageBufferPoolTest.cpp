@@ -47,5 +47,5 @@ TEST(ImageBufferPool, KeepsNoMoreThanItsLimit)
             images.push_back(NewSegmentImage(QSize(1000, 1000))); // 4 MB each
     }
     EXPECT_LE(PooledImageBytes(), tarnwick::kPooledImageBytes);
-    EXPECT_GE(PooledImageBytes(), tarnwick::kPooledImageBytes - 4000000);
+    EXPECT_GE(PooledImageBytes(), tarnwick::kPooledImageBytes - 4000064);
 }
