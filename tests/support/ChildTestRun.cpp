@@ -1,12 +1,14 @@
 #include "support/ChildTestRun.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
 
-ChildTestResult RunTestInChild(const std::string& test, const std::map<std::string, std::string>& environment)
+namespace {
+
+void StartChild(QProcess& child, const std::string& test, const std::map<std::string, std::string>& environment)
 {
-    QProcess child;
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     for (const auto& [name, value] : environment)
         variables.insert(QString::fromStdString(name), QString::fromStdString(value));
@@ -15,6 +17,14 @@ ChildTestResult RunTestInChild(const std::string& test, const std::map<std::stri
     std::error_code error;
     std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
     child.start(QString::fromStdString(program), {QString::fromStdString("--gtest_filter=" + test)});
+}
+
+} // namespace
+
+ChildTestResult RunTestInChild(const std::string& test, const std::map<std::string, std::string>& environment)
+{
+    QProcess child;
+    StartChild(child, test, environment);
 
     ChildTestResult result;
     result.started = child.waitForStarted(30000);
@@ -27,5 +37,68 @@ ChildTestResult RunTestInChild(const std::string& test, const std::map<std::stri
     result.crashed = child.exitStatus() == QProcess::CrashExit;
     result.exitCode = child.exitCode();
     result.output = child.readAll().toStdString();
+    return result;
+}
+
+ChildTestProcess::ChildTestProcess(const std::string& test, const std::map<std::string, std::string>& environment)
+    : m_process(std::make_unique<QProcess>())
+{
+    StartChild(*m_process, test, environment);
+    m_started = m_process->waitForStarted(30000);
+}
+
+ChildTestProcess::~ChildTestProcess()
+{
+    if (IsRunning())
+        Kill();
+}
+
+bool ChildTestProcess::IsRunning()
+{
+    // The process's end is noticed only while its events are handled.
+    if (m_process->state() != QProcess::NotRunning)
+        m_process->waitForFinished(0);
+    return m_process->state() != QProcess::NotRunning;
+}
+
+bool ChildTestProcess::WaitForExit(int timeoutMs)
+{
+    if (!IsRunning())
+        return true;
+    return m_process->waitForFinished(timeoutMs);
+}
+
+bool ChildTestProcess::WaitForOutput(const std::string& text, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (Output().find(text) == std::string::npos) {
+        qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !IsRunning())
+            return Output().find(text) != std::string::npos;
+        m_process->waitForReadyRead(static_cast<int>(std::min<qint64>(left, 100)));
+    }
+    return true;
+}
+
+std::string ChildTestProcess::Output()
+{
+    m_output += m_process->readAll().toStdString();
+    return m_output;
+}
+
+void ChildTestProcess::Kill()
+{
+    m_process->kill();
+    m_process->waitForFinished(30000);
+}
+
+ChildTestResult ChildTestProcess::Result()
+{
+    ChildTestResult result;
+    result.started = m_started;
+    result.crashed = m_process->exitStatus() == QProcess::CrashExit;
+    result.exitCode = m_process->exitCode();
+    result.output = Output();
     return result;
 }
