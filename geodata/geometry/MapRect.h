@@ -22,6 +22,19 @@ public:
                 static_cast<int32_t>((static_cast<int64_t>(left) + right) / 2)};
     }
     CGroundPoint GetBottomLeft() const { return {bottom, left}; }
+    // Moves the sides out to take in the point (x east, y north) or another rectangle.
+    void Widen(int32_t x, int32_t y)
+    {
+        left = x < left ? x : left;
+        right = x > right ? x : right;
+        bottom = y < bottom ? y : bottom;
+        top = y > top ? y : top;
+    }
+    void Widen(const CMapRect& other)
+    {
+        Widen(other.left, other.bottom);
+        Widen(other.right, other.top);
+    }
 
     bool operator==(const CMapRect&) const = default;
 };

@@ -1,4 +1,5 @@
 #include "foundation/ByteStream.h"
+#include "support/ByteStreams.h"
 #include "support/TempFolder.h"
 
 #include <cstring>
@@ -7,14 +8,6 @@
 #include <random>
 
 namespace {
-
-CByteStream StreamOf(const std::string& bytes)
-{
-    CByteStream stream;
-    stream.WriteText(bytes);
-    stream.SetPosition(0);
-    return stream;
-}
 
 // Repetitive text with some noise: compresses, but not trivially.
 std::string SampleData(size_t size, unsigned seed)

@@ -1,0 +1,82 @@
+// CDigitalMapFeature: one vector map feature (a road piece, river, contour,
+// area, name or symbol): code, identifier, attributes and parts, read from a
+// segment body record of version 0, 1 or 2.
+#pragma once
+
+#include "foundation/ByteStream.h"
+#include "foundation/StringX.h"
+#include "geodata/geometry/Geometry.h"
+#include "geodata/geometry/MapRect.h"
+#include "geodata/vector/DigitalMapAttribute.h"
+#include "geodata/vector/DigitalMapPart.h"
+
+#include <cstdint>
+#include <vector>
+
+class CDigitalMapFeature {
+public:
+    CDigitalMapFeature() = default;
+    virtual ~CDigitalMapFeature() = default;
+    CDigitalMapFeature(const CDigitalMapFeature&) = delete;
+    CDigitalMapFeature& operator=(const CDigitalMapFeature&) = delete;
+
+    // Members a hit test reads come first, so that scans over many features
+    // touch one cache line each.
+
+    // Identifier shared by the pieces of one map object across segments
+    // (versions 1 and 2; 0 in version 0).
+    int32_t m_nId = 0;
+    uint16_t m_nCode = 0;
+    // Second value of versions 0 and 2: contours hold their height in metres.
+    int16_t m_nHeight = 0;
+    // Version 1 only.
+    uint8_t m_bHitTestable = 0;
+    uint8_t m_bCollectable = 0;
+    // Bounds of all points, grid kind 0.
+    CMapRect m_rcBounds;
+    std::vector<CDigitalMapPart> m_pParts;
+    // Next feature of the same code in the same segment; set by the segment.
+    CDigitalMapFeature* m_pNextOfCode = nullptr;
+    std::vector<CDigitalMapAttribute> m_pAttributes;
+    // Version 1 only.
+    CStringX m_sLabel;
+    // Memory estimate for the segment cache: 88 + 32 per part + 8 per point.
+    double m_dSize = 88.0;
+
+    int32_t GetPartCount() const { return static_cast<int32_t>(m_pParts.size()); }
+    int32_t GetAttributeCount() const { return static_cast<int32_t>(m_pAttributes.size()); }
+
+    // Reads one record of the given version from the stream's position into
+    // this freshly made feature. Reads never pass the end of the data; false
+    // (and an empty feature) when the record is not whole or is malformed.
+    bool Read(CByteStream& stream, int version);
+    // As Read, with the number of points the caller still allows (lowered by
+    // the points read); a reason for the failure when there is one, else null.
+    const char* ReadRecord(CByteStream& stream, int version, int64_t& pointBudget);
+
+    // Text of the name attribute (1123), or null.
+    const char* GetName() const;
+    // Text of the first attribute of the key, or null.
+    const char* GetText(int key) const;
+    // Value of the first attribute of the key, or 0.
+    double GetNumber(int key) const;
+    // Whether a hit-testable feature holds the ground point: inside its
+    // bounds (west and north sides included), inside part 0, in no hole.
+    bool HitTest(const CGroundPoint& point) const
+    {
+        if (!m_bHitTestable || point.east < m_rcBounds.left || point.east >= m_rcBounds.right ||
+            point.north <= m_rcBounds.bottom || point.north > m_rcBounds.top)
+            return false;
+        return InsideRings(point);
+    }
+    bool IsLabelCode() const { return IsLabelCode(m_nCode); }
+    static bool IsLabelCode(int code);
+
+    // The minimum bytes a record of the version takes (no attributes, no parts).
+    static int32_t MinimumRecordSize(int version);
+
+private:
+    bool InsideRings(const CGroundPoint& point) const;
+    void Reset();
+    const CDigitalMapAttribute* FindAttribute(int key) const;
+};
