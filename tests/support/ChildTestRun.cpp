@@ -19,13 +19,19 @@ void StartChild(QProcess& child, const std::string& test, const std::map<std::st
     child.start(QString::fromStdString(program), {QString::fromStdString("--gtest_filter=" + test)});
 }
 
+void Finish(QProcess& child, ChildTestResult& result)
+{
+    result.crashed = child.exitStatus() == QProcess::CrashExit;
+    result.exitCode = child.exitCode();
+    result.output += child.readAll().toStdString();
+}
+
 } // namespace
 
 ChildTestResult RunTestInChild(const std::string& test, const std::map<std::string, std::string>& environment)
 {
     QProcess child;
     StartChild(child, test, environment);
-
     ChildTestResult result;
     result.started = child.waitForStarted(30000);
     if (!result.started)
@@ -34,9 +40,34 @@ ChildTestResult RunTestInChild(const std::string& test, const std::map<std::stri
         child.kill();
         child.waitForFinished();
     }
-    result.crashed = child.exitStatus() == QProcess::CrashExit;
-    result.exitCode = child.exitCode();
-    result.output = child.readAll().toStdString();
+    Finish(child, result);
+    return result;
+}
+
+ChildTestResult RunTestInChildUntil(const std::string& test, const std::map<std::string, std::string>& environment,
+                                    const std::function<bool(const std::string& output)>& killWhen)
+{
+    QProcess child;
+    StartChild(child, test, environment);
+    ChildTestResult result;
+    result.started = child.waitForStarted(30000);
+    if (!result.started)
+        return result;
+    QElapsedTimer clock;
+    clock.start();
+    while (child.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+        child.waitForReadyRead(20);
+        result.output += child.readAll().toStdString();
+        if (killWhen(result.output)) {
+            child.kill(); // SIGKILL: the child gets no chance to tidy up
+            break;
+        }
+    }
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    Finish(child, result);
     return result;
 }
 

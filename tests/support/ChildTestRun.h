@@ -3,6 +3,7 @@
 // instances of the program meeting).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,3 +48,9 @@ private:
     std::string m_output;
     bool m_started = false;
 };
+
+// The same, reading the child's output as it comes, and killing it (SIGKILL)
+// as soon as the output so far makes killWhen true. The result is crashed
+// when the child was killed.
+ChildTestResult RunTestInChildUntil(const std::string& test, const std::map<std::string, std::string>& environment,
+                                    const std::function<bool(const std::string& output)>& killWhen);
