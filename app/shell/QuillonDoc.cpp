@@ -9,13 +9,22 @@
 
 #include <QProcess>
 
+#include <sys/stat.h>
+
 namespace {
 constexpr const char* kDocumentTitle = "digital";
 }
 
 CQuillonDoc::CQuillonDoc() : m_title(QString::fromLatin1(kDocumentTitle)) {}
 
-CQuillonDoc::~CQuillonDoc() = default;
+CQuillonDoc::~CQuillonDoc()
+{
+    // Stopping the keeper is left to the object cache's own destructor.
+    if (m_pDatabaseManager) {
+        m_pDatabaseManager->Close();
+        m_pDatabaseManager.reset();
+    }
+}
 
 void CQuillonDoc::SetTitle(const QString&)
 {
@@ -27,6 +36,51 @@ void CQuillonDoc::SetTitle(const QString&)
 bool CQuillonDoc::OnNewDocument()
 {
     m_pathName.Empty();
+    CloseDatabase();
+    return true;
+}
+
+void CQuillonDoc::CloseDatabase()
+{
+    if (!m_pDatabaseManager)
+        return;
+    StopKeeperThread(); // lets go of every cached object
+    m_pDatabaseManager->Close();
+    m_pDatabaseManager.reset();
+}
+
+bool CQuillonDoc::OpenDatabase(const CStringX& path)
+{
+    if (m_pDatabaseManager)
+        return true;
+    m_openFailure = OpenFailure::None;
+    m_openError.Empty();
+    try {
+        auto manager = std::make_unique<CQuillonDatabaseManager>(path);
+        if (manager->Open() == CDatabaseManager::OpenFailed) {
+            m_openFailure = manager->WasLocked()     ? OpenFailure::Locked
+                            : manager->WasUnusable() ? OpenFailure::Unusable
+                                                     : OpenFailure::Other;
+            m_openError = manager->GetLastError();
+            return false;
+        }
+        m_pDatabaseManager = std::move(manager);
+    } catch (const std::exception& error) {
+        m_openFailure = OpenFailure::Other;
+        m_openError = error.what();
+        return false;
+    }
+    StartKeeperThread();
+
+    struct stat status {};
+    FileIdentity opened{path, 0, 0, ::stat(path.c_str(), &status) == 0};
+    if (opened.known) {
+        opened.device = status.st_dev;
+        opened.inode = status.st_ino;
+    }
+    m_bNewDatabaseFile = !m_lastFile.known || !opened.known || m_lastFile.path != opened.path ||
+                         m_lastFile.device != opened.device || m_lastFile.inode != opened.inode;
+    m_lastFile = opened;
     return true;
 }
 
@@ -34,14 +88,33 @@ void CQuillonDoc::LoadRange(CDatabaseObjectCollection* collection, int first, in
 {
     if (!collection || !collection->ClampRange(first, last))
         return;
+    std::vector<uint32_t> missing;
     for (int i = first; i <= last; ++i) {
         const ObjectEntry& entry = collection->GetEntry(i);
         if (entry.object || entry.id == 0)
             continue;
         if (CDatabaseObject* cached = FindCached(entry.id)) {
-            collection->SetAt(i, cached);
+            collection->SetAt(i, cached); // the entry takes its own reference
             cached->Release();
+        } else {
+            missing.push_back(entry.id);
         }
+    }
+    if (missing.empty() || !m_pDatabaseManager)
+        return;
+    CDatabaseObjectCollection loaded(collection->GetElementClass(), nullptr);
+    m_pDatabaseManager->LoadIds(&loaded, missing);
+    MergeIntoCache(&loaded);
+    for (int i = first; i <= last; ++i) {
+        const ObjectEntry& entry = collection->GetEntry(i);
+        if (entry.object || entry.id == 0)
+            continue;
+        int position = loaded.FindIndex(entry.id);
+        if (position < 0)
+            continue; // the database does not have it either
+        CDatabaseObject* object = loaded.GetEntry(position).object;
+        collection->SetAt(i, object);
+        object->SetManager(this);
     }
 }
 
@@ -63,16 +136,21 @@ void CQuillonDoc::ReloadCollection(CDatabaseObjectCollection* collection, const 
     LoadCollection(collection);
 }
 
-CDatabaseObject* CQuillonDoc::GetObject(const tarnwick::ObjectClass*, uint32_t id)
+CDatabaseObject* CQuillonDoc::GetObject(const tarnwick::ObjectClass* objectClass, uint32_t id)
 {
     if (id == 0)
         return nullptr;
-    return FindCached(id);
+    if (CDatabaseObject* cached = FindCached(id))
+        return cached;
+    CDatabaseObject* object = m_pDatabaseManager ? m_pDatabaseManager->LoadObject(objectClass, id) : nullptr;
+    if (object)
+        AddToCache(object); // loaded with the caller's one reference
+    return object;
 }
 
 bool CQuillonDoc::OnObjectEvent(CDatabaseObject* object, int kind)
 {
-    if (!object)
+    if (!object || !m_pDatabaseManager || !m_pDatabaseManager->SaveObject(object, kind))
         return false;
     if (kind == ObjectDeleted)
         object->SetDeleted(true);

@@ -3,6 +3,7 @@
 #include "app/commands/CommandTable.h"
 #include "app/shell/QuillonApp.h"
 #include "app/shell/QuillonDoc.h"
+#include "app/view/SetAsideDatabase.h"
 #include "foundation/ByteStream.h"
 #include "foundation/Utilities.h"
 #include "platform/MessageBox.h"
@@ -45,15 +46,21 @@ void CQuillonView::OnInitialUpdate()
     // Any failure ends the first update where it happened; the view then
     // simply has no map, and the last steps still run.
     try {
-        m_nZoomIndex = 3;
-        LoadOptions();
-        CStringX databaseFolder = ChooseDatabaseFolder();
-        (void)databaseFolder;
-        ChooseMapFolders();
-        SaveOptions();
+        RunFirstUpdate();
     } catch (...) {
     }
     m_bInitialising = false;
+}
+
+bool CQuillonView::RunFirstUpdate()
+{
+    m_nZoomIndex = 3;
+    LoadOptions();
+    CStringX databaseFolder = ChooseDatabaseFolder();
+    ChooseMapFolders();
+    SaveOptions();
+    // No map without the user-feature database.
+    return OpenUserFeatureDatabase(databaseFolder);
 }
 
 void CQuillonView::LoadOptions()
@@ -102,6 +109,66 @@ void CQuillonView::ChooseMapFolders()
     }
 }
 
+bool CQuillonView::OpenUserFeatureDatabase(const CStringX& folder)
+{
+    if (!m_pDocument)
+        return false;
+    const std::string path = std::string(folder) + "/" + kDatabaseFileName;
+    if (m_pDocument->OpenDatabase(path)) {
+        m_lastDatabaseProblem = DatabaseProblem::None;
+        return true;
+    }
+    const std::string reason = m_pDocument->GetOpenError();
+    switch (m_pDocument->GetOpenFailure()) {
+    case CQuillonDoc::OpenFailure::Locked:
+        ReportDatabaseProblem(DatabaseProblem::InUse,
+                              "User features database " + path +
+                                  " is in use by another program. It has been left as it is; Tarnwick opens it once "
+                                  "the other program lets it go.");
+        return false;
+    case CQuillonDoc::OpenFailure::Unusable:
+        break;
+    default:
+        ReportDatabaseProblem(DatabaseProblem::CannotOpen, "User features database " + path + " cannot be opened: " +
+                                                               reason + ". It has been left as it is.");
+        return false;
+    }
+
+    // Not a database, or damaged: kept under a new name, and a new one started.
+    tarnwick::SetAsideResult aside = tarnwick::SetDatabaseAside(path);
+    if (!aside.moved) {
+        ReportDatabaseProblem(DatabaseProblem::CannotSetAside,
+                              "User features database " + path + " is corrupt (" + reason +
+                                  "), and it could not be renamed to start a new one: " + aside.error +
+                                  ". It has been left as it is.");
+        return false;
+    }
+    m_lastDatabaseProblem = DatabaseProblem::None;
+    if (!m_pDocument->OpenDatabase(path)) {
+        tarnwick::ShowMessageBox("User features database is corrupt and has been renamed to " + aside.name +
+                                     ", but a new database could not be created: " + m_pDocument->GetOpenError(),
+                                 "Error", tarnwick::MessageButtons::Ok, tarnwick::MessageIcon::Error);
+        return false;
+    }
+    tarnwick::ShowMessageBox("User features database is corrupt. A new database has been created and the old one "
+                             "has been renamed to " +
+                                 aside.name,
+                             ProgramName());
+    return true;
+}
+
+void CQuillonView::ReportDatabaseProblem(DatabaseProblem problem, const std::string& text)
+{
+    // The first update is tried again every few seconds while there is no map: said once.
+    if (problem == m_lastDatabaseProblem)
+        return;
+    m_lastDatabaseProblem = problem;
+    tarnwick::ShowMessageBox(text, problem == DatabaseProblem::InUse ? ProgramName() : CStringX("Error"),
+                             tarnwick::MessageButtons::Ok,
+                             problem == DatabaseProblem::InUse ? tarnwick::MessageIcon::Warning
+                                                               : tarnwick::MessageIcon::Error);
+}
+
 bool CQuillonView::IsMapReady() const
 {
     return m_bMapLoaded;
@@ -135,6 +202,11 @@ bool CQuillonView::OnQueryClose()
 
 void CQuillonView::OnCompactDatabase()
 {
+    CQuillonDatabaseManager* database = m_pDocument ? m_pDocument->GetDatabaseManager() : nullptr;
+    if (database && !database->Compact())
+        tarnwick::ShowMessageBox("The user features database could not be compacted: " +
+                                     std::string(database->GetLastError()),
+                                 "Error", tarnwick::MessageButtons::Ok, tarnwick::MessageIcon::Error);
 }
 
 void CQuillonView::paintEvent(QPaintEvent*)

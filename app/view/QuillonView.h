@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+
 class CDatabaseObjectCollection;
 class CQuillonDoc;
 
@@ -50,9 +52,20 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
+    static constexpr const char* kDatabaseFileName = "UserFeatures.mdb";
+
 private:
+    // Why the user-feature database could not be opened, each said once until it opens.
+    enum class DatabaseProblem { None, InUse, CannotOpen, CannotSetAside };
+
+    // The steps in order; false where one ends the first update early.
+    bool RunFirstUpdate();
     CStringX ChooseDatabaseFolder();
     void ChooseMapFolders();
+    // Opens the folder's database through the document; an unusable file is
+    // set aside and a new database made. False when none is open afterwards.
+    bool OpenUserFeatureDatabase(const CStringX& folder);
+    void ReportDatabaseProblem(DatabaseProblem problem, const std::string& text);
     void OnCompactDatabase();
 
     CQuillonDoc* m_pDocument;
@@ -64,4 +77,5 @@ private:
     int m_nZoomIndex = 3;
     CQuillonOptions m_Options;
     QPointer<QWidget> m_hManageFeaturesWnd;
+    DatabaseProblem m_lastDatabaseProblem = DatabaseProblem::None;
 };

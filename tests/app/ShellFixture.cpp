@@ -72,6 +72,29 @@ void ShellEnvironment::AdoptInChild()
         setenv("XDG_RUNTIME_DIR", runtime, 1);
 }
 
+SqliteLockHolder::SqliteLockHolder(const std::string& databasePath) : m_process(std::make_unique<QProcess>())
+{
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->start("sqlite3", {QString::fromStdString(databasePath)});
+    if (!m_process->waitForStarted(10000))
+        return;
+    m_process->write("BEGIN EXCLUSIVE;\nSELECT 'holding';\n");
+    QByteArray output;
+    while (!output.contains("holding") && m_process->waitForReadyRead(10000))
+        output += m_process->readAll();
+    m_holding = output.contains("holding");
+}
+
+SqliteLockHolder::~SqliteLockHolder()
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->write("ROLLBACK;\n.quit\n");
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(10000))
+        m_process->kill();
+}
+
 tarnwick::SingleInstanceTiming QuickTiming()
 {
     return tarnwick::SingleInstanceTiming{/*attempts*/ 8, /*delayMs*/ 100, /*answerMs*/ 1000};

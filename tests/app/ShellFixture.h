@@ -6,6 +6,7 @@
 #include "app/shell/QuillonApp.h"
 #include "support/TempFolder.h"
 
+#include <QProcess>
 #include <QStringList>
 
 #include <map>
@@ -38,6 +39,21 @@ private:
     std::string m_dataFolder;
     std::map<std::string, std::optional<std::string>> m_saved;
     void Set(const std::string& name, const std::string& value);
+};
+
+// The sqlite3 tool in a process of its own holding a database file with an
+// exclusive lock until it is destroyed, as another program would.
+class SqliteLockHolder {
+public:
+    explicit SqliteLockHolder(const std::string& databasePath);
+    ~SqliteLockHolder();
+    SqliteLockHolder(const SqliteLockHolder&) = delete;
+    SqliteLockHolder& operator=(const SqliteLockHolder&) = delete;
+    bool IsHolding() const { return m_holding; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    bool m_holding = false;
 };
 
 // Quick single-instance waits for tests.
