@@ -6,6 +6,7 @@
 #include "app/view/SetAsideDatabase.h"
 #include "foundation/ByteStream.h"
 #include "foundation/Utilities.h"
+#include "geodata/series/GammaTables.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserFolders.h"
@@ -56,6 +57,8 @@ bool CQuillonView::RunFirstUpdate()
 {
     m_nZoomIndex = 3;
     LoadOptions();
+    // No segment loads while the view has no map: the tables may change now.
+    BuildGammaTables(m_Options.Gamma);
     CStringX databaseFolder = ChooseDatabaseFolder();
     ChooseMapFolders();
     SaveOptions();

@@ -12,6 +12,7 @@
 #include "foundation/DatabaseObject.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ParameterStreamer.h"
+#include "geodata/series/GammaTables.h"
 #include "platform/CallQueue.h"
 #include "platform/SettingsStore.h"
 #include "support/MessageBoxRecorder.h"
@@ -244,6 +245,19 @@ TEST(StartUp, FirstUpdateChoosesTheFoldersAndStoresTheOptions)
         // The options reach the settings file at exit.
         EXPECT_EQ(std::string(StoredOptions().DatabasePath), defaultFolder);
         EXPECT_EQ(std::string(StoredOptions().MapPath), c.expectedMapPath);
+    }
+}
+
+TEST(StartUp, FirstUpdateBuildsTheColourTablesFromTheGammaOption)
+{
+    for (int gamma : {100, 0}) {
+        SCOPED_TRACE(gamma);
+        ShellEnvironment world;
+        StoreOptions([&](CQuillonOptions& options) { options.Gamma = gamma; });
+        auto app = StartShell();
+        EXPECT_EQ(ScreenGammaIsIdentity(), gamma == 0);
+        EXPECT_EQ(ScreenGammaTable()[64], gamma == 0 ? 64 : 128);
+        EXPECT_TRUE(StopShell(*app));
     }
 }
 
