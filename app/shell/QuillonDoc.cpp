@@ -86,36 +86,7 @@ bool CQuillonDoc::OpenDatabase(const CStringX& path)
 
 void CQuillonDoc::LoadRange(CDatabaseObjectCollection* collection, int first, int last)
 {
-    if (!collection || !collection->ClampRange(first, last))
-        return;
-    std::vector<uint32_t> missing;
-    for (int i = first; i <= last; ++i) {
-        const ObjectEntry& entry = collection->GetEntry(i);
-        if (entry.object || entry.id == 0)
-            continue;
-        if (CDatabaseObject* cached = FindCached(entry.id)) {
-            collection->SetAt(i, cached); // the entry takes its own reference
-            cached->Release();
-        } else {
-            missing.push_back(entry.id);
-        }
-    }
-    if (missing.empty() || !m_pDatabaseManager)
-        return;
-    CDatabaseObjectCollection loaded(collection->GetElementClass(), nullptr);
-    m_pDatabaseManager->LoadIds(&loaded, missing);
-    MergeIntoCache(&loaded);
-    for (int i = first; i <= last; ++i) {
-        const ObjectEntry& entry = collection->GetEntry(i);
-        if (entry.object || entry.id == 0)
-            continue;
-        int position = loaded.FindIndex(entry.id);
-        if (position < 0)
-            continue; // the database does not have it either
-        CDatabaseObject* object = loaded.GetEntry(position).object;
-        collection->SetAt(i, object);
-        object->SetManager(this);
-    }
+    ResolveFromCacheAndDatabase(m_pDatabaseManager.get(), collection, first, last);
 }
 
 void CQuillonDoc::LoadCollection(CDatabaseObjectCollection* collection)
@@ -138,25 +109,12 @@ void CQuillonDoc::ReloadCollection(CDatabaseObjectCollection* collection, const 
 
 CDatabaseObject* CQuillonDoc::GetObject(const tarnwick::ObjectClass* objectClass, uint32_t id)
 {
-    if (id == 0)
-        return nullptr;
-    if (CDatabaseObject* cached = FindCached(id))
-        return cached;
-    CDatabaseObject* object = m_pDatabaseManager ? m_pDatabaseManager->LoadObject(objectClass, id) : nullptr;
-    if (object)
-        AddToCache(object); // loaded with the caller's one reference
-    return object;
+    return FindOrLoad(m_pDatabaseManager.get(), objectClass, id);
 }
 
 bool CQuillonDoc::OnObjectEvent(CDatabaseObject* object, int kind)
 {
-    if (!object || !m_pDatabaseManager || !m_pDatabaseManager->SaveObject(object, kind))
-        return false;
-    if (kind == ObjectDeleted)
-        object->SetDeleted(true);
-    else if (!object->IsCached())
-        AddToCache(object);
-    return true;
+    return StoreAndCache(m_pDatabaseManager.get(), object, kind);
 }
 
 void CQuillonDoc::AttachCollection(CDatabaseObjectCollection* collection)
