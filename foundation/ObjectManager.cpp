@@ -24,8 +24,22 @@ void CObjectManager::LoadCollection(CDatabaseObjectCollection* collection)
     LoadRange(collection, 0, -1);
 }
 
-void CObjectManager::ReloadCollection(CDatabaseObjectCollection*, const std::vector<uint32_t>&)
+void CObjectManager::ReloadCollection(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids)
 {
+    if (!collection)
+        return;
+    collection->RemoveAll();
+    collection->AddIds(ids);
+    collection->SetManager(this);
+    LoadCollection(collection);
+}
+
+void CObjectManager::AttachCollection(CDatabaseObjectCollection* collection)
+{
+    if (!collection)
+        return;
+    AddCachedIds(collection);
+    collection->SetManager(this);
 }
 
 CDatabaseObject* CObjectManager::GetObject(const tarnwick::ObjectClass*, uint32_t)

@@ -39,6 +39,9 @@ public:
     virtual void LoadCollection(CDatabaseObjectCollection* collection);
     // Empties the collection, gives it the ids and this manager, and loads it.
     virtual void ReloadCollection(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids);
+    // Adds the id of every cached object and makes this the manager of the
+    // collection and of its loaded objects.
+    void AttachCollection(CDatabaseObjectCollection* collection);
     // The object with one reference for the caller, or null.
     virtual CDatabaseObject* GetObject(const tarnwick::ObjectClass* objectClass, uint32_t id);
     // The object was inserted (ObjectInserted), changed or deleted; false when

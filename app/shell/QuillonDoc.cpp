@@ -99,14 +99,6 @@ void CQuillonDoc::LoadCollection(CDatabaseObjectCollection* collection)
         app->SendToView([collection](CQuillonView& view) { return view.OnLoadCollection(collection); });
 }
 
-void CQuillonDoc::ReloadCollection(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids)
-{
-    collection->RemoveAll();
-    collection->AddIds(ids);
-    collection->SetManager(this);
-    LoadCollection(collection);
-}
-
 CDatabaseObject* CQuillonDoc::GetObject(const tarnwick::ObjectClass* objectClass, uint32_t id)
 {
     return FindOrLoad(m_pDatabaseManager.get(), objectClass, id);
@@ -115,12 +107,6 @@ CDatabaseObject* CQuillonDoc::GetObject(const tarnwick::ObjectClass* objectClass
 bool CQuillonDoc::OnObjectEvent(CDatabaseObject* object, int kind)
 {
     return StoreAndCache(m_pDatabaseManager.get(), object, kind);
-}
-
-void CQuillonDoc::AttachCollection(CDatabaseObjectCollection* collection)
-{
-    AddCachedIds(collection);
-    collection->SetManager(this);
 }
 
 bool CQuillonDoc::SendFileByMail(const CStringX& path)

@@ -54,14 +54,10 @@ public:
     // On another thread than the one that made the document, the load is
     // handed to the view on the UI thread, and this returns once it has run.
     void LoadCollection(CDatabaseObjectCollection* collection) override;
-    void ReloadCollection(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids) override;
     CDatabaseObject* GetObject(const tarnwick::ObjectClass* objectClass, uint32_t id) override;
     // Stores the change first: when it cannot be stored, false, and the cache
     // and the object's flags stay as they were.
     bool OnObjectEvent(CDatabaseObject* object, int kind) override;
-    // Adds every cached id and makes the document the manager of the
-    // collection and its loaded objects.
-    void AttachCollection(CDatabaseObjectCollection* collection);
 
     // A new mail with the file attached, in the user's mail program
     // ("xdg-email --attach FILE"); false, after an "Error" message, when the

@@ -128,8 +128,8 @@ ChildTestResult ChildTestProcess::Result()
 {
     ChildTestResult result;
     result.started = m_started;
-    result.crashed = m_process->exitStatus() == QProcess::CrashExit;
-    result.exitCode = m_process->exitCode();
-    result.output = Output();
+    result.output = m_output;
+    Finish(*m_process, result);
+    m_output = result.output;
     return result;
 }

@@ -48,14 +48,6 @@ void CTestDocument::LoadCollection(CDatabaseObjectCollection* collection)
     tarnwick::CallOnUiThread([this, collection] { LoadCollection(collection); });
 }
 
-void CTestDocument::ReloadCollection(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids)
-{
-    collection->RemoveAll();
-    collection->AddIds(ids);
-    collection->SetManager(this);
-    LoadCollection(collection);
-}
-
 CDatabaseObject* CTestDocument::GetObject(const tarnwick::ObjectClass* objectClass, uint32_t id)
 {
     return FindOrLoad(m_database.get(), objectClass, id);
@@ -66,8 +58,3 @@ bool CTestDocument::OnObjectEvent(CDatabaseObject* object, int kind)
     return StoreAndCache(m_database.get(), object, kind);
 }
 
-void CTestDocument::AttachCollection(CDatabaseObjectCollection* collection)
-{
-    AddCachedIds(collection);
-    collection->SetManager(this);
-}
