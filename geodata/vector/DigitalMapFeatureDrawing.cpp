@@ -2,6 +2,7 @@
 // styles of symbols, lines, roads, tracks, areas, patterns, shading and names.
 #include "geodata/vector/DigitalMapFeature.h"
 
+#include "geodata/vector/DeviceStroke.h"
 #include "geodata/vector/PatternTiles.h"
 #include "geodata/vector/TextBlock.h"
 
@@ -210,11 +211,11 @@ void FeaturePainter::Disc(QColor fill, double radius, double ringWidth, QColor r
     const CDigitalMapPoint* first = First();
     if (!first || !std::isfinite(radius))
         return;
-    p.save();
-    p.setBrush(fill);
-    p.setPen(Drawable(ringWidth) ? MakePen(ring, ringWidth) : QPen(Qt::NoPen));
-    p.drawEllipse(QPointF(first->x, first->y), radius, radius);
-    p.restore();
+    QPainterPath disc;
+    disc.addEllipse(QPointF(first->x, first->y), radius, radius);
+    p.fillPath(disc, fill);
+    if (Drawable(ringWidth))
+        tarnwick::StrokeInDevice(p, disc, MakePen(ring, ringWidth));
 }
 
 bool FeaturePainter::PointSymbol()
@@ -248,11 +249,12 @@ bool FeaturePainter::PointSymbol()
             const bool hot = TextIs(TextOrAlternate(f, 1094, 10046), "hot");
             const int width = W(12);
             if (Drawable(width)) {
-                p.save();
-                p.setPen(MakePen(hot ? Rgb(0xFF0000) : Rgb(0x0000FF), width));
-                p.drawLine(QPointF(x - r, y + r), QPointF(x + r, y - r));
-                p.drawLine(QPointF(x + r, y + r), QPointF(x - r, y - r));
-                p.restore();
+                QPainterPath cross;
+                cross.moveTo(x - r, y + r);
+                cross.lineTo(x + r, y - r);
+                cross.moveTo(x + r, y + r);
+                cross.lineTo(x - r, y - r);
+                tarnwick::StrokeInDevice(p, cross, MakePen(hot ? Rgb(0xFF0000) : Rgb(0x0000FF), width));
             }
         }
         return true;
@@ -324,14 +326,11 @@ bool FeaturePainter::Line()
         // A translucent band of half the wide pen on the left of the line.
         const double band = W(80);
         if (Drawable(band)) {
-            p.save();
             QPen pen = MakePen(Rgb(0x004000, 64), band / 2);
             pen.setJoinStyle(Qt::RoundJoin);
-            p.setPen(pen);
             for (const CDigitalMapPart& part : f.m_pParts)
                 if (part.GetCount() > 1)
-                    p.drawPolyline(OffsetPolyline(part, band / 4));
-            p.restore();
+                    tarnwick::StrokePolylineInDevice(p, OffsetPolyline(part, band / 4), pen);
         }
         return true;
     }
@@ -558,12 +557,10 @@ void FeaturePainter::SoftEdgedArea(double wide, double narrow, int penAlpha, int
     f.AddRingsToPath(area);
     p.save();
     p.setClipPath(area, Qt::IntersectClip);
-    for (double width : {wide, narrow}) {
-        p.setPen(MakePen(Rgb(0x000000, penAlpha), width));
+    for (double width : {wide, narrow})
         for (const CDigitalMapPart& part : f.m_pParts)
             if (part.GetCount() > 1)
-                p.drawPolyline(PartPolygon(part));
-    }
+                tarnwick::StrokePolylineInDevice(p, PartPolygon(part), MakePen(Rgb(0x000000, penAlpha), width));
     p.restore();
     f.FillWithHoles(p, QBrush(Rgb(0x000000, fillAlpha)));
 }
@@ -717,13 +714,9 @@ void CDigitalMapFeature::FillWithHoles(QPainter& painter, const QBrush& brush) c
 void CDigitalMapFeature::DrawOutline(QPainter& painter, QPen pen) const
 {
     pen.setJoinStyle(Qt::RoundJoin);
-    painter.save();
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
     for (const CDigitalMapPart& part : m_pParts)
         if (part.GetCount() > 1)
-            painter.drawPolyline(PartPolygon(part));
-    painter.restore();
+            tarnwick::StrokePolylineInDevice(painter, PartPolygon(part), pen);
 }
 
 void CDigitalMapFeature::AddLinesToPath(QPainterPath& path) const
@@ -757,7 +750,7 @@ void CDigitalMapFeature::StrokePath(QPainter& painter, const QPainterPath& path,
     pen.setJoinStyle(Qt::RoundJoin);
     if (gap > 0 && !SetGroundDashes(pen, width, {dash, gap}))
         return;
-    painter.strokePath(path, pen);
+    tarnwick::StrokeInDevice(painter, path, pen);
 }
 
 void CDigitalMapFeature::FillPath(QPainter& painter, const QPainterPath& path, QColor colour)

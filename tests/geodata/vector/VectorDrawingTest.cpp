@@ -338,6 +338,8 @@ TEST(VectorDrawing, TextDrawsNothingWithoutANameOrAUsableBlock)
     // 25 m is 5 pixels at 0.2 px/m: too small; 30 m is drawn.
     EXPECT_FALSE(Ink(RenderText({TextBlock(100, 900, 600, 25)}, name)).isValid());
     EXPECT_TRUE(Ink(RenderText({TextBlock(100, 900, 600, 30)}, name)).isValid());
+    // Text needing a shaper (a combining macron) is drawn too.
+    EXPECT_TRUE(Ink(RenderText({TextBlock(100, 900, 600, 100)}, {{1123, 0, "Taupo\xCC\x84"}})).isValid());
     // Two lines share the height: each 15 m is too small.
     EXPECT_FALSE(Ink(RenderText({TextBlock(100, 900, 600, 30)}, {{1123, 0, "a\tb"}})).isValid());
 }
