@@ -17,5 +17,10 @@ namespace tarnwick {
 // painter's transform; a width of 0 stays a one-pixel line.
 void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen);
 void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const QPen& pen);
+// Each subpath of the path by itself: a wide stroke of many figures at once is
+// rasterised as one shape of many overlapping pieces, far more slowly than its
+// figures one by one. For opaque pens the picture is the same; dashes start
+// again with each figure either way.
+void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen);
 
 } // namespace tarnwick

@@ -750,7 +750,7 @@ void CDigitalMapFeature::StrokePath(QPainter& painter, const QPainterPath& path,
     pen.setJoinStyle(Qt::RoundJoin);
     if (gap > 0 && !SetGroundDashes(pen, width, {dash, gap}))
         return;
-    tarnwick::StrokeInDevice(painter, path, pen);
+    tarnwick::StrokeSubpathsInDevice(painter, path, pen);
 }
 
 void CDigitalMapFeature::FillPath(QPainter& painter, const QPainterPath& path, QColor colour)

@@ -300,6 +300,8 @@ TEST(VectorDrawing, DashesCounted)
         {"unnamed road: 80, 20, 30, 20", 171, {{1101, 0, "vehicle"}, {1001, 0, "x"}}, 0, 0xFF000000, 13},
         {"fence: 10 and 8 widths of 5", 3000, {}, 0, 0xFFB80B00, 12},
         {"metalled road: 150 on, 50 off", 2014, {{4000, 40, std::nullopt}, {1080, 0, "metalled"}}, 0, 0xFFE6500A, 5},
+        {"sealed road: solid", 2014, {{4000, 40, std::nullopt}, {1080, 0, "sealed"}}, 0, 0xFFE6500A, 1},
+        {"black line: solid", 2018, {}, 0, 0xFF000000, 1},
     };
     for (const Case& c : cases) {
         Canvas canvas(500, 1000);
