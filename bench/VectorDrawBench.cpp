@@ -7,7 +7,8 @@
 #include "geodata/vector/VectorStepRunner.h"
 #include "support/SampleVectorSegment.h"
 
-#include <QGuiApplication>
+#include "GuiApplication.h"
+
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
@@ -18,17 +19,6 @@
 namespace {
 
 constexpr int kPixels = 1000;
-
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
-}
 
 struct Segment {
     SampleSegmentShape shape = DenseSampleSegmentShape();

@@ -65,6 +65,11 @@ public:
     const char* GetName() const;
     // Text of the first attribute of the key, or null.
     const char* GetText(int key) const;
+    // Text of the key, or of the alternate key (of the series that number
+    // their keys from 10000) when the key is absent.
+    const char* GetText(int key, int alternate) const;
+    // Whether a text equals the value (never for no text).
+    static bool TextIs(const char* text, const char* value);
     // Value of the first attribute of the key, or 0.
     double GetNumber(int key) const;
     // Whether a hit-testable feature holds the ground point: inside its

@@ -90,18 +90,6 @@ QPolygonF PartPolygon(const CDigitalMapPart& part)
     return polygon;
 }
 
-bool TextIs(const char* text, const char* value)
-{
-    return text && std::strcmp(text, value) == 0;
-}
-
-// Text of key, or of the alternate key of the series that number their keys from 10000.
-const char* TextOrAlternate(const CDigitalMapFeature& feature, int key, int alternate)
-{
-    const char* text = feature.GetText(key);
-    return text ? text : feature.GetText(alternate);
-}
-
 // The part pushed sideways by distance (left of its direction for a positive
 // distance), joints mitred up to four times the distance.
 QPolygonF OffsetPolyline(const CDigitalMapPart& part, double distance)
@@ -246,7 +234,7 @@ bool FeaturePainter::PointSymbol()
     case 160:
         if (first) {
             const double r = R(40), x = first->x, y = first->y;
-            const bool hot = TextIs(TextOrAlternate(f, 1094, 10046), "hot");
+            const bool hot = CDigitalMapFeature::TextIs(f.GetText(1094, 10046), "hot");
             const int width = W(12);
             if (Drawable(width)) {
                 QPainterPath cross;
@@ -356,9 +344,9 @@ bool FeaturePainter::Line()
 
 void FeaturePainter::Pipeline()
 {
-    const char* content = TextOrAlternate(f, 1062, 10034);
-    const QColor colour = TextIs(content, "gas") ? Rgb(0xFF0000)
-                          : TextIs(content, "water") ? Rgb(0x0000FF)
+    const char* content = f.GetText(1062, 10034);
+    const QColor colour = CDigitalMapFeature::TextIs(content, "gas") ? Rgb(0xFF0000)
+                          : CDigitalMapFeature::TextIs(content, "water") ? Rgb(0x0000FF)
                           : variant == 3 ? Rgb(0xC8FFC8)
                                          : QColor(Qt::black);
     if (variant == 0)
@@ -372,9 +360,9 @@ void FeaturePainter::Pipeline()
 void FeaturePainter::Track()
 {
     const char* access = f.GetText(1101);
-    const bool vehicle = TextIs(access, "vehicle");
-    const bool foot = TextIs(access, "foot");
-    const bool poled = TextIs(f.GetText(1102), "poled route");
+    const bool vehicle = CDigitalMapFeature::TextIs(access, "vehicle");
+    const bool foot = CDigitalMapFeature::TextIs(access, "foot");
+    const bool poled = CDigitalMapFeature::TextIs(f.GetText(1102), "poled route");
     bool unnamedRoad = false;
     if (vehicle) {
         if (const char* name = f.GetText(1001)) {
@@ -419,11 +407,11 @@ void FeaturePainter::Road()
     }
     const bool secondPass = f.GetText(1083) != nullptr;
     const char* surface = f.GetText(1080);
-    const bool metalled = TextIs(surface, "metalled");
+    const bool metalled = CDigitalMapFeature::TextIs(surface, "metalled");
     QColor body = Qt::white;
     if (code == 2070)
         body = secondPass ? Rgb(0xFF8080) : Rgb(0xFFFFAC);
-    else if (TextIs(surface, "sealed"))
+    else if (CDigitalMapFeature::TextIs(surface, "sealed"))
         body = secondPass ? Rgb(0xFF0000) : Rgb(0xE6500A);
     else if (metalled)
         body = Rgb(0xE6500A);

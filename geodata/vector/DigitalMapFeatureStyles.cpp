@@ -60,22 +60,11 @@ bool IsSimpleAreaCode(int code)
                            {4027, 4032}});
 }
 
-const char* TextOrAlternate(const CDigitalMapFeature& feature, int key, int alternate)
-{
-    const char* text = feature.GetText(key);
-    return text ? text : feature.GetText(alternate);
-}
-
-bool TextIs(const char* text, const char* value)
-{
-    return text && std::strcmp(text, value) == 0;
-}
-
 bool AccessMatches(const CDigitalMapFeature& f, int variant)
 {
-    const char* access = TextOrAlternate(f, 1008, 10038);
-    const bool foot = TextIs(access, "foot traffic");
-    const bool vehicle = TextIs(access, "vehicle");
+    const char* access = f.GetText(1008, 10038);
+    const bool foot = CDigitalMapFeature::TextIs(access, "foot traffic");
+    const bool vehicle = CDigitalMapFeature::TextIs(access, "vehicle");
     switch (variant) {
     case 0:
     case 6: return foot;
@@ -92,7 +81,7 @@ bool AccessMatches(const CDigitalMapFeature& f, int variant)
 
 bool PoleMatches(const CDigitalMapFeature& f, int variant)
 {
-    const bool pole = TextIs(TextOrAlternate(f, 1067, 10019), "pole");
+    const bool pole = CDigitalMapFeature::TextIs(f.GetText(1067, 10019), "pole");
     return (variant % 2 != 0) == pole;
 }
 
@@ -116,7 +105,7 @@ bool IntervalMatches(int h, int variant)
 bool ContourMatches(const CDigitalMapFeature& f, int variant)
 {
     const int h = f.m_nHeight;
-    const bool supplementary = TextIs(TextOrAlternate(f, 1023, 10009), "supplementary");
+    const bool supplementary = CDigitalMapFeature::TextIs(f.GetText(1023, 10009), "supplementary");
     switch (variant) {
     case 14: return h % 100 == 0;
     case 15: return h % 100 != 0;
