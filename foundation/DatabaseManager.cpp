@@ -29,6 +29,13 @@ const CStringX& CDatabaseManager::GetLastError() const
     return m_engine && !m_engine->GetLastError().empty() ? m_engine->GetLastError() : m_lastError;
 }
 
+void CDatabaseManager::SetLastError(const CStringX& reason)
+{
+    m_lastError = reason;
+    if (m_engine)
+        m_engine->ClearLastError();
+}
+
 int CDatabaseManager::Open()
 {
     if (m_engine)

@@ -52,6 +52,10 @@ public:
     bool LoadAllIds(CDatabaseObjectCollection* collection);
     bool Compact();
 
+protected:
+    // A reason of the owner's own, reported by GetLastError until the next failure.
+    void SetLastError(const CStringX& reason);
+
 private:
     std::map<CStringX, std::unique_ptr<CDatabaseClassEntry>> m_classEntries;
     CStringX m_path;

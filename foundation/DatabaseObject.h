@@ -28,6 +28,8 @@ public:
     // The stream record: the id (4 bytes, little-endian), then what a subclass appends.
     virtual void Read(IStreamReader& reader);
     virtual void Write(CByteStream& stream) const;
+    // Why the last Read found its record damaged (it kept what was sound); null when it was sound.
+    virtual const char* GetReadDamage() const { return nullptr; }
     // Copies id, name and manager; a null source only sets the id to 0.
     virtual void CopyFrom(const CDatabaseObject* other);
     // Called when the last reference of a cached object goes; the object stays.

@@ -146,6 +146,15 @@ bool CSQLiteDatabase::LoadIds(const CStringX& tableName, const CStringX& conditi
     return Fail(recordSet->LoadIds(m_connection, condition, ids));
 }
 
+bool CSQLiteDatabase::MaxId(const CStringX& tableName, int64_t& maximum)
+{
+    maximum = 0;
+    CSQLiteRecordSet* recordSet = GetRecordSet(tableName);
+    if (!recordSet)
+        return false;
+    return Fail(recordSet->MaxId(m_connection, "", maximum));
+}
+
 bool CSQLiteDatabase::Save(CSQLiteRecordSet* recordSet)
 {
     if (!recordSet)

@@ -52,6 +52,9 @@ public:
     // 0 when the table is not declared or SQLite fails.
     int Count(const CStringX& tableName, const CStringX& condition);
     bool LoadIds(const CStringX& tableName, const CStringX& condition, std::vector<uint32_t>& ids);
+    // The largest Id of the table (0 when it has no rows); false when the
+    // table is not declared or SQLite fails.
+    bool MaxId(const CStringX& tableName, int64_t& maximum);
     // Writes the record set in one transaction; false (and the file as it was) on failure.
     bool Save(CSQLiteRecordSet* recordSet);
     int Vacuum();

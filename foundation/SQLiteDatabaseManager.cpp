@@ -109,6 +109,8 @@ CDatabaseObject* CSQLiteDatabaseManager::MakeObject(const CDatabaseClassEntry& e
     object->LoadFromStream(data);
     // The row's key is the id, whatever the record carries in its place.
     object->SetId(static_cast<uint32_t>(record.GetCell(0).Int));
+    if (const char* damage = object->GetReadDamage())
+        DebugLog("Damaged record " + CStringX(object->GetId()) + " in table " + entry.GetTableName() + ": " + damage);
     if (m_objectManager)
         object->SetManager(m_objectManager);
     return object;

@@ -32,6 +32,7 @@ public:
     void CloseDatabase();
     // SQLite's message for the last failure.
     const CStringX& GetLastError() const { return m_lastError; }
+    void ClearLastError() { m_lastError.clear(); }
     // Loaded objects are handed this manager (none by default).
     void SetObjectManager(CObjectManager* manager) { m_objectManager = manager; }
 

@@ -210,6 +210,13 @@ int CSQLiteRecordSet::Count(sqlite3* connection, const CStringX& condition, int&
                     });
 }
 
+int CSQLiteRecordSet::MaxId(sqlite3* connection, const CStringX& condition, int64_t& maximum)
+{
+    maximum = 0;
+    return ReadRows(connection, WithCondition("SELECT MAX(Id) FROM " + m_tableName, condition),
+                    [&](sqlite3_stmt* statement) { maximum = sqlite3_column_int64(statement, 0); });
+}
+
 int CSQLiteRecordSet::WriteRows(sqlite3* connection)
 {
     Statement statement(connection, InsertSql());

@@ -50,6 +50,8 @@ public:
     int Load(sqlite3* connection, const CStringX& condition);
     int LoadIds(sqlite3* connection, const CStringX& condition, std::vector<uint32_t>& ids);
     int Count(sqlite3* connection, const CStringX& condition, int& count);
+    // The largest Id of the rows selected; 0 when there are none.
+    int MaxId(sqlite3* connection, const CStringX& condition, int64_t& maximum);
     // Writes every row (insert or replace) and deletes the noted ids, all in
     // one transaction: on failure nothing of it stays in the file. Rows and
     // noted ids stay in the record set.

@@ -55,6 +55,19 @@ size_t Utf8PrefixLength(std::string_view text, size_t maxBytes)
     return length;
 }
 
+size_t Utf8CharsPrefixLength(std::string_view text, size_t maxChars)
+{
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (chars == maxChars)
+            return i;
+        ++chars;
+    }
+    return text.size();
+}
+
 void AppendUtf8(std::string& text, char32_t cp)
 {
     if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {

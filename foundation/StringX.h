@@ -125,6 +125,9 @@ std::string_view TrimSpaces(std::string_view text);
 // The length of the longest prefix of the UTF-8 text within maxBytes that does
 // not split a character.
 size_t Utf8PrefixLength(std::string_view text, size_t maxBytes);
+// The length in bytes of the first maxChars characters of the UTF-8 text
+// (a character being a lead byte with its continuation bytes).
+size_t Utf8CharsPrefixLength(std::string_view text, size_t maxChars);
 // Converts a Unicode code point to UTF-8, appending to the text.
 void AppendUtf8(std::string& text, char32_t codePoint);
 } // namespace tarnwick

@@ -87,27 +87,33 @@ bool WildcardMatch(std::string_view name, std::string_view pattern)
     return p == pattern.size();
 }
 
-// The entries of a folder in name order; nothing when it is not a folder.
-std::vector<fs::directory_entry> SortedEntries(const CStringX& folder)
-{
-    std::vector<fs::directory_entry> entries;
-    std::error_code error;
-    if (folder.IsEmpty() || !fs::is_directory(fs::path(std::string(folder)), error))
-        return entries;
-    for (fs::directory_iterator it(fs::path(std::string(folder)), error), end; !error && it != end;
-         it.increment(error))
-        entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return a.path().filename().native() < b.path().filename().native();
-    });
-    return entries;
-}
-
 // A real folder, not a link to one: scans never follow links, so a link loop cannot trap them.
 bool IsRealFolder(const fs::directory_entry& entry)
 {
+    // The type the listing gave tells a link from a folder without asking the file system again.
     std::error_code error;
-    return entry.symlink_status(error).type() == fs::file_type::directory;
+    return !entry.is_symlink(error) && entry.is_directory(error);
+}
+
+// The entries of a folder in name order (only its real folders when asked);
+// nothing when it is not a folder.
+std::vector<fs::directory_entry> SortedEntries(const CStringX& folder, bool foldersOnly = false)
+{
+    std::vector<fs::directory_entry> entries;
+    if (folder.IsEmpty())
+        return entries;
+    // Names are taken once, not built anew for every comparison of the sort.
+    std::vector<std::pair<std::string, fs::directory_entry>> named;
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path(std::string(folder)), error), end; !error && it != end;
+         it.increment(error))
+        if (!foldersOnly || IsRealFolder(*it))
+            named.emplace_back(it->path().filename().native(), *it);
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    entries.reserve(named.size());
+    for (auto& [name, entry] : named)
+        entries.push_back(std::move(entry));
+    return entries;
 }
 
 CStringX WithSeparator(const CStringX& folder)
@@ -217,8 +223,7 @@ void ScanFolder(const CStringX& folder, const CStringX& pattern, bool recurse, C
                 ScanFolder(base + entry.path().filename().string(), pattern, true, list);
     for (const fs::directory_entry& entry : entries) {
         std::error_code error;
-        fs::file_status status = entry.status(error);
-        if (error || fs::is_directory(status))
+        if (entry.is_directory(error) || error)
             continue;
         std::string name = entry.path().filename().string();
         if (!MatchesFilePattern(name, pattern))
@@ -238,9 +243,7 @@ void ListFolderEntries(const CStringX& folder, CStringXVector& names)
 void ListSubfoldersRecursive(const CStringX& folder, CStringXVector& paths)
 {
     CStringX base = WithSeparator(folder);
-    for (const fs::directory_entry& entry : SortedEntries(folder)) {
-        if (!IsRealFolder(entry))
-            continue;
+    for (const fs::directory_entry& entry : SortedEntries(folder, true)) {
         CStringX path = base + entry.path().filename().string();
         ListSubfoldersRecursive(path, paths);
         paths.Add(path);
@@ -300,6 +303,20 @@ OleDate UtcToLocalTime(OleDate date)
     if (!localtime_r(&moment, &local))
         return Invalid();
     return UnixSecondsToOle(seconds + local.tm_gmtoff);
+}
+
+CStringX FormatOleDate(OleDate date, const char* format)
+{
+    int64_t seconds;
+    if (!OleToUnixSeconds(date, seconds))
+        return CStringX();
+    time_t moment = static_cast<time_t>(seconds);
+    struct tm fields {};
+    if (!gmtime_r(&moment, &fields) || fields.tm_year + 1900 > 9999)
+        return CStringX();
+    char text[128];
+    size_t length = strftime(text, sizeof text, format, &fields);
+    return CStringX(std::string_view(text, length));
 }
 
 OleDate LocalTimeToUtc(OleDate date)
@@ -428,8 +445,9 @@ void XmlEscape(CStringX& text)
     for (char ch : text) {
         if (const char* entity = tarnwick::XmlEntityFor(ch))
             escaped += entity;
-        else
+        else if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r')
             escaped += ch;
+        // Other control characters cannot appear in an XML document at all.
     }
     text.assign(std::move(escaped));
 }

@@ -76,6 +76,10 @@ uint32_t TicksSince(uint32_t start);
 // Conversions with the time zone's own rules at that date, to whole seconds.
 // An invalid or unrepresentable date gives an invalid result.
 OleDate UtcToLocalTime(OleDate date);
+// The date rounded to the second in strftime's numeric fields (%Y %m %d %H %M
+// %S %y), taken as it is (no zone conversion); empty for an invalid date, NaN
+// or one that rounds beyond the year 9999.
+CStringX FormatOleDate(OleDate date, const char* format);
 OleDate LocalTimeToUtc(OleDate date);
 // A file time (last write) as a local OLE date.
 OleDate FileTimeToLocalDate(std::filesystem::file_time_type time);
@@ -95,7 +99,8 @@ void GetCursorExtent(int& width, int& height);
 
 // Equal, or differing by less than a thousandth of the larger magnitude.
 bool NearlyEqual(double a, double b);
-// Replaces & < > ' " by their entities, in place.
+// Replaces & < > ' " by their entities and drops the control characters that
+// XML 1.0 forbids (below 0x20 except TAB, LF and CR), in place.
 void XmlEscape(CStringX& text);
 
 namespace tarnwick {

@@ -30,6 +30,30 @@ struct NameDelimiters {
 };
 constexpr NameDelimiters kNameDelimiters;
 
+// The first '<' or '&' in [from, end), or end, in one pass over the bytes:
+// eight at a time while none of them can be either, then byte by byte.
+const uint8_t* FindMarkup(const uint8_t* from, const uint8_t* end)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    constexpr uint64_t kLessThans = kOnes * '<';
+    constexpr uint64_t kAmpersands = kOnes * '&';
+    while (end - from >= 8) {
+        uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        // A byte of x is zero exactly where the word holds the byte looked for;
+        // (x - 1) & ~x has the high bit set in some byte iff x has a zero byte.
+        const uint64_t lt = word ^ kLessThans;
+        const uint64_t amp = word ^ kAmpersands;
+        if ((((lt - kOnes) & ~lt) | ((amp - kOnes) & ~amp)) & kHighBits)
+            break;
+        from += 8;
+    }
+    while (from < end && *from != '<' && *from != '&')
+        ++from;
+    return from;
+}
+
 // The characters a document may contain, also through a character reference.
 bool IsXmlChar(uint32_t ch)
 {
@@ -302,13 +326,10 @@ void CXmlParser::ParseElement()
         switch (m_contentKind) {
         case kXmlContentAny:
         case kXmlContentMixed: {
+            // The run ends at the first '<' or '&', whichever comes first: a
+            // search for '<' alone would read to the next tag at every reference.
             const uint8_t* start = m_input + m_position;
-            size_t available = m_length - m_position;
-            const void* lt = std::memchr(start, '<', available);
-            size_t run = lt ? static_cast<size_t>(static_cast<const uint8_t*>(lt) - start) : available;
-            const void* amp = std::memchr(start, '&', run);
-            if (amp)
-                run = static_cast<size_t>(static_cast<const uint8_t*>(amp) - start);
+            const size_t run = static_cast<size_t>(FindMarkup(start, m_input + m_length) - start);
             AppendChecked(m_text, start, run);
             m_position += run;
             break;

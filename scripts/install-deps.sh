@@ -12,7 +12,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libsqlite3-dev sqlite3 liblzo2-dev libturbojpeg0-dev \
     libosmesa6-dev libglu1-mesa-dev libusb-1.0-0-dev libmtp-dev \
     libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libproj-dev \
-    proj-bin proj-data gpsbabel xvfb xauth poppler-utils locales \
+    proj-bin proj-data gpsbabel xvfb xauth poppler-utils libxml2-utils locales \
     fonts-dejavu-core fonts-dejavu-extra
 
 # A comma-decimal locale for the tests that check number texts ignore it.

@@ -1,6 +1,9 @@
 // Point paths: storage, stream form and the path algorithms. Distances are
 // compared squared in 64-bit integers; square roots are taken only for final
-// values. Nothing here is quadratic in the number of points of one path.
+// values. Products of coordinate differences are formed in 128 bits (or in
+// doubles where no exact comparison depends on them), so that no int32
+// coordinate, however damaged, overflows. Nothing here is quadratic in the
+// number of points of one path.
 #include "geodata/geometry/GeoPath.h"
 
 #include "foundation/ByteStream.h"
@@ -14,14 +17,19 @@
 #include <map>
 
 using tarnwick::kNoGridDistance;
+using tarnwick::SaturateToInt64;
 using tarnwick::SquaredDistance64;
+using tarnwick::SquaredDistanceWide;
 using tarnwick::TruncateToInt;
+using Wide = tarnwick::WideInt;
 
 namespace {
 
 constexpr int64_t kEmptyPathDistance = 1000000000000000LL; // 1e15
 constexpr int64_t kLongSegment = 1000000000000000LL;       // segments longer than this (squared) are skipped
 constexpr int32_t kPointBytes = 20;
+// Corridor thinning keeps its designed tolerance schedule for this many passes.
+constexpr int kDesignedThinningPasses = 1024;
 
 int64_t SquaredTo(const CGeoPoint& point, int north, int east)
 {
@@ -34,20 +42,22 @@ int64_t CheckedSquaredTo(const CGeoPoint& point, int north, int east)
     return point.gridKind == csNone ? kNoGridDistance : SquaredTo(point, north, east);
 }
 
-int64_t Dot(int64_t aNorth, int64_t aEast, int64_t bNorth, int64_t bEast)
+// Differences of int32 values reach 2^32, so their products need 128 bits.
+Wide Dot(int64_t aNorth, int64_t aEast, int64_t bNorth, int64_t bEast)
 {
-    return aNorth * bNorth + aEast * bEast;
+    return static_cast<Wide>(aNorth) * bNorth + static_cast<Wide>(aEast) * bEast;
 }
 
 // A position seen from segment a-b: its offset from a, the segment's vector,
-// their dot product and the segment's squared length, all in 64 bits.
+// their dot product and the segment's squared length.
 struct SegmentView {
-    int64_t pn, pe, sn, se, dot, lengthSquared;
+    int64_t pn, pe, sn, se;
+    Wide dot, lengthSquared;
 
     SegmentView(const CGeoPoint& a, const CGeoPoint& b, int north, int east)
         : pn(static_cast<int64_t>(north) - a.north), pe(static_cast<int64_t>(east) - a.east),
           sn(static_cast<int64_t>(b.north) - a.north), se(static_cast<int64_t>(b.east) - a.east),
-          dot(Dot(pn, pe, sn, se)), lengthSquared(sn * sn + se * se)
+          dot(Dot(pn, pe, sn, se)), lengthSquared(Dot(sn, se, sn, se))
     {
     }
     // dot^2 / L^2: the squared distance from a to the foot of the perpendicular.
@@ -55,10 +65,40 @@ struct SegmentView {
     {
         return static_cast<double>(dot) * static_cast<double>(dot) / static_cast<double>(lengthSquared);
     }
-    int64_t PerpendicularSquared(double footSquared) const { return pn * pn + pe * pe - static_cast<int64_t>(footSquared); }
+    // Used only with a foot within the segment, so footSquared is at most L^2 (below 2^66).
+    int64_t PerpendicularSquared(double footSquared) const
+    {
+        return SaturateToInt64(Dot(pn, pe, pn, pe) - static_cast<Wide>(footSquared));
+    }
 };
 
-using Wide = __int128;
+// Squared distance of a point from the segment first-last (of squared length
+// lengthSquared > 0), exact for any int32 coordinates: beside the segment the
+// squared perpendicular distance, before it the distance to first, past it
+// the distance to last.
+Wide SquaredSegmentDeviation(const CGeoPoint& first, const CGeoPoint& last, Wide lengthSquared, const CGeoPoint& point)
+{
+    const int64_t pn = static_cast<int64_t>(point.north) - first.north;
+    const int64_t pe = static_cast<int64_t>(point.east) - first.east;
+    const Wide dot = Dot(pn, pe, static_cast<int64_t>(last.north) - first.north,
+                         static_cast<int64_t>(last.east) - first.east);
+    const Wide toFirst = Dot(pn, pe, pn, pe);
+    if (dot <= 0) {
+        return toFirst;
+    }
+    // floor(dot^2 / L^2) stays within L^2 exactly when dot does.
+    if (dot > lengthSquared) {
+        return SquaredDistanceWide(point.north, point.east, last.north, last.east);
+    }
+    // dot^2 reaches 2^130, but floor(dot^2 / L^2) = dot - ceil(dot (L^2 - dot) / L^2),
+    // and that product stays below 2^128.
+    using Unsigned = unsigned __int128;
+    const Unsigned a = static_cast<Unsigned>(dot);
+    const Unsigned m = static_cast<Unsigned>(lengthSquared);
+    const Unsigned b = a * (m - a);
+    const Unsigned ceiling = b / m + (b % m != 0 ? 1 : 0);
+    return toFirst - static_cast<Wide>(a - ceiling);
+}
 
 // One half of a convex hull kept under insertion: the upper chain of the
 // points as a function of x. The lower chain is the upper chain of the
@@ -196,7 +236,7 @@ void CGeoPath::Write(CByteStream& stream) const
     }
 }
 
-bool CGeoPath::Read(CByteStream& stream)
+bool CGeoPath::Read(IStreamReader& stream)
 {
     m_points.clear();
     m_gridKind = csNone;
@@ -291,7 +331,7 @@ int64_t CGeoPath::SquaredDistanceTo(int north, int east) const
                                                     static_cast<int64_t>(north) - std::max(a.north, b.north)});
         const int64_t gapEast = std::max<int64_t>({0, static_cast<int64_t>(std::min(a.east, b.east)) - east,
                                                    static_cast<int64_t>(east) - std::max(a.east, b.east)});
-        if (gapNorth * gapNorth + gapEast * gapEast > best) {
+        if (Dot(gapNorth, gapEast, gapNorth, gapEast) > best) {
             continue;
         }
         const SegmentView view(a, b, north, east);
@@ -324,38 +364,19 @@ double CGeoPath::SquaredDistanceBetween(int i, int j) const
     return static_cast<double>(GetAt(i).SquaredGridDistance(GetAt(j)));
 }
 
-int64_t CGeoPath::SquaredSegmentDeviation(const CGeoPoint& first, const CGeoPoint& last, int64_t lengthSquared,
-                                          const CGeoPoint& point) const
-{
-    const int64_t pn = static_cast<int64_t>(point.north) - first.north;
-    const int64_t pe = static_cast<int64_t>(point.east) - first.east;
-    const int64_t dot = Dot(pn, pe, static_cast<int64_t>(last.north) - first.north,
-                            static_cast<int64_t>(last.east) - first.east);
-    const int64_t toFirst = pn * pn + pe * pe;
-    if (dot <= 0) {
-        return toFirst;
-    }
-    // The square of the dot product outgrows 64 bits for chords beyond about 55 km.
-    const Wide d = static_cast<Wide>(dot) * dot / lengthSquared;
-    if (d <= lengthSquared) {
-        return toFirst - static_cast<int64_t>(d);
-    }
-    return SquaredTo(point, last.north, last.east);
-}
-
 int64_t CGeoPath::MaxDeviation(int first, int last) const
 {
     const CGeoPoint& a = GetAt(first);
     const CGeoPoint& b = GetAt(last);
-    const int64_t lengthSquared = a.SquaredGridDistance(b);
-    int64_t result = 0;
+    const Wide lengthSquared = SquaredDistanceWide(a.north, a.east, b.north, b.east);
+    Wide result = 0;
     if (lengthSquared == 0) {
         return 0;
     }
     for (int i = first + 1; i < last; ++i) {
         result = std::max(result, SquaredSegmentDeviation(a, b, lengthSquared, m_points[static_cast<size_t>(i)]));
     }
-    return result;
+    return SaturateToInt64(result);
 }
 
 std::pair<double, double> CGeoPath::MaxDistanceFromLine(CGroundPoint start, CGroundPoint end, int first, int last) const
@@ -490,7 +511,8 @@ CGroundPoint CGeoPath::IntersectSegment(CGroundPoint p, CGroundPoint q, int firs
         }
         const double t = ((static_cast<double>(p.north) - a.north) * qpe - (static_cast<double>(p.east) - a.east) * qpn) / den;
         if (t > -1e-7 && t < 1.0000001) {
-            return {TruncateToInt(a.north + TruncateToInt(bn * t + 0.5)), TruncateToInt(a.east + TruncateToInt(be * t + 0.5))};
+            return {TruncateToInt(static_cast<double>(a.north) + TruncateToInt(bn * t + 0.5)),
+                    TruncateToInt(static_cast<double>(a.east) + TruncateToInt(be * t + 0.5))};
         }
     }
     return p;
@@ -685,7 +707,7 @@ bool CGeoPath::IsWorthThinning() const
     return Thin(20)->GetCount() < 0.9 * GetCount();
 }
 
-std::vector<int> CGeoPath::ThinByDeviationPass(int64_t squaredTolerance, bool firstPass) const
+std::vector<int> CGeoPath::ThinByDeviationPass(tarnwick::WideInt squaredTolerance, bool firstPass) const
 {
     // The largest deviation from a segment is reached at a vertex of the convex
     // hull of the points between its ends, so each step looks only at the hull
@@ -696,17 +718,17 @@ std::vector<int> CGeoPath::ThinByDeviationPass(int64_t squaredTolerance, bool fi
     HalfHull upper;
     HalfHull lower;
     int s = 0;
-    int64_t previous = 999999999;
-    const int64_t tolerance = squaredTolerance;
-    const int64_t quarter = squaredTolerance / 4;
+    Wide previous = 999999999;
+    const Wide tolerance = squaredTolerance;
+    const Wide quarter = squaredTolerance / 4;
     for (int d = 1; d + 1 < count - 1; ++d) {
         const CGeoPoint& added = m_points[static_cast<size_t>(d)];
         upper.Insert(added.east, added.north);
         lower.Insert(added.east, -static_cast<int64_t>(added.north));
         const CGeoPoint& first = m_points[static_cast<size_t>(s)];
         const CGeoPoint& end = m_points[static_cast<size_t>(d + 1)];
-        const int64_t lengthSquared = first.SquaredGridDistance(end);
-        int64_t e = 0;
+        const Wide lengthSquared = SquaredDistanceWide(first.north, first.east, end.north, end.east);
+        Wide e = 0;
         if (lengthSquared != 0) {
             CGeoPoint vertex;
             for (const auto& [x, y] : upper.Points()) {
@@ -747,18 +769,20 @@ std::unique_ptr<CGeoPath> CGeoPath::ThinByDeviation(int maxPoints, int squaredTo
         }
         return result;
     }
-    int64_t tolerance = squaredTolerance;
-    int64_t step = 0;
-    std::vector<int> selected = ThinByDeviationPass(squaredTolerance, true);
-    while (static_cast<int64_t>(selected.size()) > maxPoints) {
-        if (2LL * maxPoints < static_cast<int64_t>(selected.size()) && step != 0) {
-            step *= 2;
+    // Deviations reach 2^66 and are compared in 128 bits, so the tolerance can
+    // always grow past the largest of them: then only the ends are selected.
+    Wide tolerance = squaredTolerance;
+    Wide step = 0;
+    std::vector<int> selected = ThinByDeviationPass(tolerance, true);
+    for (int passes = 1; static_cast<int64_t>(selected.size()) > maxPoints; ++passes) {
+        // The designed schedule adds only 8 a pass while the selection lies
+        // between the budget and twice it, which takes millions of passes when
+        // deviations are huge; past it the step doubles every pass, so any
+        // path ends in a number of passes logarithmic in its largest deviation.
+        if (passes >= kDesignedThinningPasses || (2LL * maxPoints < static_cast<int64_t>(selected.size()) && step != 0)) {
+            step = step != 0 ? step * 2 : 8;
         } else {
             step += 8;
-        }
-        // Squared deviations are 64-bit: tolerances beyond 32 bits keep growing.
-        if (tolerance > std::numeric_limits<int64_t>::max() / 4) {
-            break;
         }
         tolerance += step;
         selected = ThinByDeviationPass(tolerance, false);
@@ -1044,10 +1068,11 @@ void CGeoPath::GetAscentDescent(int* ascent, int* descent) const
     int previous = GetSmoothedAltitudeAt(0);
     for (int i = 1; i < GetCount(); ++i) {
         const int current = GetSmoothedAltitudeAt(i);
+        // Altitudes may lie anywhere in int32, so their differences need 64 bits.
         if (current > previous) {
-            up += current - previous;
+            up += static_cast<int64_t>(current) - previous;
         } else {
-            down += previous - current;
+            down += static_cast<int64_t>(previous) - current;
         }
         previous = current;
     }
@@ -1174,8 +1199,8 @@ double CGeoPath::GetArea() const
 {
     const CMapRect bounds = GetGridBounds();
     const int64_t height = static_cast<int64_t>(bounds.top) - bounds.bottom;
-    const int64_t area = (static_cast<int64_t>(bounds.right) - bounds.left) * height;
-    const int64_t d = area > 2147483647LL ? 1024 : area > 100000000 ? 40 : area > 25000000 ? 20 : area > 9000000 ? 10
+    const Wide area = static_cast<Wide>(static_cast<int64_t>(bounds.right) - bounds.left) * height;
+    const int64_t d = area > 2147483647 ? 1024 : area > 100000000 ? 40 : area > 25000000 ? 20 : area > 9000000 ? 10
                     : area > 4000000 ? 6 : area > 1000000 ? 4 : area > 90000 ? 3 : 2;
     int64_t strips = height / d;
     if (strips > 100000 || m_points.empty()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CByteStream;
+class IStreamReader;
 class CXmlObjectCollection;
 
 class CGeoPath {
@@ -52,7 +53,7 @@ public:
     void Write(CByteStream& stream) const;
     // Nothing is read at the end of the stream; a count that the stream cannot
     // hold leaves the path empty and gives false.
-    bool Read(CByteStream& stream);
+    bool Read(IStreamReader& stream);
 
     // ---- Feature files: a "Point" collection with one row per point ----
     std::unique_ptr<CXmlObjectCollection> WriteXml() const;
@@ -69,7 +70,7 @@ public:
     double DistanceTo(int north, int east) const;
     double SquaredDistanceBetween(int i, int j) const;
     // Largest squared distance of the points strictly between first and last
-    // from the segment first-last.
+    // from the segment first-last (the largest int64 when it is larger).
     int64_t MaxDeviation(int first, int last) const;
     // The most negative (right of start->end) and most positive (left) signed
     // squared distances of the points first..last from the line; 0 where none.
@@ -91,6 +92,8 @@ public:
     // ---- Simplification and resampling ----
     std::unique_ptr<CGeoPath> Thin(double spacing) const;
     bool IsWorthThinning() const;
+    // Corridor thinning to at most maxPoints points (at least the two ends);
+    // ends for any coordinates, in passes logarithmic in the largest deviation.
     std::unique_ptr<CGeoPath> ThinByDeviation(int maxPoints, int squaredTolerance) const;
     std::unique_ptr<CGeoPath> Resample(int maxPoints) const;
 
@@ -132,9 +135,7 @@ private:
     // Single appends: GrowIfNeeded, then EnsureGrid to the path's kind.
     bool AddCopy(CGeoPoint point) { return AddPointInKind(point); }
     double GridDistance(int i, int j) const;
-    int64_t SquaredSegmentDeviation(const CGeoPoint& first, const CGeoPoint& last, int64_t lengthSquared,
-                                    const CGeoPoint& point) const;
-    std::vector<int> ThinByDeviationPass(int64_t squaredTolerance, bool firstPass) const;
+    std::vector<int> ThinByDeviationPass(tarnwick::WideInt squaredTolerance, bool firstPass) const;
     void CollectCrossings(int north, const std::vector<int>& edges, std::vector<double>& eastings) const;
     std::vector<int> PreviousTimeChanges() const;
     double SpeedBetween(int i, int j) const;

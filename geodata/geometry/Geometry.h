@@ -36,12 +36,31 @@ inline int32_t TruncateToInt(double value)
     return static_cast<int32_t>(value);
 }
 
-// Squared Euclidean distance of two grid positions; each square is formed in 64 bits.
-inline int64_t SquaredDistance64(int32_t north1, int32_t east1, int32_t north2, int32_t east2)
+// Products of two coordinate differences (each up to 2^32) need 65 bits, and
+// their sums one more: exact comparisons of such values are made in 128 bits.
+using WideInt = __int128;
+
+// The value, or the largest int64 when it is larger.
+inline int64_t SaturateToInt64(WideInt value)
+{
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    return value > kMax ? kMax : value < kMin ? kMin : static_cast<int64_t>(value);
+}
+
+// Exact squared Euclidean distance of two grid positions, for any int32 values.
+inline WideInt SquaredDistanceWide(int32_t north1, int32_t east1, int32_t north2, int32_t east2)
 {
     const int64_t dn = static_cast<int64_t>(north1) - north2;
     const int64_t de = static_cast<int64_t>(east1) - east2;
-    return dn * dn + de * de;
+    return static_cast<WideInt>(dn) * dn + static_cast<WideInt>(de) * de;
+}
+
+// Squared Euclidean distance of two grid positions in 64 bits. Positions more
+// than about 3 million km apart (damaged coordinates only) give the largest int64.
+inline int64_t SquaredDistance64(int32_t north1, int32_t east1, int32_t north2, int32_t east2)
+{
+    return SaturateToInt64(SquaredDistanceWide(north1, east1, north2, east2));
 }
 
 } // namespace tarnwick

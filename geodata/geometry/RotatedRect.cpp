@@ -1,5 +1,6 @@
 // Rotated rectangle geometry: every per-rectangle value is computed once in
-// Prepare so that a containment test costs two 64-bit dot products.
+// Prepare so that a containment test costs two dot products. Coordinate
+// differences reach 2^32, so the products are formed in 128 bits.
 #include "geodata/geometry/RotatedRect.h"
 
 #include <algorithm>
@@ -7,6 +8,22 @@
 #include <stdexcept>
 
 using tarnwick::TruncateToInt;
+using Wide = tarnwick::WideInt;
+
+namespace {
+
+// The corner coordinate at an offset from another, kept within int32.
+int32_t Offset(int32_t base, int64_t offset)
+{
+    return TruncateToInt(static_cast<double>(base + offset));
+}
+
+Wide Dot(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    return static_cast<Wide>(ax) * bx + static_cast<Wide>(ay) * by;
+}
+
+} // namespace
 
 void CRotatedRect::SetRect(int left, int top, int right, int bottom)
 {
@@ -43,11 +60,12 @@ void CRotatedRect::CopyCorners(const CRotatedRect& other)
 
 void CRotatedRect::SetOriented(int x, int y, double dirY, double dirX, int length, int height)
 {
-    const int x1 = x + TruncateToInt(length * dirX);
-    const int y1 = y + TruncateToInt(length * dirY);
+    const int x1 = Offset(x, TruncateToInt(length * dirX));
+    const int y1 = Offset(y, TruncateToInt(length * dirY));
     const int hx = TruncateToInt(height * dirY);
     const int hy = TruncateToInt(height * dirX);
-    m_corners = {Corner{x, y}, Corner{x1, y1}, Corner{x1 + hx, y1 - hy}, Corner{x + hx, y - hy}};
+    m_corners = {Corner{x, y}, Corner{x1, y1}, Corner{Offset(x1, hx), Offset(y1, -static_cast<int64_t>(hy))},
+                 Corner{Offset(x, hx), Offset(y, -static_cast<int64_t>(hy))}};
     Prepare();
 }
 
@@ -68,15 +86,15 @@ void CRotatedRect::Prepare()
     m_length = std::sqrt(static_cast<double>(ex) * static_cast<double>(ex) + static_cast<double>(ey) * static_cast<double>(ey));
     m_height = std::sqrt(hx * hx + hy * hy);
 
-    const int64_t p3 = (static_cast<int64_t>(m_corners[3].x) - c0.x) * m_axisN[0] +
-                       (static_cast<int64_t>(m_corners[3].y) - c0.y) * m_axisN[1];
-    m_rangeN = {std::min<int64_t>(0, p3), std::max<int64_t>(0, p3)};
+    const Wide p3 = Dot(static_cast<int64_t>(m_corners[3].x) - c0.x, static_cast<int64_t>(m_corners[3].y) - c0.y,
+                        m_axisN[0], m_axisN[1]);
+    m_rangeN = {std::min<Wide>(0, p3), std::max<Wide>(0, p3)};
 
     auto along = [&](const Corner& c) {
-        return -((static_cast<int64_t>(c.x) - c0.x) * ex + (static_cast<int64_t>(c.y) - c0.y) * ey);
+        return -Dot(static_cast<int64_t>(c.x) - c0.x, static_cast<int64_t>(c.y) - c0.y, ex, ey);
     };
-    const int64_t q2 = along(m_corners[2]);
-    const int64_t q3 = along(m_corners[3]);
+    const Wide q2 = along(m_corners[2]);
+    const Wide q3 = along(m_corners[3]);
     m_rangeU = {std::min(q2, q3), std::max(q2, q3)};
 
     ComputeBounds();
@@ -106,11 +124,11 @@ bool CRotatedRect::Contains(int x, int y) const
 {
     const int64_t dx = static_cast<int64_t>(x) - m_origin.x;
     const int64_t dy = static_cast<int64_t>(y) - m_origin.y;
-    const int64_t a = dx * m_axisN[0] + dy * m_axisN[1];
+    const Wide a = Dot(dx, dy, m_axisN[0], m_axisN[1]);
     if (a < m_rangeN.min || a > m_rangeN.max) {
         return false;
     }
-    const int64_t b = -(dx * m_axisU[0] + dy * m_axisU[1]);
+    const Wide b = -Dot(dx, dy, m_axisU[0], m_axisU[1]);
     return b >= m_rangeU.min && b <= m_rangeU.max;
 }
 

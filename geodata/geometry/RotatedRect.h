@@ -53,9 +53,11 @@ private:
         int32_t x = 0;
         int32_t y = 0;
     };
+    // Projections on the axes: products of two coordinate differences, which
+    // need more than 64 bits at the limits of int32.
     struct Range {
-        int64_t min = 0;
-        int64_t max = 0;
+        tarnwick::WideInt min = 0;
+        tarnwick::WideInt max = 0;
     };
 
     void ComputeBounds();

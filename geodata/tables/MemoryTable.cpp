@@ -219,17 +219,17 @@ bool CMemoryTable::AddRow(IStreamReader* reader)
     if (reader == nullptr || !RowFits(reader))
         return false;
     ++m_rowCount;
-    return StoreRow(m_rowCount - 1, reader);
+    return StoreRow(m_rowCount - 1, reader, true);
 }
 
 bool CMemoryTable::SetRow(int row, IStreamReader* reader)
 {
     if (row < 0 || row >= m_rowCount || reader == nullptr || !RowFits(reader))
         return false;
-    return StoreRow(row, reader);
+    return StoreRow(row, reader, false);
 }
 
-bool CMemoryTable::StoreRow(int row, IStreamReader* reader)
+bool CMemoryTable::StoreRow(int row, IStreamReader* reader, bool added)
 {
     size_t needed = (static_cast<size_t>(row) + 1) * static_cast<size_t>(m_columnCount);
     if (m_cells.size() < needed)
@@ -275,7 +275,10 @@ bool CMemoryTable::StoreRow(int row, IStreamReader* reader)
         }
     }
     m_wordStarts[static_cast<size_t>(row)] = wordStarts;
-    NotifyChanged(row);
+    if (added)
+        NotifyAdded(row);
+    else
+        NotifyChanged(row);
     return true;
 }
 
@@ -285,6 +288,16 @@ void CMemoryTable::NotifyChanged(int row)
         m_allRows->OnRowChanged(row);
     for (auto& query : m_queries)
         query->OnRowChanged(row);
+}
+
+// An added row is stored at the old row count, past every row a query holds,
+// so the queries append it without looking for it.
+void CMemoryTable::NotifyAdded(int row)
+{
+    if (m_allRows)
+        m_allRows->OnRowAdded(row);
+    for (auto& query : m_queries)
+        query->OnRowAdded(row);
 }
 
 void CMemoryTable::DeleteRow(int row)

@@ -94,7 +94,7 @@ public:
     static constexpr int kMaxRegisteredQueries = 20;
 
 private:
-    bool StoreRow(int row, IStreamReader* reader);
+    bool StoreRow(int row, IStreamReader* reader, bool added);
     bool RowFits(const IStreamReader* reader) const;
     int32_t Cell(int row, int column) const
     {
@@ -109,6 +109,7 @@ private:
     bool MatchesWithin(int row, const CSelectCriteria* criteria) const;
     bool MatchesEqual(int row, const CSelectCriteria* criteria) const;
     void NotifyChanged(int row);
+    void NotifyAdded(int row);
     void Fail(const char* why);
 
     std::unique_ptr<CQuery> m_allRows;

@@ -50,6 +50,7 @@ std::unique_ptr<CQuery> CQuery::Refine(std::unique_ptr<CSelectCriteria> criteria
 void CQuery::Sort(int column, int direction)
 {
     m_sorted = true;
+    m_positions.clear();
     if (column < 0 || column >= m_table->GetColumnCount() || m_rows.size() < 2)
         return;
     bool descending = direction < 0;
@@ -151,6 +152,7 @@ std::unique_ptr<CByteStream> CQuery::GetBlobByName(int position, std::string_vie
 
 void CQuery::Union(const CQuery& other)
 {
+    m_positions.clear();
     std::unordered_set<int32_t> held(m_rows.begin(), m_rows.end());
     for (int32_t row : other.m_rows) {
         if (held.insert(row).second)
@@ -160,6 +162,7 @@ void CQuery::Union(const CQuery& other)
 
 void CQuery::Subtract(const CQuery& other)
 {
+    m_positions.clear();
     // One pass that drops, for each row, as many of its first occurrences as
     // the other query names it.
     std::unordered_map<int32_t, int> toRemove;
@@ -182,33 +185,74 @@ bool CQuery::Qualifies(int row) const
     return !m_criteria || m_table->Matches(row, m_criteria.get());
 }
 
+void CQuery::RebuildPositions()
+{
+    int32_t highest = -1;
+    for (int32_t row : m_rows)
+        highest = std::max(highest, row);
+    m_positions.assign(static_cast<size_t>(highest) + 1, -1);
+    for (size_t i = m_rows.size(); i-- > 0;) {
+        if (m_rows[i] >= 0)
+            m_positions[static_cast<size_t>(m_rows[i])] = static_cast<int32_t>(i);
+    }
+}
+
+int CQuery::PositionOf(int row)
+{
+    if (m_positions.empty() && !m_rows.empty())
+        RebuildPositions();
+    return row >= 0 && static_cast<size_t>(row) < m_positions.size() ? m_positions[static_cast<size_t>(row)] : -1;
+}
+
 void CQuery::OnRowChanged(int row)
 {
-    bool qualifies = Qualifies(row);
-    for (size_t i = 0; i < m_rows.size();) {
-        if (m_rows[i] != row) {
-            ++i;
-            continue;
-        }
+    const bool qualifies = Qualifies(row);
+    const int position = PositionOf(row);
+    if (position >= 0) {
         if (qualifies) {
+            // The row keeps its place.
             m_sorted = false;
             return;
         }
-        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+        // A list changed by hand may hold the row more than once: every entry
+        // from the first one on goes.
+        m_rows.erase(std::remove(m_rows.begin() + position, m_rows.end(), row), m_rows.end());
+        RebuildPositions();
+        return;
     }
-    if (qualifies) {
-        m_rows.push_back(row);
-        m_sorted = false;
+    if (qualifies)
+        OnRowAdded(row);
+}
+
+void CQuery::OnRowAdded(int row)
+{
+    if (!Qualifies(row))
+        return;
+    m_rows.push_back(row);
+    m_sorted = false;
+    if (!m_positions.empty() && row >= 0) {
+        if (static_cast<size_t>(row) >= m_positions.size())
+            m_positions.resize(static_cast<size_t>(row) + 1, -1);
+        if (m_positions[static_cast<size_t>(row)] < 0)
+            m_positions[static_cast<size_t>(row)] = static_cast<int32_t>(m_rows.size() - 1);
     }
 }
 
 void CQuery::OnRowDeleted(int row)
 {
+    // Rows past the deleted one move down by one, and so do their positions:
+    // the index is rebuilt in the same pass that compacts the list.
+    const bool indexed = !m_positions.empty();
+    if (indexed)
+        std::fill(m_positions.begin(), m_positions.end(), -1);
     auto out = m_rows.begin();
     for (int32_t entry : m_rows) {
         if (entry == row)
             continue;
-        *out++ = entry > row ? entry - 1 : entry;
+        const int32_t moved = entry > row ? entry - 1 : entry;
+        if (indexed && moved >= 0 && m_positions[static_cast<size_t>(moved)] < 0)
+            m_positions[static_cast<size_t>(moved)] = static_cast<int32_t>(out - m_rows.begin());
+        *out++ = moved;
     }
     m_rows.erase(out, m_rows.end());
 }

@@ -54,6 +54,9 @@ public:
     // Live updates from the table after a row was stored or deleted.
     void OnRowChanged(int row);
     void OnRowDeleted(int row);
+    // A row the table added past every row it had: appended when it qualifies,
+    // without looking for it in the list.
+    void OnRowAdded(int row);
 
     // Whether this registered query may be the base of a selection with the
     // criteria: it holds every row that could match them.
@@ -63,7 +66,12 @@ public:
     // The table row at a position (the position must be valid).
     int GetRow(int position) const { return m_rows[static_cast<size_t>(position)]; }
     const std::vector<int32_t>& GetRows() const { return m_rows; }
-    std::vector<int32_t>& Rows() { return m_rows; }
+    // For changing the rows by hand; the position index is rebuilt when next needed.
+    std::vector<int32_t>& Rows()
+    {
+        m_positions.clear();
+        return m_rows;
+    }
     CMemoryTable* GetTable() const { return m_table; }
     const CSelectCriteria* GetCriteria() const { return m_criteria.get(); }
 
@@ -81,6 +89,9 @@ public:
 
 private:
     bool Qualifies(int row) const;
+    // The first position of the row in the list, -1 when it holds none.
+    int PositionOf(int row);
+    void RebuildPositions();
     int RowAt(int position) const;
     std::string_view CellText(int row, int column) const;
 
@@ -91,4 +102,8 @@ private:
     std::unique_ptr<CSelectCriteria> m_criteria;
     CMemoryTable* m_table;
     std::vector<int32_t> m_rows;
+    // Per table row, its first position in m_rows or -1: a changed row is found
+    // without a scan. Empty until a row changes, and whenever the list was
+    // rearranged since.
+    std::vector<int32_t> m_positions;
 };

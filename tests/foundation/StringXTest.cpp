@@ -190,6 +190,17 @@ TEST(StringX, ConversionsIgnoreTheNumericLocale)
 
 } // namespace
 
+TEST(StringX, Utf8CharsPrefixCountsCharacters)
+{
+    const std::string text = "M\xC4\x81ori"; // M, a-macron (2 bytes), o, r, i
+    EXPECT_EQ(tarnwick::Utf8CharsPrefixLength(text, 0), 0u);
+    EXPECT_EQ(tarnwick::Utf8CharsPrefixLength(text, 1), 1u);
+    EXPECT_EQ(tarnwick::Utf8CharsPrefixLength(text, 2), 3u);
+    EXPECT_EQ(tarnwick::Utf8CharsPrefixLength(text, 5), text.size());
+    EXPECT_EQ(tarnwick::Utf8CharsPrefixLength(text, 99), text.size());
+    EXPECT_EQ(tarnwick::Utf8CharsPrefixLength("\xF0\x9F\x98\x80x", 1), 4u);
+}
+
 TEST(StringX, Utf8PrefixNeverSplitsACharacter)
 {
     const std::string text = "M\xC4\x81ori"; // M, a-macron (2 bytes), o, r, i

@@ -358,6 +358,9 @@ TEST(Utilities, XmlEscape)
         {"Fish & Chips", "Fish &amp; Chips"},
         {"plain", "plain"},
         {"", ""},
+        // Controls that XML 1.0 forbids are dropped; TAB, LF, CR, DEL and UTF-8 stay.
+        {"a\x01" "b\x08" "c\x0B\x0C\x1F<", "abc&lt;"},
+        {"t\tn\nr\r\x7F\xC4\x81", "t\tn\nr\r\x7F\xC4\x81"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -365,6 +368,30 @@ TEST(Utilities, XmlEscape)
         XmlEscape(escaped);
         EXPECT_EQ(escaped, expected);
     }
+}
+
+TEST(Utilities, FormatOleDate)
+{
+    const struct {
+        double date;
+        const char* expected;
+    } cases[] = {
+        {0.0, "1899-12-30 00:00:00"},
+        {400.5, "1901-02-03 12:00:00"},
+        {45658.0 + 0.4 / 86400, "2025-01-01 00:00:00"},       // rounded to the second
+        {45658.0 - 0.4 / 86400, "2025-01-01 00:00:00"},
+        {2958465.0 + 86399.0 / 86400, "9999-12-31 23:59:59"},
+        {2958465.0 + 86399.6 / 86400, ""},                     // rounds into the year 10000
+        {2958466.0, ""},
+        {-657435.0, ""},
+        {std::nan(""), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(FormatOleDate(OleDate{c.date, true}, "%Y-%m-%d %H:%M:%S"), c.expected);
+    }
+    EXPECT_EQ(FormatOleDate(OleDate{45658.5, false}, "%Y"), "");
+    EXPECT_EQ(FormatOleDate(OleDate{45658.5, true}, "%d/%m/%y %H:%M"), "01/01/25 12:00");
 }
 
 TEST(Utilities, GetErrorText)

@@ -332,6 +332,80 @@ TEST(XmlParser, EntityExpansionIsBounded)
     EXPECT_EQ(counter.characters, 1000u * 4096u);
 }
 
+// A reference-dense text (as in a long escaped HTML description) and its
+// plain expansion, built together from a fixed mix of references and letters.
+struct DenseText {
+    std::string raw;
+    std::string expanded;
+};
+
+DenseText MakeDenseText(size_t pieces, bool declaredEntity, unsigned seed)
+{
+    static const std::pair<const char*, const char*> kPieces[] = {
+        {"&amp;", "&"},      {"&#257;", "\xC4\x81"}, {"&#x41;", "A"}, {"&LT;", "<"}, {"&gt;", ">"},
+        {"&quot;", "\""},    {"&apos;", "'"},         {"x", "x"},      {"&#8364;", "\xE2\x82\xAC"},
+        {"&e;", "\xC5\x8D!"}, // declared in the internal subset
+    };
+    const size_t kinds = std::size(kPieces) - (declaredEntity ? 0 : 1);
+    DenseText text;
+    for (size_t i = 0; i < pieces; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const auto& piece = kPieces[(seed >> 16) % kinds];
+        text.raw += piece.first;
+        text.expanded += piece.second;
+    }
+    return text;
+}
+
+// Text and attribute values dense with character, named and entity references
+// are read in time linear in their length (ctest's time-out guards this), and
+// the events hold exactly the plain expansion of the references.
+TEST(XmlParser, TextDenseWithReferencesExpandsLikeAPlainExpansion)
+{
+    for (bool declared : {false, true}) {
+        SCOPED_TRACE(declared ? "with an internal subset" : "without an internal subset");
+        const DenseText text = MakeDenseText(500000, declared, 1);
+        const DenseText attribute = MakeDenseText(100000, declared, 2);
+        const DenseText tail = MakeDenseText(1000, declared, 3);
+        // The entity value and the attribute default are literals dense with references too.
+        const DenseText entityValue = MakeDenseText(50000, false, 4);
+        const DenseText defaultValue = MakeDenseText(50000, false, 5);
+        std::string document;
+        std::string expected;
+        if (declared) {
+            document = "<!DOCTYPE r [<!ENTITY e '&#x14D;!'><!ENTITY long \"" + entityValue.raw +
+                       "\"><!ATTLIST r d CDATA \"" + defaultValue.raw + "\">]>";
+            expected = "DocTypeDecl(r,,) ";
+        }
+        document += "<r a=\"" + attribute.raw + "\">" + text.raw + "<b c='" + tail.raw + "'/>" + tail.raw +
+                    (declared ? "&long;" : "") + "</r>";
+        expected += "StartElement(r) Attribute(a," + attribute.expanded + ",1) " +
+                    (declared ? "Attribute(d," + defaultValue.expanded + ",0) " : "") + "StartTagDone(r,0) Characters(" +
+                    text.expanded + ") StartElement(b) Attribute(c," + tail.expanded +
+                    ",1) StartTagDone(b,0) EndElement(b) Characters(" + tail.expanded +
+                    (declared ? entityValue.expanded : "") + ") EndElement(r)";
+        EXPECT_TRUE(Parsed(document) == expected) << "the events differ from the plain expansion";
+    }
+}
+
+// Comments, instructions and CDATA sections full of near-terminators are read
+// whole, in one pass.
+TEST(XmlParser, LongMarkupWithNearTerminators)
+{
+    std::string comment;
+    std::string instruction;
+    std::string cdata;
+    for (int i = 0; i < 100000; ++i) {
+        comment += "- -- ->";
+        instruction += "? ?? >";
+        cdata += "] ]] ]>";
+    }
+    const std::string document =
+        "<r><!--" + comment + "--><?p " + instruction + "?><![CDATA[" + cdata + "]]></r>";
+    EXPECT_TRUE(Parsed(document) == "StartElement(r) StartTagDone(r,0) Comment(" + comment + ") PI(p," + instruction +
+                                        ") CData(" + cdata + ") EndElement(r)");
+}
+
 struct ErrorCase {
     const char* name;
     std::string input;

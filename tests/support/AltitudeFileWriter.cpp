@@ -34,7 +34,8 @@ AltitudeFileRow MakeAltitudeRow(int32_t xMin, int32_t xStep, const std::vector<i
     AltitudeFileRow row;
     row.xMin = xMin;
     row.xStep = xStep;
-    row.xMax = xMin + xStep * static_cast<int32_t>(samples.empty() ? 0 : samples.size() - 1);
+    // Rows may span the whole int32 range: the last position is formed in 64 bits.
+    row.xMax = static_cast<int32_t>(xMin + static_cast<int64_t>(xStep) * static_cast<int64_t>(samples.empty() ? 0 : samples.size() - 1));
     row.samples = samples;
     return row;
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/ByteStream.h"
 #include "geodata/coords/Projections.h"
+#include "support/RawGridPath.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@ constexpr int kBaseEast = 1600000;
 constexpr int kBaseNorth = 5400000;
 constexpr double kOneHour = 1.0 / 24;
 
-struct Offset {
-    int east;
-    int north;
-    int altitude = 0;
-    double time = 0;
-};
+using Offset = GridOffset;
 
 // A path on NZTM near Nelson, built from offsets in metres from one origin.
 CGeoPath MakePath(const std::vector<Offset>& offsets)
@@ -34,22 +30,6 @@ CGeoPath MakePath(const std::vector<Offset>& offsets)
         CGeoPoint point;
         EXPECT_TRUE(point.SetFromGrid(kBaseEast + o.east, kBaseNorth + o.north, o.altitude, o.time, csNZTM));
         path.AddPointInKind(point);
-    }
-    return path;
-}
-
-// Grid-only points for geometry that no grid box could hold.
-CGeoPath MakeRawPath(const std::vector<Offset>& offsets)
-{
-    CGeoPath path(csNZTM);
-    for (const Offset& o : offsets) {
-        CGeoPoint point;
-        point.east = o.east;
-        point.north = o.north;
-        point.altitude = o.altitude;
-        point.time = o.time;
-        point.gridKind = csNZTM;
-        path.GetPoints().push_back(point);
     }
     return path;
 }
@@ -476,6 +456,47 @@ TEST(GeoPath, ThinByDeviationToABudget)
     EXPECT_EQ(MakePath(Line(3, 10, 50)).ThinByDeviation(100, 1)->GetCount(), 2);
     EXPECT_EQ(MakePath(Line(1, 10, 50)).ThinByDeviation(100, 1)->GetCount(), 1);
     EXPECT_EQ(MakePath(Wander(50, 3, 5)).ThinByDeviation(2, 1)->GetCount(), 2);
+}
+
+// Damaged paths whose deviations are huge thin to the budget and end (ctest's
+// time-out guards that): glitch points thousands of kilometres off a track,
+// and coordinates at the limits of int32.
+TEST(GeoPath, ThinByDeviationOfDamagedPathsEndsWithinTheBudget)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> far(-3000000, 3000000);
+    // Every third point is a glitch.
+    const auto glitch = [&](CGeoPath path) {
+        for (int i = 1; i + 1 < path.GetCount(); i += 3) {
+            CGeoPoint& point = path.GetAt(i);
+            point.north += far(random);
+            point.east += far(random);
+        }
+        return path;
+    };
+    const CGeoPath glitched = glitch(MakePath(Wander(3000, 21, 2.0)));
+    // With a budget between the counts that large tolerances select, the
+    // designed schedule alone would take about 1.5 million passes here.
+    const CGeoPath shortGlitched = glitch(MakePath(Wander(600, 21, 2.0)));
+    std::uniform_int_distribution<int> sign(0, 1);
+    std::vector<Offset> extremes;
+    for (int i = 0; i < 400; ++i) {
+        extremes.push_back({sign(random) ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min(),
+                            sign(random) ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min()});
+    }
+    const CGeoPath limits = MakeRawPath(extremes);
+    const struct {
+        const CGeoPath* path;
+        int budget;
+        int tolerance;
+    } cases[] = {{&glitched, 500, 25}, {&glitched, 3, 25}, {&shortGlitched, 200, 25}, {&limits, 50, 25}, {&limits, 3, 1}, {&limits, 300, 2000000000}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<CGeoPath> thinned = c.path->ThinByDeviation(c.budget, c.tolerance);
+        EXPECT_LE(thinned->GetCount(), c.budget);
+        EXPECT_GE(thinned->GetCount(), 2);
+        EXPECT_TRUE(thinned->GetAt(0).SameGridPosition(c.path->GetAt(0)));
+        EXPECT_TRUE(thinned->GetPoints().back().SameGridPosition(c.path->GetPoints().back()));
+    }
 }
 
 TEST(GeoPath, Resample)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -480,4 +481,135 @@ TEST(Query, UnionAddsNoRowTwiceAndSubtractRemovesOneOccurrence)
     twice->Rows() = Rows({7, 1, 7});
     list->Subtract(*twice);
     EXPECT_EQ(list->GetRows(), Rows({2, 4, 8}));
+}
+
+namespace {
+
+// The live updates as first designed: every change scans the row list.
+struct ScanningModel {
+    const CQuery* query;
+    std::vector<int32_t> rows;
+    bool sorted;
+
+    void Changed(const CMemoryTable& table, int row)
+    {
+        const bool qualifies = !query->GetCriteria() || table.Matches(row, query->GetCriteria());
+        for (size_t i = 0; i < rows.size();) {
+            if (rows[i] != row) {
+                ++i;
+                continue;
+            }
+            if (qualifies) {
+                sorted = false;
+                return;
+            }
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (qualifies) {
+            rows.push_back(row);
+            sorted = false;
+        }
+    }
+    void Deleted(int row)
+    {
+        std::vector<int32_t> kept;
+        for (int32_t entry : rows) {
+            if (entry != row)
+                kept.push_back(entry > row ? entry - 1 : entry);
+        }
+        rows = kept;
+    }
+    void Reload()
+    {
+        rows = query->GetRows();
+        sorted = query->IsSorted();
+    }
+};
+
+} // namespace
+
+// Rows added one by one are appended without a scan and changed rows are
+// found through an index: after every step of a random run of adds, stores,
+// int updates, deletes, sorts, unions and subtractions, each registered query
+// holds the same rows in the same order, with the same sorted flag, as the
+// scanning updates give.
+TEST(Query, LiveUpdatesThroughTheIndexEqualTheScanningUpdates)
+{
+    CMemoryTable table("User features");
+    std::mt19937 random(23);
+    const char* const names[] = {"Hut", "Old hut", "Camp", "Track", "Hut Creek", "Bivvy", "hut"};
+    std::uniform_int_distribution<int> nameOf(0, 6);
+    std::uniform_int_distribution<int> typeOf(0, 5);
+    std::vector<std::string> initial;
+    for (int i = 0; i < 40; ++i)
+        initial.push_back(names[nameOf(random)]);
+    LoadNames(table, initial);
+
+    CQuery* all = table.GetAllRows();
+    CQuery* huts = table.Select(std::make_unique<CSelectCriteria>("Name", "hut", Equal));
+    CQuery* threes = table.Select(std::make_unique<CSelectCriteria>("Type", 3, Equal));
+    CQuery* words = table.Select(std::make_unique<CSelectCriteria>("", "hu", WordStart));
+    CQuery* notTwo = table.Select(std::make_unique<CSelectCriteria>("Type", 2, NotEqual));
+    // A list changed by hand holds rows twice and out of order.
+    auto byHand = table.GetAllRows()->Clone();
+    byHand->Rows() = Rows({5, 3, 5, 9, 1, 3, 30});
+    byHand->SetFixed(true);
+    CQuery* fixed = table.RegisterQuery(std::move(byHand));
+    std::vector<ScanningModel> models;
+    for (CQuery* query : {all, huts, threes, words, notTwo, fixed})
+        models.push_back({query, query->GetRows(), query->IsSorted()});
+
+    std::uniform_int_distribution<int> operation(0, 99);
+    for (int step = 0; step < 3000; ++step) {
+        const int kind = operation(random);
+        const int count = table.GetRowCount();
+        std::uniform_int_distribution<int> rowOf(0, std::max(count - 1, 0));
+        const int row = rowOf(random);
+        if (kind < 40 || count == 0) {
+            CByteStream added = NameRow(names[nameOf(random)], typeOf(random));
+            ASSERT_TRUE(table.AddRow(&added));
+            for (ScanningModel& model : models)
+                model.Changed(table, count);
+        } else if (kind < 65) {
+            CByteStream stored = NameRow(names[nameOf(random)], typeOf(random));
+            ASSERT_TRUE(table.SetRow(row, &stored));
+            for (ScanningModel& model : models)
+                model.Changed(table, row);
+        } else if (kind < 75) {
+            table.SetInt(row, table.GetColumnIndex("Type"), typeOf(random));
+            for (ScanningModel& model : models)
+                model.Changed(table, row);
+        } else if (kind < 92 || count < 2) {
+            table.DeleteRow(row);
+            for (ScanningModel& model : models)
+                model.Deleted(row);
+        } else {
+            // Rearranged by hand: the index must not survive it.
+            CQuery* query = kind % 2 ? huts : fixed;
+            if (kind % 3 == 0) {
+                query->Sort(table.GetColumnIndex("Name"), kind % 4 < 2 ? 1 : -1);
+            } else if (kind % 3 == 1) {
+                auto extra = table.GetAllRows()->Clone();
+                extra->Rows() = Rows({row, row, 0});
+                query->Union(*extra);
+            } else {
+                auto some = table.GetAllRows()->Clone();
+                some->Rows() = Rows({row, 0});
+                query->Subtract(*some);
+            }
+            for (ScanningModel& model : models) {
+                if (model.query == query)
+                    model.Reload();
+            }
+            // A row the rearrangement touched changes at once.
+            CByteStream stored = NameRow(names[nameOf(random)], typeOf(random));
+            ASSERT_TRUE(table.SetRow(row, &stored));
+            for (ScanningModel& model : models)
+                model.Changed(table, row);
+        }
+        for (const ScanningModel& model : models) {
+            ASSERT_EQ(model.query->GetRows(), model.rows) << "step " << step << " operation " << kind;
+            ASSERT_EQ(model.query->IsSorted(), model.sorted) << "step " << step;
+        }
+    }
 }

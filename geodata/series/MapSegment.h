@@ -1,0 +1,200 @@
+// CMapSegment: one segment of a map series in memory: where its file or row
+// lies, its ground bounds, its image at the pixel size it is wanted at
+// (decoded from a raster segment's JPEG), the features of a vector segment
+// and the elevation grid. Loaded on a worker thread, drawn on any painter.
+#pragma once
+
+#include "foundation/ByteStream.h"
+#include "foundation/SectionLock.h"
+#include "foundation/StringX.h"
+#include "geodata/geometry/Geometry.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CDigitalMapFeature;
+class CJPEGFile;
+class CSourceMap;
+class QPainter;
+class QPicture;
+
+class CMapSegment {
+public:
+    CMapSegment();
+    virtual ~CMapSegment();
+    CMapSegment(const CMapSegment&) = delete;
+    CMapSegment& operator=(const CMapSegment&) = delete;
+
+    // Called once by the series right after construction, with the series,
+    // the flags and the bounds already set. A width or height below 1 counts
+    // as 1; the size is then doubled up to at least 64 and halved down to at
+    // most 8192 pixels wide. A folder segment without a file is missing.
+    void Init(int rowOffset, int columnOffset, int width, int height, bool printMode, int detailLevel);
+    void SetDetailLevel(int detailLevel) { m_detailLevel = detailLevel; }
+
+    // Loads the image (and, the first time, the features and the elevation
+    // grid) under the segment's load lock. Never throws: a load that fails,
+    // even for want of memory, leaves the segment missing, and it counts as
+    // loaded either way.
+    void Load();
+
+    // Keeps a copy of a segment file read ahead of the load (the name is not used).
+    bool SetPackedData(const CStringX& name, const CByteStream& blob);
+    // The same, taking the stream itself.
+    bool SetPackedData(std::unique_ptr<CByteStream> blob);
+    const CByteStream* GetPackedData() const { return m_packedData.get(); }
+
+    // Draws the image into the destination rectangle (device pixels of a
+    // painter without a transform of its own); a missing segment, or one
+    // without an image, fills it white.
+    void Draw(QPainter& painter, const QRect& destination) const;
+
+    // Metres above sea level at the ground point by bilinear interpolation of
+    // the elevation grid (cells past the edges taken from the nearest edge); 0
+    // without a grid.
+    int GetAltitude(CGroundPoint point) const;
+    // The average of the 2 × 2 pixels whose lower left one is column x of the
+    // y-th row from the top (y counts from 1), as a COLORREF (red in the low
+    // byte); 0 when the block does not lie wholly inside the image.
+    uint32_t GetPixelColour(int x, int y) const;
+
+    // The use count of 3D scene code; reaching 0 deletes nothing.
+    int AddRef();
+    int Release();
+
+    // Elevation grids: a raster segment's block after its image, or the rest of
+    // a vector segment's body. int16 C and R, then C × R int16 heights, row 0
+    // along the southern edge. Fewer than 2 columns or rows, or more than 16 M
+    // cells, is no grid; the heights stop at the bytes present.
+    void ReadJpegElevationGrid(const CJPEGFile& file);
+    void ReadElevationGrid(IStreamReader& reader);
+
+    void SetSeries(CSourceMap* series) { m_series = series; }
+    CSourceMap* GetSeries() const { return m_series; }
+    void SetFlags(bool drawGrid, bool drawOverlay)
+    {
+        m_drawGrid = drawGrid;
+        m_drawOverlay = drawOverlay;
+    }
+    void SetBounds(double top, double left, double right, double bottom);
+
+    const CStringX& GetKey() const { return m_key; }
+    const CStringX& GetPath() const { return m_path; }
+    const CStringX& GetOverlayPath() const { return m_overlayPath; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetRequestedWidth() const { return m_requestedWidth; }
+    int GetRequestedHeight() const { return m_requestedHeight; }
+    bool IsLoaded() const { return m_loaded; }
+    bool IsMissing() const { return m_missing; }
+    bool IsPrintMode() const { return m_printMode; }
+    bool GetDrawGrid() const { return m_drawGrid; }
+    bool GetDrawOverlay() const { return m_drawOverlay; }
+    bool IsDraped() const { return m_draped; }
+    void SetDraped(bool draped) { m_draped = draped; }
+    int GetDetailLevel() const { return m_detailLevel; }
+    double GetTop() const { return m_top; }
+    double GetLeft() const { return m_left; }
+    double GetRight() const { return m_right; }
+    double GetBottom() const { return m_bottom; }
+    // Bytes the segment holds: image, feature estimates and grid, for the cache's budget.
+    double GetByteSize() const { return m_byteSize; }
+    // For memory the segment holds beyond its image, features and grid.
+    void SetByteSize(double bytes) { m_byteSize = bytes; }
+    const QImage& GetImage() const { return m_image; }
+    QImage& GetImage() { return m_image; }
+    const QPicture* GetPicture() const { return m_picture.get(); }
+
+    uint32_t GetLastUse() const { return m_lastUse; }
+    void SetLastUse(uint32_t tick) { m_lastUse = tick; }
+    uint32_t GetLoadTime() const { return m_loadTime; }
+    bool IsInUse() const { return m_inUse; }
+    void SetInUse(bool inUse) { m_inUse = inUse; }
+    const QRect& GetScreenRect() const { return m_screenRect; }
+    void SetScreenRect(const QRect& rect) { m_screenRect = rect; }
+    int GetMeshStep() const { return m_meshStep; }
+    void SetMeshStep(int step) { m_meshStep = step; }
+
+    // Vector features: how many were read, the newest of each code (older ones
+    // follow through m_pNextOfCode), and those carrying labels.
+    int GetFeatureCount() const { return m_featureCount; }
+    CDigitalMapFeature* GetFeaturesOfCode(uint16_t code) const;
+    const std::vector<CDigitalMapFeature*>& GetLabelledFeatures() const { return m_labelledFeatures; }
+
+    // The elevation grid.
+    bool HasGrid() const { return m_columns > 0; }
+    int GetGridColumns() const { return m_columns; }
+    int GetGridRows() const { return m_rows; }
+    const std::vector<int16_t>& GetHeights() const { return m_heights; }
+    int GetLowestHeight() const { return m_lowest; }
+    int GetHighestHeight() const { return m_highest; }
+    int GetMeanHeight() const { return m_mean; }
+    double GetColumnSpacing() const { return m_columnSpacing; }
+    double GetRowSpacing() const { return m_rowSpacing; }
+
+    // Tests only: a function every load calls first, on the loading thread,
+    // under the load lock (a test can hold loads there, or throw as a load
+    // may); empty to remove.
+    static void SetLoadHook(std::function<void(const CMapSegment&)> hook);
+
+private:
+    void LoadRaster(int width, int height);
+    void LoadVector();
+    void ReadVectorFeatures(CByteStream& body);
+    void AddGrid();
+    void DrawGridLines(QPainter& painter) const;
+    void ReleaseImage();
+    void MarkMissing();
+    QRect SourceRectOf(const QRect& destination, const QRect& visible, int factor, QRect& target) const;
+
+    uint32_t m_lastUse = 0;
+    uint32_t m_loadTime = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_requestedWidth = 0;
+    int32_t m_requestedHeight = 0;
+    double m_byteSize = 0.0;
+    bool m_loaded = false;
+    bool m_gridRead = false;
+    bool m_missing = false;
+    bool m_printMode = false;
+    bool m_drawGrid = false;
+    bool m_drawOverlay = false;
+    CSourceMap* m_series = nullptr;
+    double m_top = 0.0;
+    double m_left = 0.0;
+    double m_right = 0.0;
+    double m_bottom = 0.0;
+    QImage m_image;
+    std::unique_ptr<QPicture> m_picture;
+    int32_t m_featureCount = 0;
+    std::unique_ptr<CByteStream> m_packedData;
+    std::vector<std::unique_ptr<CDigitalMapFeature>> m_features;
+    std::unordered_map<uint16_t, CDigitalMapFeature*> m_featuresByCode;
+    CStringX m_path;
+    CStringX m_overlayPath;
+    CStringX m_key;
+    bool m_inUse = false;
+    QRect m_screenRect;
+    CriticalSection m_loadLock;
+    bool m_draped = false;
+    int32_t m_meshStep = 2;
+    std::vector<int16_t> m_heights;
+    int32_t m_columns = 0;
+    int32_t m_rows = 0;
+    int32_t m_lowest = 32765;
+    int32_t m_highest = 0;
+    int32_t m_mean = 0;
+    int32_t m_useCount = 0;
+    double m_columnSpacing = 0.0;
+    double m_rowSpacing = 0.0;
+    CriticalSection m_useCountLock;
+    int32_t m_detailLevel = 0;
+    std::vector<CDigitalMapFeature*> m_labelledFeatures;
+};

@@ -1,0 +1,33 @@
+#include "support/GpxDocumentWriter.h"
+
+#include "foundation/Latin1Text.h"
+
+#include <fstream>
+
+namespace tarnwick::test {
+
+std::string GpxDocument(std::string_view utf8Elements)
+{
+    std::string document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                           "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\""
+                           " xmlns:gpxx=\"http://www.garmin.com/xmlschemas/WaypointExtension/v1\""
+                           " xmlns:gpxtrx=\"http://www.garmin.com/xmlschemas/GpxExtensions/v3\""
+                           " xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\""
+                           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+                           " version=\"1.1\" creator=\"Tarnwick\""
+                           " xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1"
+                           " http://www.topografix.com/GPX/1/1/gpx.xsd\">\r\n";
+    document += Utf8ToLatin1Xml(utf8Elements);
+    document += "</gpx>";
+    return document;
+}
+
+bool WriteGpxFile(const std::string& path, std::string_view utf8Elements)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const std::string document = GpxDocument(utf8Elements);
+    file.write(document.data(), static_cast<std::streamsize>(document.size()));
+    return static_cast<bool>(file);
+}
+
+} // namespace tarnwick::test
