@@ -67,6 +67,22 @@ protected:
     }
 };
 
+// A vector series (folder or packed) in the folder whose segment (0, 0) holds the body.
+std::unique_ptr<CSourceMap> VectorSeries(const TempFolder& temp, const std::string& body, bool packed,
+                                         SeriesRow row = {})
+{
+    const SeriesRow placed = series_test::RowWithPath(packed ? "V.sqlite" : "V");
+    row.fNorthOrigin = placed.fNorthOrigin;
+    row.fEastOrigin = placed.fEastOrigin;
+    row.sSeriesPath = placed.sSeriesPath;
+    row.bDigital = true;
+    if (packed)
+        PackedSeriesWriter(temp.File("V.sqlite")).Add(0, 0, VectorSegmentFileBytes(body));
+    else
+        SeriesFolderWriter(temp.Path() / "V", ".dig").Add(0, 0, VectorSegmentFileBytes(body));
+    return series_test::LoadSeries(temp, row, temp.Path().string());
+}
+
 } // namespace
 
 TEST_F(MapSegments, RasterImagesAreDecodedAtTheSizeAsked)
@@ -385,13 +401,7 @@ TEST_F(MapSegments, VectorSegmentsKeepTheirFeaturesByCodeAndTheirGrid)
     for (bool packed : {false, true}) {
         SCOPED_TRACE(packed ? "packed" : "folder");
         TempFolder temp;
-        SeriesRow row = series_test::RowWithPath(packed ? "V.sqlite" : "V");
-        row.bDigital = true;
-        if (packed)
-            PackedSeriesWriter(temp.File("V.sqlite")).Add(0, 0, VectorSegmentFileBytes(body));
-        else
-            SeriesFolderWriter(temp.Path() / "V", ".dig").Add(0, 0, VectorSegmentFileBytes(body));
-        auto series = series_test::LoadSeries(temp, row, temp.Path().string());
+        auto series = VectorSeries(temp, body, packed);
         auto segment = Loaded(*series, 400, 400);
         ASSERT_FALSE(segment->IsMissing());
         EXPECT_EQ(segment->GetFeatureCount(), 4);
@@ -440,13 +450,7 @@ TEST_F(MapSegments, VectorSegmentsAreDrawnInTheirSeriesOrder)
     for (bool packed : {false, true}) {
         SCOPED_TRACE(packed ? "packed" : "folder");
         TempFolder temp;
-        SeriesRow row = series_test::RowWithPath(packed ? "V.sqlite" : "V");
-        row.bDigital = true;
-        if (packed)
-            PackedSeriesWriter(temp.File("V.sqlite")).Add(0, 0, VectorSegmentFileBytes(body));
-        else
-            SeriesFolderWriter(temp.Path() / "V", ".dig").Add(0, 0, VectorSegmentFileBytes(body));
-        auto series = series_test::LoadSeries(temp, row, temp.Path().string());
+        auto series = VectorSeries(temp, body, packed);
         auto segment = Loaded(*series, 400, 400);
         ASSERT_FALSE(segment->IsMissing());
         const QImage& image = segment->GetImage();
@@ -468,12 +472,10 @@ TEST_F(MapSegments, VectorSegmentsDrawTheirSeriesGridInTheOrder)
     const std::string body = VectorBodyBytes({SquareFeature(3007, 0, 0, 1000)}, 1);
     for (bool hasGrid : {false, true}) {
         TempFolder temp;
-        SeriesRow row = series_test::RowWithPath("V");
-        row.bDigital = true;
+        SeriesRow row;
         row.bSeriesHasGrid = hasGrid;
         row.iGridSpacing = 250;
-        SeriesFolderWriter(temp.Path() / "V", ".dig").Add(0, 0, VectorSegmentFileBytes(body));
-        auto series = series_test::LoadSeries(temp, row, temp.Path().string());
+        auto series = VectorSeries(temp, body, false, row);
         auto segment = Loaded(*series, 400, 400);
         // A grey line of 9 m every 250 m, drawn after the lake.
         EXPECT_EQ(segment->GetImage().pixel(100, 50), hasGrid ? qRgb(0x80, 0x80, 0x80) : qRgb(0x64, 0x64, 0xFF));
@@ -486,11 +488,9 @@ TEST_F(MapSegments, PrintedCadastralSegmentsAreRecordedAsPictures)
     const std::string body = VectorBodyBytes({SquareFeature(3007, 100, 100, 300)}, 1);
     for (bool printMode : {false, true}) {
         TempFolder temp;
-        SeriesRow row = series_test::RowWithPath("V");
-        row.bDigital = true;
+        SeriesRow row;
         row.sSeriesID = "NZCadastral";
-        SeriesFolderWriter(temp.Path() / "V", ".dig").Add(0, 0, VectorSegmentFileBytes(body));
-        auto series = series_test::LoadSeries(temp, row, temp.Path().string());
+        auto series = VectorSeries(temp, body, false, row);
         auto segment = Loaded(*series, 400, 400, printMode);
         EXPECT_EQ(segment->GetPicture() != nullptr, printMode);
         EXPECT_EQ(segment->GetImage().isNull(), printMode);
