@@ -3,6 +3,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Utilities.h"
 #include "geodata/series/GammaTables.h"
+#include "geodata/series/ImageBufferPool.h"
 #include "geodata/series/JPEGFile.h"
 #include "geodata/series/JpegDecoder.h"
 #include "geodata/series/SegmentData.h"
@@ -323,7 +324,7 @@ void CMapSegment::RenderVector()
     }
     QImage image;
     for (;;) {
-        image = QImage(m_width, m_height, QImage::Format_RGB32);
+        image = tarnwick::NewSegmentImage(QSize(m_width, m_height));
         if (!image.isNull())
             break;
         if (m_width < kHalvingWidth) {
