@@ -10,7 +10,8 @@ jobs="$(nproc)"
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF \
+    -DTARNWICK_SAMPLE_DATA=OFF
 cmake --build build-tsan -j"$jobs" --target tarnwick_foundation_tests tarnwick_platform_tests tarnwick_geodata_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_foundation_tests \
@@ -19,7 +20,8 @@ QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_platform_tests --gtest_filte
 QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_geodata_tests --gtest_filter='PackedSeriesThreads.*:JpegDecoder.Threads*'
 unset TSAN_OPTIONS
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=OFF \
+    -DTARNWICK_SAMPLE_DATA=OFF
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
