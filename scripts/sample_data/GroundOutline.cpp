@@ -116,13 +116,18 @@ QPointF RingLabelPoint(const std::vector<QPointF>& ring)
 {
     if (ring.size() < 3)
         return ring.empty() ? QPointF() : ring.front();
-    double sumX = 0, sumY = 0;
-    for (const QPointF& point : ring) {
-        sumX += point.x();
-        sumY += point.y();
+    // The area's centroid (vertices crowd along intricate coasts, so their mean would not do).
+    double twiceArea = 0, sumY = 0;
+    const QPointF origin = ring.front();
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const QPointF a = ring[j] - origin;
+        const QPointF b = ring[i] - origin;
+        const double cross = a.x() * b.y() - b.x() * a.y();
+        twiceArea += cross;
+        sumY += (a.y() + b.y()) * cross;
     }
     QPointF middle;
-    if (WidestStretch(ring, sumY / ring.size(), middle))
+    if (twiceArea != 0 && WidestStretch(ring, origin.y() + sumY / (3 * twiceArea), middle))
         return middle;
     double south = ring.front().y(), north = south;
     for (const QPointF& point : ring) {

@@ -19,7 +19,7 @@ std::string EncodeJpeg(const QImage& image, const QRect& area, int quality)
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     const int result = tjCompress2(handle, first, area.width(), static_cast<int>(image.bytesPerLine()), area.height(),
-                                   TJPF_BGRX, &jpeg, &size, TJSAMP_420, quality, TJFLAG_ACCURATEDCT);
+                                   TJPF_BGRX, &jpeg, &size, TJSAMP_444, quality, TJFLAG_ACCURATEDCT);
     std::string bytes;
     if (result == 0)
         bytes.assign(reinterpret_cast<const char*>(jpeg), size);

@@ -9,7 +9,9 @@
 
 namespace tarnwick::sample {
 
-// The area of an RGB32 image as a JFIF file (4:2:0); throws when TurboJPEG fails.
+// The area of an RGB32 image as a JFIF file. Colour is kept at full resolution
+// (4:4:4): map symbols and names are only a few pixels across. Throws when
+// TurboJPEG fails.
 std::string EncodeJpeg(const QImage& image, const QRect& area, int quality);
 
 } // namespace tarnwick::sample

@@ -20,8 +20,16 @@ namespace tarnwick::sample {
 
 namespace {
 
-constexpr double kWellingtonLat = -41.28664;
-constexpr double kWellingtonLon = 174.77557;
+struct DetailPlace {
+    const char* tag;
+    double lat;
+    double lon;
+};
+
+// Places whose surroundings are pictured at the series' own size: the
+// capital, the most crowded names, the islands east of 180 degrees.
+constexpr DetailPlace kDetailPlaces[] = {
+    {"wellington", -41.28664, 174.77557}, {"auckland", -36.86667, 174.76667}, {"chathams", -43.95, -176.55}};
 constexpr int kDetailSegments = 3;
 
 QPolygonF Polygon(const CDigitalMapPart& part)
@@ -135,7 +143,6 @@ std::vector<OverviewPicture> RenderOverviews(const std::string& dataFolder, int 
         *reason = "cannot read " + dataFolder + "/Series.dat";
         return {};
     }
-    const QPointF wellington = LatLonToGround(kWellingtonLat, kWellingtonLon);
     for (int row = 0; row < table.GetRowCount(); ++row) {
         CSourceMap series;
         series.LoadDescription(table, row);
@@ -150,14 +157,17 @@ std::vector<OverviewPicture> RenderOverviews(const std::string& dataFolder, int 
         const int cell = std::max(16, sizePixels / std::max(columns, rows));
         const std::string id = series.sSeriesID;
         pictures.push_back({id + "-overview.png", DrawArea(series, 0, 0, rows, columns, cell, 0)});
-        const int centreRow = static_cast<int>((series.iNorthOrigin - wellington.y()) / ground);
-        const int centreColumn = static_cast<int>((wellington.x() - series.iEastOrigin) / ground);
-        const int firstRow = std::clamp(centreRow - kDetailSegments / 2, 0, std::max(0, rows - kDetailSegments));
-        const int firstColumn =
-            std::clamp(centreColumn - kDetailSegments / 2, 0, std::max(0, columns - kDetailSegments));
-        pictures.push_back({id + "-wellington.png",
-                            DrawArea(series, firstRow, firstColumn, std::min(rows, kDetailSegments),
-                                     std::min(columns, kDetailSegments), series.iSegmentPixelWidth, 2)});
+        for (const DetailPlace& place : kDetailPlaces) {
+            const QPointF centre = LatLonToGround(place.lat, place.lon);
+            const int centreRow = static_cast<int>((series.iNorthOrigin - centre.y()) / ground);
+            const int centreColumn = static_cast<int>((centre.x() - series.iEastOrigin) / ground);
+            const int firstRow = std::clamp(centreRow - kDetailSegments / 2, 0, std::max(0, rows - kDetailSegments));
+            const int firstColumn =
+                std::clamp(centreColumn - kDetailSegments / 2, 0, std::max(0, columns - kDetailSegments));
+            pictures.push_back({id + "-" + place.tag + ".png",
+                                DrawArea(series, firstRow, firstColumn, std::min(rows, kDetailSegments),
+                                         std::min(columns, kDetailSegments), series.iSegmentPixelWidth, 0)});
+        }
     }
     return pictures;
 }

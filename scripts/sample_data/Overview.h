@@ -19,7 +19,7 @@ struct OverviewPicture {
 };
 
 // The whole frame of every series, about sizePixels wide, and the segments
-// around Wellington at their own size.
+// around Wellington, Auckland and the Chathams at their own size.
 std::vector<OverviewPicture> RenderOverviews(const std::string& dataFolder, int sizePixels, std::string* reason);
 
 } // namespace tarnwick::sample

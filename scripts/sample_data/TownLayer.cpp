@@ -81,6 +81,7 @@ TownLayer::TownLayer(const std::vector<Town>& towns, int metresPerPixel, int fon
             taken.push_back(box);
             town.labelled = true;
             town.textOrigin = corner - text.topLeft();
+            town.nameBox = box;
             town.bounds = box.united(DotRect(p, town.city));
             break;
         }

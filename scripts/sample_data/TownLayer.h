@@ -23,7 +23,8 @@ struct PlacedTown {
     bool city = false;
     bool labelled = false;
     QPointF textOrigin; // baseline start
-    QRectF bounds;  // dot and name with their halo
+    QRectF nameBox; // the name with its halo
+    QRectF bounds;  // dot and name
 };
 
 class TownLayer {
