@@ -3,7 +3,12 @@
 // segment corners of the sample series.
 #pragma once
 
+#include "GroundOutline.h"
+#include "LandMask.h"
+#include "MapdataOutline.h"
+#include "ReliefTiles.h"
 #include "SampleFrame.h"
+#include "Terrain.h"
 
 #include "geodata/coords/Projections.h"
 #include "support/TempFolder.h"
@@ -14,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -127,5 +133,28 @@ inline std::string UniformGreyJpeg(int size, unsigned char grey)
     tjDestroy(handle);
     return bytes;
 }
+
+// The island across the corner above, read back as the tool reads its
+// outline, with its land mask and a relief of 2,000 m everywhere.
+struct IslandWorld {
+    explicit IslandWorld(const TempFolder& temp)
+    {
+        const std::string base = (temp.Path() / "nz").string();
+        WriteMapdata(base, IslandAround(kCornerEast, kCornerNorth, "Test Island"));
+        std::string reason;
+        if (!outline.Read(base, &reason) ||
+            !relief.AddTile(temp.Write("relief.jpg", UniformGreyJpeg(64, 200)), 157.5, -22.5, 22.5, &reason))
+            throw std::runtime_error(reason);
+        ground = std::make_unique<tarnwick::sample::GroundOutline>(outline);
+        land = std::make_unique<tarnwick::sample::LandMask>(*ground, 0.005);
+        terrain = std::make_unique<tarnwick::sample::Terrain>(*land, relief);
+    }
+
+    tarnwick::sample::MapdataOutline outline;
+    std::unique_ptr<tarnwick::sample::GroundOutline> ground;
+    std::unique_ptr<tarnwick::sample::LandMask> land;
+    tarnwick::sample::ReliefTiles relief;
+    std::unique_ptr<tarnwick::sample::Terrain> terrain;
+};
 
 } // namespace sample_test

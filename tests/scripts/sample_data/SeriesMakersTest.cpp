@@ -31,15 +31,6 @@ class IslandSeries : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string base = (temp.Path() / "nz").string();
-        sample_test::WriteMapdata(base, sample_test::IslandAround(kCornerEast, kCornerNorth, "Test Island"));
-        std::string reason;
-        ASSERT_TRUE(outline.Read(base, &reason)) << reason;
-        ground = std::make_unique<GroundOutline>(outline);
-        land = std::make_unique<LandMask>(*ground, 0.005);
-        ASSERT_TRUE(relief.AddTile(temp.Write("relief.jpg", sample_test::UniformGreyJpeg(64, 200)), 157.5, -22.5,
-                                   22.5, &reason));
-        terrain = std::make_unique<Terrain>(*land, relief);
         const auto [lon, lat] = sample_test::LonLatOf(kCornerEast + 5000, kCornerNorth + 5000);
         towns = {{"Testtown", lon, lat, 50000}};
         data = temp.Path() / "data";
@@ -64,11 +55,9 @@ protected:
     }
 
     TempFolder temp;
-    MapdataOutline outline;
-    std::unique_ptr<GroundOutline> ground;
-    std::unique_ptr<LandMask> land;
-    ReliefTiles relief;
-    std::unique_ptr<Terrain> terrain;
+    sample_test::IslandWorld world{temp};
+    const GroundOutline* ground = world.ground.get();
+    const Terrain* terrain = world.terrain.get();
     std::vector<Town> towns;
     std::filesystem::path data;
 };

@@ -44,30 +44,13 @@ TEST(ReliefTiles, AnswersInsideItsTilesOnEitherSideOf180)
 
 class IslandTerrain : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const std::string base = (temp.Path() / "nz").string();
-        sample_test::WriteMapdata(base, sample_test::IslandAround(sample_test::kCornerEast,
-                                                                  sample_test::kCornerNorth, "Test Island"));
-        std::string reason;
-        ASSERT_TRUE(outline.Read(base, &reason)) << reason;
-        ground = std::make_unique<GroundOutline>(outline);
-        land = std::make_unique<LandMask>(*ground, 0.005);
-        ASSERT_TRUE(relief.AddTile(temp.Write("relief.jpg", sample_test::UniformGreyJpeg(64, 200)), 157.5, -22.5,
-                                   22.5, &reason));
-        terrain = std::make_unique<Terrain>(*land, relief);
-        centre = sample_test::LonLatOf(sample_test::kCornerEast, sample_test::kCornerNorth);
-        lake = sample_test::LonLatOf(sample_test::kCornerEast + 1000, sample_test::kCornerNorth - 1000);
-    }
-
     TempFolder temp;
-    MapdataOutline outline;
-    std::unique_ptr<GroundOutline> ground;
-    std::unique_ptr<LandMask> land;
-    ReliefTiles relief;
-    std::unique_ptr<Terrain> terrain;
-    std::pair<double, double> centre; // lon, lat of the island's middle (in its lake)
-    std::pair<double, double> lake;
+    sample_test::IslandWorld world{temp};
+    const LandMask* land = world.land.get();
+    const Terrain* terrain = world.terrain.get();
+    // In the island's lake.
+    std::pair<double, double> lake =
+        sample_test::LonLatOf(sample_test::kCornerEast + 1000, sample_test::kCornerNorth - 1000);
 };
 
 TEST_F(IslandTerrain, LandIsTheIslandLessItsLake)
