@@ -10,14 +10,15 @@ jobs="$(nproc)"
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# The thread tests, by suite name; their files are listed in tests/CMakeLists.txt.
+thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
+thread_tests+=':CallQueue.*'
+thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF \
     -DTARNWICK_SAMPLE_DATA=OFF
-cmake --build build-tsan -j"$jobs" --target tarnwick_foundation_tests tarnwick_platform_tests tarnwick_geodata_tests
+cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
-QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_foundation_tests \
-    --gtest_filter='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
-QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_platform_tests --gtest_filter='CallQueue.*'
-QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_geodata_tests --gtest_filter='PackedSeriesThreads.*:JpegDecoder.Threads*'
+QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_thread_tests --gtest_filter="$thread_tests"
 unset TSAN_OPTIONS
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=OFF \

@@ -30,18 +30,7 @@ void Finish(QProcess& child, ChildTestResult& result)
 
 ChildTestResult RunTestInChild(const std::string& test, const std::map<std::string, std::string>& environment)
 {
-    QProcess child;
-    StartChild(child, test, environment);
-    ChildTestResult result;
-    result.started = child.waitForStarted(30000);
-    if (!result.started)
-        return result;
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished();
-    }
-    Finish(child, result);
-    return result;
+    return RunTestInChildUntil(test, environment, [](const std::string&) { return false; });
 }
 
 ChildTestResult RunTestInChildUntil(const std::string& test, const std::map<std::string, std::string>& environment,
