@@ -7,14 +7,14 @@
 #include <QColor>
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnwick::sample {
 
 namespace {
-
-constexpr int kJpegQuality = 88;
 
 double CoastPixels(int metresPerPixel)
 {
@@ -41,7 +41,7 @@ RasterSeriesMaker::RasterSeriesMaker(const RasterSeriesSpec& spec, const GroundO
         m_towns = std::make_unique<TownLayer>(towns, spec.metresPerPixel, TownFontPixels(spec.metresPerPixel),
                                                spec.townPopulation);
     for (const GroundPolygon& polygon : outline.Polygons())
-        m_rings.emplace_back(QList<QPointF>(polygon.ring.begin(), polygon.ring.end()));
+        m_rings.push_back(RingOfGround(polygon.ring));
     QImage sea(kSegmentPixels, kSegmentPixels, QImage::Format_RGB32);
     sea.fill(QColor(QRgb(kSeaColour)));
     m_seaFile = SegmentFile(EncodeJpeg(sea, sea.rect(), kJpegQuality), -1, -1);
@@ -87,17 +87,28 @@ QImage RasterSeriesMaker::RenderRow(int row) const
     QPen coast(QColor(QRgb(kCoastColour)), CoastPixels(m_spec.metresPerPixel));
     coast.setCosmetic(true);
     coast.setJoinStyle(Qt::RoundJoin);
-    // Land first, then the lakes over it, each with its shore.
+    // Land first, then the lakes over it, each with its shore. Each ring is cut
+    // to the row first (its cut edges lie in the margin, off the image), so
+    // that the painter does not trace the whole coast of an island for every row.
+    const int bandTop = static_cast<int>(std::ceil(band.bottom()));
+    const int bandBottom = static_cast<int>(std::floor(band.top()));
     for (bool water : {false, true})
         for (size_t i = 0; i < polygons.size(); ++i) {
             if (polygons[i].water != water || !polygons[i].bounds.intersects(band))
                 continue;
+            const Ring ring = ClipRingAtY(ClipRingAtY(m_rings[i], bandTop, false), bandBottom, true);
+            if (ring.size() < 3)
+                continue;
+            QPolygonF polygon;
+            polygon.reserve(static_cast<qsizetype>(ring.size()));
+            for (const CDigitalMapPoint& p : ring)
+                polygon << QPointF(p.x, p.y);
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(QRgb(water ? kSeaColour : kLandColour)));
-            painter.drawPolygon(m_rings[i], Qt::WindingFill);
+            painter.drawPolygon(polygon, Qt::WindingFill);
             painter.setPen(coast);
             painter.setBrush(Qt::NoBrush);
-            painter.drawPolygon(m_rings[i], Qt::WindingFill);
+            painter.drawPolygon(polygon, Qt::WindingFill);
         }
     if (m_towns) {
         painter.setTransform(QTransform::fromTranslate(0, -top));

@@ -7,13 +7,13 @@
 
 #include "GroundOutline.h"
 #include "Manifest.h"
+#include "RingClip.h"
 #include "SampleFrame.h"
 #include "Terrain.h"
 #include "TownLayer.h"
 #include "support/RasterSegmentWriter.h"
 
 #include <QImage>
-#include <QPolygonF>
 
 #include <memory>
 #include <string>
@@ -48,7 +48,7 @@ private:
     const GroundOutline& m_outline;
     const Terrain& m_terrain;
     std::unique_ptr<TownLayer> m_towns;
-    std::vector<QPolygonF> m_rings;
+    std::vector<Ring> m_rings; // the outline's rings in whole metres
     int m_segmentGround;
     int m_columns;
     int m_rows;

@@ -41,6 +41,15 @@ Ring ClipPass(const Ring& ring, int cut, bool keepHigh, bool alongX)
 
 } // namespace
 
+Ring RingOfGround(const std::vector<QPointF>& points)
+{
+    Ring ring;
+    ring.reserve(points.size());
+    for (const QPointF& p : points)
+        ring.push_back({static_cast<int32_t>(std::lround(p.x())), static_cast<int32_t>(std::lround(p.y()))});
+    return ring;
+}
+
 Ring ClipRingAtX(const Ring& ring, int cut, bool keepHigh)
 {
     return ClipPass(ring, cut, keepHigh, true);

@@ -5,11 +5,16 @@
 
 #include "geodata/vector/DigitalMapPoint.h"
 
+#include <QPointF>
+
 #include <vector>
 
 namespace tarnwick::sample {
 
 using Ring = std::vector<CDigitalMapPoint>;
+
+// Ground points rounded to whole metres.
+Ring RingOfGround(const std::vector<QPointF>& points);
 
 // Keeps x >= cut (keepHigh) or x <= cut of the ring; the same with y.
 Ring ClipRingAtX(const Ring& ring, int cut, bool keepHigh);

@@ -13,6 +13,7 @@ constexpr int kEastOrigin = 1040000;
 constexpr int kFrameEast = 2500000;
 constexpr int kFrameSouth = 4700000;
 constexpr int kSegmentPixels = 400;
+constexpr int kJpegQuality = 88;
 
 // 0xRRGGBB. Far apart, so that land and sea stay apart after JPEG coding.
 constexpr uint32_t kSeaColour = 0xA8D0F0;

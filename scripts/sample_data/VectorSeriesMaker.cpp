@@ -25,15 +25,6 @@ constexpr double kLabelPixels = 13;
 constexpr double kLabelledArea[kLevels] = {500, 50, 5, 0.5, 0};
 constexpr int kTownIdBase = 100000;
 
-Ring GroundRing(const std::vector<QPointF>& points)
-{
-    Ring ring;
-    ring.reserve(points.size());
-    for (const QPointF& p : points)
-        ring.push_back({static_cast<int32_t>(std::lround(p.x())), static_cast<int32_t>(std::lround(p.y()))});
-    return ring;
-}
-
 VectorPartSpec Part(const std::vector<CDigitalMapPoint>& points)
 {
     VectorPartSpec part;
@@ -104,7 +95,7 @@ void VectorSeriesMaker::BuildRow(int row)
     for (const GroundPolygon& polygon : m_outline.Polygons()) {
         if (polygon.bounds.top() > top + margin || polygon.bounds.bottom() < bottom - margin)
             continue;
-        const Ring band = ClipRingAtY(ClipRingAtY(GroundRing(polygon.ring), top + margin, false), bottom - margin, true);
+        const Ring band = ClipRingAtY(ClipRingAtY(RingOfGround(polygon.ring), top + margin, false), bottom - margin, true);
         if (band.size() < 3)
             continue;
         std::vector<CGroundPoint> shore;
