@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -63,6 +64,40 @@ void Manifest::Save(const std::string& signature) const
     out.close();
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+void Manifest::RemoveListed(const std::filesystem::path& root)
+{
+    std::ifstream in(root / kFileName);
+    std::string line;
+    std::vector<std::filesystem::path> folders;
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first)
+            continue; // the signature
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos)
+            continue;
+        const std::filesystem::path relative = std::filesystem::path(line.substr(blank + 1)).lexically_normal();
+        if (relative.empty() || relative.is_absolute() || *relative.begin() == "..")
+            continue; // never outside the data folder
+        std::error_code error;
+        std::filesystem::remove(root / relative, error);
+        for (auto folder = relative.parent_path(); !folder.empty(); folder = folder.parent_path())
+            folders.push_back(folder);
+    }
+    in.close();
+    // Deepest first, so that a folder's emptied sub-folders are gone before it.
+    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+        return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+    });
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const auto& folder : folders) {
+        std::error_code error;
+        if (std::filesystem::is_empty(root / folder, error) && !error)
+            std::filesystem::remove(root / folder, error);
+    }
+    std::error_code error;
+    std::filesystem::remove(root / kFileName, error);
 }
 
 bool Manifest::Verify(const std::filesystem::path& root, const std::string& signature, std::string* reason)

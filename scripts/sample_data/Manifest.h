@@ -27,6 +27,10 @@ public:
     // Writes the list with the signature on its first line.
     void Save(const std::string& signature) const;
 
+    // Removes the files a saved list names (and the folders this leaves
+    // empty), then the list; files and folders it does not name stay.
+    static void RemoveListed(const std::filesystem::path& root);
+
     // True when the list exists, carries the signature and every file in it
     // exists with its recorded size; otherwise false and the reason.
     static bool Verify(const std::filesystem::path& root, const std::string& signature, std::string* reason);

@@ -62,8 +62,7 @@ private:
 
 void RemoveSampleData(const std::filesystem::path& output)
 {
-    std::filesystem::remove(output / Manifest::kFileName);
-    std::filesystem::remove_all(output / "Sample");
+    Manifest::RemoveListed(output);
     for (const char* name : kTopFiles)
         std::filesystem::remove(output / name);
 }

@@ -23,8 +23,8 @@ struct SampleInputs {
 // cannot be read. Reports its steps and times on standard output.
 void MakeSampleData(const SampleInputs& inputs, const std::filesystem::path& output);
 
-// The files and folders of the data set under a data folder, which a new run
-// replaces (other files there, such as help pages, are left alone).
+// Removes what an earlier run listed in the data folder, and the tables and
+// files of the set; other files there (help pages, a user's own maps) stay.
 void RemoveSampleData(const std::filesystem::path& output);
 
 } // namespace tarnwick::sample

@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <stdexcept>
 
 namespace tarnwick::sample {
 

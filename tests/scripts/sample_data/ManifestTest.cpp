@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -36,6 +37,29 @@ TEST(Manifest, TellsWhetherTheDataIsWholeAndMadeTheSameWay)
     std::filesystem::remove(temp.Path() / "Series.dat");
     EXPECT_FALSE(Manifest::Verify(temp.Path(), "abc", &reason));
     EXPECT_NE(reason.find("Series.dat"), std::string::npos);
+}
+
+TEST(Manifest, RemovesWhatItListedAndNothingElse)
+{
+    TempFolder temp;
+    const std::filesystem::path data = temp.Path() / "data";
+    Manifest manifest(data);
+    manifest.Write("Series.dat", "series");
+    manifest.Write("Sample/250m/000000/000400.jpg", "segment");
+    manifest.Write("Sample/100m/000000/000400.jpg", "segment");
+    manifest.Save("abc");
+    temp.Write("data/Sample/100m/mine.txt", "a user's own file");
+    temp.Write("outside.txt", "not the data's");
+    // A damaged list that points outside the data folder.
+    std::ofstream(data / Manifest::kFileName, std::ios::app) << "14 ../outside.txt\n";
+
+    Manifest::RemoveListed(data);
+    EXPECT_FALSE(std::filesystem::exists(data / "Series.dat"));
+    EXPECT_FALSE(std::filesystem::exists(data / "Sample/250m")); // emptied folders go
+    EXPECT_FALSE(std::filesystem::exists(data / "Sample/100m/000000"));
+    EXPECT_TRUE(std::filesystem::exists(data / "Sample/100m/mine.txt"));
+    EXPECT_TRUE(std::filesystem::exists(temp.Path() / "outside.txt"));
+    EXPECT_FALSE(std::filesystem::exists(data / Manifest::kFileName));
 }
 
 TEST(Manifest, RecordsOnlyFilesThatExist)
