@@ -3,6 +3,8 @@
 // segments (drawing and JPEG coding) beside the plain TurboJPEG coding of the
 // same pixels. Needs the outline the build unpacked (build/sample-data-cache,
 // or $TARNWICK_SAMPLE_CACHE) and marble-qt-data.
+#include "GuiApplication.h"
+
 #include "CityPlacemarks.h"
 #include "GroundOutline.h"
 #include "JpegEncoder.h"
@@ -13,8 +15,6 @@
 #include "SampleDataMaker.h"
 #include "SampleFrame.h"
 #include "Terrain.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -35,18 +35,6 @@ std::string OutlineBase()
 {
     const char* cache = std::getenv("TARNWICK_SAMPLE_CACHE");
     return std::string(cache ? cache : TARNWICK_SAMPLE_CACHE) + "/nzHires";
-}
-
-// Names are drawn off screen: fonts need a GUI application.
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
 }
 
 bool InputsPresent(benchmark::State& state)

@@ -26,7 +26,7 @@ std::string SourcesText(const SourceVersions& versions)
             "2. Towns: marble-qt-data "
          << versions.marble
          << " (Debian), file\n"
-            "   /usr/share/marble/data/placemarks/cityplacemarks.cache (the 33 places with country code NZ).\n"
+            "   /usr/share/marble/data/placemarks/cityplacemarks.cache (the places with country code NZ).\n"
             "   The place data is from GeoNames (https://www.geonames.org/), licensed under the\n"
             "   Creative Commons Attribution 3.0 licence (CC BY 3.0). Attribution: GeoNames.org.\n\n"
             "3. Relief: marble-qt-data "
