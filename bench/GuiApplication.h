@@ -1,5 +1,4 @@
-// Benchmarks that draw need a GUI application (fonts, painters on images):
-// one made at first use, on the offscreen platform.
+// Benchmarks that draw text or images make sure a Qt GUI application exists first.
 #pragma once
 
 #include <QGuiApplication>
