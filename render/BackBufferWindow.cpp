@@ -50,7 +50,11 @@ void BackBufferWindow::Redraw(CBaseQuillonViewPort& viewport)
     const QRect box = waiting.boundingRect();
     {
         QPainter painter(&m_image);
-        painter.setClipRegion(waiting);
+        // A plain rectangle keeps the painter on its fastest clipping.
+        if (waiting.rectCount() == 1)
+            painter.setClipRect(box);
+        else
+            painter.setClipRegion(waiting);
         viewport.Draw(&painter, 0, box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
     }
     Changed(waiting);

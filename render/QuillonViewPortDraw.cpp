@@ -373,6 +373,8 @@ void CQuillonViewPort::WaitForPrefetch()
 
 void CQuillonViewPort::DrawUserFeatures(QPainter* dc, int, int left, int top, int right, int bottom)
 {
+    if (!AreUserFeaturesShown() || !GetVisibleFeatures())
+        return;
     // The update rectangle is drawn whole, so features crossing its edges are not cut.
     if (left != right && !IsPrinting() && dc->hasClipping())
         dc->setClipRegion(dc->clipRegion() | tarnwick::RectFromEdges(left, top, right, bottom));
