@@ -2,11 +2,10 @@
 // redraw beside QPainter::drawImage of the same decoded images at the same
 // places, and a draw from the files with 1, 2 and 4 loader threads beside one
 // thread decoding the same files with tjDecompress2 and drawing them.
-#include "geodata/series/SourceMap.h"
-#include "geodata/tables/MemoryTable.h"
 #include "render/BackBufferWindow.h"
 #include "render/QuillonViewPort.h"
 #include "support/SeriesFolderWriter.h"
+#include "support/SeriesFromRow.h"
 #include "support/SeriesTableWriter.h"
 #include "support/TestPatternJpeg.h"
 
@@ -51,13 +50,7 @@ struct BenchSeries {
         row.sSeriesPath = "Topo";
         row.fNorthOrigin = kNorth;
         row.fEastOrigin = kEast;
-        const std::string table = (folder / "Series.dat").string();
-        std::ofstream(table, std::ios::binary) << SeriesTableBytes({row});
-        CMemoryTable rows("Series");
-        rows.LoadFromFile(table, nullptr);
-        series = std::make_unique<CSourceMap>();
-        series->LoadDescription(rows, 0);
-        series->SetDataFolder(folder.string());
+        series = SeriesFromRow(folder, row, folder.string());
     }
     ~BenchSeries()
     {

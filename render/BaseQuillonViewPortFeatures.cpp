@@ -35,6 +35,7 @@ bool IsPathType(int type)
 
 void CBaseQuillonViewPort::GetFeatureScreenRect(CUserFeature* feature, QRect* rect)
 {
+    ProjectFeature(feature);
     CMapRect bounds;
     feature->GetBoundingRect(bounds, *this, nullptr);
     QRect screen;

@@ -48,6 +48,18 @@ CMapSegment* PopFront(std::vector<CMapSegment*>& queue)
     return first;
 }
 
+// The first segment of a queue, taken under the queue's lock; null when the
+// queue is empty. A counter given grows by one with the segment taken.
+CMapSegment* TakeFirst(CriticalSection& lock, std::vector<CMapSegment*>& queue, int* taken = nullptr)
+{
+    CSectionLock hold(lock);
+    if (queue.empty())
+        return nullptr;
+    if (taken)
+        ++*taken;
+    return PopFront(queue);
+}
+
 } // namespace
 
 std::vector<CQuillonViewPort::Tile> CQuillonViewPort::LayOutTiles() const
@@ -157,12 +169,12 @@ void CQuillonViewPort::Draw(QPainter* dc, int, int left, int top, int right, int
         GetWindow()->BeginWaitCursor();
     PaintReadySegments(*dc, printing);
     JoinLoaders();
-    if (waitCursor)
-        GetWindow()->EndWaitCursor();
 
     DrawUserFeatures(dc, 0, left, top, right, bottom);
     if (m_prefetchThreadsRunning == 0 && !printing && !IsPreview())
         StartPrefetch();
+    if (waitCursor)
+        GetWindow()->EndWaitCursor();
     m_targetDC = nullptr;
 }
 
@@ -199,15 +211,7 @@ void CQuillonViewPort::QueueSegmentForDraw(CMapSegment* segment)
 
 void CQuillonViewPort::LoadThreadProc()
 {
-    for (;;) {
-        CMapSegment* segment = nullptr;
-        {
-            CSectionLock lock(m_queueLock);
-            if (m_loadQueue.empty())
-                return;
-            segment = PopFront(m_loadQueue);
-            ++m_inProgress;
-        }
+    while (CMapSegment* segment = TakeFirst(m_queueLock, m_loadQueue, &m_inProgress)) {
         // Never throws: a failed load leaves the segment to be painted white.
         LoadSegment(*segment);
         {
@@ -348,14 +352,7 @@ void CQuillonViewPort::PrefetchThreadProc()
         --m_prefetchThreadsRunning;
         m_prefetchDoneEvent.Set();
     });
-    for (;;) {
-        CMapSegment* segment = nullptr;
-        {
-            CSectionLock lock(m_prefetchLock);
-            if (m_prefetchQueue.empty())
-                return;
-            segment = PopFront(m_prefetchQueue);
-        }
+    while (CMapSegment* segment = TakeFirst(m_prefetchLock, m_prefetchQueue)) {
         if (!IsSegmentLoaded(segment))
             LoadSegment(*segment);
         DoneWithSegment(segment);

@@ -8,6 +8,7 @@
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/FeatureTestSupport.h"
 #include "geodata/series/MapSegment.h"
+#include "geodata/vector/DigitalMapFeature.h"
 #include "support/RasterSegmentWriter.h"
 #include "support/TestPatternJpeg.h"
 
@@ -270,8 +271,31 @@ TEST_F(RasterDraw, AltitudesComeFromElevationGridsOfThreeDimensionalSeries)
     view.Redraw();
     EXPECT_EQ(view.viewport.GetAltitude(at.north, at.east), 200);
 
+    // A page viewport makes the segment for the look-up and deletes it again;
+    // nothing is loaded for it, so there is no grid to read.
+    CQuillonViewPort page(series.get(), nullptr);
+    page.SetCaching(false);
+    page.SetViewRect(QRect(0, 0, 100, 100));
+    page.SetZoom(3, false);
+    page.SetCenter(at.north, at.east);
+    EXPECT_EQ(page.GetAltitude(at.north, at.east), 0);
+    EXPECT_EQ(page.GetUncachedCount(), 0);
+
     series->b3D = false;
     const int cached = view.viewport.GetCachedCount();
     EXPECT_EQ(view.viewport.GetAltitude(at.north - 5000, at.east), 0);
     EXPECT_EQ(view.viewport.GetCachedCount(), cached); // no segment made for it
+}
+
+TEST_F(RasterDraw, TheSegmentFileUnderAPoint)
+{
+    MakeSeries(1, 2);
+    CQuillonViewPort viewport(series.get(), nullptr);
+    const CGroundPoint inside = SegmentCentre(0, 1);
+    const CSegmentFile file = viewport.GetSegmentFile(inside.north, inside.east);
+    EXPECT_EQ(file.GetName(), "000000 000400");
+    EXPECT_EQ(file.GetPath(), (temp.Path() / "maps" / "Topo" / "000000" / "000400.jpg").string());
+    const CGroundPoint missing = SegmentCentre(1, 1);
+    EXPECT_TRUE(viewport.GetSegmentFile(missing.north, missing.east).GetPath().empty());
+    EXPECT_EQ(viewport.FindFeatureAt(inside.north, inside.east), nullptr); // a raster series has no features
 }
