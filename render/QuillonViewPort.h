@@ -18,6 +18,7 @@
 #include "render/BaseQuillonViewPort.h"
 
 #include <QRect>
+#include <QRegion>
 
 #include <atomic>
 #include <cstdint>
@@ -100,6 +101,15 @@ private:
     };
 
     std::vector<Tile> LayOutTiles() const;
+    // The tile's segment, with the tile as its screen rectangle; null when
+    // the tile is not visible or has no segment.
+    CMapSegment* SegmentOfVisibleTile(const Tile& tile, const QRegion& visible);
+    // Pass 1: queues every visible tile's segment for painting when all are
+    // decoded already; false (nothing queued) otherwise.
+    bool QueueCachedTiles(const std::vector<Tile>& tiles, const QRegion& visible);
+    // Pass 2: queues every visible tile's segment and loads the missing ones;
+    // true when some had to be loaded by threads.
+    bool QueueAndLoadTiles(const std::vector<Tile>& tiles, const QRegion& visible, bool printing);
     void TrimCache();
     CacheEntry* FindEntry(const CMapSegment* segment);
     const CacheEntry* FindEntry(const CMapSegment* segment) const;

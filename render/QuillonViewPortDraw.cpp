@@ -100,71 +100,13 @@ void CQuillonViewPort::Draw(QPainter* dc, int, int left, int top, int right, int
     dc->setClipRect(GetViewRect(), Qt::IntersectClip);
     const std::vector<Tile> tiles = LayOutTiles();
     const QRegion visible = tarnwick::VisibleRegion(*dc);
-    const QSize tileSize = GetTileSize();
     const bool printing = IsPrinting();
 
-    // Pass 1: when every visible segment is decoded already, paint at once.
-    // Only a caching screen viewport: segments made without caching are
-    // owned by the draw and would not be found again by pass 2.
-    bool allReady = false;
-    if (!printing && IsCaching()) {
-        allReady = true;
-        std::vector<CMapSegment*> ready;
-        for (const Tile& tile : tiles) {
-            if (!tarnwick::RectVisible(visible, tile.rect))
-                continue;
-            CMapSegment* segment = GetSegment(tile.north, tile.east, tileSize.width(), tileSize.height());
-            if (!segment)
-                continue;
-            if (!IsSegmentLoaded(segment)) {
-                DoneWithSegment(segment);
-                allReady = false;
-                break;
-            }
-            segment->SetScreenRect(tile.rect);
-            ready.push_back(segment);
-        }
-        if (allReady) {
-            CSectionLock lock(m_queueLock);
-            m_readyQueue = std::move(ready);
-        } else {
-            for (CMapSegment* segment : ready)
-                DoneWithSegment(segment);
-        }
-    }
-
-    // Whether this draw waits for loads, decided before loaders can empty the queue.
+    // Pass 1 only for a caching screen viewport: segments made without
+    // caching are owned by the draw and would not be found again by pass 2.
     bool waitCursor = false;
-    if (!allReady) {
-        // Pass 2: queue every visible segment, loaded or not, and load the rest.
-        WaitForPrefetch();
-        {
-            CSectionLock lock(m_queueLock);
-            m_readyQueue.clear();
-        }
-        for (const Tile& tile : tiles) {
-            if (!tarnwick::RectVisible(visible, tile.rect))
-                continue;
-            CMapSegment* segment = GetSegment(tile.north, tile.east, tileSize.width(), tileSize.height());
-            if (!segment)
-                continue;
-            segment->SetScreenRect(tile.rect);
-            QueueSegmentForDraw(segment);
-        }
-        m_readyEvent.Reset();
-        if (printing) {
-            LoadThreadProc();
-        } else {
-            int waiting = 0;
-            {
-                CSectionLock lock(m_queueLock);
-                waiting = static_cast<int>(m_loadQueue.size());
-            }
-            waitCursor = waiting > 0 && GetWindow();
-            StartLoaders(CMapSegmentCache::LoaderThreadCount(waiting));
-        }
-    }
-
+    if (printing || !IsCaching() || !QueueCachedTiles(tiles, visible))
+        waitCursor = QueueAndLoadTiles(tiles, visible, printing) && GetWindow();
     if (waitCursor)
         GetWindow()->BeginWaitCursor();
     PaintReadySegments(*dc, printing);
@@ -176,6 +118,61 @@ void CQuillonViewPort::Draw(QPainter* dc, int, int left, int top, int right, int
     if (waitCursor)
         GetWindow()->EndWaitCursor();
     m_targetDC = nullptr;
+}
+
+CMapSegment* CQuillonViewPort::SegmentOfVisibleTile(const Tile& tile, const QRegion& visible)
+{
+    if (!tarnwick::RectVisible(visible, tile.rect))
+        return nullptr;
+    const QSize size = GetTileSize();
+    CMapSegment* segment = GetSegment(tile.north, tile.east, size.width(), size.height());
+    if (segment)
+        segment->SetScreenRect(tile.rect);
+    return segment;
+}
+
+bool CQuillonViewPort::QueueCachedTiles(const std::vector<Tile>& tiles, const QRegion& visible)
+{
+    std::vector<CMapSegment*> ready;
+    for (const Tile& tile : tiles) {
+        CMapSegment* segment = SegmentOfVisibleTile(tile, visible);
+        if (!segment)
+            continue;
+        ready.push_back(segment);
+        if (!IsSegmentLoaded(segment)) {
+            for (CMapSegment* taken : ready)
+                DoneWithSegment(taken);
+            return false;
+        }
+    }
+    CSectionLock lock(m_queueLock);
+    m_readyQueue = std::move(ready);
+    return true;
+}
+
+bool CQuillonViewPort::QueueAndLoadTiles(const std::vector<Tile>& tiles, const QRegion& visible, bool printing)
+{
+    WaitForPrefetch();
+    {
+        CSectionLock lock(m_queueLock);
+        m_readyQueue.clear();
+    }
+    for (const Tile& tile : tiles)
+        if (CMapSegment* segment = SegmentOfVisibleTile(tile, visible))
+            QueueSegmentForDraw(segment);
+    m_readyEvent.Reset();
+    if (printing) {
+        LoadThreadProc();
+        return false;
+    }
+    int waiting = 0;
+    {
+        CSectionLock lock(m_queueLock);
+        waiting = static_cast<int>(m_loadQueue.size());
+    }
+    StartLoaders(CMapSegmentCache::LoaderThreadCount(waiting));
+    // Decided before the loaders could empty the queue.
+    return waiting > 0;
 }
 
 void CQuillonViewPort::PaintReadySegments(QPainter& painter, bool printing)
