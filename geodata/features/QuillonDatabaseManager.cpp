@@ -39,8 +39,13 @@ void CQuillonDatabaseManager::PrepareCounter(int openResult)
     // Every stored feature keeps its id: the counter starts above all of them,
     // whatever became of the counter row.
     int64_t largest = 0;
-    if (!GetEngine()->GetDatabase()->MaxId(kFeatureTable, largest))
-        DebugLog("Cannot read the largest feature id of " + GetPath() + ": " + GetEngine()->GetDatabase()->GetLastError());
+    if (!GetEngine()->GetDatabase()->MaxId(kFeatureTable, largest)) {
+        // Without the largest stored id no new id is known to be free.
+        m_counterProblem = "the largest stored feature id cannot be read: " + GetEngine()->GetDatabase()->GetLastError();
+        DebugLog("Id counter of " + GetPath() + ": " + m_counterProblem);
+        return;
+    }
+    m_counterProblem.clear();
     const int64_t lowest = std::clamp<int64_t>(largest + 1, 1, CUniqueId::kCounterId);
     const bool sound = stored >= lowest && stored <= static_cast<int64_t>(CUniqueId::kCounterId);
     m_counter->SetCounter(static_cast<int32_t>(sound ? stored : lowest));
@@ -62,6 +67,10 @@ uint32_t CQuillonDatabaseManager::NextId(int count)
     }
     if (count < 1) {
         SetLastError("no ids were asked for");
+        return 0;
+    }
+    if (!m_counterProblem.empty()) {
+        SetLastError(m_counterProblem);
         return 0;
     }
     const int32_t first = m_counter->GetCounter();

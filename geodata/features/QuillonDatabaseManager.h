@@ -36,4 +36,6 @@ private:
     void PrepareCounter(int openResult);
 
     std::unique_ptr<CUniqueId> m_counter;
+    // Why the counter cannot be trusted (NextId then fails); empty when it can.
+    CStringX m_counterProblem;
 };

@@ -27,6 +27,18 @@ inline CGeoPoint PointAt(double latitude, double longitude, int altitude = 0, do
     return CGeoPoint(lat, lon, altitude, time);
 }
 
+// Ground positions of the geometry, text and drawing tests: NZTM metres near Wellington.
+constexpr int kNorth = 5430000;
+constexpr int kEast = 1750000;
+
+// The point at NZTM ground metres, with its grid coordinates made valid.
+inline CGeoPoint Ground(int north, int east, int altitude = 0, double time = 0)
+{
+    CGeoPoint point;
+    EXPECT_TRUE(point.SetFromGrid(east, north, altitude, time, csNZTM));
+    return point;
+}
+
 const std::string kOhau = "\xC5\x8Chau";      // Ōhau
 const std::string kTawhiti = "T\xC4\x81whiti"; // Tāwhiti
 

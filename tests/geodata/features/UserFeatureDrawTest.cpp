@@ -6,6 +6,7 @@
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/FakeFeatureViewport.h"
+#include "geodata/features/FeatureTestSupport.h"
 #include "geodata/features/UserFeature.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr int kNorth = 5430000;
-constexpr int kEast = 1750000;
+using namespace tarnwick::test;
+
 const QRgb kWhite = qRgb(255, 255, 255);
 constexpr int32_t kBlue = 0xFF0000; // COLORREF 0x00BBGGRR
 constexpr int32_t kRed = 0x0000FF;
@@ -48,13 +49,6 @@ struct Scene {
         return image;
     }
 };
-
-CGeoPoint Ground(int north, int east)
-{
-    CGeoPoint point;
-    EXPECT_TRUE(point.SetFromGrid(east, north, 0, 0, csNZTM));
-    return point;
-}
 
 std::unique_ptr<CUserFeature> Point(int type, int dn = 0, int de = 0)
 {

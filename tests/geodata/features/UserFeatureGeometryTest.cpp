@@ -14,16 +14,7 @@ namespace {
 
 using namespace tarnwick::test;
 
-// Ground positions of the tests: NZTM metres around Wellington.
-constexpr int kNorth = 5430000;
-constexpr int kEast = 1750000;
 
-CGeoPoint Ground(int north, int east, int altitude = 0, double time = 0)
-{
-    CGeoPoint point;
-    EXPECT_TRUE(point.SetFromGrid(east, north, altitude, time, csNZTM));
-    return point;
-}
 
 // A track in NZTM through the ground points (north, east offsets from the base).
 std::unique_ptr<CUserFeature> Track(std::initializer_list<std::pair<int, int>> offsets, int type = uftTrack)

@@ -1,5 +1,6 @@
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
+#include "geodata/features/FeatureTestSupport.h"
 #include "geodata/features/UserFeature.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,9 @@
 
 namespace {
 
-constexpr int kNorth = 5430000;
-constexpr int kEast = 1750000;
+using namespace tarnwick::test;
 
-CGeoPoint Ground(int north, int east, int altitude = 0, double time = 0)
-{
-    CGeoPoint point;
-    EXPECT_TRUE(point.SetFromGrid(east, north, altitude, time, csNZTM));
-    return point;
-}
+
 
 std::unique_ptr<CUserFeature> Path(int type, std::initializer_list<CGeoPoint> points)
 {
