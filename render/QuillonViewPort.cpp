@@ -18,8 +18,8 @@ using tarnwick::TruncateToInt;
 namespace {
 
 // The options' two segment flags; both off without options.
-struct QuillonOptionsView {
-    explicit QuillonOptionsView(const CQuillonOptions* options)
+struct SegmentFlags {
+    explicit SegmentFlags(const CQuillonOptions* options)
         : addGrid(options && options->AddGrid), addOverlay(options && options->AddOverlay)
     {
     }
@@ -102,7 +102,7 @@ CMapSegment* CQuillonViewPort::GetSegment(int north, int east, int pixelWidth, i
     CSourceMap* series = GetSourceMap();
     if (!series)
         return nullptr;
-    const QuillonOptionsView options(GetOptions());
+    const SegmentFlags options(GetOptions());
     // The segment the series gives for the point: beyond the series' north or
     // west edge that is a segment whose rectangle does not hold the point, so
     // the cache is searched by the rectangle, or each look-up there would add
