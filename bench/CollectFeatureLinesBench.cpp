@@ -3,12 +3,14 @@
 // beside the reference of reading and unpacking those 169 files and counting
 // their features with the plain body reader. Files go to $TARNWICK_BENCH_DIR,
 // else the temporary folder.
-#include "BenchSeries.h"
 #include "foundation/ByteStream.h"
+#include "geodata/series/SourceMap.h"
 #include "geodata/vector/DigitalFeatureBody.h"
 #include "geodata/vector/DigitalMapLineList.h"
+#include "BenchFolder.h"
 #include "support/PackedSeriesWriter.h"
 #include "support/SeriesFolderWriter.h"
+#include "support/SeriesFromRow.h"
 #include "support/VectorSegmentWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -70,7 +72,7 @@ std::unique_ptr<CSourceMap> LoadSeries(const fs::path& folder, const char* path)
     row.bDigital = true;
     row.fNorthOrigin = kNorth;
     row.fEastOrigin = kEast;
-    return bench::LoadSeries(folder, row);
+    return SeriesFromRow(folder, row, folder.string());
 }
 
 struct BenchSeries {

@@ -2,9 +2,11 @@
 // the same JPEG bytes at 400 and 1000 pixels (gamma 0); and a half-size
 // request (decoded at 1/2) beside a full decode and a smooth scaling to that
 // size. Files go to $TARNWICK_BENCH_DIR, else the temporary folder.
-#include "BenchSeries.h"
+#include "BenchFolder.h"
+#include "geodata/series/SourceMap.h"
 #include "geodata/series/MapSegment.h"
 #include "support/SeriesFolderWriter.h"
+#include "support/SeriesFromRow.h"
 #include "support/TestPatternJpeg.h"
 
 #include <benchmark/benchmark.h>
@@ -52,7 +54,7 @@ struct BenchSeries {
         row.fPixelsPerSegment = pixels;
         row.fNorthOrigin = kNorth;
         row.fEastOrigin = kEast;
-        return bench::LoadSeries(folder, row);
+        return SeriesFromRow(folder, row, folder.string());
     }
 
     ~BenchSeries()

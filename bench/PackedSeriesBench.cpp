@@ -2,10 +2,12 @@
 // keys (one IN query) beside 30 single reads, and beside the same query run
 // through the plain SQLite C API, on a file of 10,000 rows of 50 KB blobs
 // (about 500 MB, written once to $TARNWICK_BENCH_DIR, else the temporary folder).
-#include "BenchSeries.h"
 #include "foundation/ByteStream.h"
 #include "geodata/series/MapSegment.h"
+#include "geodata/series/SourceMap.h"
+#include "BenchFolder.h"
 #include "support/PackedSeriesWriter.h"
+#include "support/SeriesFromRow.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -49,7 +51,7 @@ struct BenchSeries {
         }
         SeriesRow row;
         row.sSeriesPath = "Bench.sqlite";
-        series = bench::LoadSeries(folder, row);
+        series = SeriesFromRow(folder, row, folder.string());
         series->OpenPackedDatabase();
         for (int row = 40; row < 43; ++row)
             for (int column = 50; column < 60; ++column)

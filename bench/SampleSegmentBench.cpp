@@ -1,8 +1,10 @@
 // Finding the starting centre of a folder series of 100 × 100 segment files:
 // GetSampleSegmentCentre beside a plain std::filesystem walk that finds the
 // same segment (the middle row folder's largest file).
-#include "BenchSeries.h"
+#include "geodata/series/SourceMap.h"
+#include "BenchFolder.h"
 #include "support/SeriesFolderWriter.h"
+#include "support/SeriesFromRow.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -30,7 +32,7 @@ struct BenchTree {
                 writer.Add(row * 400, column * 400, std::string(static_cast<size_t>(100 + (row * 37 + column * 11) % 900), 'x'));
         SeriesRow row;
         row.sSeriesPath = "Tree";
-        series = bench::LoadSeries(folder, row);
+        series = SeriesFromRow(folder, row, folder.string());
     }
 
     ~BenchTree()

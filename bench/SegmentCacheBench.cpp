@@ -3,10 +3,12 @@
 // and the memory the cache holds at its limit: the bytes it counts after
 // Trim beside the growth of the process's resident memory. Files go to
 // $TARNWICK_BENCH_DIR, else the temporary folder.
-#include "BenchSeries.h"
+#include "BenchFolder.h"
+#include "geodata/series/SourceMap.h"
 #include "geodata/series/MapSegment.h"
 #include "geodata/series/MapSegmentCache.h"
 #include "support/SeriesFolderWriter.h"
+#include "support/SeriesFromRow.h"
 #include "support/TestPatternJpeg.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +35,7 @@ std::unique_ptr<CSourceMap> LoadSeries(const fs::path& folder, const char* path,
     row.fPixelsPerSegment = pixels;
     row.fNorthOrigin = kNorth;
     row.fEastOrigin = kEast;
-    return bench::LoadSeries(folder, row);
+    return SeriesFromRow(folder, row, folder.string());
 }
 
 struct BenchSeries {
