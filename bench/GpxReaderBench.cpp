@@ -79,7 +79,7 @@ void BM_Ours_FileToFeatures(benchmark::State& state)
     }
     Finish(state, peak);
 }
-BENCHMARK(BM_Ours_FileToFeatures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_FileToFeatures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Gpsbabel_ChildProcess(benchmark::State& state)
 {
@@ -100,7 +100,7 @@ void BM_Gpsbabel_ChildProcess(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * File().bytes);
 }
-BENCHMARK(BM_Gpsbabel_ChildProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gpsbabel_ChildProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Ours_ReaderRows(benchmark::State& state)
 {
@@ -115,7 +115,7 @@ void BM_Ours_ReaderRows(benchmark::State& state)
     }
     Finish(state, peak);
 }
-BENCHMARK(BM_Ours_ReaderRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_ReaderRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_XmlParser_IgnoringHandler(benchmark::State& state)
 {
@@ -131,6 +131,6 @@ void BM_XmlParser_IgnoringHandler(benchmark::State& state)
     }
     Finish(state, peak);
 }
-BENCHMARK(BM_XmlParser_IgnoringHandler)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParser_IgnoringHandler)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
