@@ -22,5 +22,14 @@ std::string Utf8ToLatin1Xml(std::string_view utf8);
 char32_t Windows1252ToUnicode(uint8_t byte);
 // Windows-1252 bytes as UTF-8 text.
 std::string Windows1252ToUtf8(std::string_view bytes);
+// UTF-8 text as Windows-1252 bytes for Garmin records: Māori vowels with
+// macrons (ā ē ī ō ū, either case) become their plain vowels, every other
+// character outside the code page (and every byte that begins no valid UTF-8
+// sequence) becomes '?'. One byte per character, so cuts count characters.
+std::string Utf8ToWindows1252(std::string_view utf8);
+
+// The text with Māori vowels with macrons made plain, keeping their case, so
+// that "Ōhau" keeps its first letter where macrons cannot be shown.
+std::string PlainMacronVowels(std::string_view utf8);
 
 } // namespace tarnwick
