@@ -399,4 +399,33 @@ TEST(GarminPacket, RadianPositions)
     }
 }
 
+TEST(GarminPacket, FieldsNeverReadPastTheData)
+{
+    CGarminPacketBase packet;
+    packet.m_Id = 35;
+    packet.m_Data.WriteText(RecordBytes().U16(0xBEEF).Raw("AB").Bytes());
+    CGarminPacketBase copy;
+    copy.CopyFrom(packet);
+    EXPECT_EQ(copy.m_Id, 35u);
+    EXPECT_EQ(copy.ReadUInt16(), 0xBEEF);
+    EXPECT_EQ(copy.ReadString(), "AB"); // no NUL: ends at the data's end
+    EXPECT_EQ(copy.Remaining(), 0);
+    EXPECT_EQ(copy.ReadInt32(), 0);
+    EXPECT_EQ(copy.ReadFloat(), 0.0f);
+    EXPECT_EQ(copy.ReadDouble(), 0.0);
+    EXPECT_EQ(copy.ReadFixedText(6), "");
+    copy.Rewind();
+    copy.Skip(1000);
+    EXPECT_EQ(copy.Remaining(), 0);
+    copy.Rewind();
+    copy.Skip(1);
+    EXPECT_EQ(copy.ReadUInt16(), 0x41BE);
+    EXPECT_EQ(copy.ReadUInt16(), 0); // one byte left: a value the data holds only partly reads as 0
+    EXPECT_EQ(copy.Remaining(), 0);
+    copy.Clear();
+    EXPECT_EQ(copy.m_Id, 0u);
+    EXPECT_EQ(copy.m_Data.GetSize(), 0);
+    EXPECT_EQ(packet.m_Data.GetSize(), 4); // the copy was its own
+}
+
 } // namespace
