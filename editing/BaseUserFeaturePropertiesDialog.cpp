@@ -100,7 +100,7 @@ const CQuillonOptions& CBaseUserFeaturePropertiesDialog::Options() const
 int CBaseUserFeaturePropertiesDialog::GpsNameLimit() const
 {
     const CQuillonOptions& options = Options();
-    return m_nType == uftTrack || m_nType == uftRoute ? options.MaxTrackName : options.MaxPointName;
+    return UserFeatureKind(m_nType) == 1 ? options.MaxTrackName : options.MaxPointName;
 }
 
 // ---- Loading ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "editing/GarminSymbolStrip.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
