@@ -132,6 +132,8 @@ void CPlaceSearchDialog::FirstTimeSetUp()
 void CPlaceSearchDialog::SetUpList()
 {
     QTreeView* list = m_ui->resultList;
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionsClickable(true);
     int width = 0;
     for (int column = 0; column < m_search.GetColumnCount(); ++column) {
         int columnWidth = m_search.IsDistanceColumn(column) ? kDistWidth : kColumnWidth;
