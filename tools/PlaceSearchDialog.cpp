@@ -37,6 +37,9 @@ CPlaceSearchDialog::CPlaceSearchDialog(uint32_t templateId, QWidget* parent)
     m_model = new tarnwick::PlaceSearchModel(&m_search, this);
     m_ui->resultList->setModel(m_model);
     m_ui->newPointButton->setVisible(templateId != kFeatureTemplate);
+    // The history is picked, never completed into the text being typed: what is
+    // searched is what was typed.
+    m_ui->searchCombo->setCompleter(nullptr);
 
     connect(m_ui->searchCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { OnSearchChanged(); });
     connect(m_ui->proximityEdit, &QLineEdit::textChanged, this, [this] { OnSearchChanged(); });
