@@ -3,7 +3,7 @@
 #include "foundation/ParameterStreamer.h"
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
-#include "search/SearchFixtures.h"
+#include "support/SearchFixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "tools/PlaceSearchDialog.h"

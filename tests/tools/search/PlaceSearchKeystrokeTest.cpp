@@ -4,7 +4,7 @@
 // table reuses must never change an answer.
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
-#include "search/SearchFixtures.h"
+#include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
 #include "tools/PlaceSearchDialog.h"
 #include "tools/SearchTables.h"

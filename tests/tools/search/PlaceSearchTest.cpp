@@ -1,7 +1,7 @@
 // The search without its window: what one keystroke lists, says and chooses.
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
-#include "search/SearchFixtures.h"
+#include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
 #include "tools/PlaceSearch.h"
 

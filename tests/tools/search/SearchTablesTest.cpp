@@ -1,6 +1,6 @@
 // Loading the gazetteer tables on first use.
 #include "geodata/tables/MemoryTable.h"
-#include "search/SearchFixtures.h"
+#include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
 #include "tools/SearchTables.h"
 
