@@ -4,12 +4,13 @@
 // every row as ordinary strings, searched with plain code.
 #pragma once
 
+#include "geodata/tables/MemoryTable.h"
+#include "support/PlainTableReader.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -68,52 +69,28 @@ inline std::string RoadsPath()
     return (GazetteerFolder() / "Roads.dat").string();
 }
 
-struct PlainRow {
-    std::vector<std::string> texts;
-    int32_t east = 0;
-    int32_t north = 0;
-};
+using plaintable::PlainRow;
+using plaintable::ReadPlain;
 
-inline std::vector<PlainRow> ReadPlain(const std::string& path)
+// A table file loaded once for the whole run.
+inline CMemoryTable& LoadedTable(const std::string& path, const char* name, const char* display)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    auto int32 = [&] {
-        int32_t v;
-        std::memcpy(&v, bytes.data() + at, 4);
-        at += 4;
-        return v;
-    };
-    auto text = [&] {
-        std::string s(bytes.data() + at);
-        at += s.size() + 1;
-        return s;
-    };
-    int32_t count = int32();
-    std::vector<std::pair<int, std::string>> columns;
-    for (int32_t i = 0; i < count; ++i) {
-        uint16_t type;
-        std::memcpy(&type, bytes.data() + at, 2);
-        at += 2;
-        columns.emplace_back(type, text());
-    }
-    std::vector<PlainRow> rows;
-    while (at < bytes.size()) {
-        PlainRow row;
-        for (const auto& [type, name] : columns) {
-            if (type == 1)
-                row.texts.push_back(text());
-            else if (name == "East")
-                row.east = int32();
-            else if (name == "North")
-                row.north = int32();
-            else
-                int32();
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    auto* table = new CMemoryTable(name);
+    if (!table->LoadFromFile(path, display))
+        throw std::runtime_error("cannot load " + path);
+    return *table;
+}
+
+inline CMemoryTable& Places()
+{
+    static CMemoryTable& table = LoadedTable(PlacesPath(), "Places", "Category,Name,East,North");
+    return table;
+}
+
+inline CMemoryTable& Roads()
+{
+    static CMemoryTable& table = LoadedTable(RoadsPath(), "Roads", "Name,Crossroad,East,North");
+    return table;
 }
 
 inline std::string Lower(std::string text)

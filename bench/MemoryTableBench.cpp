@@ -9,6 +9,8 @@
 #include "geodata/tables/Query.h"
 #include "geodata/tables/SelectCriteria.h"
 
+#include "support/PlainTableReader.h"
+
 #include "Gazetteer.h"
 
 #include <benchmark/benchmark.h>
@@ -20,31 +22,13 @@
 
 namespace {
 
+using benchgazetteer::Places;
 using benchgazetteer::PlacesPath;
 using benchgazetteer::PlainRow;
 using benchgazetteer::PlainStartsWord;
 using benchgazetteer::ReadPlain;
+using benchgazetteer::Roads;
 using benchgazetteer::RoadsPath;
-
-CMemoryTable& LoadedTable(const std::string& path, const char* name, const char* display)
-{
-    auto* table = new CMemoryTable(name);
-    if (!table->LoadFromFile(path, display))
-        throw std::runtime_error("cannot load " + path);
-    return *table;
-}
-
-CMemoryTable& Places()
-{
-    static CMemoryTable& table = LoadedTable(PlacesPath(), "Places", "Category,Name,East,North");
-    return table;
-}
-
-CMemoryTable& Roads()
-{
-    static CMemoryTable& table = LoadedTable(RoadsPath(), "Roads", "Name,Crossroad,East,North");
-    return table;
-}
 
 const std::vector<PlainRow>& PlainPlaces()
 {

@@ -14,6 +14,8 @@
 #include "tools/PlaceSearch.h"
 #include "tools/PlaceSearchModel.h"
 
+#include "support/PlainTableReader.h"
+
 #include "Gazetteer.h"
 
 #include <benchmark/benchmark.h>
@@ -30,26 +32,6 @@
 namespace {
 
 using namespace benchgazetteer;
-
-CMemoryTable& LoadedTable(const std::string& path, const char* name, const char* display)
-{
-    auto* table = new CMemoryTable(name);
-    if (!table->LoadFromFile(path, display))
-        throw std::runtime_error("cannot load " + path);
-    return *table;
-}
-
-CMemoryTable& Places()
-{
-    static CMemoryTable& table = LoadedTable(PlacesPath(), "Places", "Category,Name,East,North");
-    return table;
-}
-
-CMemoryTable& Roads()
-{
-    static CMemoryTable& table = LoadedTable(RoadsPath(), "Roads", "Name,Crossroad,East,North");
-    return table;
-}
 
 std::string BigRoadsPath()
 {

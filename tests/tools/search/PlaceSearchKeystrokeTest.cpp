@@ -4,6 +4,7 @@
 // table reuses must never change an answer.
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
+#include "support/PlainTableReader.h"
 #include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
 #include "tools/PlaceSearchDialog.h"
@@ -36,52 +37,11 @@ namespace {
 
 // ---- The gazetteer read back with plain code ----
 
-struct PlainRow {
-    std::vector<std::string> texts; // every Text column, in order
-    std::vector<std::string> folded; // the same with ASCII letters in lower case
-    int32_t east = 0;
-    int32_t north = 0;
+// A row of the gazetteer read with plain code, its texts also folded once
+// (ASCII letters in lower case).
+struct PlainRow : plaintable::PlainRow {
+    std::vector<std::string> folded;
 };
-
-std::vector<PlainRow> ReadPlain(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    auto int32 = [&] {
-        int32_t value;
-        std::memcpy(&value, bytes.data() + at, 4);
-        at += 4;
-        return value;
-    };
-    auto text = [&] {
-        std::string value(bytes.data() + at);
-        at += value.size() + 1;
-        return value;
-    };
-    int32_t count = int32();
-    std::vector<std::pair<int, std::string>> columns;
-    for (int32_t i = 0; i < count; ++i) {
-        uint16_t type;
-        std::memcpy(&type, bytes.data() + at, 2);
-        at += 2;
-        columns.emplace_back(type, text());
-    }
-    std::vector<PlainRow> rows;
-    while (at < bytes.size()) {
-        PlainRow row;
-        for (const auto& [type, name] : columns) {
-            if (type == 1)
-                row.texts.push_back(text());
-            else if (name == "East")
-                row.east = int32();
-            else
-                row.north = int32();
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
 
 // ---- The word rules, plainly ----
 
@@ -380,8 +340,10 @@ protected:
     {
         CMemoryTable table(tableName);
         ASSERT_TRUE(tarnwick::EnsureSearchTableLoaded(table, s_folder->Path().string()));
-        std::vector<PlainRow> plain = ReadPlain(s_folder->File(std::string(tableName) + ".dat"));
-        for (PlainRow& row : plain) {
+        std::vector<PlainRow> plain;
+        for (plaintable::PlainRow& read : plaintable::ReadPlain(s_folder->File(std::string(tableName) + ".dat"))) {
+            PlainRow& row = plain.emplace_back();
+            static_cast<plaintable::PlainRow&>(row) = std::move(read);
             for (const std::string& text : row.texts)
                 row.folded.push_back(Folded(text));
         }
