@@ -56,7 +56,13 @@ CPlaceSearchDialog::CPlaceSearchDialog(uint32_t templateId, QWidget* parent)
     connect(m_ui->cancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
-CPlaceSearchDialog::~CPlaceSearchDialog() = default;
+CPlaceSearchDialog::~CPlaceSearchDialog()
+{
+    // The list's header still asks the model for its texts while the dialog's
+    // children go, after the search behind the model has gone: part them first.
+    m_ui->resultList->setModel(nullptr);
+    delete m_model;
+}
 
 void CPlaceSearchDialog::SetTable(CMemoryTable* table)
 {
