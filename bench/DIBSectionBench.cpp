@@ -2,7 +2,8 @@
 // beside the same steps on a plain QImage; each reports its peak memory.
 #include "foundation/DIBSection.h"
 
-#include <QGuiApplication>
+#include "GuiApplication.h"
+
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -27,17 +28,6 @@ double PeakMemoryMB()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stod(line.substr(6)) / 1024.0;
     return 0;
-}
-
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
 }
 
 void FillPattern(QPainter& painter)

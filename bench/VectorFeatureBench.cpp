@@ -4,13 +4,12 @@
 // of 10,000 points against every feature beside a loop over their bounds.
 // The data is made in memory by the fixture writer.
 #include "geodata/vector/DigitalFeatureBody.h"
-#include "support/VectorSegmentWriter.h"
+#include "support/SampleVectorSegment.h"
 
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
 #include <malloc.h>
 
-#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,91 +24,21 @@ const bool kMallocTuned = [] {
     return true;
 }();
 
-constexpr int32_t kLeft = 1570000;
-constexpr int32_t kBottom = 5170000;
-constexpr int32_t kSize = 20000; // metres across the segment
-
-int32_t Clamp(int64_t v)
+// A segment of about 10 MB: long contours, roads, tracks, rivers, areas
+// with holes, names and symbols.
+SampleSegmentShape BigShape()
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, kLeft - 100, kLeft + kSize + 100));
-}
-
-// A wandering line of count points with steps up to step metres.
-VectorPartSpec Wander(std::mt19937& random, int count, int step)
-{
-    VectorPartSpec part;
-    int64_t x = kLeft + random() % kSize, y = kBottom + random() % kSize;
-    for (int i = 0; i < count; ++i) {
-        part.points.push_back({Clamp(x), static_cast<int32_t>(y)});
-        x += static_cast<int64_t>(random() % (2 * step + 1)) - step;
-        y += static_cast<int64_t>(random() % (2 * step + 1)) - step;
-    }
-    return part;
-}
-
-// A ring of count points around a centre.
-VectorPartSpec Ring(int32_t cx, int32_t cy, int radius, int count)
-{
-    VectorPartSpec part;
-    for (int i = 0; i < count; ++i) {
-        const double a = 2 * 3.141592653589793 * i / count;
-        const double r = radius * (0.8 + 0.2 * std::sin(5 * a));
-        part.points.push_back({cx + static_cast<int32_t>(r * std::cos(a)), cy + static_cast<int32_t>(r * std::sin(a))});
-    }
-    return part;
-}
-
-std::vector<VectorFeatureSpec> DenseSegment()
-{
-    std::mt19937 random(50000);
-    std::vector<VectorFeatureSpec> features;
-    int32_t id = 1;
-    for (int i = 0; i < 6000; ++i) { // contours
-        VectorFeatureSpec f;
-        f.id = id++;
-        f.code = 26;
-        f.height = static_cast<int16_t>(20 * (random() % 100));
-        f.collectable = true;
-        if (i % 5 == 0)
-            f.attributes.push_back({1023, 0, "supplementary"});
-        f.parts.push_back(Wander(random, 200 + static_cast<int>(random() % 400), 60));
-        features.push_back(f);
-    }
-    for (int i = 0; i < 8000; ++i) { // roads
-        VectorFeatureSpec f;
-        f.id = id++;
-        f.code = 2014;
-        f.collectable = true;
-        f.attributes = {{4000, 12.0f, std::nullopt}, {1080, 0, i % 3 ? "sealed" : "metalled"},
-                        {1123, 0, "Road " + std::to_string(i)}};
-        f.parts.push_back(Wander(random, 20 + static_cast<int>(random() % 60), 400));
-        features.push_back(f);
-    }
-    for (int i = 0; i < 12000; ++i) { // areas, every third with a hole
-        VectorFeatureSpec f;
-        f.id = id++;
-        f.code = i % 2 ? 3007 : 3002;
-        f.hitTestable = f.collectable = true;
-        const int32_t cx = kLeft + static_cast<int32_t>(random() % kSize);
-        const int32_t cy = kBottom + static_cast<int32_t>(random() % kSize);
-        const int radius = 50 + static_cast<int>(random() % 400);
-        f.parts.push_back(Ring(cx, cy, radius, 40 + static_cast<int>(random() % 80)));
-        if (i % 3 == 0)
-            f.parts.push_back(Ring(cx, cy, radius / 3, 12));
-        features.push_back(f);
-    }
-    for (int i = 0; i < 20000; ++i) { // names and symbols
-        VectorFeatureSpec f;
-        f.id = id++;
-        f.code = i % 2 ? 2003 : 106;
-        f.attributes = {{1123, 0, "Place name " + std::to_string(i)}};
-        f.label = i % 2 ? "Label" : "";
-        const int32_t x = kLeft + static_cast<int32_t>(random() % kSize);
-        const int32_t y = kBottom + static_cast<int32_t>(random() % kSize);
-        f.parts.push_back({{{x, y}, {x + 900, y + 40}, {x - 20, y + 300}}, 2});
-        features.push_back(f);
-    }
-    return features;
+    SampleSegmentShape shape;
+    shape.contours = 6000;
+    shape.contourPoints = 250;
+    shape.roads = 8000;
+    shape.tracks = 4000;
+    shape.rivers = 6000;
+    shape.areas = 12000;
+    shape.patterns = 2000;
+    shape.names = 10000;
+    shape.symbols = 10000;
+    return shape;
 }
 
 struct SegmentData {
@@ -122,12 +51,13 @@ const SegmentData& Data()
 {
     static const SegmentData data = [] {
         SegmentData d;
-        d.body = VectorBodyBytes(DenseSegment(), 1, nullptr);
+        d.body = VectorBodyBytes(SampleVectorFeatures(BigShape()), 1, nullptr);
         d.file.WriteText(VectorSegmentFileBytes(d.body));
         std::mt19937 random(7);
+        const SampleSegmentShape shape = BigShape();
         for (int i = 0; i < 10000; ++i)
-            d.points.push_back({kBottom + static_cast<int32_t>(random() % kSize),
-                                kLeft + static_cast<int32_t>(random() % kSize)});
+            d.points.push_back({shape.bottom + static_cast<int32_t>(random() % shape.size),
+                                shape.left + static_cast<int32_t>(random() % shape.size)});
         return d;
     }();
     return data;

@@ -11,6 +11,7 @@
 #include "geodata/vector/DigitalFeatureBody.h"
 #include "geodata/vector/DigitalMapFeature.h"
 #include "geodata/vector/DigitalMapFeatureArray.h"
+#include "geodata/vector/VectorDrawOrders.h"
 
 #include <QPainter>
 #include <QPicture>
@@ -62,10 +63,7 @@ QImage Resampled(const QImage& image, QSize size)
 
 } // namespace
 
-CMapSegment::CMapSegment()
-{
-    m_featuresByCode.reserve(97);
-}
+CMapSegment::CMapSegment() = default;
 
 CMapSegment::~CMapSegment() = default;
 
@@ -154,6 +152,8 @@ void CMapSegment::Load()
                 LoadRaster(m_width, m_height);
             if (!m_missing && m_drawGrid)
                 AddGrid();
+            if (!m_missing && m_drawOverlay)
+                DrawOverlay();
         }
     } catch (const std::exception& error) {
         // Most likely memory: a missing segment draws white, and the loader goes on.
@@ -240,8 +240,14 @@ void CMapSegment::LoadRaster(int width, int height)
 
 void CMapSegment::LoadVector()
 {
-    if (m_loaded)
-        return; // the features and the grid stay from the first load
+    if (!m_loaded) // the features and the grid stay from the first load
+        ReadVectorData();
+    if (!m_missing)
+        RenderVector();
+}
+
+void CMapSegment::ReadVectorData()
+{
     const CStringX& name = m_series->bPacked ? m_key : m_path;
     std::unique_ptr<CByteStream> file = std::move(m_packedData);
     if (!file) {
@@ -273,9 +279,7 @@ void CMapSegment::ReadVectorFeatures(CByteStream& body)
     m_features = features.TakeAll();
     m_featureCount = static_cast<int32_t>(m_features.size());
     for (const auto& feature : m_features) {
-        CDigitalMapFeature*& first = m_featuresByCode[feature->m_nCode];
-        feature->m_pNextOfCode = first;
-        first = feature.get();
+        m_featureIndex.Add(feature.get());
         if (feature->IsLabelCode())
             m_labelledFeatures.push_back(feature.get());
         m_byteSize += feature->m_dSize;
@@ -284,8 +288,85 @@ void CMapSegment::ReadVectorFeatures(CByteStream& body)
 
 CDigitalMapFeature* CMapSegment::GetFeaturesOfCode(uint16_t code) const
 {
-    auto found = m_featuresByCode.find(code);
-    return found == m_featuresByCode.end() ? nullptr : found->second;
+    return m_featureIndex.First(code);
+}
+
+void CMapSegment::DrawFeatures(QPainter& painter, const tarnwick::VectorDrawOrder& order,
+                               const tarnwick::VectorFeatureIndex& index) const
+{
+    const double sx = m_width / (m_right - m_left);
+    const double sy = m_height / (m_top - m_bottom);
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !(sx > 0) || !(sy > 0))
+        return;
+    tarnwick::DrawVectorFeatures(painter, order, index, m_detailLevel, m_series->bSeriesHasGrid, m_left, m_top, sx, sy,
+                                 [this, &painter] {
+                                     painter.save();
+                                     DrawGridLines(painter);
+                                     painter.restore();
+                                 });
+}
+
+void CMapSegment::RenderVector()
+{
+    // Cadastral pages print from a recorded picture (sharp at any printer
+    // resolution), in the folder order whatever the series' kind.
+    if (m_printMode && m_series->sSeriesID == "NZCadastral") {
+        auto picture = std::make_unique<QPicture>();
+        {
+            QPainter painter(picture.get());
+            DrawFeatures(painter, tarnwick::FolderSeriesDrawOrder(m_series->fScale, m_detailLevel), m_featureIndex);
+        }
+        picture->setBoundingRect(QRect(0, 0, m_width, m_height));
+        m_picture = std::move(picture);
+        return;
+    }
+    QImage image;
+    for (;;) {
+        image = QImage(m_width, m_height, QImage::Format_RGB32);
+        if (!image.isNull())
+            break;
+        if (m_width < kHalvingWidth) {
+            DebugLog("No memory for segment " + (m_key.empty() ? m_path : m_key));
+            MarkMissing();
+            return;
+        }
+        m_width /= 2;
+        m_height = std::max(m_height / 2, 1);
+    }
+    image.fill(qRgb(224, 240, 248));
+    {
+        QPainter painter(&image);
+        DrawFeatures(painter,
+                     m_series->bPacked ? tarnwick::PackedSeriesDrawOrder(m_detailLevel, m_printMode)
+                                       : tarnwick::FolderSeriesDrawOrder(m_series->fScale, m_detailLevel),
+                     m_featureIndex);
+    }
+    m_image = std::move(image);
+    m_byteSize += static_cast<double>(m_image.sizeInBytes());
+}
+
+void CMapSegment::DrawOverlay()
+{
+    if (m_image.isNull() || m_overlayPath.empty() || !FileExists(m_overlayPath))
+        return;
+    CByteStream file;
+    file.LoadFromFile(m_overlayPath);
+    CByteStream body;
+    if (file.GetSize() > 0)
+        tarnwick::UnpackSegment(file, body, m_overlayPath);
+    if (body.GetSize() == 0)
+        return;
+    // The overlay's features are drawn once and not kept: nothing else reads them.
+    CDigitalMapFeatureArray features;
+    std::string reason;
+    if (!tarnwick::ReadDigitalFeatureBody(body, m_series->iDigitalFormat, features, &reason)) {
+        DebugLog("Overlay " + m_overlayPath + " is damaged: " + reason);
+        return;
+    }
+    tarnwick::VectorFeatureIndex index;
+    index.AddAll(features);
+    QPainter painter(&m_image);
+    DrawFeatures(painter, tarnwick::OverlayDrawOrder(), index);
 }
 
 void CMapSegment::ReadJpegElevationGrid(const CJPEGFile& file)

@@ -8,6 +8,7 @@
 #include "foundation/SectionLock.h"
 #include "foundation/StringX.h"
 #include "geodata/geometry/Geometry.h"
+#include "geodata/vector/VectorStepRunner.h"
 
 #include <QImage>
 #include <QRect>
@@ -122,7 +123,8 @@ public:
     void SetMeshStep(int step) { m_meshStep = step; }
 
     // Vector features: how many were read, the newest of each code (older ones
-    // follow through m_pNextOfCode), and those carrying labels.
+    // follow through m_pNextOfCode), and those carrying labels. A vector
+    // segment's image is drawn from them, code by code in its series' order.
     int GetFeatureCount() const { return m_featureCount; }
     CDigitalMapFeature* GetFeaturesOfCode(uint16_t code) const;
     const std::vector<CDigitalMapFeature*>& GetLabelledFeatures() const { return m_labelledFeatures; }
@@ -146,7 +148,15 @@ public:
 private:
     void LoadRaster(int width, int height);
     void LoadVector();
+    void ReadVectorData();
     void ReadVectorFeatures(CByteStream& body);
+    // The features drawn in the series' order into a new image, or recorded
+    // as a picture for a printed cadastral segment.
+    void RenderVector();
+    void DrawFeatures(QPainter& painter, const tarnwick::VectorDrawOrder& order,
+                      const tarnwick::VectorFeatureIndex& index) const;
+    // The detail-overlay features of a raster segment, drawn over its image.
+    void DrawOverlay();
     void AddGrid();
     void DrawGridLines(QPainter& painter) const;
     void ReleaseImage();
@@ -176,7 +186,7 @@ private:
     int32_t m_featureCount = 0;
     std::unique_ptr<CByteStream> m_packedData;
     std::vector<std::unique_ptr<CDigitalMapFeature>> m_features;
-    std::unordered_map<uint16_t, CDigitalMapFeature*> m_featuresByCode;
+    tarnwick::VectorFeatureIndex m_featureIndex;
     CStringX m_path;
     CStringX m_overlayPath;
     CStringX m_key;

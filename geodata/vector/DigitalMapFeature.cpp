@@ -354,6 +354,17 @@ const char* CDigitalMapFeature::GetText(int key) const
     return attribute ? attribute->GetText() : nullptr;
 }
 
+const char* CDigitalMapFeature::GetText(int key, int alternate) const
+{
+    const char* text = GetText(key);
+    return text ? text : GetText(alternate);
+}
+
+bool CDigitalMapFeature::TextIs(const char* text, const char* value)
+{
+    return text && std::strcmp(text, value) == 0;
+}
+
 double CDigitalMapFeature::GetNumber(int key) const
 {
     const CDigitalMapAttribute* attribute = FindAttribute(key);

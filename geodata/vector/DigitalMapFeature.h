@@ -10,8 +10,15 @@
 #include "geodata/vector/DigitalMapAttribute.h"
 #include "geodata/vector/DigitalMapPart.h"
 
+#include <QColor>
+
 #include <cstdint>
 #include <vector>
+
+class QBrush;
+class QPainter;
+class QPainterPath;
+class QPen;
 
 class CDigitalMapFeature {
 public:
@@ -58,6 +65,11 @@ public:
     const char* GetName() const;
     // Text of the first attribute of the key, or null.
     const char* GetText(int key) const;
+    // Text of the key, or of the alternate key (of the series that number
+    // their keys from 10000) when the key is absent.
+    const char* GetText(int key, int alternate) const;
+    // Whether a text equals the value (never for no text).
+    static bool TextIs(const char* text, const char* value);
     // Value of the first attribute of the key, or 0.
     double GetNumber(int key) const;
     // Whether a hit-testable feature holds the ground point: inside its
@@ -74,6 +86,54 @@ public:
 
     // The minimum bytes a record of the version takes (no attributes, no parts).
     static int32_t MinimumRecordSize(int version);
+
+    // Drawing. The painter's world transform maps ground metres to pixels,
+    // north up, so widths, radii, dashes and font sizes are in ground units.
+    // The style variant comes from the draw order; the zoom class (the
+    // segment's detail level) runs from 0, zoomed furthest out, to 4, and
+    // takes sizes as written at 2. Rules that need the first point skip a
+    // feature without one.
+
+    // Sizes by zoom class; a class outside 0..4 returns a unchanged. Results
+    // saturate at the int32 range.
+    static int ScaleWidth(int zoom, int a);
+    static int ScaleLength(int zoom, int a);
+    static int ScaleRadius(int zoom, int a);
+    static double ScalePattern(int zoom, double a);
+
+    // Every part as a polygon, winding fill.
+    void FillParts(QPainter& painter, const QBrush& brush) const;
+    // Part 0 less the other parts (its holes).
+    void FillWithHoles(QPainter& painter, const QBrush& brush) const;
+    // Every part as an open polyline, with round joins.
+    void DrawOutline(QPainter& painter, QPen pen) const;
+    // Each part of two or more points as a new figure of lines, or a closed ring.
+    void AddLinesToPath(QPainterPath& path) const;
+    void AddRingsToPath(QPainterPath& path) const;
+    // Strokes the path, dashed (lengths in ground units) when gap > 0.
+    static void StrokePath(QPainter& painter, const QPainterPath& path, QColor colour, double width, double gap,
+                           double dash);
+    static void FillPath(QPainter& painter, const QPainterPath& path, QColor colour);
+    // Fills with the tile of the index, anchored at the first point and scaled.
+    void FillPattern(int index, QPainter& painter, double scale) const;
+    // Lines of text (split at TABs) laid along part 0: its first point starts
+    // the baseline, its second gives the direction and length, its last lies
+    // one block height from the first.
+    void DrawBaselineText(QPainter& painter, const char* text, QColor colour, bool italic, double haloWidth,
+                          bool centred, bool darkHalo) const;
+    // The feature in the style of its code and the variant.
+    void DrawByCode(QPainter& painter, int variant, int zoom) const;
+
+    // Batches: adds the feature's geometry to the path when its code and the
+    // variant call for it; false only for an area of the batched area codes
+    // that has not exactly one part (nothing is added: it is drawn with its
+    // holes on its own).
+    bool AddToPathIfMatches(QPainterPath& path, int variant, int zoom) const;
+    // Fills and strokes a finished batch of the code in its style.
+    static void StylePathByCode(QPainter& painter, const QPainterPath& path, int code, int variant, int zoom);
+
+    // Drops the pattern tiles; the application calls it first at exit.
+    static void ReleasePatternCache();
 
 private:
     bool InsideRings(const CGroundPoint& point) const;

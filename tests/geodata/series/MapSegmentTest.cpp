@@ -67,6 +67,22 @@ protected:
     }
 };
 
+// A vector series (folder or packed) in the folder whose segment (0, 0) holds the body.
+std::unique_ptr<CSourceMap> VectorSeries(const TempFolder& temp, const std::string& body, bool packed,
+                                         SeriesRow row = {})
+{
+    const SeriesRow placed = series_test::RowWithPath(packed ? "V.sqlite" : "V");
+    row.fNorthOrigin = placed.fNorthOrigin;
+    row.fEastOrigin = placed.fEastOrigin;
+    row.sSeriesPath = placed.sSeriesPath;
+    row.bDigital = true;
+    if (packed)
+        PackedSeriesWriter(temp.File("V.sqlite")).Add(0, 0, VectorSegmentFileBytes(body));
+    else
+        SeriesFolderWriter(temp.Path() / "V", ".dig").Add(0, 0, VectorSegmentFileBytes(body));
+    return series_test::LoadSeries(temp, row, temp.Path().string());
+}
+
 } // namespace
 
 TEST_F(MapSegments, RasterImagesAreDecodedAtTheSizeAsked)
@@ -385,13 +401,7 @@ TEST_F(MapSegments, VectorSegmentsKeepTheirFeaturesByCodeAndTheirGrid)
     for (bool packed : {false, true}) {
         SCOPED_TRACE(packed ? "packed" : "folder");
         TempFolder temp;
-        SeriesRow row = series_test::RowWithPath(packed ? "V.sqlite" : "V");
-        row.bDigital = true;
-        if (packed)
-            PackedSeriesWriter(temp.File("V.sqlite")).Add(0, 0, VectorSegmentFileBytes(body));
-        else
-            SeriesFolderWriter(temp.Path() / "V", ".dig").Add(0, 0, VectorSegmentFileBytes(body));
-        auto series = series_test::LoadSeries(temp, row, temp.Path().string());
+        auto series = VectorSeries(temp, body, packed);
         auto segment = Loaded(*series, 400, 400);
         ASSERT_FALSE(segment->IsMissing());
         EXPECT_EQ(segment->GetFeatureCount(), 4);
@@ -410,11 +420,110 @@ TEST_F(MapSegments, VectorSegmentsKeepTheirFeaturesByCodeAndTheirGrid)
         for (uint16_t code : {10, 20, 1123})
             for (CDigitalMapFeature* f = segment->GetFeaturesOfCode(code); f; f = f->m_pNextOfCode)
                 features += f->m_dSize;
-        EXPECT_EQ(segment->GetByteSize(), features + 2 * 4);
+        EXPECT_EQ(segment->GetByteSize(), features + 2 * 4 + static_cast<double>(segment->GetImage().sizeInBytes()));
         // A second load keeps the features and the grid.
         segment->Load();
         EXPECT_EQ(segment->GetFeatureCount(), 4);
         EXPECT_TRUE(segment->HasGrid());
+    }
+}
+
+// Squares of ground inside segment (0, 0), which spans 1 km east and south of the origin.
+VectorFeatureSpec SquareFeature(uint16_t code, int32_t west, int32_t south, int32_t size)
+{
+    VectorFeatureSpec spec;
+    spec.code = code;
+    spec.parts.push_back({{{kEast + west, kNorth - 1000 + south},
+                           {kEast + west + size, kNorth - 1000 + south},
+                           {kEast + west + size, kNorth - 1000 + south + size},
+                           {kEast + west, kNorth - 1000 + south + size}}});
+    return spec;
+}
+
+TEST_F(MapSegments, VectorSegmentsAreDrawnInTheirSeriesOrder)
+{
+    // Code 3007 (a lake) is drawn by the folder order, 4024 by the packed one;
+    // both fill #6464FF. The image is 400 px for 1 km: 0.4 px a metre.
+    const std::string body = VectorBodyBytes({SquareFeature(3007, 100, 100, 300), SquareFeature(4024, 600, 100, 300)}, 1);
+    const QRgb lake = qRgb(0x64, 0x64, 0xFF);
+    const QRgb ground = qRgb(224, 240, 248);
+    for (bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "packed" : "folder");
+        TempFolder temp;
+        auto series = VectorSeries(temp, body, packed);
+        auto segment = Loaded(*series, 400, 400);
+        ASSERT_FALSE(segment->IsMissing());
+        const QImage& image = segment->GetImage();
+        ASSERT_EQ(image.size(), QSize(400, 400));
+        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        // Ground (250, 250) from the south-west corner is pixel (100, 300).
+        EXPECT_EQ(image.pixel(100, 300), packed ? ground : lake);
+        EXPECT_EQ(image.pixel(300, 300), packed ? lake : ground);
+        EXPECT_EQ(image.pixel(200, 100), ground);
+        // A second load draws the image again from the features it kept.
+        segment->Load();
+        EXPECT_EQ(segment->GetImage(), image);
+        EXPECT_EQ(segment->GetFeatureCount(), 2);
+    }
+}
+
+TEST_F(MapSegments, VectorSegmentsDrawTheirSeriesGridInTheOrder)
+{
+    const std::string body = VectorBodyBytes({SquareFeature(3007, 0, 0, 1000)}, 1);
+    for (bool hasGrid : {false, true}) {
+        TempFolder temp;
+        SeriesRow row;
+        row.bSeriesHasGrid = hasGrid;
+        row.iGridSpacing = 250;
+        auto series = VectorSeries(temp, body, false, row);
+        auto segment = Loaded(*series, 400, 400);
+        // A grey line of 9 m every 250 m, drawn after the lake.
+        EXPECT_EQ(segment->GetImage().pixel(100, 50), hasGrid ? qRgb(0x80, 0x80, 0x80) : qRgb(0x64, 0x64, 0xFF));
+        EXPECT_EQ(segment->GetImage().pixel(150, 50), qRgb(0x64, 0x64, 0xFF));
+    }
+}
+
+TEST_F(MapSegments, PrintedCadastralSegmentsAreRecordedAsPictures)
+{
+    const std::string body = VectorBodyBytes({SquareFeature(3007, 100, 100, 300)}, 1);
+    for (bool printMode : {false, true}) {
+        TempFolder temp;
+        SeriesRow row;
+        row.sSeriesID = "NZCadastral";
+        auto series = VectorSeries(temp, body, false, row);
+        auto segment = Loaded(*series, 400, 400, printMode);
+        EXPECT_EQ(segment->GetPicture() != nullptr, printMode);
+        EXPECT_EQ(segment->GetImage().isNull(), printMode);
+        // Either way the segment draws its lake, with no background under a picture.
+        QImage canvas(400, 400, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        {
+            QPainter painter(&canvas);
+            segment->Draw(painter, QRect(0, 0, 400, 400));
+        }
+        EXPECT_EQ(canvas.pixel(100, 300), qRgb(0x64, 0x64, 0xFF));
+        EXPECT_EQ(canvas.pixel(200, 100), printMode ? qRgb(0, 0, 0) : qRgb(224, 240, 248));
+    }
+}
+
+TEST_F(MapSegments, RasterSegmentsDrawTheirDetailOverlay)
+{
+    // Code 2160 of the overlay order: a #C8FFC8 line 5 m wide, here along the
+    // middle of the segment from west to east.
+    VectorFeatureSpec line;
+    line.code = 2160;
+    line.parts.push_back({{{kEast - 100, kNorth - 500}, {kEast + 1100, kNorth - 500}}});
+    SeriesRow row = series_test::RowWithPath("Topo");
+    row.sOverlayPath = "Overlay";
+    SeriesFolderWriter(primary / "Overlay", ".dig").Add(0, 0, VectorSegmentFileBytes(VectorBodyBytes({line}, 1)));
+    auto series = RasterSeries(MakeTestPatternJpeg(400, 400), row);
+    for (bool drawOverlay : {false, true}) {
+        auto segment = series->CreateSegment(kNorth - 500, kEast + 500, 400, 400, false, false, drawOverlay, 2);
+        segment->Load();
+        ASSERT_FALSE(segment->IsMissing());
+        EXPECT_EQ(segment->GetImage().pixel(150, 199) == qRgb(0xC8, 0xFF, 0xC8), drawOverlay);
+        EXPECT_EQ(segment->GetImage().pixel(150, 200) == qRgb(0xC8, 0xFF, 0xC8), drawOverlay);
+        EXPECT_NE(segment->GetImage().pixel(150, 190), qRgb(0xC8, 0xFF, 0xC8));
     }
 }
 

@@ -1,0 +1,130 @@
+// Drawing a dense invented 1:50,000 vector segment (about 20,000 features:
+// contours, roads, tracks, areas with holes, patterns, names) through the real
+// draw order at detail levels 0, 2 and 4 into a 1000 x 1000 32-bit image,
+// beside a plain QPainter loop drawing the same parts as polylines and
+// polygons with pens made first; and four threads drawing at once.
+#include "geodata/vector/DigitalFeatureBody.h"
+#include "geodata/vector/VectorStepRunner.h"
+#include "support/SampleVectorSegment.h"
+
+#include "GuiApplication.h"
+
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kPixels = 1000;
+
+struct Segment {
+    SampleSegmentShape shape = DenseSampleSegmentShape();
+    CDigitalMapFeatureArray features;
+    tarnwick::VectorFeatureIndex index;
+    double scale = 0;
+
+    Segment()
+    {
+        CByteStream body;
+        body.WriteText(VectorBodyBytes(SampleVectorFeatures(shape), 1));
+        body.SetPosition(0);
+        tarnwick::ReadDigitalFeatureBody(body, 1, features);
+        index.AddAll(features);
+        scale = double(kPixels) / shape.size;
+    }
+};
+
+const Segment& TheSegment()
+{
+    static const Segment segment;
+    return segment;
+}
+
+QImage NewImage()
+{
+    QImage image(kPixels, kPixels, QImage::Format_RGB32);
+    image.fill(qRgb(224, 240, 248));
+    return image;
+}
+
+void DrawOurs(QImage& image, int detailLevel)
+{
+    const Segment& s = TheSegment();
+    QPainter painter(&image);
+    tarnwick::DrawVectorFeatures(painter, tarnwick::FolderSeriesDrawOrder(50000, detailLevel), s.index, detailLevel,
+                                 false, s.shape.left, s.shape.bottom + s.shape.size, s.scale, s.scale);
+}
+
+void BM_DrawSegment(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    const Segment& s = TheSegment();
+    const int level = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        QImage image = NewImage();
+        DrawOurs(image, level);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * s.features.GetSize());
+}
+BENCHMARK(BM_DrawSegment)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The same parts in plain Qt: lines as polylines, rings as polygons, pens made first.
+void BM_PlainQPainterParts(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    const Segment& s = TheSegment();
+    const QPen linePen(QColor(0xC8, 0x96, 0x3C), 8, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    const QPen outlinePen(QColor(0x40, 0x40, 0xFF), 1);
+    const QBrush fill(QColor(0x64, 0x64, 0xFF));
+    for (auto _ : state) {
+        QImage image = NewImage();
+        QPainter painter(&image);
+        tarnwick::SetVectorWorldTransform(painter, s.shape.left, s.shape.bottom + s.shape.size, s.scale, s.scale);
+        for (const auto& f : s.features) {
+            const bool area = f->m_bHitTestable != 0;
+            painter.setPen(area ? outlinePen : linePen);
+            painter.setBrush(area ? fill : Qt::NoBrush);
+            for (const CDigitalMapPart& part : f->m_pParts) {
+                QPolygonF polygon;
+                polygon.reserve(part.GetCount());
+                for (int32_t i = 0; i < part.GetCount(); ++i)
+                    polygon << QPointF(part[i].x, part[i].y);
+                if (area)
+                    painter.drawPolygon(polygon);
+                else
+                    painter.drawPolyline(polygon);
+            }
+        }
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * s.features.GetSize());
+}
+BENCHMARK(BM_PlainQPainterParts)->Unit(benchmark::kMillisecond);
+
+// Four loader threads, each with its own image and painter, drawing the segment at once.
+void BM_DrawSegmentFourThreads(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    const Segment& s = TheSegment();
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([] {
+                QImage image = NewImage();
+                DrawOurs(image, 2);
+                benchmark::DoNotOptimize(image.constBits());
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * s.features.GetSize());
+    state.counters["cores"] = std::thread::hardware_concurrency();
+}
+BENCHMARK(BM_DrawSegmentFourThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "geodata/vector/DeviceStroke.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+
+// The transform's linear scale (exact for the uniform scales of map drawing).
+QPen DevicePen(const QTransform& transform, QPen pen)
+{
+    const double scale = std::sqrt(std::fabs(transform.determinant()));
+    if (pen.widthF() > 0)
+        pen.setWidthF(pen.widthF() * scale);
+    return pen;
+}
+
+} // namespace
+
+void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    const QTransform world = painter.transform();
+    painter.save();
+    painter.resetTransform();
+    painter.strokePath(world.map(path), DevicePen(world, pen));
+    painter.restore();
+}
+
+void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const QPen& pen)
+{
+    const QTransform world = painter.transform();
+    painter.save();
+    painter.resetTransform();
+    painter.setPen(DevicePen(world, pen));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(world.map(polyline));
+    painter.restore();
+}
+
+void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    const QTransform world = painter.transform();
+    const QPen devicePen = DevicePen(world, pen);
+    // Lines of a pixel or less take Qt's fast path whole; translucent ones
+    // must not blend twice where figures overlap.
+    if (devicePen.widthF() <= 1 || pen.color().alpha() != 255) {
+        StrokeInDevice(painter, path, pen);
+        return;
+    }
+    const QPainterPath device = world.map(path);
+    painter.save();
+    painter.resetTransform();
+    QPainterPath figure;
+    for (int i = 0; i < device.elementCount(); ++i) {
+        const QPainterPath::Element& e = device.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (figure.elementCount() > 1)
+                painter.strokePath(figure, devicePen);
+            figure.clear();
+            figure.moveTo(e.x, e.y);
+            break;
+        case QPainterPath::LineToElement:
+            figure.lineTo(e.x, e.y);
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < device.elementCount()) {
+                const QPainterPath::Element& c2 = device.elementAt(i + 1);
+                const QPainterPath::Element& end = device.elementAt(i + 2);
+                figure.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
+                i += 2;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (figure.elementCount() > 1)
+        painter.strokePath(figure, devicePen);
+    painter.restore();
+}
+
+} // namespace tarnwick

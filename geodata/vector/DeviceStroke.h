@@ -1,0 +1,26 @@
+// Strokes of ground geometry made in device pixels. Qt flattens the curves
+// and round joins of a stroke in the painter's logical units, so at map
+// scales (a twentieth of a pixel per metre) it would cut every round join
+// and glyph curve into hundreds of pieces; mapped to pixels first, a stroke
+// costs what the picture needs.
+#pragma once
+
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+
+class QPainter;
+
+namespace tarnwick {
+
+// The pen's width (and so its dashes, counted in widths) scale with the
+// painter's transform; a width of 0 stays a one-pixel line.
+void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen);
+void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const QPen& pen);
+// Each subpath of the path by itself: a wide stroke of many figures at once is
+// rasterised as one shape of many overlapping pieces, far more slowly than its
+// figures one by one. For opaque pens the picture is the same; dashes start
+// again with each figure either way.
+void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen);
+
+} // namespace tarnwick

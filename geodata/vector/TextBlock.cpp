@@ -1,0 +1,244 @@
+#include "geodata/vector/TextBlock.h"
+
+#include "geodata/vector/DeviceStroke.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRawFont>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+namespace tarnwick {
+
+namespace {
+
+// Font pixel sizes are whole numbers: glyphs are laid out at this size and
+// the block is scaled to its em size in ground units.
+constexpr double kReferenceSize = 64.0;
+
+QFont ReferenceFont(const TextBlockStyle& style)
+{
+    QFont font(style.family);
+    font.setPixelSize(static_cast<int>(kReferenceSize));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Glyph outlines at the reference size, and the outlines of their halos,
+// kept per loader thread: map names repeat their letters, and both asking the
+// font engine for an outline and stroking one cost far more than filling it.
+class GlyphCache {
+public:
+    struct Glyph {
+        QPointF origin;              // where the glyph's outline is placed
+        const QPainterPath* outline;
+        const QPainterPath* halo;    // null when no halo outline was asked for
+    };
+    struct Line {
+        std::vector<Glyph> glyphs;
+        QPainterPath shaped; // the whole line, for text that needs a shaper
+        double width = 0;
+    };
+
+    // haloWidth in reference units; 0 when no halo outline is wanted.
+    Line Layout(const TextBlockStyle& style, const QString& text, double haloWidth)
+    {
+        Face& face = FaceFor(style);
+        // A bound on what a thread keeps: a full cache starts again, before
+        // the line takes pointers into it.
+        constexpr size_t kMostHalos = 8192;
+        if (face.halos > kMostHalos) {
+            face.glyphs.clear();
+            face.halos = 0;
+        }
+        Line line;
+        if (NeedsShaping(text) || !face.raw.isValid()) {
+            line.shaped.addText(QPointF(0, face.ascent), face.font, text);
+            line.width = QFontMetricsF(face.font).horizontalAdvance(text);
+            return line;
+        }
+        const QList<quint32> indexes = face.raw.glyphIndexesForString(text);
+        const QList<QPointF> advances =
+            face.raw.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
+        // Halo widths are kept in steps of a quarter of a reference unit
+        // (under half a percent of the em).
+        const int step = haloWidth > 0 ? std::max(1, static_cast<int>(std::lround(haloWidth * 4))) : 0;
+        double x = 0;
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            const CachedGlyph& glyph = GlyphFor(face, indexes[i], step);
+            if (!glyph.outline.isEmpty())
+                line.glyphs.push_back({QPointF(x, face.ascent), &glyph.outline, step ? &glyph.halos.at(step) : nullptr});
+            x += advances.value(i).x();
+        }
+        line.width = x;
+        return line;
+    }
+
+private:
+    struct CachedGlyph {
+        QPainterPath outline;
+        std::unordered_map<int, QPainterPath> halos; // by halo width step
+    };
+    struct Face {
+        QFont font;
+        QRawFont raw;
+        double ascent = 0;
+        std::unordered_map<quint32, CachedGlyph> glyphs;
+        size_t halos = 0;
+    };
+
+    // Marks and other text that needs a shaper go through Qt's own layout.
+    static bool NeedsShaping(const QString& text)
+    {
+        for (QChar c : text)
+            if (c.isMark() || c.isSurrogate() || c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+                return true;
+        return false;
+    }
+
+    Face& FaceFor(const TextBlockStyle& style)
+    {
+        const QString key = style.family + QChar(style.bold ? 'B' : 'b') + QChar(style.italic ? 'I' : 'i');
+        auto it = m_faces.find(key);
+        if (it == m_faces.end()) {
+            Face face;
+            face.font = ReferenceFont(style);
+            face.raw = QRawFont::fromFont(face.font);
+            face.ascent = QFontMetricsF(face.font).ascent();
+            it = m_faces.emplace(key, std::move(face)).first;
+        }
+        return it->second;
+    }
+
+    // The halo as a plain outline without overlaps, which fills far faster
+    // than the glyph can be stroked.
+    static QPainterPath HaloOutline(const QPainterPath& glyph, double width)
+    {
+        QPainterPathStroker stroker;
+        stroker.setWidth(width);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        return stroker.createStroke(glyph).simplified();
+    }
+
+    static const CachedGlyph& GlyphFor(Face& face, quint32 index, int haloStep)
+    {
+        auto it = face.glyphs.find(index);
+        if (it == face.glyphs.end())
+            it = face.glyphs.emplace(index, CachedGlyph{face.raw.pathForGlyph(index), {}}).first;
+        CachedGlyph& glyph = it->second;
+        if (haloStep > 0 && !glyph.halos.count(haloStep)) {
+            glyph.halos.emplace(haloStep, glyph.outline.isEmpty() ? QPainterPath() : HaloOutline(glyph.outline, haloStep / 4.0));
+            ++face.halos;
+        }
+        return glyph;
+    }
+
+    std::unordered_map<QString, Face> m_faces;
+};
+
+GlyphCache& ThreadGlyphCache()
+{
+    thread_local GlyphCache cache;
+    return cache;
+}
+
+} // namespace
+
+void MapVectorFontFamilies()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QFont::insertSubstitution("Franklin Gothic Medium", "DejaVu Sans Condensed"); });
+}
+
+std::vector<std::string> SplitTextLines(const char* text)
+{
+    std::vector<std::string> lines;
+    if (!text)
+        return lines;
+    std::string line;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\t') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += *c;
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+void DrawTextBlock(QPainter& painter, const std::vector<std::string>& lines, QPointF origin, double angle, double em,
+                   double lineWidth, const TextBlockStyle& style)
+{
+    if (lines.empty() || !(em > 0) || !std::isfinite(em))
+        return;
+    MapVectorFontFamilies();
+    painter.save();
+    // Turn and flip about the origin's device position, after the world
+    // transform, so that the text stands upright in the north-up world.
+    const QTransform world = painter.transform();
+    const QPointF device = world.map(origin);
+    QTransform turn = QTransform::fromTranslate(-device.x(), -device.y());
+    if (std::fabs(angle) > 0.02)
+        turn *= QTransform().rotate(angle * 180.0 / 3.14159265358979);
+    turn *= QTransform::fromScale(1, -1) * QTransform::fromTranslate(device.x(), device.y());
+    const QTransform block = world * turn;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    GlyphCache& glyphs = ThreadGlyphCache();
+    const double toGround = em / kReferenceSize;
+    const double haloWidth = style.haloWidth > 0 ? style.haloWidth / toGround : 0;
+    // Halos of a pixel or less are stroked directly (Qt draws such lines
+    // fast); wider ones are filled from their outlines.
+    const bool thinHalo = style.haloWidth * std::sqrt(std::fabs(world.determinant())) <= 1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // Glyphs are laid out at the reference size with the cell's top at
+        // the line's origin (the baseline one ascent below).
+        const GlyphCache::Line line =
+            glyphs.Layout(style, QString::fromUtf8(lines[i].c_str()), thinHalo ? 0 : haloWidth);
+        double x = origin.x();
+        const double measured = line.width * toGround;
+        if (style.align == TextAlign::Centre)
+            x += (lineWidth - measured) / 2;
+        else if (style.align == TextAlign::Right)
+            x += lineWidth - measured;
+        const double y = origin.y() + static_cast<double>(i) * em;
+        const QTransform lineTransform =
+            QTransform::fromScale(toGround, toGround) * QTransform::fromTranslate(x, y) * block;
+        const QPen thinPen(style.haloColour, haloWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        if (!line.shaped.isEmpty()) {
+            painter.setTransform(lineTransform);
+            if (haloWidth > 0)
+                StrokeInDevice(painter, line.shaped, thinPen);
+            painter.fillPath(line.shaped, style.colour);
+            continue;
+        }
+        for (const GlyphCache::Glyph& glyph : line.glyphs) {
+            if (haloWidth <= 0)
+                break;
+            painter.setTransform(QTransform::fromTranslate(glyph.origin.x(), glyph.origin.y()) * lineTransform);
+            if (glyph.halo)
+                painter.fillPath(*glyph.halo, style.haloColour);
+            else
+                StrokeInDevice(painter, *glyph.outline, thinPen);
+        }
+        for (const GlyphCache::Glyph& glyph : line.glyphs) {
+            painter.setTransform(QTransform::fromTranslate(glyph.origin.x(), glyph.origin.y()) * lineTransform);
+            painter.fillPath(*glyph.outline, style.colour);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace tarnwick
