@@ -2,7 +2,7 @@
 
 #include "geodata/geometry/RotatedRect.h"
 #include "geodata/vector/DigitalMapFeature.h"
-#include "platform/FontSubstitutions.h"
+#include "geodata/vector/TextBlock.h"
 #include "render/MapLabelList.h"
 
 #include <algorithm>

@@ -1,8 +1,6 @@
 // The main of every test program: a Qt application on the offscreen platform,
 // the C numeric locale, the user's settings and data folders redirected to a
-// temporary folder, the program's font substitutions, and message boxes
-// answered without blocking.
-#include "platform/FontSubstitutions.h"
+// temporary folder, and message boxes answered without blocking.
 #include "platform/MessageBox.h"
 #include "platform/NumericLocale.h"
 #include "platform/UiThread.h"
@@ -25,7 +23,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     tarnwick::UseCNumericLocale();
     tarnwick::MarkUiThread();
-    tarnwick::InstallFontSubstitutions();
     // A box that no test expects is answered with its first button rather than blocking.
     tarnwick::SetMessageBoxHook([](const tarnwick::MessageBoxRequest& request) {
         return tarnwick::DefaultAnswer(request.buttons);

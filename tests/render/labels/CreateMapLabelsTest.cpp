@@ -2,7 +2,7 @@
 // transparency, alignment, and which features get none.
 #include "render/labels/LabelTestSupport.h"
 
-#include "platform/FontSubstitutions.h"
+#include "geodata/vector/TextBlock.h"
 #include "render/CreateMapLabels.h"
 #include "render/MapLabelList.h"
 

@@ -3,7 +3,7 @@
 #include "render/DrawLabel.h"
 
 #include "foundation/DIBSection.h"
-#include "platform/FontSubstitutions.h"
+#include "geodata/vector/TextBlock.h"
 #include "render/MapLabel.h"
 #include "render/RenderTestSupport.h"
 #include "render/TextMeasurer.h"
@@ -245,6 +245,7 @@ TEST(DrawLabel, TheInkRunsAlongTheBaseline)
 
 TEST(DrawLabel, MacronsOfMaoriNamesAreInTheVectorLabelFace)
 {
+    tarnwick::MapVectorFontFamilies();
     const QFont font = tarnwick::ReferenceLabelFont(tarnwick::kVectorLabelFamily, false, false);
     EXPECT_EQ(QFontInfo(font).family(), "DejaVu Sans Condensed");
     const QFontMetricsF metrics(font);
