@@ -1,12 +1,25 @@
 # Small helpers shared by the folders' CMakeLists.
 
-# tarnwick_library(<target> DEPS <libs...>)
+# tarnwick_library(<target> [FOLDERS <folders...>] [EXCLUDE <files...>] DEPS <libs...>)
 # One library per source folder; its sources are the .cpp files of the folder
 # and of its sub-folders (a folder grouped by concern stays one library).
+# FOLDERS (relative to the project) makes one library of several folders;
+# EXCLUDE leaves files out (relative to the current folder).
 function(tarnwick_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-                                              ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(ARG_FOLDERS ${here})
+  endif()
+  set(sources)
+  foreach(folder ${ARG_FOLDERS})
+    set(root ${PROJECT_SOURCE_DIR}/${folder})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h ${root}/*.ui ${root}/*.qrc)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT sources MATCHES "\\.cpp")
     # A layer whose folder holds no code yet.
     return()

@@ -42,11 +42,13 @@ int CDatabaseManager::Open()
         return OpenedExisting;
     m_lastError.clear();
     m_locked = false;
+    m_unusable = false;
     auto engine = std::make_unique<CSQLiteDatabaseManager>(m_path);
     CSQLiteDatabase* database = engine->GetDatabase();
-    auto fail = [&](const CStringX& reason) {
+    auto fail = [&](const CStringX& reason, bool foreignLayout = false) {
         m_lastError = reason;
         m_locked = database->LastFailureWasBusy();
+        m_unusable = !m_locked && (database->LastFailureWasDamage() || foreignLayout);
         DebugLog("Cannot use database " + m_path + ": " + reason);
         return OpenFailed;
     };
@@ -68,8 +70,11 @@ int CDatabaseManager::Open()
             return fail(engine->GetLastError());
         // A table of the same name written in another layout cannot be read.
         CSQLiteRecordSet* recordSet = database->GetRecordSet(entry->GetTableName());
-        if (!database->Load(recordSet, "0"))
-            return fail("table " + entry->GetTableName() + " cannot be read: " + database->GetLastError());
+        if (!database->Load(recordSet, "0")) {
+            // Only SQL that does not fit the table's columns fails plainly (SQLITE_ERROR).
+            bool foreign = !database->LastFailureWasBusy() && database->GetLastFailureCode() == SQLITE_ERROR;
+            return fail("table " + entry->GetTableName() + " cannot be read: " + database->GetLastError(), foreign);
+        }
     }
     m_engine = std::move(engine);
     // Judged by the tables rather than the file: CreatedNew promises the owner

@@ -39,6 +39,11 @@ public:
     // After Open failed: true when another connection or process held the
     // file, which is then no reason to take it for damaged and set it aside.
     bool WasLocked() const { return m_locked; }
+    // After Open failed: true when the file is unusable as this database (not
+    // a database, damaged, or holding a table of another layout), so that its
+    // owner may set it aside and start a new one. Any other failure (access
+    // rights, I/O) says nothing about the file and must leave it alone.
+    bool WasUnusable() const { return m_unusable; }
     const CStringX& GetPath() const { return m_path; }
     // SQLite's message, or another reason, for the last failure.
     const CStringX& GetLastError() const;
@@ -62,4 +67,5 @@ private:
     std::unique_ptr<CSQLiteDatabaseManager> m_engine;
     CStringX m_lastError;
     bool m_locked = false;
+    bool m_unusable = false;
 };

@@ -16,34 +16,7 @@
 #include <QShortcut>
 #include <algorithm>
 
-namespace tarnwick {
-
-void CommandUpdate::Enable(bool enable)
-{
-    m_enableChanged = true;
-    if (m_action)
-        m_action->setEnabled(enable);
-}
-
-void CommandUpdate::SetCheck(bool check)
-{
-    if (m_action) {
-        m_action->setCheckable(true);
-        m_action->setChecked(check);
-    }
-}
-
-void CommandUpdate::SetText(const QString& text)
-{
-    if (m_action)
-        m_action->setText(text);
-}
-
-} // namespace tarnwick
-
 namespace {
-
-constexpr const char* kCommandIdProperty = "tarnwickCommandId";
 
 QString ToQString(std::string_view text)
 {
@@ -136,33 +109,29 @@ void CDialogF::OnCancel()
 
 void CDialogF::OnCommand(int id, CommandHandler handler)
 {
-    m_commands[id] = std::move(handler);
+    m_commandTarget.OnCommand(id, std::move(handler));
 }
 
 void CDialogF::OnUpdateCommand(int id, UpdateHandler handler)
 {
-    m_updates[id] = std::move(handler);
+    m_commandTarget.OnUpdateCommand(id, std::move(handler));
 }
 
 bool CDialogF::ExecuteCommand(int id)
 {
-    auto found = m_commands.find(id);
-    if (found == m_commands.end() || !found->second)
-        return false;
-    found->second();
-    return true;
+    return m_commandTarget.RunCommand(id);
 }
 
 QAction* CDialogF::AddMenuCommand(QMenu* menu, const QString& text, int id)
 {
     QAction* action = menu->addAction(text);
-    action->setProperty(kCommandIdProperty, id);
+    tarnwick::CommandTarget::SetCommandId(action, id);
     return action;
 }
 
 int CDialogF::CommandIdOf(const QAction* action)
 {
-    return action ? action->property(kCommandIdProperty).toInt() : 0;
+    return tarnwick::CommandTarget::CommandIdOf(action);
 }
 
 void CDialogF::SetDialogMenu(QMenuBar* menu)
@@ -205,17 +174,9 @@ void CDialogF::UpdateMenu(QMenu* popup)
 {
     if (!popup)
         return;
-    for (QAction* action : popup->actions()) {
-        int id = CommandIdOf(action);
-        if (id == 0 || action->isSeparator() || action->menu())
-            continue;
-        tarnwick::CommandUpdate update(action, id);
-        auto handler = m_updates.find(id);
-        if (handler != m_updates.end() && handler->second)
-            handler->second(update);
-        if (!update.EnableChanged())
-            update.Enable(m_commands.count(id) != 0);
-    }
+    tarnwick::CommandTarget* targets[] = {&m_commandTarget};
+    for (QAction* action : popup->actions())
+        tarnwick::UpdateCommandAction(action, targets);
 }
 
 uint32_t CDialogF::GetHelpContext() const

@@ -4,12 +4,13 @@
 // in parameter blocks.
 #pragma once
 
+#include "foundation/CommandTarget.h"
+
 #include <QDialog>
 #include <QKeySequence>
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string_view>
 #include <vector>
 
@@ -18,26 +19,6 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QMenuBar;
-
-namespace tarnwick {
-
-// What an update handler may change of a command's menu item.
-class CommandUpdate {
-public:
-    CommandUpdate(QAction* action, int id) : m_action(action), m_id(id) {}
-    int GetId() const { return m_id; }
-    void Enable(bool enable = true);
-    void SetCheck(bool check = true);
-    void SetText(const QString& text);
-    bool EnableChanged() const { return m_enableChanged; }
-
-private:
-    QAction* m_action;
-    int m_id;
-    bool m_enableChanged = false;
-};
-
-} // namespace tarnwick
 
 class CDialogF : public QDialog {
     Q_OBJECT
@@ -127,6 +108,5 @@ private:
     int m_helpItem = 0;
     bool m_cancelled = false;
     bool m_initialised = false;
-    std::map<int, CommandHandler> m_commands;
-    std::map<int, UpdateHandler> m_updates;
+    tarnwick::CommandTarget m_commandTarget;
 };

@@ -1,5 +1,6 @@
 #include "foundation/ObjectManager.h"
 
+#include "foundation/DatabaseManager.h"
 #include "foundation/DatabaseObject.h"
 #include "foundation/DatabaseObjectCollection.h"
 
@@ -23,8 +24,22 @@ void CObjectManager::LoadCollection(CDatabaseObjectCollection* collection)
     LoadRange(collection, 0, -1);
 }
 
-void CObjectManager::ReloadCollection(CDatabaseObjectCollection*, const std::vector<uint32_t>&)
+void CObjectManager::ReloadCollection(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids)
 {
+    if (!collection)
+        return;
+    collection->RemoveAll();
+    collection->AddIds(ids);
+    collection->SetManager(this);
+    LoadCollection(collection);
+}
+
+void CObjectManager::AttachCollection(CDatabaseObjectCollection* collection)
+{
+    if (!collection)
+        return;
+    AddCachedIds(collection);
+    collection->SetManager(this);
 }
 
 CDatabaseObject* CObjectManager::GetObject(const tarnwick::ObjectClass*, uint32_t)
@@ -34,6 +49,66 @@ CDatabaseObject* CObjectManager::GetObject(const tarnwick::ObjectClass*, uint32_
 
 bool CObjectManager::OnObjectEvent(CDatabaseObject*, int)
 {
+    return true;
+}
+
+int CObjectManager::ResolveFromCacheAndDatabase(CDatabaseManager* database, CDatabaseObjectCollection* collection,
+                                                int first, int last)
+{
+    if (!collection || !collection->ClampRange(first, last))
+        return 0;
+    std::vector<uint32_t> missing;
+    for (int i = first; i <= last; ++i) {
+        const ObjectEntry& entry = collection->GetEntry(i);
+        if (entry.object || entry.id == 0)
+            continue;
+        if (CDatabaseObject* cached = FindCached(entry.id)) {
+            collection->SetAt(i, cached); // the entry takes its own reference
+            cached->Release();
+        } else {
+            missing.push_back(entry.id);
+        }
+    }
+    if (missing.empty() || !database)
+        return 0;
+    CDatabaseObjectCollection loaded(collection->GetElementClass(), nullptr);
+    database->LoadIds(&loaded, missing);
+    MergeIntoCache(&loaded);
+    for (int i = first; i <= last; ++i) {
+        const ObjectEntry& entry = collection->GetEntry(i);
+        if (entry.object || entry.id == 0)
+            continue;
+        int position = loaded.FindIndex(entry.id);
+        if (position < 0)
+            continue;
+        CDatabaseObject* object = loaded.GetEntry(position).object;
+        collection->SetAt(i, object);
+        object->SetManager(this);
+    }
+    return static_cast<int>(missing.size());
+}
+
+CDatabaseObject* CObjectManager::FindOrLoad(CDatabaseManager* database, const tarnwick::ObjectClass* objectClass,
+                                            uint32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    if (CDatabaseObject* cached = FindCached(id))
+        return cached;
+    CDatabaseObject* object = database ? database->LoadObject(objectClass, id) : nullptr;
+    if (object)
+        AddToCache(object); // loaded with the caller's one reference
+    return object;
+}
+
+bool CObjectManager::StoreAndCache(CDatabaseManager* database, CDatabaseObject* object, int kind)
+{
+    if (!object || !database || !database->SaveObject(object, kind))
+        return false;
+    if (kind == ObjectDeleted)
+        object->SetDeleted(true);
+    else if (!object->IsCached())
+        AddToCache(object);
     return true;
 }
 

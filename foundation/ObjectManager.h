@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+class CDatabaseManager;
 class CDatabaseObject;
 class CDatabaseObjectCollection;
 
@@ -38,6 +39,9 @@ public:
     virtual void LoadCollection(CDatabaseObjectCollection* collection);
     // Empties the collection, gives it the ids and this manager, and loads it.
     virtual void ReloadCollection(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids);
+    // Adds the id of every cached object and makes this the manager of the
+    // collection and of its loaded objects.
+    void AttachCollection(CDatabaseObjectCollection* collection);
     // The object with one reference for the caller, or null.
     virtual CDatabaseObject* GetObject(const tarnwick::ObjectClass* objectClass, uint32_t id);
     // The object was inserted (ObjectInserted), changed or deleted; false when
@@ -81,6 +85,22 @@ public:
     // The thread that constructed the manager (the UI thread).
     std::thread::id GetOwningThread() const { return m_owningThread; }
     bool IsOwningThread() const { return std::this_thread::get_id() == m_owningThread; }
+
+protected:
+    // What a document over a database does with its operations.
+    // The unresolved entries first..last from the cache, the others loaded
+    // from the database in one batch and merged into the cache, each taken
+    // with this manager; ids neither has stay unresolved. Returns how many ids
+    // the database was asked for.
+    int ResolveFromCacheAndDatabase(CDatabaseManager* database, CDatabaseObjectCollection* collection, int first,
+                                    int last);
+    // The cached object, else the database's (then cached), with one
+    // reference for the caller; null for id 0 or when neither has it.
+    CDatabaseObject* FindOrLoad(CDatabaseManager* database, const tarnwick::ObjectClass* objectClass, uint32_t id);
+    // Stores the change first; then a deleted object is flagged and a created
+    // or changed one cached. False, with nothing changed here, when the change
+    // could not be stored.
+    bool StoreAndCache(CDatabaseManager* database, CDatabaseObject* object, int kind);
 
 private:
     void KeeperThreadProc();

@@ -51,6 +51,8 @@ bool CSQLiteDatabase::Fail(int result)
         return true;
     const int primary = result & 0xff;
     m_lastFailureBusy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    m_lastFailureDamage = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    m_lastFailureCode = primary;
     m_lastError = m_connection ? sqlite3_errmsg(m_connection) : "the database is not open";
     if (m_lastError.empty())
         m_lastError = sqlite3_errstr(result);
@@ -197,6 +199,9 @@ bool CSQLiteDatabase::CheckIntegrity()
     sqlite3_finalize(statement);
     if (ok && verdict != "ok") {
         m_lastError = "the database is damaged: " + verdict;
+        m_lastFailureBusy = false;
+        m_lastFailureDamage = true;
+        m_lastFailureCode = SQLITE_CORRUPT;
         ok = false;
     }
     return ok;

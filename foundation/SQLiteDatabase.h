@@ -36,6 +36,11 @@ public:
     // True when the last failure was another connection holding the file:
     // the file itself may be sound.
     bool LastFailureWasBusy() const { return m_lastFailureBusy; }
+    // True when the last failure showed the file itself to be unusable: not a
+    // database, or damaged.
+    bool LastFailureWasDamage() const { return m_lastFailureDamage; }
+    // SQLite's primary result code of the last failure (SQLITE_ERROR, SQLITE_IOERR, ...).
+    int GetLastFailureCode() const { return m_lastFailureCode; }
 
     int Exec(const CStringX& sql);
     // Declares a table of the file. A writable file that lacks the table gets
@@ -76,4 +81,6 @@ private:
     CStringX m_fileName;
     CStringX m_lastError;
     bool m_lastFailureBusy = false;
+    bool m_lastFailureDamage = false;
+    int m_lastFailureCode = 0;
 };

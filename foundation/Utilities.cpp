@@ -272,13 +272,39 @@ CStringX GetProgramPath()
     return error ? CStringX() : CStringX(path.string());
 }
 
+namespace {
+
+CStringX WithoutTrailingSlash(CStringX path)
+{
+    while (path.GetLength() > 1 && path.Right(1) == "/")
+        path = path.Left(path.GetLength() - 1);
+    return path;
+}
+
+} // namespace
+
+CStringX tarnwick::FindDataFolder(const char* environmentValue, const CStringX& programFolder)
+{
+    if (environmentValue && *environmentValue)
+        return WithoutTrailingSlash(CStringX(environmentValue));
+    if (programFolder.IsEmpty())
+        return programFolder;
+    fs::path shared = (fs::path(static_cast<const std::string&>(programFolder)) / ".." / "share" / "tarnwick")
+                          .lexically_normal();
+    std::error_code error;
+    if (fs::is_directory(shared, error))
+        return WithoutTrailingSlash(CStringX(shared.string()));
+    return programFolder;
+}
+
 CStringX GetProgramFolder()
 {
     CStringX path = GetProgramPath();
     int separator = path.ReverseFind('/');
-    if (separator < 0)
-        return CStringX();
-    return separator == 0 ? CStringX("/") : path.Left(separator);
+    CStringX programFolder;
+    if (separator >= 0)
+        programFolder = separator == 0 ? CStringX("/") : path.Left(separator);
+    return tarnwick::FindDataFolder(std::getenv("TARNWICK_DATA_DIR"), programFolder);
 }
 
 uint32_t GetTickCount32()

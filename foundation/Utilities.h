@@ -63,9 +63,13 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern);
 // cut to 255 characters.
 CStringX SanitiseFileName(const CStringX& text);
 
-// The running program's full path and its folder (no trailing "/"); empty
-// when the system does not tell.
+// The running program's full path; empty when the system does not tell.
 CStringX GetProgramPath();
+// The program folder: the folder holding the program's data files (tables,
+// help, legends, sample maps), without a trailing "/". $TARNWICK_DATA_DIR when
+// it is set; else "<folder of the program>/../share/tarnwick" when that folder
+// exists (an installed program, and the build tree, which puts the program in
+// bin/ and its data in share/tarnwick/); else the program's own folder.
 CStringX GetProgramFolder();
 
 // Milliseconds of a steady clock, wrapping after 49.7 days.
@@ -104,6 +108,9 @@ bool NearlyEqual(double a, double b);
 void XmlEscape(CStringX& text);
 
 namespace tarnwick {
+// The rule of GetProgramFolder for a given environment value (null or empty:
+// not set) and program folder.
+CStringX FindDataFolder(const char* environmentValue, const CStringX& programFolder);
 // The entity that stands for a character in XML text, or null when it stands for itself.
 const char* XmlEntityFor(char ch);
 } // namespace tarnwick

@@ -73,12 +73,17 @@ int CWinAppX::ExitInstance()
 
 bool CWinAppX::InitInstance()
 {
+    SetRegistryKey();
+    LoadAppState(kAppStateValueName);
+    return true;
+}
+
+void CWinAppX::SetRegistryKey()
+{
     if (QCoreApplication::instance()) {
         QCoreApplication::setOrganizationName(tarnwick::kSettingsOrganisation);
         QCoreApplication::setApplicationName(tarnwick::kSettingsApplication);
     }
-    LoadAppState(kAppStateValueName);
-    return true;
 }
 
 // ---- Window state: placements, dialog positions, list columns, fonts, printers ----

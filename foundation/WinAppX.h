@@ -53,6 +53,8 @@ public:
     // Names the application after the maker and the product, so that every
     // record lives under their key, then loads the application-state blob.
     virtual bool InitInstance();
+    // The naming alone: before any record is read or written.
+    void SetRegistryKey();
 
     // ---- Window state: placements, dialog positions, list columns, fonts, printers ----
     // The main window: dialogs take its font and send it their help requests.

@@ -1,5 +1,7 @@
 #include "foundation/WndFontMap.h"
 
+#include "foundation/StringX.h"
+
 #include <QFontMetricsF>
 #include <QWidget>
 #include <algorithm>
@@ -26,6 +28,23 @@ QFont FontFromLogFont(const LogFont& logFont)
         font.setPixelSize(logFont.height > 0 ? PixelSizeForCellHeight(font, height) : height);
     }
     return font;
+}
+
+LogFont LogFontFromFont(const QFont& font, int logicalDpiY)
+{
+    LogFont logFont;
+    int pixels = font.pixelSize();
+    if (pixels <= 0 && font.pointSizeF() > 0)
+        pixels = static_cast<int>(std::lround(font.pointSizeF() * logicalDpiY / 72.0));
+    logFont.height = -std::max(pixels, 1);
+    logFont.weight = std::clamp(static_cast<int>(font.weight()), 1, 1000);
+    logFont.italic = font.italic() ? 1 : 0;
+    logFont.underline = font.underline() ? 1 : 0;
+    logFont.strikeOut = font.strikeOut() ? 1 : 0;
+    std::string face = font.family().toStdString();
+    size_t length = Utf8PrefixLength(face, sizeof logFont.faceName - 1);
+    std::memcpy(logFont.faceName, face.data(), length);
+    return logFont;
 }
 
 int PixelSizeForCellHeight(const QFont& font, int cellHeight)

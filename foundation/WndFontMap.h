@@ -47,6 +47,10 @@ namespace tarnwick {
 // The Qt font for a logical font: a negative height is the character height in
 // pixels, a positive one the cell height; a zero height or weight keeps the default.
 QFont FontFromLogFont(const LogFont& font);
+// The logical font of a Qt font chosen by the user: the character height in
+// pixels as a negative height (from the point size at the given resolution when
+// the font has no pixel size), weight, style and face name (cut to 31 bytes).
+LogFont LogFontFromFont(const QFont& font, int logicalDpiY);
 // The pixel (character) size at which the font's cell, its ascent and descent
 // together, is the given height.
 int PixelSizeForCellHeight(const QFont& font, int cellHeight);

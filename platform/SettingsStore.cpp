@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QSettings>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -43,6 +44,32 @@ bool WriteSettingsBytes(std::string_view name, const void* data, size_t size, st
                        kSettingsApplication);
     settings.setValue(KeyOf(group, name),
                       QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size)));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+std::optional<std::string> ReadSettingsText(std::string_view name, std::string_view group)
+{
+    if (name.empty())
+        return std::nullopt;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kSettingsOrganisation,
+                       kSettingsApplication);
+    QVariant value = settings.value(KeyOf(group, name));
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().toStdString();
+    // An unquoted text with commas, written by hand, reads back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", ")).toStdString();
+    return std::nullopt;
+}
+
+bool WriteSettingsText(std::string_view name, std::string_view text, std::string_view group)
+{
+    if (name.empty())
+        return false;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kSettingsOrganisation,
+                       kSettingsApplication);
+    settings.setValue(KeyOf(group, name), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,13 @@ std::vector<uint8_t> ReadSettingsBytes(std::string_view name,
 // false when the store could not be written.
 bool WriteSettingsBytes(std::string_view name, const void* data, size_t size,
                         std::string_view group = kSettingsGroup);
+
+// A text value (the per-machine values such as "AutoLoadPath" are texts of
+// their own key path, for example group "Machine"); no value when the value is
+// missing or not a text.
+std::optional<std::string> ReadSettingsText(std::string_view name, std::string_view group);
+// Stores the text and writes the store to disk at once; false when it could not be written.
+bool WriteSettingsText(std::string_view name, std::string_view text, std::string_view group);
 
 // The file the store lives in.
 std::string SettingsFilePath();

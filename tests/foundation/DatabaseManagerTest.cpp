@@ -136,6 +136,7 @@ TEST(DatabaseManager, UnusableFileFailsToOpenAndIsNeverModified)
         EXPECT_FALSE(manager.IsOpen()) << c.name;
         EXPECT_FALSE(manager.GetLastError().empty()) << c.name;
         EXPECT_FALSE(manager.WasLocked()) << c.name;
+        EXPECT_TRUE(manager.WasUnusable()) << c.name;
         EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
         EXPECT_EQ(std::filesystem::directory_iterator(folder.Path())->path().filename(), "UserFeatures.mdb");
     }
@@ -161,6 +162,7 @@ TEST(DatabaseManager, FileHeldByAnotherConnectionFailsAsLockedNotAsDamaged)
         manager.RegisterTable(kTable, &CTestRecord::ClassInfo);
         EXPECT_EQ(manager.Open(), CDatabaseManager::OpenFailed);
         EXPECT_TRUE(manager.WasLocked()) << manager.GetLastError();
+        EXPECT_FALSE(manager.WasUnusable());
         EXPECT_NE(manager.GetLastError().find("locked"), std::string::npos) << manager.GetLastError();
     }
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -183,6 +185,7 @@ TEST(DatabaseManager, DamagedOrForeignDatabaseFailsToOpen)
         CDatabaseManager manager(foreign);
         manager.RegisterTable(kTable, &CTestRecord::ClassInfo);
         EXPECT_EQ(manager.Open(), CDatabaseManager::OpenFailed);
+        EXPECT_TRUE(manager.WasUnusable());
         EXPECT_NE(manager.GetLastError().find("TestRecords"), std::string::npos) << manager.GetLastError();
     }
     EXPECT_EQ(ReadBytes(foreign), before);
@@ -203,6 +206,22 @@ TEST(DatabaseManager, DamagedOrForeignDatabaseFailsToOpen)
     manager.RegisterTable(kTable, &CTestRecord::ClassInfo);
     EXPECT_EQ(manager.Open(), CDatabaseManager::OpenFailed);
     EXPECT_FALSE(manager.GetLastError().empty());
+    EXPECT_TRUE(manager.WasUnusable());
+}
+
+TEST(DatabaseManager, FileThatCannotBeReachedIsNotTakenForUnusable)
+{
+    TempFolder folder;
+    // A folder where the file should be: SQLite cannot open it, which says nothing of a database.
+    std::string path = folder.File("UserFeatures.mdb");
+    std::filesystem::create_directory(path);
+    CDatabaseManager manager(path);
+    manager.RegisterTable(kTable, &CTestRecord::ClassInfo);
+    EXPECT_EQ(manager.Open(), CDatabaseManager::OpenFailed);
+    EXPECT_FALSE(manager.GetLastError().empty());
+    EXPECT_FALSE(manager.WasUnusable());
+    EXPECT_FALSE(manager.WasLocked());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 TEST(DatabaseManager, StoresReplacesDeletesAndLoadsObjects)

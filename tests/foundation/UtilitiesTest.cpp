@@ -261,11 +261,42 @@ TEST(Utilities, SanitiseFileName)
 TEST(Utilities, ProgramPathAndFolder)
 {
     CStringX path = GetProgramPath();
-    CStringX folder = GetProgramFolder();
     EXPECT_TRUE(FileExists(path));
     EXPECT_EQ(fs::path(std::string(path)).filename(), "tarnwick_foundation_tests");
-    EXPECT_EQ(folder + "/tarnwick_foundation_tests", path);
-    EXPECT_TRUE(fs::is_directory(std::string(folder)));
+    // The data folder follows the environment variable while it is set.
+    TempFolder data;
+    setenv("TARNWICK_DATA_DIR", (data.Path().string() + "/").c_str(), 1);
+    EXPECT_EQ(std::string(GetProgramFolder()), data.Path().string());
+    unsetenv("TARNWICK_DATA_DIR");
+    EXPECT_TRUE(fs::is_directory(std::string(GetProgramFolder())));
+}
+
+TEST(Utilities, DataFolderRule)
+{
+    // An installed or built program: <prefix>/bin/tarnwick beside <prefix>/share/tarnwick.
+    TempFolder prefix;
+    fs::create_directories(prefix.Path() / "bin");
+    fs::create_directories(prefix.Path() / "share" / "tarnwick");
+    TempFolder bare;
+    const std::string bin = (prefix.Path() / "bin").string();
+    const std::string share = (prefix.Path() / "share" / "tarnwick").string();
+    struct Case {
+        const char* environment;
+        std::string programFolder;
+        std::string expected;
+    } cases[] = {
+        {nullptr, bin, share},
+        {"", bin, share},
+        {"/opt/maps/data", bin, "/opt/maps/data"},
+        {"/opt/maps/data//", bare.Path().string(), "/opt/maps/data"},
+        {"/", bin, "/"},
+        {nullptr, bare.Path().string(), bare.Path().string()}, // no data folder beside it: its own folder
+        {nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programFolder + " / " + (c.environment ? c.environment : "(unset)"));
+        EXPECT_EQ(std::string(tarnwick::FindDataFolder(c.environment, c.programFolder)), c.expected);
+    }
 }
 
 TEST(Utilities, TicksSince)

@@ -83,6 +83,29 @@ TEST_F(SettingsStoreTest, GroupsKeepTheirValuesApart)
     EXPECT_EQ(text(ReadSettingsBytes("State", "Machine")), machine);
 }
 
+TEST_F(SettingsStoreTest, TextValuesOfTheirOwnKeyPath)
+{
+    // Per-machine values are texts under their own key path, beside the binary records.
+    EXPECT_FALSE(ReadSettingsText("AutoLoadPath", "Machine"));
+    ASSERT_TRUE(WriteSettingsText("AutoLoadPath", "/srv/maps/Māori place names, 2024", "Machine"));
+    EXPECT_EQ(ReadSettingsText("AutoLoadPath", "Machine"), "/srv/maps/Māori place names, 2024");
+    EXPECT_FALSE(ReadSettingsText("AutoLoadPath", "Settings"));
+    EXPECT_FALSE(ReadSettingsText("", "Machine"));
+
+    // A binary value is no text, and a text is no binary record.
+    std::string bytes = "\x01\x02";
+    ASSERT_TRUE(WriteSettingsBytes("Binary", bytes.data(), bytes.size(), "Machine"));
+    EXPECT_FALSE(ReadSettingsText("Binary", "Machine"));
+    EXPECT_TRUE(ReadSettingsBytes("AutoLoadPath", "Machine").empty());
+
+    // A value written by hand without quotes, holding commas, reads back whole.
+    {
+        QSettings file(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+        file.setValue("Machine/Listed", QStringList{"/maps/a", "b"});
+    }
+    EXPECT_EQ(ReadSettingsText("Listed", "Machine"), "/maps/a, b");
+}
+
 // Runs in a second process started by the test below; skipped otherwise.
 TEST(SettingsStoreSecondProcess, ReadsWhatTheFirstProcessWrote)
 {

@@ -26,10 +26,8 @@ public:
 
     void LoadRange(CDatabaseObjectCollection* collection, int first, int last) override;
     void LoadCollection(CDatabaseObjectCollection* collection) override;
-    void ReloadCollection(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids) override;
     CDatabaseObject* GetObject(const tarnwick::ObjectClass* objectClass, uint32_t id) override;
     bool OnObjectEvent(CDatabaseObject* object, int kind) override;
-    void AttachCollection(CDatabaseObjectCollection* collection);
 
     // Loads handed over from other threads.
     std::atomic<int> marshalledLoads{0};

@@ -19,6 +19,10 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    // The runtime folder holds sockets: the owner's alone, as the desktop makes it.
+    std::filesystem::create_directories(home + "/runtime");
+    std::filesystem::permissions(home + "/runtime", std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
 
     QApplication app(argc, argv);
     tarnwick::UseCNumericLocale();
