@@ -45,8 +45,9 @@ public:
     CSourceMap* GetSourceMap() const override { return &series; }
     const CQuillonOptions* GetOptions() const override { return &options; }
     bool AreUserFeaturesShown() const override { return true; }
-    bool IsFeatureVisible(const CUserFeature&) const override { return true; }
-    bool IsPrintingOrPreview() const override { return false; }
+    bool IsFeatureVisible(const CUserFeature*) const override { return true; }
+    bool IsPrinting() const override { return false; }
+    bool IsPreview() const override { return false; }
 
     mutable CSourceMap series;
     CQuillonOptions options;

@@ -307,7 +307,7 @@ void CProjectedPath::AddUserFeatureLabels(CDatabaseObjectCollection& features)
 
 void CProjectedPath::AddFeatureLabel(CUserFeature& feature)
 {
-    if (!m_pViewPort || !m_pViewPort->AreUserFeaturesShown() || !m_pViewPort->IsFeatureVisible(feature) ||
+    if (!m_pViewPort || !m_pViewPort->AreUserFeaturesShown() || !m_pViewPort->IsFeatureVisible(&feature) ||
         feature.GetDontShowName() || feature.GetName().empty())
         return;
     if (IsLineType(feature.GetType())) {

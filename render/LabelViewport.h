@@ -20,10 +20,11 @@ public:
     // Null before the owner has set them.
     virtual const CQuillonOptions* GetOptions() const = 0;
     virtual bool AreUserFeaturesShown() const = 0;
-    virtual bool IsFeatureVisible(const CUserFeature& feature) const = 0;
-    // Drawing a printed page or a print preview: only then is text of five
-    // pixels or less drawn.
-    virtual bool IsPrintingOrPreview() const = 0;
+    virtual bool IsFeatureVisible(const CUserFeature* feature) const = 0;
+    // Drawing a printed page, or a print preview on screen: only then is text
+    // of five pixels or less drawn.
+    virtual bool IsPrinting() const = 0;
+    virtual bool IsPreview() const = 0;
 };
 
 } // namespace tarnwick

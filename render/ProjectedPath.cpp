@@ -43,7 +43,7 @@ int CProjectedPath::DetailLevel() const
 
 bool CProjectedPath::DrawTinyText() const
 {
-    return m_pViewPort && m_pViewPort->IsPrintingOrPreview();
+    return m_pViewPort && (m_pViewPort->IsPrinting() || m_pViewPort->IsPreview());
 }
 
 void CProjectedPath::SetTextMeasurer(const tarnwick::ITextMeasurer* measurer)

@@ -5,7 +5,7 @@
 #include "foundation/DIBSection.h"
 #include "geodata/vector/TextBlock.h"
 #include "render/MapLabel.h"
-#include "render/RenderTestSupport.h"
+#include "render/InkMeasures.h"
 #include "render/TextMeasurer.h"
 
 #include <QFontInfo>

@@ -4,7 +4,7 @@
 #include "render/labels/LabelTestSupport.h"
 
 #include "render/DrawLabel.h"
-#include "render/RenderTestSupport.h"
+#include "render/InkMeasures.h"
 
 #include <QPainter>
 

@@ -49,11 +49,12 @@ public:
     CSourceMap* GetSourceMap() const override { return &series; }
     const CQuillonOptions* GetOptions() const override { return &options; }
     bool AreUserFeaturesShown() const override { return shown; }
-    bool IsFeatureVisible(const CUserFeature& feature) const override
+    bool IsFeatureVisible(const CUserFeature* feature) const override
     {
-        return showHidden || !feature.GetHideOnScreen();
+        return showHidden || !feature->GetHideOnScreen();
     }
-    bool IsPrintingOrPreview() const override { return printing; }
+    bool IsPrinting() const override { return printing; }
+    bool IsPreview() const override { return false; }
 
     mutable CSourceMap series;
     CQuillonOptions options;
