@@ -415,4 +415,12 @@ TEST(LabelLayout, UserLabelsAreRemovedReplacedAndFound)
     EXPECT_EQ(layout.path.GetFeatureLabelRect(FeatureAt(*collection, 1)).left, kE - 2000 + 30);
     auto unnamed = PointFeature(4, "", kN, kE);
     EXPECT_EQ(layout.path.GetFeatureLabelRect(*unnamed), CMapRect());
+
+    // Rebuilding places every feature's label again, once, and keeps the vector label.
+    layout.path.RebuildUserFeatureLabels(*collection);
+    layout.path.RebuildUserFeatureLabels(*collection);
+    for (uint32_t id : {1u, 2u})
+        EXPECT_EQ(UserLabels(layout.path, id).size(), 1u) << id;
+    EXPECT_EQ(layout.path.GetObstacles().size(), 2u);
+    EXPECT_TRUE(layout.path.IntersectsLabel(Oriented(1708100, 5493000, 10, 10)));
 }
