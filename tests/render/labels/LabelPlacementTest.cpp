@@ -4,6 +4,8 @@
 
 #include "render/CreateMapLabels.h"
 
+#include <set>
+
 using namespace label_test;
 
 namespace {
@@ -419,8 +421,14 @@ TEST(LabelLayout, UserLabelsAreRemovedReplacedAndFound)
     // Rebuilding places every feature's label again, once, and keeps the vector label.
     layout.path.RebuildUserFeatureLabels(*collection);
     layout.path.RebuildUserFeatureLabels(*collection);
-    for (uint32_t id : {1u, 2u})
-        EXPECT_EQ(UserLabels(layout.path, id).size(), 1u) << id;
+    for (uint32_t id : {1u, 2u}) {
+        std::set<std::vector<int>> boxes;
+        for (const CMapLabel* label : UserLabels(layout.path, id))
+            boxes.insert(Corners(label->GetRect()));
+        EXPECT_EQ(boxes.size(), 1u) << id;
+    }
+    // The camp's box crosses a tile edge: kept in both tiles.
+    EXPECT_EQ(UserLabels(layout.path, 2).size(), 2u);
     EXPECT_EQ(layout.path.GetObstacles().size(), 2u);
     EXPECT_TRUE(layout.path.IntersectsLabel(Oriented(1708100, 5493000, 10, 10)));
 }
