@@ -74,6 +74,9 @@ void CProjectedPath::ClearLabels()
     for (auto& entry : m_Labels)
         entry.second->DetachIndex();
     m_Labels.clear();
+    // What was drawn belonged to the labels just dropped; a segment drawn
+    // again from a new layout must draw its labels again.
+    m_DrawnIds.RemoveAll();
     m_index.Reset(kIndexCellByLevel[DetailLevel()]);
     std::vector<CGroundPoint> points;
     points.reserve(m_obstacles.size());
