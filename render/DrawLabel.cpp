@@ -1,26 +1,11 @@
 #include "render/DrawLabel.h"
 
+#include "geodata/vector/DigitalMapPoint.h"
 #include "geodata/vector/TextBlock.h"
 #include "render/MapLabel.h"
 
 #include <QPainter>
 #include <cmath>
-
-namespace {
-
-// The direction from a to b in radians from +x, counter-clockwise, as vector
-// map points measure it (equal points give +pi/2).
-double AngleBetween(QPointF a, QPointF b)
-{
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    double angle = dx == 0 ? 1.570796326794895 : std::atan(std::fabs(dy / dx));
-    if (dx < 0)
-        angle = 3.14159265358979 - angle;
-    return dy < 0 ? -angle : angle;
-}
-
-} // namespace
 
 void DrawLabel(QPainter& painter, const CMapLabel& label, int halo, bool flipped, bool drawTinyText)
 {
@@ -31,12 +16,11 @@ void DrawLabel(QPainter& painter, const CMapLabel& label, int halo, bool flipped
     const double n = static_cast<double>(lines.size());
     const CRotatedRect& rect = label.GetRect();
     const QPointF p0(rect.GetX(0), rect.GetY(0));
-    const QPointF p1(rect.GetX(1), rect.GetY(1));
     const QPointF p3(rect.GetX(3), rect.GetY(3));
     const QPointF side = painter.worldTransform().map(p3) - painter.worldTransform().map(p0);
     if ((side.x() * side.x() + side.y() * side.y()) / (n * n) <= 25 && !drawTinyText)
         return;
-    const double angle = AngleBetween(p0, p1);
+    const double angle = CDigitalMapPoint{rect.GetX(0), rect.GetY(0)}.AngleTo({rect.GetX(1), rect.GetY(1)});
 
     const uint32_t colour = static_cast<uint32_t>(label.GetColour());
     tarnwick::TextBlockStyle style;
