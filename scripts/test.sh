@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test; runs the thread tests (object store, call
-# queue, packed series, JPEG decoding) under ThreadSanitizer; then builds
+# queue, packed series, JPEG decoding, the serial port) under ThreadSanitizer; then builds
 # every test again with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs them again.
 set -euo pipefail
@@ -14,6 +14,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
 thread_tests+=':CallQueue.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*'
+thread_tests+=':SerialPortThreads.*'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
