@@ -7,6 +7,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/QuillonView.h"
+#include "geodata/vector/DigitalMapFeature.h"
 #include "platform/CallQueue.h"
 #include "platform/MessageBox.h"
 
@@ -152,18 +153,12 @@ void CQuillonApp::DestroyMainFrame()
 
 int CQuillonApp::ExitInstance()
 {
-    ReleaseVectorPatterns();
+    // The vector maps' cached fill patterns go first, while drawing still works.
+    CDigitalMapFeature::ReleasePatternCache();
     if (m_bStateLoaded)
         SaveAppState(kAppStateValueName);
     m_singleInstance.Release();
     return CWinAppX::ExitInstance();
-}
-
-void CQuillonApp::ReleaseVectorPatterns()
-{
-    // The place where the vector maps' cached fill patterns are released,
-    // first of all, while drawing still works; there is no vector map
-    // drawing, and so no cache, in this build yet.
 }
 
 int CQuillonApp::Run(const QStringList& arguments)

@@ -60,7 +60,6 @@ public:
 
 private:
     bool TakeSingleInstance();
-    void ReleaseVectorPatterns();
     bool CheckFileCanBeOpened(const CStringX& path);
     void CreateMainFrame(const CStringX& fileName);
     bool OnCloseRequest();

@@ -13,6 +13,7 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ParameterStreamer.h"
 #include "geodata/series/GammaTables.h"
+#include "geodata/vector/PatternTiles.h"
 #include "platform/CallQueue.h"
 #include "platform/SettingsStore.h"
 #include "support/MessageBoxRecorder.h"
@@ -265,6 +266,8 @@ TEST(StartUp, ExitWritesTheStateThenFreesTheName)
 {
     ShellEnvironment world;
     auto app = StartShell();
+    PatternTile(13); // a vector map drew a pattern fill
+    ASSERT_GT(PatternTilesMade(), 0);
     EXPECT_TRUE(app->GetSingleInstance().IsServing());
     EXPECT_TRUE(fs::exists(world.Runtime() + "/Quillon"));
     EXPECT_TRUE(ReadSettingsBytes("TarnwickData").empty()); // kept in memory during the run
@@ -272,6 +275,7 @@ TEST(StartUp, ExitWritesTheStateThenFreesTheName)
     app->DestroyMainFrame();
     EXPECT_TRUE(app->GetSingleInstance().IsServing()); // the view's records are not yet on disk
     app->ExitInstance();
+    EXPECT_EQ(PatternTilesMade(), 0);
     EXPECT_FALSE(ReadSettingsBytes("TarnwickData").empty());
     EXPECT_FALSE(app->GetSingleInstance().IsServing());
     EXPECT_FALSE(fs::exists(world.Runtime() + "/Quillon"));
