@@ -14,7 +14,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
 thread_tests+=':CallQueue.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*'
-thread_tests+=':SerialPortThreads.*'
+thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
