@@ -10,6 +10,8 @@
 #include "foundation/DialogFX.h"
 #include "foundation/StringX.h"
 #include "gps/GPS.h"
+#include "gps/GarminPacketBase.h"
+#include "gps/GarminPacketBaseArray.h"
 #include "gps/GarminRecordChoice.h"
 #include "gps/LivePositionCallback.h"
 #include "gps/UtcClock.h"
@@ -19,8 +21,6 @@
 #include <memory>
 
 class CGarminObjectArray;
-class CGarminPacketBase;
-class CGarminPacketBaseArray;
 class QLabel;
 class QPushButton;
 
