@@ -225,8 +225,15 @@ TEST_F(SerialPortThreads, WriteGivesUpAfterItsTimeOut)
     // Nobody reads the other side and its buffer is full: writes stall.
     const int filler = open(m_pty.SlavePath().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(filler, 0);
+    // The terminal moves bytes between its buffers in the background: fill
+    // until three rounds in a row take nothing.
     const std::string block(4096, 'x');
-    while (write(filler, block.data(), block.size()) > 0) {
+    for (int emptyRounds = 0; emptyRounds < 3;) {
+        bool took = false;
+        while (write(filler, block.data(), block.size()) > 0)
+            took = true;
+        emptyRounds = took ? 0 : emptyRounds + 1;
+        std::this_thread::sleep_for(20ms);
     }
     close(filler);
     m_port.Write(StreamOf(std::string(100, 'y')));
