@@ -152,7 +152,7 @@ TEST_F(SerialPortThreads, ReceivedBytesAreCappedToTheNewest)
     std::string flood;
     for (int i = 0; i < 200 * 1024; ++i)
         flood.push_back(static_cast<char>('A' + i % 23));
-    const std::string frame("\x10\x0A\x02\x07\x00\xEF\x10\x03", 8);
+    const std::string frame("\x10\x0A\x02\x07\x00\xED\x10\x03", 8);
     std::thread peer([&] { m_pty.Send(flood + frame); });
     CByteStream out;
     const bool found = m_port.ReadFrame(out, 0x10, 0x03, 10000);
