@@ -220,8 +220,13 @@ std::vector<SimWaypoint> SampleProximityWaypoints()
 
 void LoadSampleContent(GarminSimulator& simulator, const SimUnit& unit)
 {
-    // The unit's waypoint list holds the points of its routes too.
-    simulator.SetRecords(7, WaypointPackets(unit, SampleWaypoints()));
+    // The unit's waypoint list holds the points of its routes and its proximity waypoints too.
+    std::vector<SimWaypoint> waypoints = SampleWaypoints();
+    if (unit.proximity) {
+        const std::vector<SimWaypoint> proximity = SampleProximityWaypoints();
+        waypoints.insert(waypoints.begin() + 1, proximity.begin(), proximity.end());
+    }
+    simulator.SetRecords(7, WaypointPackets(unit, waypoints));
     simulator.SetRecords(4, RoutePackets(unit, SampleRoutes()));
     simulator.SetRecords(6, TrackPackets(unit, SampleTracks()));
     if (unit.proximity)
