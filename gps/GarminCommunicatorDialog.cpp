@@ -171,6 +171,25 @@ std::unique_ptr<CGarminPacketBase> CGarminCommunicatorDialog::ReceivePacket(int 
     }
 }
 
+CGarminCommunicatorDialog::Answer CGarminCommunicatorDialog::AwaitAnswer(uint8_t id, int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        std::unique_ptr<CGarminPacketBase> reply = ReceivePacket(static_cast<int>(std::max<long long>(left, 0)), true);
+        if (!reply)
+            return Answer::None;
+        if (reply->m_Id != kPidAcknowledge && reply->m_Id != kPidNegativeAcknowledge)
+            continue; // a packet of the unit's own, acknowledged already: still waiting
+        // An answer to an earlier packet (the unit answering one sent twice)
+        // is not this packet's: taking it would put every later answer a
+        // packet behind, so that a refused record went unnoticed.
+        if (reply->m_Data.GetSize() > 0 && reply->m_Data.GetData()[0] != id)
+            continue;
+        return reply->m_Id == kPidAcknowledge ? Answer::Ack : Answer::Nak;
+    }
+}
+
 bool CGarminCommunicatorDialog::SendPacketWithAck(CGarminPacket& packet)
 {
     if (m_bCancelled)
@@ -178,16 +197,17 @@ bool CGarminCommunicatorDialog::SendPacketWithAck(CGarminPacket& packet)
     CByteStream frame;
     if (!packet.Encode(frame))
         return false;
+    const uint8_t id = static_cast<uint8_t>(packet.m_Id & 0xFF);
     m_SerialPort.Write(frame);
     ++m_PacketsSent;
     UpdateStatus();
-    std::unique_ptr<CGarminPacketBase> reply = ReceivePacket(kAckWaitMs, true);
-    if (!reply || reply->m_Id != kPidAcknowledge) {
+    if (AwaitAnswer(id, kAckWaitMs) != Answer::Ack) {
+        bool acknowledged = false;
         if (!m_bCancelled) {
             m_SerialPort.Write(frame);
-            reply = ReceivePacket(kSecondAckWaitMs, true);
+            acknowledged = AwaitAnswer(id, kSecondAckWaitMs) == Answer::Ack;
         }
-        if (!reply || reply->m_Id != kPidAcknowledge) {
+        if (!acknowledged) {
             m_SerialPort.Purge();
             if (!m_bCancelled) {
                 SendAck(0);

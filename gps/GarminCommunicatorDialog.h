@@ -49,6 +49,11 @@ protected:
     void OnClose() override;
 
 private:
+    enum class Answer { Ack, Nak, None };
+    // Waits for the unit's answer to the packet of that id: its ACK or NAK.
+    // Its own data packets meanwhile are acknowledged and passed over, and so
+    // are answers to other packets.
+    Answer AwaitAnswer(uint8_t id, int timeoutMs);
     // Writes the packet's frame; false when it cannot be framed.
     bool WritePacket(const CGarminPacket& packet);
     // Sends the whole list once: start-of-records, the records, transfer-complete.
