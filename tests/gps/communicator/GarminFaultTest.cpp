@@ -192,6 +192,15 @@ TEST_P(GarminFault, IsRecoveredOrEndsCleanly)
             communicator->SendRoutes(routes);
         // Exactly one copy of each list that went through, nothing of the others.
         EXPECT_EQ(Count(simulator.Records(7), 35), c.complete[0] ? 6 : 0);
+        if (c.complete[0]) {
+            // Each waypoint once, in order: none lost for another held twice.
+            std::vector<std::string> held, sent;
+            for (const GarminSimPacket& packet : simulator.Records(7))
+                held.push_back(packet.data.substr(48, packet.data.find('\0', 48) - 48));
+            for (const SimWaypoint& sample : SampleWaypoints())
+                sent.push_back(sample.name);
+            EXPECT_EQ(held, sent);
+        }
         EXPECT_EQ(Count(simulator.Records(6), 99), c.complete[1] ? 2 : 0);
         EXPECT_EQ(Count(simulator.Records(6), 34), c.complete[1] ? 10 : 0);
         EXPECT_EQ(Count(simulator.Records(4), 29), c.complete[2] ? 2 : 0);
