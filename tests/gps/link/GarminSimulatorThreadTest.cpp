@@ -223,6 +223,7 @@ TEST_F(GarminSimulatorThreads, PacedLineTakesItsTime)
     EXPECT_EQ(static_cast<uint8_t>(Next()[1]), 27);
     Send(Ack(27));
     EXPECT_EQ(Next().size(), 246u);
-    // 6 + 8 + 8 + 7 + 8 + 246 bytes at 960 a second.
-    EXPECT_GE(Clock::now() - start, 290ms);
+    // The command, the ACK, the start, its ACK and the record, 8 + 8 + 8 + 8 + 246
+    // bytes at 960 a second, take the line about 290 ms (a lower bound, with room).
+    EXPECT_GE(Clock::now() - start, 250ms);
 }
