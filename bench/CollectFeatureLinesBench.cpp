@@ -5,12 +5,11 @@
 // else the temporary folder.
 #include "foundation/ByteStream.h"
 #include "geodata/series/SourceMap.h"
-#include "geodata/tables/MemoryTable.h"
 #include "geodata/vector/DigitalFeatureBody.h"
 #include "geodata/vector/DigitalMapLineList.h"
 #include "support/PackedSeriesWriter.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/SeriesTableWriter.h"
+#include "support/SeriesFromRow.h"
 #include "support/VectorSegmentWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -72,14 +71,7 @@ std::unique_ptr<CSourceMap> LoadSeries(const fs::path& folder, const char* path)
     row.bDigital = true;
     row.fNorthOrigin = kNorth;
     row.fEastOrigin = kEast;
-    const std::string table = (folder / "Series.dat").string();
-    std::ofstream(table, std::ios::binary) << SeriesTableBytes({row});
-    CMemoryTable rows("Series");
-    rows.LoadFromFile(table, nullptr);
-    auto series = std::make_unique<CSourceMap>();
-    series->LoadDescription(rows, 0);
-    series->SetDataFolder(folder.string());
-    return series;
+    return SeriesFromRow(folder, row, folder.string());
 }
 
 struct BenchSeries {

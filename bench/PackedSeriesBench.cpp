@@ -5,9 +5,8 @@
 #include "foundation/ByteStream.h"
 #include "geodata/series/MapSegment.h"
 #include "geodata/series/SourceMap.h"
-#include "geodata/tables/MemoryTable.h"
 #include "support/PackedSeriesWriter.h"
-#include "support/SeriesTableWriter.h"
+#include "support/SeriesFromRow.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -53,14 +52,8 @@ struct BenchSeries {
         }
         SeriesRow row;
         row.sSeriesPath = "Bench.sqlite";
-        const std::string table = (folder / "Series.dat").string();
-        std::ofstream(table, std::ios::binary) << SeriesTableBytes({row});
-        CMemoryTable series("Series");
-        series.LoadFromFile(table, nullptr);
-        this->series = std::make_unique<CSourceMap>();
-        this->series->LoadDescription(series, 0);
-        this->series->SetDataFolder(folder.string());
-        this->series->OpenPackedDatabase();
+        series = SeriesFromRow(folder, row, folder.string());
+        series->OpenPackedDatabase();
         for (int row = 40; row < 43; ++row)
             for (int column = 50; column < 60; ++column)
                 keys.push_back(FormatSegmentKey(row * 400, column * 400));

@@ -2,9 +2,9 @@
 // GetSampleSegmentCentre beside a plain std::filesystem walk that finds the
 // same segment (the middle row folder's largest file).
 #include "geodata/series/SourceMap.h"
-#include "geodata/tables/MemoryTable.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/SeriesTableWriter.h"
+#include "support/SeriesFromRow.h"
+#include "support/SeriesFromRow.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -34,13 +34,7 @@ struct BenchTree {
                 writer.Add(row * 400, column * 400, std::string(static_cast<size_t>(100 + (row * 37 + column * 11) % 900), 'x'));
         SeriesRow row;
         row.sSeriesPath = "Tree";
-        const std::string table = (folder / "Series.dat").string();
-        std::ofstream(table, std::ios::binary) << SeriesTableBytes({row});
-        CMemoryTable rows("Series");
-        rows.LoadFromFile(table, nullptr);
-        series = std::make_unique<CSourceMap>();
-        series->LoadDescription(rows, 0);
-        series->SetDataFolder(folder.string());
+        series = SeriesFromRow(folder, row, folder.string());
     }
 
     ~BenchTree()

@@ -31,13 +31,17 @@ endfunction()
 
 # tarnwick_test_folder(<folder> DEPS <libs...>)
 # One GoogleTest executable per test folder, made of every .cpp in it and its
-# sub-folders, registered with CTest.
+# sub-folders, registered with CTest; GTEST_FILTER limits what that test runs.
 function(tarnwick_test_folder folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "GTEST_FILTER" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   set(target tarnwick_${folder}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE tarnwick_test_support ${ARG_DEPS})
-  add_test(NAME ${folder} COMMAND ${target})
+  if(ARG_GTEST_FILTER)
+    add_test(NAME ${folder} COMMAND ${target} --gtest_filter=${ARG_GTEST_FILTER})
+  else()
+    add_test(NAME ${folder} COMMAND ${target})
+  endif()
   set_tests_properties(${folder} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
 endfunction()

@@ -75,63 +75,40 @@ bool CGarminWayPoint::ReadD103(CGarminPacketBase& packet)
 
 bool CGarminWayPoint::ReadD108(CGarminPacketBase& packet)
 {
-    packet.Rewind();
-    if (packet.Remaining() < kD108FixedSize)
-        return false;
-    packet.Skip(1);
-    m_Colour = garmin::ColourIndex(packet.ReadByte());
-    packet.Skip(2);
-    m_Symbol = packet.ReadUInt16();
-    packet.Skip(18);
-    m_Position = packet.ReadPosition();
-    const float altitude = packet.ReadFloat();
-    m_Position.altitude = altitude < 1.0e24f ? garmin::Truncated(altitude).value_or(0) : 0;
-    packet.Skip(4);
-    m_Proximity = garmin::ProximityFromFloat(packet.ReadFloat());
-    packet.Skip(4);
-    m_Name = packet.ReadString();
-    m_Comment = packet.ReadString();
-    return true;
+    return ReadVariableRecord(packet, {kD108FixedSize, 1, 0xFF, 1.0e24f, false});
 }
 
 bool CGarminWayPoint::ReadD109(CGarminPacketBase& packet)
 {
-    packet.Rewind();
-    if (packet.Remaining() < kD109FixedSize)
-        return false;
-    packet.Skip(2);
-    // Bits 5 and 6 hold the display option.
-    m_Colour = garmin::ColourIndex(packet.ReadByte() & 0x1F);
-    packet.Skip(1);
-    m_Symbol = packet.ReadUInt16();
-    packet.Skip(18);
-    m_Position = packet.ReadPosition();
-    const float altitude = packet.ReadFloat();
-    m_Position.altitude = altitude < 1.0e24f ? garmin::Rounded(altitude).value_or(0) : 0;
-    packet.Skip(4);
-    m_Proximity = garmin::ProximityFromFloat(packet.ReadFloat());
-    packet.Skip(4 + 4);
-    m_Name = packet.ReadString();
-    m_Comment = packet.ReadString();
-    return true;
+    // Bits 5 and 6 of the colour byte hold the display option.
+    return ReadVariableRecord(packet, {kD109FixedSize, 2, 0x1F, 1.0e24f, true});
 }
 
 bool CGarminWayPoint::ReadD110(CGarminPacketBase& packet)
 {
+    // Colour 31 is the unit's default: read as 0, like every value above 16.
+    return ReadVariableRecord(packet, {kD110FixedSize, 2, 0x1F, kD110HighestAltitude, false});
+}
+
+// The layout D108, D109 and D110 share: colour, symbol at 4, position at 24,
+// altitude at 32, proximity at 40, the texts after the fixed part.
+bool CGarminWayPoint::ReadVariableRecord(CGarminPacketBase& packet, const VariableLayout& layout)
+{
     packet.Rewind();
-    if (packet.Remaining() < kD110FixedSize)
+    if (packet.Remaining() < layout.fixedSize)
         return false;
-    packet.Skip(2);
-    m_Colour = garmin::ColourIndex(packet.ReadByte() & 0x1F); // 31 is the default colour: 0
-    packet.Skip(1);
+    packet.Skip(layout.colourOffset);
+    m_Colour = garmin::ColourIndex(packet.ReadByte() & layout.colourMask);
+    packet.Skip(4 - layout.colourOffset - 1);
     m_Symbol = packet.ReadUInt16();
     packet.Skip(18);
     m_Position = packet.ReadPosition();
     const float altitude = packet.ReadFloat();
-    m_Position.altitude = altitude < kD110HighestAltitude ? garmin::Truncated(altitude).value_or(0) : 0;
+    const std::optional<int> metres = layout.roundAltitude ? garmin::Rounded(altitude) : garmin::Truncated(altitude);
+    m_Position.altitude = altitude < layout.unknownAltitude ? metres.value_or(0) : 0;
     packet.Skip(4);
     m_Proximity = garmin::ProximityFromFloat(packet.ReadFloat());
-    packet.Skip(kD110FixedSize - 44);
+    packet.Skip(layout.fixedSize - 44);
     m_Name = packet.ReadString();
     m_Comment = packet.ReadString();
     return true;

@@ -47,6 +47,15 @@ public:
     void WriteD154(CGarminPacketBase& packet, const CGPS& gps) const;
 
 private:
+    struct VariableLayout {
+        int fixedSize;
+        int colourOffset;
+        uint8_t colourMask;
+        // Altitudes at or above this are unknown (0).
+        float unknownAltitude;
+        bool roundAltitude; // else truncated toward zero
+    };
+    bool ReadVariableRecord(CGarminPacketBase& packet, const VariableLayout& layout);
     // Bytes 0..51 of D109 and D110, which differ in their attribute byte.
     void WriteD109Part(CGarminPacketBase& packet, uint8_t attributes) const;
     void WriteTexts(CGarminPacketBase& packet, const CGPS& gps) const;

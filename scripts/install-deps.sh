@@ -13,7 +13,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libosmesa6-dev libglu1-mesa-dev libusb-1.0-0-dev libmtp-dev \
     libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libproj-dev \
     proj-bin proj-data gpsbabel xvfb xauth poppler-utils libxml2-utils locales \
-    desktop-file-utils fonts-dejavu-core fonts-dejavu-extra
+    desktop-file-utils fonts-dejavu-core fonts-dejavu-extra marble-qt-data
 
 # A comma-decimal locale for the tests that check number texts ignore it.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then

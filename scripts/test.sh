@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test; runs the thread tests (object store, call
+<<<<<<< HEAD
 # queue, packed series, JPEG decoding, the serial port) under ThreadSanitizer; then builds
 # every test again with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs them again.
+=======
+# queue, packed series, JPEG decoding, raster viewport) under ThreadSanitizer;
+# then builds every test again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them again.
+>>>>>>> issue-28
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -14,14 +20,24 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
 thread_tests+=':CallQueue.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*'
+<<<<<<< HEAD
 thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*'
+=======
+<<<<<<< HEAD
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF \
+    -DTARNWICK_SAMPLE_DATA=OFF
+=======
+thread_tests+=':RasterThreads.*'
+>>>>>>> issue-28
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF
+>>>>>>> issue-18
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_thread_tests --gtest_filter="$thread_tests"
 unset TSAN_OPTIONS
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=OFF \
+    -DTARNWICK_SAMPLE_DATA=OFF
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \

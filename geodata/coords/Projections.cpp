@@ -105,11 +105,11 @@ constexpr double kInvMeridianRadian = 1 / (kTM.g * kRadToDeg);
 
 constexpr double kNZTMCentralMeridianRadians = tarnwick::kNZTMCentralMeridian * kDegToRad;
 constexpr double kCITMCentralMeridianRadians = tarnwick::kCITMCentralMeridian * kDegToRad;
-constexpr int kTMFalseNorthing = 10000000;
-constexpr int kNZTMFalseEasting = 1600000;
+using tarnwick::kNZTMFalseEasting;
+using tarnwick::kTMFalseNorthing;
 constexpr int kUTM4FalseEasting = 500000;
 constexpr int kCITMFalseEasting = 3500000;
-constexpr double kUTMScale = 0.9996;
+constexpr double kUTMScale = tarnwick::kTMScale;
 
 bool InUTM4ForwardArea(double lat, double lon)
 {

@@ -94,5 +94,8 @@ bool IsInSystemArea(double latitude, double longitude, int system);
 constexpr double kNZTMCentralMeridian = 173.0;
 constexpr double kUTM4CentralMeridian = -159.0;
 constexpr double kCITMCentralMeridian = -176.5;
+constexpr int kNZTMFalseEasting = 1600000;
+constexpr int kTMFalseNorthing = 10000000;
+constexpr double kTMScale = 0.9996;
 
 } // namespace tarnwick

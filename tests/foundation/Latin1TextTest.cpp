@@ -51,4 +51,28 @@ TEST(Latin1Text, Windows1252BecomesUtf8)
     EXPECT_EQ(tarnwick::Windows1252ToUtf8(written).size(), written.size() + 96); // A0..FF grow by a byte
 }
 
+// Garmin records: macron vowels folded, the rest of Windows-1252 kept,
+// anything else one '?' per character.
+TEST(Latin1Text, Utf8BecomesWindows1252ForRecords)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xC4\x80\xC4\x81\xC4\x92\xC4\x93\xC4\xAA\xC4\xAB\xC5\x8C\xC5\x8D\xC5\xAA\xC5\xAB", "AaEeIiOoUu"},
+        {"M\xC3\xBChle \xE2\x82\xAC \xC5\xA0", "M\xFChle \x80 \x8A"},
+        {"\xE2\x9C\x93\xF0\x9F\x98\x80x", "??x"}, // one '?' per character
+        {"\xC2\x81", "\x81"},                          // an unassigned byte's control comes back as that byte
+        {"bad \xC3", "bad ?"},
+        {"", ""},
+    };
+    for (const auto& [utf8, bytes] : cases) {
+        SCOPED_TRACE(utf8);
+        EXPECT_EQ(tarnwick::Utf8ToWindows1252(utf8), bytes);
+    }
+    // Every byte read as Windows-1252 is written back as itself.
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte)
+        all += static_cast<char>(byte);
+    EXPECT_EQ(tarnwick::Utf8ToWindows1252(tarnwick::Windows1252ToUtf8(all)), all);
+    EXPECT_EQ(tarnwick::PlainMacronVowels("T\xC4\x81whiti \xE2\x82\xAC"), "Tawhiti \xE2\x82\xAC");
+}
+
 } // namespace

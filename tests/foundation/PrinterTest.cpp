@@ -3,6 +3,7 @@
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
 
+#include "support/PdfPages.h"
 #include "support/TempFolder.h"
 
 #include <QFontMetricsF>
@@ -13,53 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// pdfinfo's report of a PDF file (poppler-utils).
-QString PdfInfo(const std::string& path)
-{
-    QProcess process;
-    process.start("pdfinfo", {QString::fromStdString(path)});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QSizeF PdfPageSizePoints(const QString& info)
-{
-    QRegularExpression pattern(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)");
-    QRegularExpressionMatch match = pattern.match(info);
-    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
-}
-
-// The first page rendered by pdftoppm at the given resolution, in grey.
-QImage RenderFirstPage(const TempFolder& folder, const std::string& pdf, int dpi)
-{
-    QString base = QString::fromStdString(folder.File("page"));
-    QProcess process;
-    process.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", "-f", "1", "-l", "1",
-                               QString::fromStdString(pdf), base});
-    process.waitForFinished(30000);
-    return QImage(base + ".pgm");
-}
-
-// The bounding box of the dark pixels of a page.
-QRect DarkBounds(const QImage& page)
-{
-    QRect box;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (qGray(page.pixel(x, y)) < 128)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-// A4 at 600 dpi whatever paper the machine's locale would choose.
-PrinterDriverSettings A4AtSixHundred()
-{
-    PrinterDriverSettings driver;
-    driver.pageSizeId = QPageSize::A4;
-    driver.resolution = 600;
-    return driver;
-}
 
 struct PageCase {
     const char* name;

@@ -5,6 +5,7 @@
 #include "foundation/DebugLog.h"
 #include "geodata/series/SourceMap.h"
 #include "geodata/tables/MemoryTable.h"
+#include "support/SeriesFromRow.h"
 #include "support/SeriesTableWriter.h"
 #include "support/TempFolder.h"
 
@@ -25,14 +26,9 @@ namespace series_test {
 inline std::unique_ptr<CSourceMap> LoadSeries(const TempFolder& temp, const SeriesRow& row,
                                               const std::string& primary, const std::string& secondary = {})
 {
-    const std::string path = temp.Write("Series.dat", SeriesTableBytes({row}));
-    CMemoryTable table("Series");
-    if (!table.LoadFromFile(path, nullptr) || table.GetRowCount() != 1)
+    auto series = SeriesFromRow(temp.Path(), row, primary, secondary);
+    if (!series)
         throw std::runtime_error("Series.dat did not load");
-    auto series = std::make_unique<CSourceMap>();
-    series->LoadDescription(table, 0);
-    series->SetSecondaryDataFolder(secondary);
-    series->SetDataFolder(primary);
     return series;
 }
 

@@ -1,0 +1,376 @@
+// The raster viewport's draw: the tile grid, the pass that paints cached
+// segments at once, the loader threads (or the printer's loading on this
+// thread), the user features over the map, and prefetching around the view.
+#include "render/QuillonViewPort.h"
+
+#include "foundation/DebugLog.h"
+#include "foundation/Printer.h"
+#include "foundation/Utilities.h"
+#include "geodata/series/MapSegment.h"
+#include "geodata/series/MapSegmentCache.h"
+#include "geodata/series/SourceMap.h"
+#include "render/PainterClip.h"
+#include "render/ViewWindow.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <system_error>
+
+using tarnwick::TruncateToInt;
+
+namespace {
+
+constexpr int kMaxPrefetchThreads = 3;
+
+// Runs the action when the scope ends, however it ends.
+template <typename Action>
+class AtExit {
+public:
+    explicit AtExit(Action action) : m_action(std::move(action)) {}
+    ~AtExit() { m_action(); }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+private:
+    Action m_action;
+};
+
+bool Contains(const std::vector<CMapSegment*>& queue, const CMapSegment* segment)
+{
+    return std::find(queue.begin(), queue.end(), segment) != queue.end();
+}
+
+CMapSegment* PopFront(std::vector<CMapSegment*>& queue)
+{
+    CMapSegment* first = queue.front();
+    queue.erase(queue.begin());
+    return first;
+}
+
+// The first segment of a queue, taken under the queue's lock; null when the
+// queue is empty. A counter given grows by one with the segment taken.
+CMapSegment* TakeFirst(CriticalSection& lock, std::vector<CMapSegment*>& queue, int* taken = nullptr)
+{
+    CSectionLock hold(lock);
+    if (queue.empty())
+        return nullptr;
+    if (taken)
+        ++*taken;
+    return PopFront(queue);
+}
+
+} // namespace
+
+std::vector<CQuillonViewPort::Tile> CQuillonViewPort::LayOutTiles() const
+{
+    std::vector<Tile> tiles;
+    const CSourceMap* series = GetSourceMap();
+    const QSize tile = GetTileSize();
+    if (!series || tile.width() < 1 || tile.height() < 1)
+        return tiles;
+    const QRect view = GetViewRect();
+    const CMapRect segment =
+        series->GetSegmentRect({TruncateToInt(GetTopNorthing() + 0.5), TruncateToInt(GetLeftEasting() + 0.5)});
+    const int xOffset = TruncateToInt((GetLeftEasting() - segment.left) * GetXScale() + 0.5);
+    const int yOffset = TruncateToInt((segment.top - GetTopNorthing()) * GetYScale() + 0.5);
+    const int columns = (view.width() + xOffset + tile.width() - 1) / tile.width();
+    const int rows = (tile.height() + view.height() + yOffset - 1) / tile.height();
+    tiles.reserve(static_cast<size_t>(std::max(rows, 0)) * static_cast<size_t>(std::max(columns, 0)));
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            Tile t;
+            t.rect = QRect(view.left() + j * tile.width() - xOffset, view.top() + i * tile.height() - yOffset,
+                           tile.width(), tile.height());
+            // Two metres inside the segment, clear of its edges.
+            t.north = segment.top - 2 - i * series->iSegmentGroundHeight;
+            t.east = segment.left + 2 + j * series->iSegmentGroundWidth;
+            tiles.push_back(t);
+        }
+    }
+    return tiles;
+}
+
+void CQuillonViewPort::Draw(QPainter* dc, int, int left, int top, int right, int bottom)
+{
+    m_targetDC = dc;
+    SetPrinting(CPrinter::FromPainter(dc) != nullptr);
+    if (GetViewRect().width() < 1 || GetLeftEasting() == 0)
+        return;
+    dc->setClipRect(GetViewRect(), Qt::IntersectClip);
+    const std::vector<Tile> tiles = LayOutTiles();
+    const QRegion visible = tarnwick::VisibleRegion(*dc);
+    const bool printing = IsPrinting();
+
+    // Pass 1 only for a caching screen viewport: segments made without
+    // caching are owned by the draw and would not be found again by pass 2.
+    bool waitCursor = false;
+    if (printing || !IsCaching() || !QueueCachedTiles(tiles, visible))
+        waitCursor = QueueAndLoadTiles(tiles, visible, printing) && GetWindow();
+    if (waitCursor)
+        GetWindow()->BeginWaitCursor();
+    PaintReadySegments(*dc, printing);
+    JoinLoaders();
+
+    DrawUserFeatures(dc, 0, left, top, right, bottom);
+    if (m_prefetchThreadsRunning == 0 && !printing && !IsPreview())
+        StartPrefetch();
+    if (waitCursor)
+        GetWindow()->EndWaitCursor();
+    m_targetDC = nullptr;
+}
+
+CMapSegment* CQuillonViewPort::SegmentOfVisibleTile(const Tile& tile, const QRegion& visible)
+{
+    if (!tarnwick::RectVisible(visible, tile.rect))
+        return nullptr;
+    const QSize size = GetTileSize();
+    CMapSegment* segment = GetSegment(tile.north, tile.east, size.width(), size.height());
+    if (segment)
+        segment->SetScreenRect(tile.rect);
+    return segment;
+}
+
+bool CQuillonViewPort::QueueCachedTiles(const std::vector<Tile>& tiles, const QRegion& visible)
+{
+    std::vector<CMapSegment*> ready;
+    for (const Tile& tile : tiles) {
+        CMapSegment* segment = SegmentOfVisibleTile(tile, visible);
+        if (!segment)
+            continue;
+        ready.push_back(segment);
+        if (!IsSegmentLoaded(segment)) {
+            for (CMapSegment* taken : ready)
+                DoneWithSegment(taken);
+            return false;
+        }
+    }
+    CSectionLock lock(m_queueLock);
+    m_readyQueue = std::move(ready);
+    return true;
+}
+
+bool CQuillonViewPort::QueueAndLoadTiles(const std::vector<Tile>& tiles, const QRegion& visible, bool printing)
+{
+    WaitForPrefetch();
+    {
+        CSectionLock lock(m_queueLock);
+        m_readyQueue.clear();
+    }
+    for (const Tile& tile : tiles)
+        if (CMapSegment* segment = SegmentOfVisibleTile(tile, visible))
+            QueueSegmentForDraw(segment);
+    m_readyEvent.Reset();
+    if (printing) {
+        LoadThreadProc();
+        return false;
+    }
+    int waiting = 0;
+    {
+        CSectionLock lock(m_queueLock);
+        waiting = static_cast<int>(m_loadQueue.size());
+    }
+    StartLoaders(CMapSegmentCache::LoaderThreadCount(waiting));
+    // Decided before the loaders could empty the queue.
+    return waiting > 0;
+}
+
+void CQuillonViewPort::PaintReadySegments(QPainter& painter, bool printing)
+{
+    CPrinter* printer = printing ? CPrinter::FromPainter(&painter) : nullptr;
+    while (CMapSegment* segment = GetNextReadySegment()) {
+        if (printing) {
+            // The progress window's Cancel sets the printer's aborted flag.
+            PumpMessages();
+            if (!printer || !printer->IsAborted())
+                segment->Draw(painter, segment->GetScreenRect());
+        } else {
+            segment->Draw(painter, segment->GetScreenRect());
+        }
+        DoneWithSegment(segment);
+    }
+}
+
+void CQuillonViewPort::QueueSegmentForDraw(CMapSegment* segment)
+{
+    const bool loaded = IsSegmentLoaded(segment);
+    bool queued = false;
+    {
+        CSectionLock lock(m_queueLock);
+        if (!Contains(m_readyQueue, segment) && !Contains(m_loadQueue, segment)) {
+            (loaded ? m_readyQueue : m_loadQueue).push_back(segment);
+            queued = true;
+        }
+    }
+    if (!queued)
+        DoneWithSegment(segment);
+}
+
+void CQuillonViewPort::LoadThreadProc()
+{
+    while (CMapSegment* segment = TakeFirst(m_queueLock, m_loadQueue, &m_inProgress)) {
+        // Never throws: a failed load leaves the segment to be painted white.
+        LoadSegment(*segment);
+        {
+            CSectionLock lock(m_queueLock);
+            m_readyQueue.push_back(segment);
+            --m_inProgress;
+        }
+        m_readyEvent.Set();
+    }
+}
+
+CMapSegment* CQuillonViewPort::GetNextReadySegment()
+{
+    for (;;) {
+        {
+            CSectionLock lock(m_queueLock);
+            if (!m_readyQueue.empty())
+                return PopFront(m_readyQueue);
+            if (m_loadQueue.empty() && m_inProgress == 0)
+                return nullptr;
+        }
+        m_readyEvent.Wait();
+    }
+}
+
+bool CQuillonViewPort::StartThread(ThreadKind kind, std::vector<std::thread>& threads, std::function<void()> body)
+{
+    try {
+        threads.push_back(m_startThread ? m_startThread(kind, std::move(body)) : std::thread(std::move(body)));
+        return true;
+    } catch (const std::exception& error) {
+        DebugLog(CStringX("Could not start a segment thread: ") + error.what());
+        return false;
+    }
+}
+
+void CQuillonViewPort::StartLoaders(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!StartThread(ThreadKind::Loader, m_loaderThreads, [this] { LoadThreadProc(); })) {
+            // This thread loads what no loader took.
+            LoadThreadProc();
+            return;
+        }
+    }
+}
+
+void CQuillonViewPort::JoinLoaders()
+{
+    for (std::thread& thread : m_loaderThreads)
+        if (thread.joinable())
+            thread.join();
+    m_loaderThreads.clear();
+}
+
+void CQuillonViewPort::StartPrefetch()
+{
+    const CSourceMap* series = GetSourceMap();
+    // Segments made without caching belong to the draw that made them.
+    if (!series || !IsCaching())
+        return;
+    for (std::thread& thread : m_prefetchThreads)
+        thread.join();
+    m_prefetchThreads.clear();
+
+    const QSize tile = GetTileSize();
+    const QRect view = GetViewRect();
+    const int pixelWidth = series->iSegmentPixelWidth;
+    const int pixelHeight = series->iSegmentPixelHeight;
+    const int step = std::max(pixelWidth / 2, 1);
+    const double percent = GetZoomPercentShown() > 0 ? GetZoomPercentShown() : 100.0;
+    const int mx = TruncateToInt(pixelWidth * 100 / percent * 0.5);
+    const int my = TruncateToInt(pixelHeight * 100 / percent * 0.5);
+    auto sample = [&](int x, int y) {
+        const CGroundPoint ground = ScreenToGround(view.left() + x, view.top() + y);
+        if (CMapSegment* segment = GetSegment(ground.north, ground.east, tile.width(), tile.height()))
+            QueuePrefetch(segment);
+    };
+    for (int x = -mx; x <= view.width() + mx; x += step) {
+        sample(x, -my);
+        sample(x, view.height() + my);
+    }
+    for (int y = pixelHeight / 2 - my; y <= view.height() + my - pixelHeight / 2; y += step) {
+        sample(-mx, y);
+        sample(view.width() + mx, y);
+    }
+
+    int queued = 0;
+    {
+        CSectionLock lock(m_prefetchLock);
+        queued = static_cast<int>(m_prefetchQueue.size());
+    }
+    if (queued == 0)
+        return;
+    m_prefetchDoneEvent.Reset();
+    const int count = std::min(queued, kMaxPrefetchThreads);
+    m_prefetchThreadsRunning = count;
+    int started = 0;
+    for (int i = 0; i < count; ++i) {
+        if (StartThread(ThreadKind::Prefetch, m_prefetchThreads, [this] { PrefetchThreadProc(); })) {
+            ++started;
+        } else {
+            --m_prefetchThreadsRunning;
+            m_prefetchDoneEvent.Set();
+        }
+    }
+    if (started == 0) {
+        // Nobody will take them: they are no longer in use.
+        std::vector<CMapSegment*> dropped;
+        {
+            CSectionLock lock(m_prefetchLock);
+            dropped.swap(m_prefetchQueue);
+        }
+        for (CMapSegment* segment : dropped)
+            DoneWithSegment(segment);
+    }
+}
+
+void CQuillonViewPort::QueuePrefetch(CMapSegment* segment)
+{
+    // A decoded segment needs no thread; a second sample of one segment adds nothing.
+    bool queued = false;
+    if (!IsSegmentLoaded(segment)) {
+        CSectionLock lock(m_prefetchLock);
+        if (!Contains(m_prefetchQueue, segment)) {
+            m_prefetchQueue.push_back(segment);
+            queued = true;
+        }
+    }
+    if (!queued)
+        DoneWithSegment(segment);
+}
+
+void CQuillonViewPort::PrefetchThreadProc()
+{
+    // The end is signalled on every way out, so WaitForPrefetch never hangs.
+    AtExit signalEnd([this] {
+        --m_prefetchThreadsRunning;
+        m_prefetchDoneEvent.Set();
+    });
+    while (CMapSegment* segment = TakeFirst(m_prefetchLock, m_prefetchQueue)) {
+        if (!IsSegmentLoaded(segment))
+            LoadSegment(*segment);
+        DoneWithSegment(segment);
+    }
+}
+
+void CQuillonViewPort::WaitForPrefetch()
+{
+    while (m_prefetchThreadsRunning > 0)
+        m_prefetchDoneEvent.Wait();
+    for (std::thread& thread : m_prefetchThreads)
+        thread.join();
+    m_prefetchThreads.clear();
+}
+
+void CQuillonViewPort::DrawUserFeatures(QPainter* dc, int, int left, int top, int right, int bottom)
+{
+    if (!AreUserFeaturesShown() || !GetVisibleFeatures())
+        return;
+    // The update rectangle is drawn whole, so features crossing its edges are not cut.
+    if (left != right && !IsPrinting() && dc->hasClipping())
+        dc->setClipRegion(dc->clipRegion() | tarnwick::RectFromEdges(left, top, right, bottom));
+    DrawFeaturesOver(*dc, tarnwick::ClipBox(tarnwick::VisibleRegion(*dc)));
+}

@@ -1,0 +1,97 @@
+// A paint device that records what is drawn on it: each text with its
+// position and font, each line, each filled rectangle. Grid-label and caption
+// tests read the texts back instead of guessing them from pixels.
+#pragma once
+
+#include <QFont>
+#include <QColor>
+#include <QLine>
+#include <QPainter>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QRect>
+#include <QString>
+#include <QTextItem>
+
+#include <memory>
+#include <vector>
+
+struct RecordedText {
+    QPointF baseline;
+    QString text;
+    QFont font;
+    QColor colour;
+};
+
+class RecordingEngine : public QPaintEngine {
+public:
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        texts.push_back({p, item.text(), item.font(), painter() ? painter()->pen().color() : QColor()});
+    }
+    void drawLines(const QLineF* drawn, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            lines.push_back(drawn[i]);
+    }
+    void drawLines(const QLine* drawn, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            lines.push_back(QLineF(drawn[i]));
+    }
+    void drawRects(const QRectF* drawn, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            rects.push_back(drawn[i]);
+    }
+    void drawRects(const QRect* drawn, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            rects.push_back(QRectF(drawn[i]));
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<RecordedText> texts;
+    std::vector<QLineF> lines;
+    std::vector<QRectF> rects;
+};
+
+class RecordingDevice : public QPaintDevice {
+public:
+    RecordingDevice(int width, int height, int dpi = 96) : m_width(width), m_height(height), m_dpi(dpi) {}
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    RecordingEngine& Engine() { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_width;
+        case PdmHeight: return m_height;
+        case PdmWidthMM: return m_width * 254 / (10 * m_dpi);
+        case PdmHeightMM: return m_height * 254 / (10 * m_dpi);
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    int m_width;
+    int m_height;
+    int m_dpi;
+    mutable RecordingEngine m_engine;
+};

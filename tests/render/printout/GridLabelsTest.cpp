@@ -1,0 +1,233 @@
+// The grid ticks and labels along a printed page's edges, and the caption
+// block at its top, read back as drawn texts and lines.
+#include "../RecordingDevice.h"
+#include "foundation/Printer.h"
+#include "foundation/QuillonOptions.h"
+#include "geodata/series/SourceMap.h"
+#include "render/BaseQuillonViewPort.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr int kViewLeft = 50;
+constexpr int kViewTop = 40;
+constexpr int kViewWidth = 1000;
+constexpr int kViewHeight = 700;
+constexpr int kViewBottom = kViewTop + kViewHeight;
+
+class GridLabels : public ::testing::Test {
+protected:
+    GridLabels() : viewport(&series, nullptr)
+    {
+        series.sProjection = "NZTM";
+        series.fScale = 50000;
+        series.iSegmentPixelWidth = series.iSegmentPixelHeight = 400;
+        series.iSegmentGroundWidth = series.iSegmentGroundHeight = 1000;
+        series.iGridSpacingX = series.iGridSpacingY = 1000;
+        printer.SetFaceName("DejaVu Sans");
+        printer.m_bold = true;
+        printer.m_colour = 0x0000C0; // red
+        viewport.SetOptions(&options);
+        viewport.SetPrinter(&printer);
+        viewport.SetViewRect(QRect(kViewLeft, kViewTop, kViewWidth, kViewHeight));
+        viewport.SetGridLabelHeight(0.02); // 14 pixels
+        viewport.SetScales(0.4, 0.4);
+        // The page's bottom-left corner on the grid: (5508000, 1700000).
+        viewport.SetTopLeft(5509750.0, 1700000.0);
+    }
+
+    // Texts by content, with the top-left corner of their cells.
+    std::map<QString, QPoint> Draw()
+    {
+        RecordingDevice device(1200, 800);
+        {
+            QPainter painter(&device);
+            viewport.DrawGridLabels(&painter);
+        }
+        recorded = device.Engine().texts;
+        lines = device.Engine().lines;
+        std::map<QString, QPoint> cells;
+        for (const RecordedText& text : recorded) {
+            const QFontMetrics metrics(text.font, &device);
+            cells[text.text] = QPoint(qRound(text.baseline.x()), qRound(text.baseline.y()) - metrics.ascent());
+            cWidth = metrics.horizontalAdvance(QLatin1Char('C'));
+            cHeight = metrics.height();
+        }
+        return cells;
+    }
+
+    CSourceMap series;
+    CQuillonOptions options;
+    CPrinter printer;
+    CBaseQuillonViewPort viewport;
+    std::vector<RecordedText> recorded;
+    std::vector<QLineF> lines;
+    int cWidth = 0;
+    int cHeight = 0;
+};
+
+} // namespace
+
+TEST_F(GridLabels, LabelsSitAtTheComputedColumnsAndRows)
+{
+    const auto cells = Draw();
+    ASSERT_FALSE(recorded.empty());
+    const QFont& font = recorded.front().font;
+    EXPECT_EQ(font.pixelSize(), 14);
+    EXPECT_EQ(font.family(), "DejaVu Sans");
+    EXPECT_TRUE(font.bold());
+    EXPECT_EQ(recorded.front().colour, QColor(0xC0, 0, 0));
+    // Columns every 400 pixels from the page's left edge; the first is not labelled.
+    const std::map<QString, QPoint> expected = {
+        {"010", {kViewLeft + 400 - cWidth, kViewBottom - cHeight}},
+        {"020", {kViewLeft + 800 - cWidth, kViewBottom - cHeight}},
+        {"030", {kViewLeft + 1200 - cWidth, kViewBottom - cHeight}},
+        // Rows: 5509000 lies 300 pixels below the top, 5510000 100 above it.
+        {"090", {kViewLeft, kViewTop + 300 - cHeight / 2}},
+        {"100", {kViewLeft, kViewTop - 100 - cHeight / 2}},
+        {"1700000E ", {kViewLeft, kViewBottom - cHeight}},
+        {"5508000N ", {kViewLeft, kViewBottom - 2 * cHeight}},
+    };
+    EXPECT_EQ(cells, expected);
+    EXPECT_TRUE(lines.empty()); // no ticks unless asked for
+}
+
+TEST_F(GridLabels, TicksCrossEveryGridLineWhenAskedFor)
+{
+    options.TicksOnPrintout = true;
+    options.AddGrid = true;
+    Draw();
+    // Columns 0..3 × rows 0..2 and rows 0..2 × columns 0..3, nine ticks each.
+    ASSERT_EQ(lines.size(), 2u * 4 * 3 * 9);
+    // Column 1, row step 0: under (5509000, 1701000) at (450, 340), 40 pixels
+    // apart; half-length int(20 x 0.4 + 0.5) = 8.
+    const QLineF first(442, 380, 458, 380);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), first), lines.end());
+    const QLineF vertical(kViewLeft + 40, 340 - 8, kViewLeft + 40, 340 + 8);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), vertical), lines.end());
+
+    // Detail level 1: no ticks, five times the spacing, origin aligned down.
+    viewport.SetDetailLevel(1);
+    const auto cells = Draw();
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(cells.count("050"), 1u); // easting 1705000
+    EXPECT_EQ(cells.count("100"), 1u); // northing 5510000
+    EXPECT_EQ(cells.count("5505000N "), 1u);
+    EXPECT_EQ(cells.count("1700000E "), 1u);
+    EXPECT_EQ(cells.size(), 4u);
+}
+
+TEST_F(GridLabels, ASubPixelStepDrawsOnlyTheCornerLabels)
+{
+    options.TicksOnPrintout = true;
+    options.AddGrid = true;
+    viewport.SetScales(0.0004, 0.0004); // grid lines 0.4 pixels apart
+    viewport.SetTopLeft(5509750.0, 1700000.0);
+    const auto cells = Draw();
+    EXPECT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells.count("1700000E "), 1u);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(GridLabels, WithoutGridSpacingTheOriginItselfLabelsTheCorner)
+{
+    series.iGridSpacingX = series.iGridSpacingY = 0;
+    options.DontAlignPrintoutOnGrid = true;
+    viewport.SetTopLeft(5509751.3, 1700123.0);
+    const auto cells = Draw();
+    // 5509751 - int(700 / 0.4): no rounding to a spacing of 0.
+    EXPECT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells.count("1700123E "), 1u);
+    EXPECT_EQ(cells.count("5508001N "), 1u);
+}
+
+TEST_F(GridLabels, AnEmptyPageDrawsNothing)
+{
+    viewport.SetViewRect(QRect());
+    Draw();
+    EXPECT_TRUE(recorded.empty());
+}
+
+namespace {
+
+struct CaptionCase {
+    const char* name;
+    QSize view;
+    bool onPrinter;
+    int dpi;
+    const char* caption;
+};
+
+class Caption : public ::testing::TestWithParam<CaptionCase> {};
+
+} // namespace
+
+TEST_P(Caption, ShrinksUntilAQuarterOfTheShorterSideAndStandsCentredAtTheTop)
+{
+    const CaptionCase& c = GetParam();
+    CSourceMap series;
+    CQuillonOptions options;
+    options.FeatureFontName = "DejaVu Sans";
+    CBaseQuillonViewPort viewport(&series, nullptr);
+    viewport.SetOptions(&options);
+    viewport.SetViewRect(QRect(QPoint(30, 20), c.view));
+    viewport.SetCaption(c.caption);
+    RecordingDevice device(c.view.width() + 60, c.view.height() + 40, c.dpi);
+    {
+        QPainter painter(&device);
+        viewport.DrawPrintedBy(&painter, c.onPrinter);
+    }
+    const auto& texts = device.Engine().texts;
+    const int start = c.onPrinter ? (10 * c.dpi + 36) / 72 : c.view.height() / 50;
+    if (start < 1) {
+        EXPECT_TRUE(texts.empty());
+        return;
+    }
+    QStringList expected = QString::fromUtf8(c.caption).split('\n', Qt::SkipEmptyParts);
+    expected << QString::fromUtf8("Printed by Tarnwick\xE2\x84\xA2");
+    ASSERT_EQ(static_cast<int>(texts.size()), expected.size());
+    const int size = texts.front().font.pixelSize();
+    const int limit = std::min(c.view.width(), c.view.height());
+    auto widest = [&](int pixels) {
+        QFont font = texts.front().font;
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font, &device);
+        int width = 0;
+        for (const QString& line : expected)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
+    EXPECT_LE(size, start);
+    if (size > 1) {
+        EXPECT_LE(4 * widest(size), limit);
+    }
+    if (size < start) {
+        EXPECT_GT(4 * widest(size + 1), limit);
+    }
+    const QFontMetrics metrics(texts.front().font, &device);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].text, expected[static_cast<int>(i)]);
+        EXPECT_EQ(texts[i].font.pixelSize(), size);
+        EXPECT_EQ(texts[i].font.family(), "DejaVu Sans");
+        // Lines stacked from the view's top edge, each centred on the view.
+        EXPECT_EQ(qRound(texts[i].baseline.y()), 20 + static_cast<int>(i) * metrics.height() + metrics.ascent());
+        const double middle = texts[i].baseline.x() + metrics.horizontalAdvance(texts[i].text) / 2.0;
+        EXPECT_NEAR(middle, 30 + c.view.width() / 2.0, 1.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Caption,
+    ::testing::Values(CaptionCase{"Screen", {900, 600}, false, 96, "Sheet BQ31 Scale 1:50000\n[Crown copyright]"},
+                      CaptionCase{"Printer", {4000, 5600}, true, 600, "BQ31 Wellington\n[Land Information]"},
+                      CaptionCase{"NoCaption", {900, 600}, false, 96, ""},
+                      CaptionCase{"NothingFits", {20, 400}, false, 96, "A caption"},
+                      CaptionCase{"NoHeight", {900, 40}, false, 96, "A caption"}),
+    [](const auto& info) { return std::string(info.param.name); });

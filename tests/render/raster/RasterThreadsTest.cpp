@@ -1,0 +1,356 @@
+// The raster viewport's threads and cache: loader counts, cached redraws
+// without threads, least-recently-used trimming, printing on the calling
+// thread, loads that throw, threads that cannot start, prefetching around
+// the view, handing the cache over while prefetch threads run, and many
+// preview draws. Run under ThreadSanitizer by scripts/test.sh.
+#include "../RenderTestSupport.h"
+#include "foundation/Printer.h"
+#include "geodata/series/MapSegment.h"
+#include "support/PdfPages.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+using namespace render_test;
+
+namespace {
+
+thread_local bool t_prefetching = false;
+
+// Starts the viewport's threads and counts them; can refuse either kind.
+struct ThreadLog {
+    std::atomic<int> loaders{0};
+    std::atomic<int> prefetchers{0};
+    bool refuseLoaders = false;
+    bool refusePrefetch = false;
+
+    CQuillonViewPort::ThreadStarter Starter()
+    {
+        return [this](CQuillonViewPort::ThreadKind kind, std::function<void()> body) {
+            const bool loader = kind == CQuillonViewPort::ThreadKind::Loader;
+            if (loader ? refuseLoaders : refusePrefetch)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            ++(loader ? loaders : prefetchers);
+            return std::thread([loader, body = std::move(body)] {
+                t_prefetching = !loader;
+                body();
+            });
+        };
+    }
+};
+
+// Counts loads and the threads they ran on; can hold prefetch loads until
+// released, and fail the loads it is told to.
+struct LoadLog {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool holdPrefetch = false;
+    int loads = 0;
+    std::set<std::thread::id> threads;
+    std::function<void(CMapSegment&)> fail;
+
+    CQuillonViewPort::SegmentLoader Loader()
+    {
+        return [this](CMapSegment& segment) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++loads;
+                threads.insert(std::this_thread::get_id());
+                if (t_prefetching)
+                    released.wait(lock, [this] { return !holdPrefetch; });
+            }
+            if (fail)
+                fail(segment);
+            segment.Load();
+        };
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        holdPrefetch = false;
+        released.notify_all();
+    }
+    int Loads()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return loads;
+    }
+};
+
+class RasterThreads : public FlatSeries {
+protected:
+    void SetUp() override
+    {
+        BuildGammaTables(0);
+        // Images at the tile size of 100 %: loads decode without scaling.
+        WriteFlatSegments(temp.Path() / "maps" / "Topo", 5, 5, kSegmentPixels);
+        series = series_test::LoadSeries(temp, Row(), (temp.Path() / "maps").string());
+    }
+
+    // A viewport at 100 % whose top-left corner is that of segment (row,
+    // column), columns × rows tiles large.
+    std::unique_ptr<ScreenView> TilesAt(int row, int column, int columns, int rows)
+    {
+        auto view = std::make_unique<ScreenView>(series.get(), QSize(columns * 400, rows * 400));
+        Attach(view->viewport);
+        view->viewport.SetZoom(3, true);
+        MoveTo(*view, row, column);
+        return view;
+    }
+    void Attach(CQuillonViewPort& viewport)
+    {
+        viewport.SetThreadStarter(threads.Starter());
+        viewport.SetSegmentLoader(loads.Loader());
+    }
+    static void MoveTo(ScreenView& view, int row, int column)
+    {
+        view.viewport.SetTopLeft(kNorth - row * kSegmentMetres - 0.2, kEast + column * kSegmentMetres + 0.2);
+        view.window.Invalidate(view.window.GetClientRect());
+    }
+    // Whether the tile of segment (row, column) shows its colour, or white.
+    static bool Shows(const ScreenView& view, int x, int y, QColor colour)
+    {
+        return ChannelDistance(view.window.GetImage().pixel(x, y), colour) <= 3;
+    }
+
+    ThreadLog threads;
+    LoadLog loads;
+};
+
+} // namespace
+
+TEST_F(RasterThreads, MissingSegmentsStartOneToFourLoaders)
+{
+    struct Case {
+        int columns;
+        int rows;
+        int loaders;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{2, 1, 2}, Case{2, 2, 3}, Case{3, 2, 4}}) {
+        SCOPED_TRACE(c.columns * c.rows);
+        threads.loaders = 0;
+        auto view = TilesAt(1, 1, c.columns, c.rows);
+        view->Redraw();
+        EXPECT_EQ(threads.loaders, c.loaders);
+        EXPECT_TRUE(Shows(*view, 10, 10, SegmentColour(1, 1)));
+        EXPECT_TRUE(Shows(*view, c.columns * 400 - 10, c.rows * 400 - 10,
+                          SegmentColour(c.rows, c.columns)));
+        EXPECT_EQ(view->window.GetWaitCursorShows(), 1);
+        EXPECT_FALSE(view->window.IsWaitCursorShown());
+    }
+}
+
+TEST_F(RasterThreads, ACachedRedrawStartsNoThreadDecodesNothingAndShowsNoWaitCursor)
+{
+    auto view = TilesAt(1, 1, 3, 2);
+    view->Redraw();
+    view->viewport.WaitForPrefetch();
+    ASSERT_GT(threads.prefetchers, 0);
+    threads.loaders = 0;
+    threads.prefetchers = 0;
+    const int loaded = loads.Loads();
+    const int shows = view->window.GetWaitCursorShows();
+
+    view->window.Invalidate(view->window.GetClientRect());
+    view->Redraw();
+    EXPECT_EQ(threads.loaders, 0);
+    EXPECT_EQ(threads.prefetchers, 0);
+    EXPECT_EQ(loads.Loads(), loaded);
+    EXPECT_EQ(view->window.GetWaitCursorShows(), shows);
+    EXPECT_TRUE(Shows(*view, 1190, 790, SegmentColour(2, 3)));
+    EXPECT_EQ(view->viewport.GetSegmentsInUse(), 0);
+}
+
+TEST_F(RasterThreads, PrefetchedNeighboursAreReadyForTheNextScroll)
+{
+    auto view = TilesAt(2, 2, 1, 1);
+    view->Redraw();
+    view->viewport.WaitForPrefetch();
+    EXPECT_GE(threads.prefetchers, 1);
+    EXPECT_LE(threads.prefetchers, 3);
+    EXPECT_EQ(view->viewport.GetSegmentsInUse(), 0);
+    const int loaded = loads.Loads();
+    threads.loaders = 0;
+    for (auto [row, column] : {std::pair{1, 2}, std::pair{3, 3}, std::pair{2, 1}}) {
+        MoveTo(*view, row, column);
+        view->viewport.SetPreview(true); // no new ring for this check
+        view->Redraw();
+        EXPECT_TRUE(Shows(*view, 200, 200, SegmentColour(row, column)));
+    }
+    EXPECT_EQ(threads.loaders, 0);
+    EXPECT_EQ(loads.Loads(), loaded);
+}
+
+TEST_F(RasterThreads, AViewAtTheSeriesNorthWestCornerPrefetchesNoCopies)
+{
+    // Ring positions north and west of the series' origin map to the edge
+    // segments themselves; they are found again, not made again.
+    auto view = TilesAt(0, 0, 1, 1);
+    view->Redraw();
+    view->viewport.WaitForPrefetch();
+    const int cached = view->viewport.GetCachedCount();
+    threads.prefetchers = 0;
+    for (int i = 0; i < 3; ++i) {
+        view->window.Invalidate(view->window.GetClientRect());
+        view->Redraw();
+        view->viewport.WaitForPrefetch();
+    }
+    EXPECT_EQ(view->viewport.GetCachedCount(), cached);
+    EXPECT_EQ(threads.prefetchers, 0);
+}
+
+TEST_F(RasterThreads, TrimmingEvictsTheLeastRecentlyUsedSegmentsNotInUseDownToTwo)
+{
+    uint64_t tick = 1000;
+    auto view = TilesAt(0, 0, 1, 1);
+    view->viewport.SetTickSource([&tick] { return ++tick; });
+    view->viewport.SetCacheBudget(1); // every decoded segment is over it
+    view->viewport.SetPreview(true);   // no prefetching
+    for (int column = 0; column < 3; ++column) {
+        MoveTo(*view, 0, column);
+        view->Redraw();
+    }
+    EXPECT_EQ(view->viewport.GetCachedCount(), 2);
+    EXPECT_EQ(view->viewport.FindCachedSegment(SegmentCentre(0, 0).north, SegmentCentre(0, 0).east), nullptr);
+    EXPECT_NE(view->viewport.FindCachedSegment(SegmentCentre(0, 1).north, SegmentCentre(0, 1).east), nullptr);
+    EXPECT_NE(view->viewport.FindCachedSegment(SegmentCentre(0, 2).north, SegmentCentre(0, 2).east), nullptr);
+
+    // A segment in use stays, however old: the next oldest goes instead.
+    const CGroundPoint held = SegmentCentre(0, 1);
+    CMapSegment* segment = view->viewport.GetSegment(held.north, held.east, 400, 400);
+    tick += 100;
+    for (int row = 1; row < 3; ++row) {
+        MoveTo(*view, row, 4);
+        view->Redraw();
+    }
+    EXPECT_NE(view->viewport.FindCachedSegment(held.north, held.east), nullptr);
+    view->viewport.DoneWithSegment(segment);
+    EXPECT_EQ(view->viewport.GetSegmentsInUse(), 0);
+}
+
+TEST_F(RasterThreads, APrintedPageLoadsOnThisThreadDeletesItsSegmentsAndNeverPrefetches)
+{
+    CPrinter printer;
+    printer.SetOutputFile(temp.File("page.pdf"));
+    const PrinterDriverSettings a4 = A4AtSixHundred();
+    printer.SetDevMode(&a4);
+    printer.Open();
+    ASSERT_TRUE(printer.IsOpen());
+    ASSERT_TRUE(printer.StartDocument("Page"));
+
+    CQuillonViewPort page(series.get(), nullptr);
+    Attach(page);
+    page.SetCaching(false);
+    page.SetPrinting(true);
+    page.SetViewRect(QRect(0, 0, 1600, 1200));
+    page.SetScales(0.4, 0.4);
+    page.SetTopLeft(kNorth - 100.0, kEast + 100.0);
+    page.Draw(&printer, 0, 0, 0, 1600, 1200);
+    printer.EndDocument();
+
+    EXPECT_EQ(threads.loaders, 0);
+    EXPECT_EQ(threads.prefetchers, 0);
+    EXPECT_EQ(loads.Loads(), 20); // 5 × 4 tiles, each loaded once
+    EXPECT_EQ(loads.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(page.GetCachedCount(), 0);
+    EXPECT_EQ(page.GetUncachedCount(), 0);
+}
+
+TEST_F(RasterThreads, ALoadThatThrowsEndsTheDrawWithItsTileWhite)
+{
+    loads.fail = [](CMapSegment& segment) {
+        if (segment.GetPath().find("000400/000400") != std::string::npos)
+            throw std::runtime_error("no memory");
+        if (segment.GetPath().find("000400/000800") != std::string::npos)
+            throw 42; // not even an exception class
+    };
+    auto view = TilesAt(0, 0, 3, 2);
+    view->viewport.SetPreview(true);
+    view->Redraw();
+    EXPECT_TRUE(Shows(*view, 200, 200, SegmentColour(0, 0)));
+    EXPECT_TRUE(Shows(*view, 600, 600, Qt::white));
+    EXPECT_TRUE(Shows(*view, 1000, 600, Qt::white));
+    EXPECT_TRUE(Shows(*view, 200, 600, SegmentColour(1, 0)));
+    EXPECT_EQ(view->viewport.GetSegmentsInUse(), 0);
+
+    // Not marked decoded: the next draw tries them again.
+    loads.fail = nullptr;
+    view->window.Invalidate(view->window.GetClientRect());
+    view->Redraw();
+    EXPECT_TRUE(Shows(*view, 600, 600, SegmentColour(1, 1)));
+    EXPECT_TRUE(Shows(*view, 1000, 600, SegmentColour(1, 2)));
+}
+
+TEST_F(RasterThreads, WhenNoLoaderCanStartThisThreadLoadsTheTiles)
+{
+    threads.refuseLoaders = true;
+    threads.refusePrefetch = true;
+    auto view = TilesAt(1, 1, 3, 2);
+    view->Redraw();
+    EXPECT_EQ(loads.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_TRUE(Shows(*view, column * 400 + 200, row * 400 + 200, SegmentColour(row + 1, column + 1)));
+    // The ring nobody could prefetch is not left in use.
+    EXPECT_EQ(view->viewport.GetSegmentsInUse(), 0);
+}
+
+TEST_F(RasterThreads, HandingTheCacheOverWaitsForBothViewportsPrefetching)
+{
+    auto view = TilesAt(2, 2, 1, 1);
+    {
+        std::lock_guard<std::mutex> lock(loads.mutex);
+        loads.holdPrefetch = true;
+    }
+    view->Redraw();
+    ASSERT_GT(threads.prefetchers, 0);
+    auto other = std::make_unique<ScreenView>(series.get(), QSize(400, 400));
+    Attach(other->viewport);
+    std::atomic<bool> handedOver{false};
+    std::thread handing([&] {
+        view->viewport.TransferCachedSegments(&other->viewport);
+        handedOver = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(handedOver); // still waiting for the held prefetch loads
+    loads.Release();
+    handing.join();
+    EXPECT_EQ(view->viewport.GetCachedCount(), 0);
+    EXPECT_GE(other->viewport.GetCachedCount(), 9); // the view and its ring
+    EXPECT_EQ(other->viewport.GetSegmentsInUse(), 0);
+
+    // The new viewport draws the same place from what it was given.
+    threads.loaders = 0;
+    const int loaded = loads.Loads();
+    other->viewport.SetScales(view->viewport.GetXScale(), view->viewport.GetYScale());
+    other->viewport.SetTopLeft(view->viewport.GetTopNorthing(), view->viewport.GetLeftEasting());
+    other->viewport.SetPreview(true);
+    other->Redraw();
+    EXPECT_EQ(threads.loaders, 0);
+    EXPECT_EQ(loads.Loads(), loaded);
+    EXPECT_TRUE(Shows(*other, 200, 200, SegmentColour(2, 2)));
+}
+
+TEST_F(RasterThreads, FiftyPreviewDrawsLeaveNoSegmentBehind)
+{
+    ScreenView view(series.get(), QSize(500, 400));
+    Attach(view.viewport);
+    view.viewport.SetCaching(false);
+    view.viewport.SetPreview(true);
+    view.viewport.SetZoom(3, true);
+    for (int i = 0; i < 50; ++i) {
+        view.viewport.SetTopLeft(kNorth - 100.0 - 37 * i, kEast + 100.0 + 53 * i);
+        view.window.Invalidate(view.window.GetClientRect());
+        view.Redraw();
+        ASSERT_EQ(view.viewport.GetUncachedCount(), 0);
+    }
+    EXPECT_EQ(view.viewport.GetCachedCount(), 0);
+    EXPECT_EQ(threads.prefetchers, 0);
+    EXPECT_TRUE(Shows(view, 10, 10, SegmentColour(1, 2)));
+}

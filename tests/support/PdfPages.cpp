@@ -1,0 +1,63 @@
+#include "support/PdfPages.h"
+
+#include <QImageReader>
+#include <QPageSize>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+PrinterDriverSettings A4AtSixHundred()
+{
+    PrinterDriverSettings driver;
+    driver.pageSizeId = QPageSize::A4;
+    driver.resolution = 600;
+    return driver;
+}
+
+QString PdfInfo(const std::string& pdf)
+{
+    return Run("pdfinfo", {QString::fromStdString(pdf)});
+}
+
+QSizeF PdfPageSizePoints(const QString& info)
+{
+    QRegularExpression pattern(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)");
+    QRegularExpressionMatch match = pattern.match(info);
+    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
+}
+
+QImage RenderFirstPage(const TempFolder& folder, const std::string& pdf, int dpi)
+{
+    const QString base = QString::fromStdString(folder.File("page"));
+    Run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", "-f", "1", "-l", "1",
+                     QString::fromStdString(pdf), base});
+    // A page at 600 dpi is larger than Qt reads by default.
+    QImageReader::setAllocationLimit(1024);
+    return QImage(base + ".pgm");
+}
+
+QString PdfText(const std::string& pdf)
+{
+    return Run("pdftotext", {"-enc", "UTF-8", QString::fromStdString(pdf), "-"});
+}
+
+QRect DarkBounds(const QImage& page)
+{
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}

@@ -1,0 +1,27 @@
+// Printed pages read back with poppler's tools: a PDF's report (pdfinfo), its
+// first page as a grey image (pdftoppm), its text (pdftotext), and the
+// printer settings the printing tests use.
+#pragma once
+
+#include "foundation/Printer.h"
+#include "support/TempFolder.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+
+#include <string>
+
+// A4 at 600 dpi whatever paper the machine's locale would choose.
+PrinterDriverSettings A4AtSixHundred();
+
+QString PdfInfo(const std::string& pdf);
+// The page size pdfinfo reports, in points.
+QSizeF PdfPageSizePoints(const QString& info);
+// The first page rendered by pdftoppm at the resolution, in grey.
+QImage RenderFirstPage(const TempFolder& folder, const std::string& pdf, int dpi);
+// pdftotext's text of the whole document.
+QString PdfText(const std::string& pdf);
+// The bounding box of the page's dark pixels (grey below 128).
+QRect DarkBounds(const QImage& page);
