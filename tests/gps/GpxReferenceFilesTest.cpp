@@ -1,6 +1,6 @@
 // Every GPX file of the shared gpsbabel reference folder, read by our reader
 // and turned into features, against gpsbabel 1.8.0's reading of the same
-// file, kept in data/gpsbabel/ (remade by data/make_gpsbabel_expected.py):
+// file, made by data/make_gpsbabel_expected.py into the build tree:
 //   gpsbabel -w|-r|-t -i gpx -f FILE -o unicsv,utc=0 -F NAME.w|r|t.csv
 //   gpsbabel -r -t -i gpx -f FILE -o gpx -F -   (route and track names and point counts)
 // Known differences: path points at latitude or longitude 0 are dropped by
@@ -30,7 +30,7 @@ namespace {
 using namespace tarnwick::test;
 namespace fs = std::filesystem;
 
-const fs::path kExpected = fs::path(TARNWICK_SOURCE_DIR) / "tests/gps/data/gpsbabel";
+const fs::path kExpected = TARNWICK_GPSBABEL_EXPECTED;
 
 // A CSV file as rows of fields, quotes and doubled quotes undone.
 std::vector<std::vector<std::string>> ReadCsv(const fs::path& path)
@@ -174,7 +174,7 @@ std::vector<fs::path> SampleFiles()
 
 void CompareWithGpsbabel(const fs::path& file, const std::string& name)
 {
-    ASSERT_TRUE(fs::exists(kExpected / (name + ".lists.csv"))) << "no expected data: run make_gpsbabel_expected.py";
+    ASSERT_TRUE(fs::exists(kExpected / (name + ".lists.csv"))) << "no expected data: the build makes it with make_gpsbabel_expected.py";
     const GpxReadResult result = ReadGpxFile(file.string());
     ASSERT_TRUE(result.parsed) << result.readerError << result.xmlError;
     const std::vector<std::unique_ptr<CUserFeature>> features = FeaturesOf(result);

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Remakes the expected readings of the GPX reader's sample files with gpsbabel.
+"""Makes the expected readings of the GPX reader's sample files with gpsbabel.
 
-For every *.gpx under the shared gpsbabel-reference folder (path given, or
-../shared/testdata/external/gpsbabel-reference beside the project), writes
-into gpsbabel/ beside this script, named after the file's relative path with
-"/" as "__":
+Usage: make_gpsbabel_expected.py SAMPLE_FOLDER OUTPUT_FOLDER
+
+The build runs it into the build tree: the sample files are under the GPL, so
+their readings are made on each machine rather than kept with the sources.
+For every *.gpx under SAMPLE_FOLDER, writes into OUTPUT_FOLDER, named after
+the file's relative path with "/" as "__":
 
   NAME.w.csv, NAME.r.csv, NAME.t.csv
       gpsbabel -w|-r|-t -i gpx -f FILE -o unicsv,utc=0 -F OUT
@@ -67,10 +69,11 @@ def write_lists(source, target):
 
 
 def main():
-    folder = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else \
-        HERE.parents[2] / ".." / "shared" / "testdata" / "external" / "gpsbabel-reference"
-    output = HERE / "gpsbabel"
-    output.mkdir(exist_ok=True)
+    if len(sys.argv) != 3:
+        sys.exit("usage: make_gpsbabel_expected.py SAMPLE_FOLDER OUTPUT_FOLDER")
+    folder = pathlib.Path(sys.argv[1])
+    output = pathlib.Path(sys.argv[2])
+    output.mkdir(parents=True, exist_ok=True)
     for old in output.glob("*.csv"):
         old.unlink()
     for source in sorted(folder.rglob("*.gpx")):
