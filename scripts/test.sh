@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test; runs the thread tests (object store, call
 # queue, events, packed series, JPEG decoding, segment cache, raster viewport,
-# serial port and simulated receiver) under ThreadSanitizer; then builds every test again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them again.
+# serial port and simulated receiver) under ThreadSanitizer; then builds every
+# test again with AddressSanitizer and UndefinedBehaviorSanitizer and runs them
+# again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
