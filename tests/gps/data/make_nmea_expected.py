@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Remakes the expected readings of the sample NMEA logs with gpsbabel.
+"""Makes the expected readings of the sample NMEA logs with gpsbabel.
 
-For every *.nmea under the shared gpsbabel-reference folder (path given, or
-../shared/testdata/external/gpsbabel-reference beside the project) in which
-gpsbabel finds track points, writes nmea/NAME.csv beside this script (NAME:
-the file's relative path with "/" as "__") from
+Usage: make_nmea_expected.py REFERENCE_FOLDER OUTPUT_FOLDER
+
+For every *.nmea under the shared gpsbabel-reference folder in which gpsbabel
+finds track points, writes OUTPUT_FOLDER/NAME.csv (NAME: the file's relative
+path with "/" as "__") from
 
   gpsbabel -t -i nmea -f FILE -o unicsv,utc=0 -F -
 
 or, for the logs without any date (adddate.nmea, addmultipledaysfwd.nmea),
 "-i nmea,date=20200101", keeping Latitude, Longitude, Altitude and Time.
-The UTF-16 log and the log of waypoints alone hold no track points.
+The UTF-16 log and the log of waypoints alone hold no track points. The logs
+are under the GPL, so their readings are made by the build and not kept with
+the sources.
 
 Made with GPSBabel 1.8.0.
 """
@@ -20,16 +23,14 @@ import pathlib
 import subprocess
 import sys
 
-HERE = pathlib.Path(__file__).resolve().parent
 DATELESS = {"track/adddate.nmea", "track/addmultipledaysfwd.nmea"}
 KEPT = ["Latitude", "Longitude", "Altitude", "Time"]
 
 
 def main():
-    root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else \
-        HERE.parents[3] / "shared" / "testdata" / "external" / "gpsbabel-reference"
-    out_folder = HERE / "nmea"
-    out_folder.mkdir(exist_ok=True)
+    root = pathlib.Path(sys.argv[1])
+    out_folder = pathlib.Path(sys.argv[2])
+    out_folder.mkdir(parents=True, exist_ok=True)
     for source in sorted(root.rglob("*.nmea")):
         relative = source.relative_to(root).as_posix()
         reader = "nmea,date=20200101" if relative in DATELESS else "nmea"

@@ -1,7 +1,8 @@
 // NMEA receivers on a serial line: the sample logs fed through a
 // pseudo-terminal in pieces, each line ended CR LF as a receiver sends it,
-// read against gpsbabel's reading of the same logs; and a live feed with the
-// speed estimated from the fixes, until Cancel.
+// read against gpsbabel 1.8.0's reading of the same logs (made by the build
+// with data/make_nmea_expected.py); and a live feed with the speed estimated
+// from the fixes, until Cancel.
 #include "gps/communicator/CommunicatorFixture.h"
 
 #include "gps/UtcClock.h"
@@ -53,7 +54,7 @@ struct ExpectedPoint {
 std::vector<ExpectedPoint> ReadExpected(const std::string& name)
 {
     std::vector<ExpectedPoint> points;
-    std::ifstream file(std::string(TARNWICK_SOURCE_DIR) + "/tests/gps/data/nmea/" + name + ".csv");
+    std::ifstream file(std::string(TARNWICK_NMEA_EXPECTED) + "/" + name + ".csv");
     std::string line;
     std::getline(file, line);
     while (std::getline(file, line)) {
@@ -191,6 +192,7 @@ TEST_F(NmeaReceiver, SampleLogsAgreeWithGpsbabel)
         }
         EXPECT_EQ(clockFixes, c.clockFixes);
         const std::vector<ExpectedPoint> expected = ReadExpected(c.expected);
+        ASSERT_FALSE(expected.empty()) << "no expected data: the build makes it with make_nmea_expected.py";
         std::set<int> gpsbabelSeconds;
         for (const ExpectedPoint& point : expected) {
             gpsbabelSeconds.insert(point.second);
