@@ -11,10 +11,11 @@
 #include "gps/GarminTrack.h"
 #include "platform/SettingsStore.h"
 
+#include "GuiApplication.h"
+
 #include "support/GarminSimUnits.h"
 #include "support/GpsProtocolsWriter.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -27,17 +28,6 @@ namespace {
 
 constexpr double kBytesPerSecond = 960;
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
-
 int PointCount()
 {
     const char* text = std::getenv("TARNWICK_BENCH_POINTS");
@@ -46,7 +36,7 @@ int PointCount()
 
 void BM_DownloadTrackAt9600(benchmark::State& state)
 {
-    EnsureApplication();
+    EnsureWidgetApplication();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tarnwick-link-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);

@@ -18,11 +18,18 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
+class CGarminObject;
 class CGarminObjectArray;
 class QLabel;
 class QPushButton;
+
+namespace tarnwick {
+// Reads a route or a track from its packets; null when they are refused.
+using GarminGroupReader = std::function<std::unique_ptr<CGarminObject>(CGarminPacketBaseArray&)>;
+} // namespace tarnwick
 
 class CBaseGarminCommunicatorDialog : public CDialogFX {
     Q_OBJECT
@@ -137,11 +144,21 @@ private:
     bool HasExport(const char* tag) const;
     // A record the readers refuse counts as a missing record type; its bytes go to the log.
     void LogRefusedRecords(const char* what, const CGarminPacketBaseArray& packets);
-    // Closes the route or track collected so far; false when the transfer must end.
-    bool CloseRoute(std::unique_ptr<CGarminPacketBaseArray>& packets, CGarminObjectArray& out,
-                    tarnwick::GarminRecordChoice choice);
-    bool CloseTrack(std::unique_ptr<CGarminPacketBaseArray>& packets, CGarminObjectArray& out,
-                    tarnwick::GarminRecordChoice choice);
+    using GroupReader = tarnwick::GarminGroupReader;
+    // Closes the packets of a route or track collected so far; false when the transfer must end.
+    using GroupCloser = std::function<bool(std::unique_ptr<CGarminPacketBaseArray>&)>;
+    // Closes the group: dropped when shorter than the minimum, else read into
+    // out; without a reader (no record type) or refused, the unit is reported
+    // unsupported and false returned.
+    bool CloseGroup(std::unique_ptr<CGarminPacketBaseArray>& packets, CGarminObjectArray& out, int minimum,
+                    const char* what, const GroupReader& read);
+    // Copies the records into groups, each header starting a new one, and
+    // closes each (the last with its own closer); stops when one fails.
+    void SplitAtHeaders(const CGarminPacketBaseArray& records, uint32_t headerId, const GroupCloser& close,
+                        const GroupCloser& closeLast);
+    // Waypoints or proximity waypoints, once connected: records of the packet
+    // id, sent with the command.
+    bool SendWaypointList(CGarminObjectArray& list, tarnwick::GarminTransfer transfer, uint32_t id, int command);
     void DecodePvtPacket(CGarminPacketBase& packet, void* context, LivePositionCallback callback);
 
     QPushButton* m_CancelButton = nullptr;

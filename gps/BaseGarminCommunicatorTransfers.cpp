@@ -97,6 +97,20 @@ TrackReader TrackReaderFor(const GarminRecordChoice& choice)
     return nullptr;
 }
 
+// Reads a route or a track from its packets; empty when the unit has no record type for it.
+template <typename Object, typename Reader>
+tarnwick::GarminGroupReader GroupReaderFor(Reader read)
+{
+    if (!read)
+        return nullptr;
+    return [read](CGarminPacketBaseArray& packets) -> std::unique_ptr<CGarminObject> {
+        auto object = std::make_unique<Object>();
+        if (!((*object).*read)(packets))
+            return nullptr;
+        return object;
+    };
+}
+
 TrackWriter TrackWriterFor(const GarminRecordChoice& choice)
 {
     if (Is(choice, "D301")) return &CGarminTrack::WriteD301;
@@ -222,22 +236,40 @@ void CBaseGarminCommunicatorDialog::ReceiveProximityWaypoints(CGarminObjectArray
         out.Add(received.Release(0));
 }
 
-bool CBaseGarminCommunicatorDialog::CloseRoute(std::unique_ptr<CGarminPacketBaseArray>& packets,
-                                               CGarminObjectArray& out, GarminRecordChoice choice)
+bool CBaseGarminCommunicatorDialog::CloseGroup(std::unique_ptr<CGarminPacketBaseArray>& packets,
+                                               CGarminObjectArray& out, int minimum, const char* what,
+                                               const GroupReader& read)
 {
-    // A header and two points at least; anything shorter is dropped.
-    if (!packets || packets->GetSize() < 3)
+    // Shorter groups are dropped: a route needs a header and two points, a track two packets.
+    if (!packets || packets->GetSize() < minimum)
         return true;
-    const RouteReader read = RouteReaderFor(choice);
-    auto route = std::make_unique<CGarminRoute>();
-    if (!read || !((*route).*read)(*packets)) {
+    std::unique_ptr<CGarminObject> object = read ? read(*packets) : nullptr;
+    if (!object) {
         if (read)
-            LogRefusedRecords("route", *packets);
+            LogRefusedRecords(what, *packets);
         ReportUnsupportedGPS();
         return false;
     }
-    out.Add(std::move(route));
+    out.Add(std::move(object));
     return true;
+}
+
+void CBaseGarminCommunicatorDialog::SplitAtHeaders(const CGarminPacketBaseArray& records, uint32_t headerId,
+                                                   const GroupCloser& close, const GroupCloser& closeLast)
+{
+    std::unique_ptr<CGarminPacketBaseArray> group = NewPacketArray();
+    for (int i = 0; i < records.GetSize(); ++i) {
+        const CGarminPacketBase& packet = records.GetAt(i);
+        if (packet.m_Id == headerId) {
+            if (!close(group))
+                return;
+            group = NewPacketArray();
+        }
+        std::unique_ptr<CGarminPacketBase> copy = NewPacket();
+        copy->CopyFrom(packet);
+        group->Add(std::move(copy));
+    }
+    closeLast(group);
 }
 
 void CBaseGarminCommunicatorDialog::ReceiveRoutes(CGarminObjectArray& out, bool connect)
@@ -246,40 +278,15 @@ void CBaseGarminCommunicatorDialog::ReceiveRoutes(CGarminObjectArray& out, bool 
         Connect();
     if (!m_bConnected || !IsSupportedUnit() || (!HasImport("A201") && !HasImport("A200")))
         return;
-    const GarminRecordChoice choice = tarnwick::ChooseGarminRecords(GarminTransfer::ReceiveRoutes, m_GPS.ImportProtocols);
+    const GroupReader read = GroupReaderFor<CGarminRoute>(
+        RouteReaderFor(tarnwick::ChooseGarminRecords(GarminTransfer::ReceiveRoutes, m_GPS.ImportProtocols)));
     const std::unique_ptr<CGarminPacketBaseArray> records = RequestRecords(kCommandTransferRoutes);
     if (!records)
         return;
-    std::unique_ptr<CGarminPacketBaseArray> route = NewPacketArray();
-    for (int i = 0; i < records->GetSize(); ++i) {
-        const CGarminPacketBase& packet = records->GetAt(i);
-        if (packet.m_Id == kPidRouteHeader) {
-            if (!CloseRoute(route, out, choice))
-                return;
-            route = NewPacketArray();
-        }
-        std::unique_ptr<CGarminPacketBase> copy = NewPacket();
-        copy->CopyFrom(packet);
-        route->Add(std::move(copy));
-    }
-    CloseRoute(route, out, choice);
-}
-
-bool CBaseGarminCommunicatorDialog::CloseTrack(std::unique_ptr<CGarminPacketBaseArray>& packets,
-                                               CGarminObjectArray& out, GarminRecordChoice choice)
-{
-    if (!packets || packets->GetSize() < 2)
-        return true;
-    const TrackReader read = TrackReaderFor(choice);
-    auto track = std::make_unique<CGarminTrack>();
-    if (!read || !((*track).*read)(*packets)) {
-        if (read)
-            LogRefusedRecords("track", *packets);
-        ReportUnsupportedGPS();
-        return false;
-    }
-    out.Add(std::move(track));
-    return true;
+    const GroupCloser close = [&](std::unique_ptr<CGarminPacketBaseArray>& group) {
+        return CloseGroup(group, out, 3, "route", read);
+    };
+    SplitAtHeaders(*records, kPidRouteHeader, close, close);
 }
 
 void CBaseGarminCommunicatorDialog::ReceiveTracks(CGarminObjectArray& out, bool connect)
@@ -291,47 +298,24 @@ void CBaseGarminCommunicatorDialog::ReceiveTracks(CGarminObjectArray& out, bool 
     const std::unique_ptr<CGarminPacketBaseArray> records = RequestRecords(kCommandTransferTracks);
     if (!records)
         return;
-    const GarminRecordChoice choice = tarnwick::ChooseGarminRecords(GarminTransfer::ReceiveTracks, m_GPS.ImportProtocols);
-    std::unique_ptr<CGarminPacketBaseArray> track = NewPacketArray();
-    for (int i = 0; i < records->GetSize(); ++i) {
-        const CGarminPacketBase& packet = records->GetAt(i);
-        if (packet.m_Id == kPidTrackHeader) {
-            if (!CloseTrack(track, out, choice))
-                return;
-            track = NewPacketArray();
-        }
-        std::unique_ptr<CGarminPacketBase> copy = NewPacket();
-        copy->CopyFrom(packet);
-        track->Add(std::move(copy));
-    }
+    const GroupReader read = GroupReaderFor<CGarminTrack>(
+        TrackReaderFor(tarnwick::ChooseGarminRecords(GarminTransfer::ReceiveTracks, m_GPS.ImportProtocols)));
     // What came after the last header, or everything when no header came (A300 sends none).
-    CloseTrack(track, out, tarnwick::ChooseGarminRecords(GarminTransfer::ReceiveLastTrack, m_GPS.ImportProtocols));
+    const GroupReader readLast = GroupReaderFor<CGarminTrack>(
+        TrackReaderFor(tarnwick::ChooseGarminRecords(GarminTransfer::ReceiveLastTrack, m_GPS.ImportProtocols)));
+    SplitAtHeaders(
+        *records, kPidTrackHeader,
+        [&](std::unique_ptr<CGarminPacketBaseArray>& group) { return CloseGroup(group, out, 2, "track", read); },
+        [&](std::unique_ptr<CGarminPacketBaseArray>& group) { return CloseGroup(group, out, 2, "track", readLast); });
 }
 
 // ---- Sending -------------------------------------------------------------
 
 bool CBaseGarminCommunicatorDialog::SendWaypoints(CGarminObjectArray& list)
 {
-    if (!Connect() || !IsSupportedUnit())
+    if (!Connect())
         return false;
-    const bool collide = m_GPS.MaxPointName >= 1 && list.HasDuplicateShortNames(m_GPS.MaxPointName);
-    const WaypointWriter write =
-        WaypointWriterFor(tarnwick::ChooseGarminRecords(GarminTransfer::SendWaypoints, m_GPS.ExportProtocols));
-    if (!write) {
-        ReportUnsupportedFeature();
-        return false;
-    }
-    std::unique_ptr<CGarminPacketBaseArray> packets = NewPacketArray();
-    for (int i = 0; i < list.GetSize(); ++i) {
-        const auto* waypoint = dynamic_cast<const CGarminWayPoint*>(&list.GetAt(i));
-        if (!waypoint)
-            continue;
-        std::unique_ptr<CGarminPacketBase> packet = NewPacket();
-        (waypoint->*write)(*packet, m_GPS);
-        packet->m_Id = kPidWaypoint;
-        packets->Add(std::move(packet));
-    }
-    return SendRecords(kCommandTransferWaypoints, packets.get()) && collide;
+    return SendWaypointList(list, GarminTransfer::SendWaypoints, kPidWaypoint, kCommandTransferWaypoints);
 }
 
 bool CBaseGarminCommunicatorDialog::SendProximityWaypoints(CGarminObjectArray& list)
@@ -340,11 +324,17 @@ bool CBaseGarminCommunicatorDialog::SendProximityWaypoints(CGarminObjectArray& l
         return false;
     if (!HasExport("A400"))
         return SendWaypoints(list);
+    return SendWaypointList(list, GarminTransfer::SendProximityWaypoints, kPidProximityWaypoint,
+                            kCommandTransferProximityWaypoints);
+}
+
+bool CBaseGarminCommunicatorDialog::SendWaypointList(CGarminObjectArray& list, GarminTransfer transfer, uint32_t id,
+                                                     int command)
+{
     if (!IsSupportedUnit())
         return false;
     const bool collide = m_GPS.MaxPointName >= 1 && list.HasDuplicateShortNames(m_GPS.MaxPointName);
-    const WaypointWriter write = WaypointWriterFor(
-        tarnwick::ChooseGarminRecords(GarminTransfer::SendProximityWaypoints, m_GPS.ExportProtocols));
+    const WaypointWriter write = WaypointWriterFor(tarnwick::ChooseGarminRecords(transfer, m_GPS.ExportProtocols));
     if (!write) {
         ReportUnsupportedFeature();
         return false;
@@ -356,10 +346,10 @@ bool CBaseGarminCommunicatorDialog::SendProximityWaypoints(CGarminObjectArray& l
             continue;
         std::unique_ptr<CGarminPacketBase> packet = NewPacket();
         (waypoint->*write)(*packet, m_GPS);
-        packet->m_Id = kPidProximityWaypoint;
+        packet->m_Id = id;
         packets->Add(std::move(packet));
     }
-    return SendRecords(kCommandTransferProximityWaypoints, packets.get()) && collide;
+    return SendRecords(command, packets.get()) && collide;
 }
 
 bool CBaseGarminCommunicatorDialog::SendRoutes(CGarminObjectArray& list)

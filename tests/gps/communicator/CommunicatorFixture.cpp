@@ -102,6 +102,11 @@ void CancelAfter(CBaseGarminCommunicatorDialog& communicator, int milliseconds)
     });
 }
 
+void CollectLiveFix(void* context, CGeoPoint point, double speed, int heading)
+{
+    static_cast<std::vector<LiveFix>*>(context)->push_back({point, speed, heading});
+}
+
 double Degrees(int32_t semicircles)
 {
     return semicircles * 180.0 / 2147483648.0;

@@ -59,6 +59,15 @@ void WhenTrue(std::function<bool()> condition, std::function<void()> action, int
 // Presses the communicator's Cancel button after the time.
 void CancelAfter(CBaseGarminCommunicatorDialog& communicator, int milliseconds);
 
+// A fix handed to a live-position callback, and the callback that keeps
+// them in the std::vector<LiveFix> its context points to.
+struct LiveFix {
+    CGeoPoint point;
+    double speed;
+    int heading;
+};
+void CollectLiveFix(void* context, CGeoPoint point, double speed, int heading);
+
 // Semicircles to degrees.
 double Degrees(int32_t semicircles);
 // The OLE date of a Garmin time (seconds since 31 December 1989 00:00 UTC).

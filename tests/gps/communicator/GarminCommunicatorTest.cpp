@@ -315,21 +315,6 @@ TEST_F(CommunicatorTest, EscapeHaltsTheTransfer)
     EXPECT_EQ(Boxes(), std::vector<std::string>{kHalted});
 }
 
-namespace {
-
-struct Fix {
-    CGeoPoint point;
-    double speed;
-    int heading;
-};
-
-void CollectFix(void* context, CGeoPoint point, double speed, int heading)
-{
-    static_cast<std::vector<Fix>*>(context)->push_back({point, speed, heading});
-}
-
-} // namespace
-
 TEST_F(CommunicatorTest, LivePositionDataUntilCancel)
 {
     GarminSimulator& simulator = AddUnit(FindSimUnit("D108"));
@@ -353,13 +338,13 @@ TEST_F(CommunicatorTest, LivePositionDataUntilCancel)
     communicator->m_StatusPeriod = 4000;
     communicator->SetUtcClock([] { return tarnwick::UtcOleDate(2024, 3, 17, 5); });
     Watchdog watchdog(*communicator, 20);
-    std::vector<Fix> fixes;
+    std::vector<LiveFix> fixes;
     CBaseGarminCommunicatorDialog* watched = communicator.get();
     WhenTrue([&fixes] { return fixes.size() >= 3; }, [watched] { CancelAfter(*watched, 0); });
-    communicator->ReceivePvtPositions(&fixes, CollectFix);
+    communicator->ReceivePvtPositions(&fixes, CollectLiveFix);
 
     ASSERT_GE(fixes.size(), 3u);
-    for (const Fix& fix : fixes) {
+    for (const LiveFix& fix : fixes) {
         EXPECT_DOUBLE_EQ(fix.speed, 5);
         EXPECT_EQ(fix.heading, 36);
         EXPECT_EQ(fix.point.altitude, 35);

@@ -3,31 +3,13 @@
 // good, damaged and cut frames.
 #include "gps/GarminPacket.h"
 
+#include "support/ByteStreams.h"
 #include "support/GarminSimulator.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string text;
-    for (int value : values)
-        text.push_back(static_cast<char>(value));
-    return text;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    std::string text;
-    for (unsigned char byte : bytes) {
-        char cell[4];
-        snprintf(cell, sizeof cell, "%02X ", byte);
-        text += cell;
-    }
-    return text;
-}
 
 std::string Encoded(uint32_t id, const std::string& data)
 {
@@ -59,20 +41,20 @@ TEST(GarminPacketCodec, EncodeTable)
         std::string frame;
     };
     const Case cases[] = {
-        {"product request, no data", 254, "", Bytes({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03})},
-        {"command 7", 10, Bytes({7, 0}), Bytes({0x10, 0x0A, 0x02, 0x07, 0x00, 0xED, 0x10, 0x03})},
-        {"DLE in the data", 35, Bytes({0x10}), Bytes({0x10, 0x23, 0x01, 0x10, 0x10, 0xCC, 0x10, 0x03})},
+        {"product request, no data", 254, "", BytesOf({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03})},
+        {"command 7", 10, BytesOf({7, 0}), BytesOf({0x10, 0x0A, 0x02, 0x07, 0x00, 0xED, 0x10, 0x03})},
+        {"DLE in the data", 35, BytesOf({0x10}), BytesOf({0x10, 0x23, 0x01, 0x10, 0x10, 0xCC, 0x10, 0x03})},
         // id 0x0D + size 1 + data 0xE2 sum to 0xF0: the checksum is 0x10.
-        {"DLE as checksum", 0x0D, Bytes({0xE2}), Bytes({0x10, 0x0D, 0x01, 0xE2, 0x10, 0x10, 0x10, 0x03})},
+        {"DLE as checksum", 0x0D, BytesOf({0xE2}), BytesOf({0x10, 0x0D, 0x01, 0xE2, 0x10, 0x10, 0x10, 0x03})},
         {"DLE as size", 35, std::string(16, 'a'),
-         Bytes({0x10, 0x23, 0x10, 0x10}) + std::string(16, 'a') + Bytes({0xBD, 0x10, 0x03})},
-        {"DLE ETX in the data", 34, Bytes({0x10, 0x03}), Bytes({0x10, 0x22, 0x02, 0x10, 0x10, 0x03, 0xC9, 0x10, 0x03})},
-        {"only the low 8 bits of the id", 0x1FE, "", Bytes({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03})},
+         BytesOf({0x10, 0x23, 0x10, 0x10}) + std::string(16, 'a') + BytesOf({0xBD, 0x10, 0x03})},
+        {"DLE ETX in the data", 34, BytesOf({0x10, 0x03}), BytesOf({0x10, 0x22, 0x02, 0x10, 0x10, 0x03, 0xC9, 0x10, 0x03})},
+        {"only the low 8 bits of the id", 0x1FE, "", BytesOf({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03})},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Hex(Encoded(c.id, c.data)), Hex(c.frame)) << c.name;
+        EXPECT_EQ(HexOf(Encoded(c.id, c.data)), HexOf(c.frame)) << c.name;
         // The simulated unit's encoder, written apart from ours, agrees.
-        EXPECT_EQ(Hex(GarminSimulator::EncodeFrame(GarminSimPacket{static_cast<uint8_t>(c.id), c.data})), Hex(c.frame))
+        EXPECT_EQ(HexOf(GarminSimulator::EncodeFrame(GarminSimPacket{static_cast<uint8_t>(c.id), c.data})), HexOf(c.frame))
             << c.name;
     }
     CGarminPacket tooLong;
@@ -94,24 +76,24 @@ TEST(GarminPacketCodec, DecodeTable)
     };
     const std::string wide = std::string(255, '\x11');
     const Case cases[] = {
-        {"zero size", Bytes({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03}), true, CGarminPacket::Complete, 254, ""},
-        {"DLE in data and checksum", Bytes({0x10, 0x0D, 0x01, 0xE2, 0x10, 0x10, 0x10, 0x03}), true,
-         CGarminPacket::Complete, 0x0D, Bytes({0xE2})},
-        {"DLE ETX in data", Bytes({0x10, 0x22, 0x02, 0x10, 0x10, 0x03, 0xC9, 0x10, 0x03}), true, CGarminPacket::Complete,
-         34, Bytes({0x10, 0x03})},
+        {"zero size", BytesOf({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03}), true, CGarminPacket::Complete, 254, ""},
+        {"DLE in data and checksum", BytesOf({0x10, 0x0D, 0x01, 0xE2, 0x10, 0x10, 0x10, 0x03}), true,
+         CGarminPacket::Complete, 0x0D, BytesOf({0xE2})},
+        {"DLE ETX in data", BytesOf({0x10, 0x22, 0x02, 0x10, 0x10, 0x03, 0xC9, 0x10, 0x03}), true, CGarminPacket::Complete,
+         34, BytesOf({0x10, 0x03})},
         {"255 data bytes", GarminSimulator::EncodeFrame(GarminSimPacket{35, wide}), true, CGarminPacket::Complete, 35,
          wide},
-        {"bad checksum", Bytes({0x10, 0x0A, 0x02, 0x07, 0x00, 0xEE, 0x10, 0x03}), true, CGarminPacket::Bad, 10,
-         Bytes({7, 0})},
-        {"no DLE first", Bytes({0x0A, 0x02, 0x07, 0x00, 0xEF, 0x10, 0x03}), true, CGarminPacket::Bad, 0, ""},
-        {"garbage before the frame", "xy" + Bytes({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03}), true, CGarminPacket::Bad, 0, ""},
-        {"stray byte after DLE", Bytes({0x10, 0x23, 0x01, 0x10, 0x41, 0xBC, 0x10, 0x03}), true, CGarminPacket::Bad, 35,
+        {"bad checksum", BytesOf({0x10, 0x0A, 0x02, 0x07, 0x00, 0xEE, 0x10, 0x03}), true, CGarminPacket::Bad, 10,
+         BytesOf({7, 0})},
+        {"no DLE first", BytesOf({0x0A, 0x02, 0x07, 0x00, 0xEF, 0x10, 0x03}), true, CGarminPacket::Bad, 0, ""},
+        {"garbage before the frame", "xy" + BytesOf({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03}), true, CGarminPacket::Bad, 0, ""},
+        {"stray byte after DLE", BytesOf({0x10, 0x23, 0x01, 0x10, 0x41, 0xBC, 0x10, 0x03}), true, CGarminPacket::Bad, 35,
          ""},
-        {"ETX too early", Bytes({0x10, 0x23, 0x02, 0x41, 0x10, 0x03}), true, CGarminPacket::Bad, 35, "A"},
-        {"a byte where DLE ETX is due", Bytes({0x10, 0xFE, 0x00, 0x02, 0x55, 0x10, 0x03}), true, CGarminPacket::Bad,
+        {"ETX too early", BytesOf({0x10, 0x23, 0x02, 0x41, 0x10, 0x03}), true, CGarminPacket::Bad, 35, "A"},
+        {"a byte where DLE ETX is due", BytesOf({0x10, 0xFE, 0x00, 0x02, 0x55, 0x10, 0x03}), true, CGarminPacket::Bad,
          254, ""},
-        {"cut before its end", Bytes({0x10, 0x0A, 0x02, 0x07, 0x00, 0xED, 0x10}), false, CGarminPacket::WaitEnd, 10,
-         Bytes({7, 0})},
+        {"cut before its end", BytesOf({0x10, 0x0A, 0x02, 0x07, 0x00, 0xED, 0x10}), false, CGarminPacket::WaitEnd, 10,
+         BytesOf({7, 0})},
         {"empty", "", false, CGarminPacket::WaitStart, 0, ""},
     };
     for (const Case& c : cases) {
@@ -122,8 +104,8 @@ TEST(GarminPacketCodec, DecodeTable)
         EXPECT_EQ(packet.GetState(), c.state);
         EXPECT_EQ(packet.IsGood(), c.state == CGarminPacket::Complete);
         EXPECT_EQ(packet.m_Id, c.id);
-        EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(packet.m_Data.GetData()), packet.m_Data.GetSize())),
-                  Hex(c.data));
+        EXPECT_EQ(HexOf(std::string(reinterpret_cast<const char*>(packet.m_Data.GetData()), packet.m_Data.GetSize())),
+                  HexOf(c.data));
         if (packet.IsGood())
             EXPECT_EQ(packet.m_Data.GetPosition(), 0);
     }
@@ -146,7 +128,7 @@ TEST(GarminPacketCodec, EveryIdAndSizeSurvivesARoundTrip)
     }
     // Clearing a used packet resets the decoder too.
     CGarminPacket packet;
-    CByteStream bad = FrameOf(Bytes({0x41}));
+    CByteStream bad = FrameOf(BytesOf({0x41}));
     packet.Decode(bad);
     packet.Clear();
     EXPECT_EQ(packet.GetState(), CGarminPacket::WaitStart);

@@ -6,6 +6,7 @@
 
 #include "platform/SettingsStore.h"
 
+#include "support/ByteStreams.h"
 #include "support/GarminSimulator.h"
 #include "support/TempFolder.h"
 
@@ -17,25 +18,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string text;
-    for (int value : values)
-        text.push_back(static_cast<char>(value));
-    return text;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    std::string text;
-    for (unsigned char byte : bytes) {
-        char cell[4];
-        snprintf(cell, sizeof cell, "%02X ", byte);
-        text += cell;
-    }
-    return text;
-}
 
 GarminSimProfile SmallProfile()
 {
@@ -68,8 +50,8 @@ protected:
             return {};
         return std::string(reinterpret_cast<const char*>(frame.GetData()), frame.GetSize());
     }
-    static std::string Ack(uint8_t id) { return GarminSimulator::EncodeFrame(GarminSimPacket{6, Bytes({id, 0})}); }
-    static GarminSimPacket Command(int command) { return GarminSimPacket{10, Bytes({command, 0})}; }
+    static std::string Ack(uint8_t id) { return GarminSimulator::EncodeFrame(GarminSimPacket{6, BytesOf({id, 0})}); }
+    static GarminSimPacket Command(int command) { return GarminSimPacket{10, BytesOf({command, 0})}; }
 
     TempFolder m_settings;
     GarminSimulator m_unit;
@@ -81,15 +63,15 @@ protected:
 TEST_F(GarminSimulatorThreads, AnswersAProductRequestWithExactFrames)
 {
     m_unit.Start();
-    Send(Bytes({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03}));
-    EXPECT_EQ(Hex(Next()), Hex(Bytes({0x10, 0x06, 0x02, 0xFE, 0x00, 0xFA, 0x10, 0x03})));
+    Send(BytesOf({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03}));
+    EXPECT_EQ(HexOf(Next()), HexOf(BytesOf({0x10, 0x06, 0x02, 0xFE, 0x00, 0xFA, 0x10, 0x03})));
     // Product 0x0110 version 0x0203 "eTrex": the id's 0x10 goes doubled.
-    EXPECT_EQ(Hex(Next()), Hex(Bytes({0x10, 0xFF, 0x0A, 0x10, 0x10, 0x01, 0x03, 0x02, 'e', 'T', 'r', 'e', 'x', 0x00,
+    EXPECT_EQ(HexOf(Next()), HexOf(BytesOf({0x10, 0xFF, 0x0A, 0x10, 0x10, 0x01, 0x03, 0x02, 'e', 'T', 'r', 'e', 'x', 0x00,
                                       0xD9, 0x10, 0x03})));
     // The capability array follows the host's ACK, taken in its one-byte form.
-    Send(GarminSimulator::EncodeFrame(GarminSimPacket{6, Bytes({0xFF})}));
+    Send(GarminSimulator::EncodeFrame(GarminSimPacket{6, BytesOf({0xFF})}));
     const std::string array = Next();
-    EXPECT_EQ(Hex(array.substr(0, 18)), Hex(Bytes({0x10, 0xFD, 0x0F, 'P', 0, 0, 'L', 1, 0, 'A', 10, 0, 'A', 100, 0, 'D',
+    EXPECT_EQ(HexOf(array.substr(0, 18)), HexOf(BytesOf({0x10, 0xFD, 0x0F, 'P', 0, 0, 'L', 1, 0, 'A', 10, 0, 'A', 100, 0, 'D',
                                                    108, 0})));
     EXPECT_EQ(m_unit.HostPackets().size(), 2u);
 }
@@ -107,13 +89,13 @@ TEST_F(GarminSimulatorThreads, ResendsAnUnansweredPacketTwiceThenDropsIt)
     EXPECT_EQ(static_cast<uint8_t>(Next()[1]), 253);
     EXPECT_GE(Clock::now() - start, 2500ms);
     // A NAK asks for the packet again at once.
-    Send(GarminSimulator::EncodeFrame(GarminSimPacket{21, Bytes({253, 0})}));
+    Send(GarminSimulator::EncodeFrame(GarminSimPacket{21, BytesOf({253, 0})}));
     EXPECT_EQ(static_cast<uint8_t>(Next(500)[1]), 253);
 }
 
 TEST_F(GarminSimulatorThreads, HostDataPacketEndsTheWaitAndAnsweringGoesOn)
 {
-    m_unit.SetRecords(7, {GarminSimPacket{35, "first"}, GarminSimPacket{35, Bytes({0x10, 0x03, 0x10})}});
+    m_unit.SetRecords(7, {GarminSimPacket{35, "first"}, GarminSimPacket{35, BytesOf({0x10, 0x03, 0x10})}});
     m_unit.Start();
     Send(GarminSimPacket{254, ""});
     EXPECT_EQ(Next(), Ack(254));
@@ -121,14 +103,14 @@ TEST_F(GarminSimulatorThreads, HostDataPacketEndsTheWaitAndAnsweringGoesOn)
     // No ACK for the product data: the command is answered straight away.
     Send(Command(7));
     EXPECT_EQ(Next(), Ack(10));
-    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{27, Bytes({2, 0})}));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{27, BytesOf({2, 0})}));
     Send(Ack(27));
     EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{35, "first"}));
     Send(Ack(35));
     // Data 10 03 10: each DLE doubled, so the frame does not end early.
-    EXPECT_EQ(Hex(Next()), Hex(Bytes({0x10, 35, 3, 0x10, 0x10, 0x03, 0x10, 0x10, 0xB7, 0x10, 0x03})));
+    EXPECT_EQ(HexOf(Next()), HexOf(BytesOf({0x10, 35, 3, 0x10, 0x10, 0x03, 0x10, 0x10, 0xB7, 0x10, 0x03})));
     Send(Ack(35));
-    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{12, Bytes({7, 0})}));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{12, BytesOf({7, 0})}));
     Send(Ack(12));
     EXPECT_EQ(Next(1200), "");
 }
@@ -144,11 +126,11 @@ TEST_F(GarminSimulatorThreads, KeepsCompleteUploadsOnly)
         }
     };
     // A start-of-records drops the upload it interrupts.
-    upload({GarminSimPacket{27, Bytes({2, 0})}, GarminSimPacket{99, "lost"}});
-    upload({GarminSimPacket{27, Bytes({2, 0})}, GarminSimPacket{99, "track"}, GarminSimPacket{34, "point"},
-            GarminSimPacket{12, Bytes({6, 0})}});
+    upload({GarminSimPacket{27, BytesOf({2, 0})}, GarminSimPacket{99, "lost"}});
+    upload({GarminSimPacket{27, BytesOf({2, 0})}, GarminSimPacket{99, "track"}, GarminSimPacket{34, "point"},
+            GarminSimPacket{12, BytesOf({6, 0})}});
     // An upload never completed is not kept either.
-    upload({GarminSimPacket{27, Bytes({1, 0})}, GarminSimPacket{99, "unfinished"}});
+    upload({GarminSimPacket{27, BytesOf({1, 0})}, GarminSimPacket{99, "unfinished"}});
     EXPECT_EQ(m_unit.Records(6), (std::vector<GarminSimPacket>{{99, "held"}, {99, "track"}, {34, "point"}}));
 }
 
@@ -158,7 +140,7 @@ TEST_F(GarminSimulatorThreads, DamagedFramesAreRefused)
     std::string damaged = GarminSimulator::EncodeFrame(GarminSimPacket{254, ""});
     damaged[3] = static_cast<char>(0x03);
     Send(damaged);
-    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{21, Bytes({254, 0})}));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{21, BytesOf({254, 0})}));
     EXPECT_TRUE(m_unit.HostPackets().empty());
 }
 
@@ -176,16 +158,16 @@ TEST_F(GarminSimulatorThreads, FaultsOnDemand)
     std::string product = Next();
     EXPECT_NE(product, "");
     product[product.size() - 3] = static_cast<char>(product[product.size() - 3] - 1);
-    Send(GarminSimulator::EncodeFrame(GarminSimPacket{21, Bytes({255, 0})}));
+    Send(GarminSimulator::EncodeFrame(GarminSimPacket{21, BytesOf({255, 0})}));
     EXPECT_EQ(Next(), product);
     Send(Ack(255));
     EXPECT_EQ(Next().substr(0, 11), "line noise!");
     Send(Command(99));
-    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{21, Bytes({10, 0})}));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{21, BytesOf({10, 0})}));
     // Two ACKs lost: the resend is recognised and not taken twice.
-    Send(GarminSimPacket{27, Bytes({1, 0})});
+    Send(GarminSimPacket{27, BytesOf({1, 0})});
     EXPECT_EQ(Next(300), "");
-    Send(GarminSimPacket{27, Bytes({1, 0})});
+    Send(GarminSimPacket{27, BytesOf({1, 0})});
     EXPECT_EQ(Next(300), "");
     Send(Command(7));
     EXPECT_EQ(Next(1500), "");

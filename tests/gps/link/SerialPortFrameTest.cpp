@@ -3,6 +3,8 @@
 // (CR LF) alike.
 #include "gps/SerialPort.h"
 
+#include "support/ByteStreams.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -18,51 +20,32 @@ struct FrameCase {
     std::string left;
 };
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string text;
-    for (int value : values)
-        text.push_back(static_cast<char>(value));
-    return text;
-}
-
-std::string AsHex(const std::string& bytes)
-{
-    std::string text;
-    for (unsigned char byte : bytes) {
-        char cell[4];
-        snprintf(cell, sizeof cell, "%02X ", byte);
-        text += cell;
-    }
-    return text;
-}
-
 constexpr char DLE = 0x10, ETX = 0x03;
 
 } // namespace
 
 TEST(SerialPortFrames, FrameSearchTable)
 {
-    const std::string product = Bytes({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03});
+    const std::string product = BytesOf({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03});
     const FrameCase cases[] = {
         {"one frame", product, DLE, ETX, {product}, ""},
         {"two frames back to back", product + product, DLE, ETX, {product, product}, ""},
-        {"frame then part of the next", product + Bytes({0x10, 0x06}), DLE, ETX, {product}, Bytes({0x10, 0x06})},
-        {"part of a frame", Bytes({0x10, 0x06, 0x02, 0x0A}), DLE, ETX, {}, Bytes({0x10, 0x06, 0x02, 0x0A})},
+        {"frame then part of the next", product + BytesOf({0x10, 0x06}), DLE, ETX, {product}, BytesOf({0x10, 0x06})},
+        {"part of a frame", BytesOf({0x10, 0x06, 0x02, 0x0A}), DLE, ETX, {}, BytesOf({0x10, 0x06, 0x02, 0x0A})},
         // Data 10 03 travels doubled: 10 10 03 is an even run, not the end.
-        {"DLE ETX in data", Bytes({0x10, 0x22, 0x02, 0x10, 0x10, 0x03, 0xDB, 0x10, 0x03}), DLE, ETX,
-         {Bytes({0x10, 0x22, 0x02, 0x10, 0x10, 0x03, 0xDB, 0x10, 0x03})}, ""},
+        {"DLE ETX in data", BytesOf({0x10, 0x22, 0x02, 0x10, 0x10, 0x03, 0xDB, 0x10, 0x03}), DLE, ETX,
+         {BytesOf({0x10, 0x22, 0x02, 0x10, 0x10, 0x03, 0xDB, 0x10, 0x03})}, ""},
         // A doubled DLE just before the closing DLE ETX: a run of three.
-        {"DLE run of three", Bytes({0x10, 0x22, 0x01, 0x10, 0x10, 0x10, 0x03, 0x77}), DLE, ETX,
-         {Bytes({0x10, 0x22, 0x01, 0x10, 0x10, 0x10, 0x03})}, Bytes({0x77})},
-        {"DLE run of four is data", Bytes({0x10, 0x22, 0x02, 0x10, 0x10, 0x10, 0x10, 0x03}), DLE, ETX, {},
-         Bytes({0x10, 0x22, 0x02, 0x10, 0x10, 0x10, 0x10, 0x03})},
+        {"DLE run of three", BytesOf({0x10, 0x22, 0x01, 0x10, 0x10, 0x10, 0x03, 0x77}), DLE, ETX,
+         {BytesOf({0x10, 0x22, 0x01, 0x10, 0x10, 0x10, 0x03})}, BytesOf({0x77})},
+        {"DLE run of four is data", BytesOf({0x10, 0x22, 0x02, 0x10, 0x10, 0x10, 0x10, 0x03}), DLE, ETX, {},
+         BytesOf({0x10, 0x22, 0x02, 0x10, 0x10, 0x10, 0x10, 0x03})},
         // Any other byte clears a pending DLE.
-        {"stray byte after DLE", Bytes({0x10, 0x22, 0x10, 0x41, 0x03, 0x10, 0x03}), DLE, ETX,
-         {Bytes({0x10, 0x22, 0x10, 0x41, 0x03, 0x10, 0x03})}, ""},
+        {"stray byte after DLE", BytesOf({0x10, 0x22, 0x10, 0x41, 0x03, 0x10, 0x03}), DLE, ETX,
+         {BytesOf({0x10, 0x22, 0x10, 0x41, 0x03, 0x10, 0x03})}, ""},
         // The search starts at the second byte, so a frame is never empty.
-        {"end pair at the very start", Bytes({0x03, 0x10, 0x03}), DLE, ETX, {Bytes({0x03, 0x10, 0x03})}, ""},
-        {"lone end byte first", Bytes({0x10, 0x03}), DLE, ETX, {}, Bytes({0x10, 0x03})},
+        {"end pair at the very start", BytesOf({0x03, 0x10, 0x03}), DLE, ETX, {BytesOf({0x03, 0x10, 0x03})}, ""},
+        {"lone end byte first", BytesOf({0x10, 0x03}), DLE, ETX, {}, BytesOf({0x10, 0x03})},
         {"garbage before a frame goes with it", "xyz" + product, DLE, ETX, {"xyz" + product}, ""},
         {"NMEA lines", "$GPGGA,1*00\r\n$GPRMC,2*00\r\n$GP", '\r', '\n',
          {"$GPGGA,1*00\r\n", "$GPRMC,2*00\r\n"}, "$GP"},
@@ -76,13 +59,13 @@ TEST(SerialPortFrames, FrameSearchTable)
         CByteStream frame;
         for (const std::string& expected : c.frames) {
             ASSERT_TRUE(port.ReadFrame(frame, c.escape, c.end, 0));
-            EXPECT_EQ(AsHex(std::string(reinterpret_cast<const char*>(frame.GetData()), frame.GetSize())),
-                      AsHex(expected));
+            EXPECT_EQ(HexOf(std::string(reinterpret_cast<const char*>(frame.GetData()), frame.GetSize())),
+                      HexOf(expected));
             EXPECT_EQ(frame.GetPosition(), 0);
         }
         EXPECT_FALSE(port.ReadFrame(frame, c.escape, c.end, 0));
-        EXPECT_EQ(AsHex(std::string(reinterpret_cast<const char*>(port.m_Received.GetData()), port.m_Received.GetSize())),
-                  AsHex(c.left));
+        EXPECT_EQ(HexOf(std::string(reinterpret_cast<const char*>(port.m_Received.GetData()), port.m_Received.GetSize())),
+                  HexOf(c.left));
     }
 }
 

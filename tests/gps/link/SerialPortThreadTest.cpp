@@ -7,6 +7,7 @@
 #include "foundation/DebugLog.h"
 #include "platform/SettingsStore.h"
 
+#include "support/ByteStreams.h"
 #include "support/PseudoTerminal.h"
 #include "support/TempFolder.h"
 
@@ -45,18 +46,6 @@ protected:
     CSerialPort m_port;
 };
 
-CByteStream StreamOf(const std::string& bytes)
-{
-    CByteStream stream;
-    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return stream;
-}
-
-std::string Text(const CByteStream& stream)
-{
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), stream.GetSize());
-}
-
 std::string ReadLog()
 {
     std::ifstream file(tarnwick::DebugLogPath(), std::ios::binary);
@@ -85,7 +74,7 @@ TEST_F(SerialPortThreads, BytesTravelBothWaysInOrder)
     for (int i = 0; i < 50; ++i) {
         CByteStream line;
         ASSERT_TRUE(m_port.ReadFrame(line, '\r', '\n', 5000)) << i;
-        EXPECT_EQ(Text(line), "line " + std::to_string(i) + "\r\n");
+        EXPECT_EQ(TextOf(line), "line " + std::to_string(i) + "\r\n");
     }
     peer.join();
     m_port.Close();
@@ -104,7 +93,7 @@ TEST_F(SerialPortThreads, FrameArrivingInPiecesIsTakenWhole)
     });
     CByteStream out;
     EXPECT_TRUE(m_port.ReadFrame(out, 0x10, 0x03, 5000));
-    EXPECT_EQ(Text(out), frame);
+    EXPECT_EQ(TextOf(out), frame);
     peer.join();
 }
 
@@ -123,7 +112,7 @@ TEST_F(SerialPortThreads, WaitWakesOnDataAndServesEvents)
     EXPECT_TRUE(m_port.ReadFrame(line, '\r', '\n', 20000));
     EXPECT_TRUE(fired);
     EXPECT_LT(MillisecondsSince(start), 10000);
-    EXPECT_EQ(Text(line), "$GPGGA*00\r\n");
+    EXPECT_EQ(TextOf(line), "$GPGGA*00\r\n");
 }
 
 TEST_F(SerialPortThreads, TimeOutBoundsTheWholeCallWhileGarbageArrives)
@@ -159,9 +148,9 @@ TEST_F(SerialPortThreads, ReceivedBytesAreCappedToTheNewest)
     peer.join();
     ASSERT_TRUE(found);
     EXPECT_LE(out.GetSize(), CSerialPort::kReceivedLimit);
-    EXPECT_EQ(Text(out).substr(out.GetSize() - frame.size()), frame);
+    EXPECT_EQ(TextOf(out).substr(out.GetSize() - frame.size()), frame);
     // What was kept is the newest part of the flood.
-    EXPECT_EQ(Text(out).substr(0, 16), flood.substr(flood.size() - (out.GetSize() - frame.size()), 16));
+    EXPECT_EQ(TextOf(out).substr(0, 16), flood.substr(flood.size() - (out.GetSize() - frame.size()), 16));
 }
 
 TEST_F(SerialPortThreads, PurgeDropsWhatArrived)
@@ -182,7 +171,7 @@ TEST_F(SerialPortThreads, PurgeDropsWhatArrived)
     EXPECT_FALSE(m_port.ReadFrame(line, '\r', '\n', 100));
     m_pty.Send("new line\r\n");
     ASSERT_TRUE(m_port.ReadFrame(line, '\r', '\n', 5000));
-    EXPECT_EQ(Text(line), "new line\r\n");
+    EXPECT_EQ(TextOf(line), "new line\r\n");
 }
 
 TEST_F(SerialPortThreads, CloseInsideAWaitEndsItAndReopenWorks)
@@ -199,7 +188,7 @@ TEST_F(SerialPortThreads, CloseInsideAWaitEndsItAndReopenWorks)
     ASSERT_TRUE(m_port.Open());
     m_pty.Send("again\r\n");
     ASSERT_TRUE(m_port.ReadFrame(frame, '\r', '\n', 5000));
-    EXPECT_EQ(Text(frame), "again\r\n");
+    EXPECT_EQ(TextOf(frame), "again\r\n");
 }
 
 TEST_F(SerialPortThreads, HangupEndsAWaitAndBothThreads)

@@ -7,6 +7,7 @@
 
 #include "gps/UtcClock.h"
 
+#include "support/NmeaSentences.h"
 #include "support/PseudoTerminal.h"
 
 #include <QFile>
@@ -23,17 +24,6 @@ using namespace tarnwick::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Fix {
-    CGeoPoint point;
-    double speed;
-    int heading;
-};
-
-void CollectFix(void* context, CGeoPoint point, double speed, int heading)
-{
-    static_cast<std::vector<Fix>*>(context)->push_back({point, speed, heading});
-}
 
 // The clock of the tests: fixes that carry no time of their own get 05:06:07.
 const double kNow = tarnwick::UtcOleDate(2024, 3, 10, 5 * 3600 + 6 * 60 + 7);
@@ -95,7 +85,7 @@ protected:
     // Feeds the lines through the terminal in pieces of the size, with the
     // pause between lines, while the communicator reads; Cancel once it has
     // taken every line.
-    std::vector<Fix> Receive(const std::vector<std::string>& lines, size_t piece,
+    std::vector<LiveFix> Receive(const std::vector<std::string>& lines, size_t piece,
                              std::chrono::milliseconds pause = 0ms)
     {
         PseudoTerminal pty;
@@ -122,9 +112,9 @@ protected:
         const int count = static_cast<int>(lines.size());
         WhenTrue([&fed, watched, count] { return fed && watched->m_PacketsReceived >= count; },
                  [watched] { CancelAfter(*watched, 0); }, 60000);
-        std::vector<Fix> fixes;
+        std::vector<LiveFix> fixes;
         const size_t boxes = m_boxes.Count();
-        communicator->ReceiveNmeaPositions(&fixes, CollectFix);
+        communicator->ReceiveNmeaPositions(&fixes, CollectLiveFix);
         feeder.join();
         EXPECT_EQ(communicator->m_PacketsReceived, count);
         EXPECT_TRUE(communicator->m_bNmeaMode);
@@ -172,15 +162,15 @@ TEST_F(NmeaReceiver, SampleLogsAgreeWithGpsbabel)
         SCOPED_TRACE(c.file);
         QFile file(QString::fromStdString((ExternalTestData() / "gpsbabel-reference" / c.file).string()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::vector<Fix> fixes = Receive(ReceiverLines(file.readAll().toStdString()), 7);
+        const std::vector<LiveFix> fixes = Receive(ReceiverLines(file.readAll().toStdString()), 7);
         if (!c.expected) {
             EXPECT_TRUE(fixes.empty());
             continue;
         }
-        std::map<int, std::vector<const Fix*>> bySecond;
+        std::map<int, std::vector<const LiveFix*>> bySecond;
         std::vector<int> secondsInOrder;
         size_t clockFixes = 0;
-        for (const Fix& fix : fixes) {
+        for (const LiveFix& fix : fixes) {
             const int second = SecondOfDay(fix.point.time);
             if (second == kClockSecond) {
                 ++clockFixes;
@@ -206,7 +196,7 @@ TEST_F(NmeaReceiver, SampleLogsAgreeWithGpsbabel)
                     dataSecond = *(at - 1);
             }
             bool altitudeMatched = !point.hasAltitude;
-            for (const Fix* fix : bySecond[dataSecond]) {
+            for (const LiveFix* fix : bySecond[dataSecond]) {
                 EXPECT_NEAR(Degrees(fix->point.latitude), point.latitude, 1.01e-6) << point.second;
                 EXPECT_NEAR(Degrees(fix->point.longitude), point.longitude, 1.01e-6) << point.second;
                 // gpsbabel gives tenths of a metre; the program whole metres.
@@ -238,19 +228,11 @@ TEST_F(NmeaReceiver, LiveFeedWithTheSpeedEstimatedFromFixes)
         char latitude[32], time[32];
         snprintf(latitude, sizeof latitude, "41%07.4f", 20 - i * 0.2 * 5 / metresPerMinute);
         snprintf(time, sizeof time, "0100%02d.%02d", i / 5, (i % 5) * 20);
-        const auto sentence = [](const std::string& body) {
-            unsigned sum = 0;
-            for (char ch : body)
-                sum ^= static_cast<unsigned char>(ch);
-            char tail[8];
-            snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-            return "$" + body + tail;
-        };
-        lines.push_back(sentence(std::string("GPGGA,") + time + "," + latitude + ",S,17446.2500,E,1,08,0.9,25.0,M,,M,,"));
-        lines.push_back(sentence(std::string("GPRMC,") + time + ",A," + latitude + ",S,17446.2500,E,,,100324,,"));
+        lines.push_back(NmeaSentence(std::string("GPGGA,") + time + "," + latitude + ",S,17446.2500,E,1,08,0.9,25.0,M,,M,,"));
+        lines.push_back(NmeaSentence(std::string("GPRMC,") + time + ",A," + latitude + ",S,17446.2500,E,,,100324,,"));
     }
     const auto started = std::chrono::steady_clock::now();
-    const std::vector<Fix> fixes = Receive(lines, 5, 100ms);
+    const std::vector<LiveFix> fixes = Receive(lines, 5, 100ms);
     EXPECT_GE(std::chrono::steady_clock::now() - started, 5900ms);
     ASSERT_EQ(fixes.size(), 60u);
     for (size_t i = 1; i < fixes.size(); ++i) {

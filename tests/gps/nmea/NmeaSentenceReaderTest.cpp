@@ -4,6 +4,7 @@
 #include "gps/UtcClock.h"
 
 #include "support/ByteStreams.h"
+#include "support/NmeaSentences.h"
 
 #include <cctype>
 #include <cmath>
@@ -16,17 +17,6 @@
 using namespace tarnwick;
 
 namespace {
-
-// "$" + body + "*" + its checksum + CR LF.
-std::string Sentence(const std::string& body)
-{
-    unsigned sum = 0;
-    for (char ch : body)
-        sum ^= static_cast<unsigned char>(ch);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
 
 std::string LowerCaseDigits(std::string line)
 {
@@ -60,19 +50,19 @@ struct RuleCase {
     int heading;                      // m_Heading afterwards
 };
 
-const std::string kGga = Sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+const std::string kGga = NmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
 
 std::string Gga(const std::string& time, const std::string& lat, const std::string& ns, const std::string& lon,
                 const std::string& ew, const std::string& quality, const std::string& altitude)
 {
-    return Sentence("GPGGA," + time + "," + lat + "," + ns + "," + lon + "," + ew + "," + quality + ",08,0.9," +
+    return NmeaSentence("GPGGA," + time + "," + lat + "," + ns + "," + lon + "," + ew + "," + quality + ",08,0.9," +
                     altitude + ",M,46.9,M,,");
 }
 
 std::string Rmc(const std::string& time, const std::string& status, const std::string& knots,
                 const std::string& course, const std::string& date)
 {
-    return Sentence("GPRMC," + time + "," + status + ",4117.5000,S,17446.2500,E," + knots + "," + course + "," +
+    return NmeaSentence("GPRMC," + time + "," + status + ",4117.5000,S,17446.2500,E," + knots + "," + course + "," +
                     date + ",,");
 }
 
@@ -81,7 +71,7 @@ const Expected kWellington{-(41 + 17.5 / 60), 174 + 46.25 / 60, 0, kToday + (1 *
 
 } // namespace
 
-TEST(NmeaSentence, ChecksumTable)
+TEST(NmeaSentenceReading, ChecksumTable)
 {
     struct Case {
         const char* name;
@@ -91,8 +81,8 @@ TEST(NmeaSentence, ChecksumTable)
     const std::string example = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
     const Case cases[] = {
         {"the classic example", example, true},
-        {"lower-case digits", Sentence("GPVTG,,T,,M,0.0,N,0.0,K"), true},
-        {"lower-case digits", LowerCaseDigits(Sentence("GPVTG,,T,,M,0.0,N,0.0,K")), true},
+        {"lower-case digits", NmeaSentence("GPVTG,,T,,M,0.0,N,0.0,K"), true},
+        {"lower-case digits", LowerCaseDigits(NmeaSentence("GPVTG,,T,,M,0.0,N,0.0,K")), true},
         {"wrong checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\r\n", false},
         {"no star", "$GPGGA,123519,4807.038,N\r\n", false},
         {"star with one digit", "$GPGGA*4", false},
@@ -108,7 +98,7 @@ TEST(NmeaSentence, ChecksumTable)
         EXPECT_EQ(IsValidNmeaSentence(StreamOf(c.line)), c.valid) << c.name;
 }
 
-TEST(NmeaSentence, GgaAndRmcRules)
+TEST(NmeaSentenceReading, GgaAndRmcRules)
 {
     const RuleCase cases[] = {
         {"GGA fix", {kGga}, kMunich, 545, 0, 0},
@@ -147,8 +137,8 @@ TEST(NmeaSentence, GgaAndRmcRules)
          0, 0},
         {"a two-letter hemisphere", {Gga("123519", "4807.038", "NN", "01131.000", "E", "1", "545.4")},
          std::nullopt, 545, 0, 0},
-        {"fewer than ten fields", {Sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9")}, std::nullopt, 0, 0, 0},
-        {"another talker", {Sentence("GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")},
+        {"fewer than ten fields", {NmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9")}, std::nullopt, 0, 0, 0},
+        {"another talker", {NmeaSentence("GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")},
          std::nullopt, 0, 0, 0},
         {"a bad checksum", {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\r\n"}, std::nullopt,
          0, 0, 0},
@@ -193,7 +183,7 @@ TEST(NmeaSentence, GgaAndRmcRules)
     }
 }
 
-TEST(NmeaSentence, SpeedIsEstimatedFromKeptFixesWhileNoRmcSpeedComes)
+TEST(NmeaSentenceReading, SpeedIsEstimatedFromKeptFixesWhileNoRmcSpeedComes)
 {
     // Northward at 10 m/s: a fix a second, 10 m apart (1 minute of latitude is 1852 m on this sphere).
     const double metresPerMinute = 6378135.0 * M_PI / (180 * 60);
@@ -234,7 +224,7 @@ TEST(NmeaSentence, SpeedIsEstimatedFromKeptFixesWhileNoRmcSpeedComes)
     EXPECT_NEAR(still.m_Speed, 4 * std::pow(0.75, 5), 1e-9);
 }
 
-TEST(NmeaSentence, KeepsTheLastTwentyFixes)
+TEST(NmeaSentenceReading, KeepsTheLastTwentyFixes)
 {
     NmeaSentenceReader reader;
     reader.Start(0);
