@@ -64,6 +64,9 @@ const FaultCase kCases[] = {
      {true, false, false}},
     {"vanishing in an upload", {{GarminSimFault::Vanish, true, 12}}, Operation::Upload, Outcome::Halted,
      {true, false, false}, 2},
+    // The waypoints' closing packet (the host's ninth) refused, and its resend.
+    {"the closing packet refused", {{GarminSimFault::Nak, true, 9, 2}}, Operation::Upload, Outcome::Halted,
+     {false, false, false}, 1},
     // The tracks' list: its header refused twice, then twice two starts (each sent twice).
     {"a list refused every time", {{GarminSimFault::Nak, true, 11, 1000}}, Operation::Upload, Outcome::Halted,
      {true, false, false}, 6},

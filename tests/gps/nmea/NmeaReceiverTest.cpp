@@ -11,6 +11,7 @@
 #include "support/PseudoTerminal.h"
 
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -96,10 +97,7 @@ protected:
         Watchdog watchdog(*communicator, 30);
         std::atomic<bool> fed{false};
         std::thread feeder([&] {
-            // The communicator opens the port first.
-            while (!tarnwick::IsSupportedBaudRate(9600) || access(pty.SlavePath().c_str(), F_OK) != 0)
-                std::this_thread::sleep_for(1ms);
-            std::this_thread::sleep_for(100ms);
+            // Bytes sent before the communicator opens the port wait in the terminal.
             for (const std::string& line : lines) {
                 for (size_t at = 0; at < line.size(); at += piece)
                     pty.Send(line.substr(at, piece));
@@ -247,4 +245,24 @@ TEST_F(NmeaReceiver, LiveFeedWithTheSpeedEstimatedFromFixes)
     EXPECT_EQ(fixes[30].speed, 0);
     EXPECT_GT(fixes.back().speed, 1.5);
     EXPECT_LT(fixes.back().speed, 5.5);
+}
+
+TEST_F(NmeaReceiver, AReceiverThatVanishesEndsTheReading)
+{
+    PseudoTerminal pty;
+    SetPortDevice(1, pty.SlavePath());
+    auto communicator = NewCommunicator();
+    communicator->SetUtcClock([] { return kNow; });
+    Watchdog watchdog(*communicator, 20);
+    std::vector<LiveFix> fixes;
+    CBaseGarminCommunicatorDialog* watched = communicator.get();
+    QTimer::singleShot(200, [&pty] {
+        pty.Send(NmeaSentence("GPGGA,010203,4117.5000,S,17446.2500,E,1,08,0.9,25.0,M,,M,,"));
+    });
+    WhenTrue([watched] { return watched->m_PacketsReceived >= 1; }, [&pty] { pty.Hangup(); });
+    communicator->ReceiveNmeaPositions(&fixes, CollectLiveFix);
+    EXPECT_EQ(fixes.size(), 1u);
+    EXPECT_TRUE(communicator->m_bCancelled);
+    EXPECT_FALSE(communicator->m_SerialPort.IsOpen());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"GPS: Communications halted"});
 }
