@@ -310,6 +310,9 @@ private:
     bool m_bPainting = false;
     // The first update posted OnMapLoaded before the window had a size.
     bool m_bMapLoadWaitsForSize = false;
+    // The window's size may still settle after the map opened: until the map
+    // is first painted, a new size keeps the centre chosen.
+    bool m_bKeepCentreOnResize = false;
     QTimer m_HousekeepingTimer;
     DatabaseProblem m_lastDatabaseProblem = DatabaseProblem::None;
 };

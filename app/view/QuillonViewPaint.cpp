@@ -59,6 +59,7 @@ void CQuillonView::OnDraw(QPainter& painter, const QRect& clip)
     // The viewport draws what is waiting in the back buffer; the buffer then
     // shows the clip box. Notices of the draw need no paint of their own.
     m_bPainting = true;
+    m_bKeepCentreOnResize = false;
     m_BackBuffer.Redraw(*m_pViewPort);
     m_bPainting = false;
     painter.drawImage(clip.topLeft(), m_BackBuffer.GetImage(), clip);
@@ -101,7 +102,10 @@ void CQuillonView::resizeEvent(QResizeEvent* event)
     }
     if (m_pViewPort->GetViewRect().isEmpty())
         return;
+    const CGroundPoint centre = m_pViewPort->GetCenter();
     m_pViewPort->SetViewRect(rect());
+    if (m_bKeepCentreOnResize)
+        m_pViewPort->SetCenter(centre.north, centre.east);
     m_pViewPort->LoadVisibleFeatures();
     // The 3D view and the distance display follow the size once they exist.
 }
