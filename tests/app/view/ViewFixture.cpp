@@ -4,6 +4,7 @@
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
 #include "geodata/coords/Projections.h"
+#include "render/BaseQuillonViewPort.h"
 #include "platform/SettingsStore.h"
 #include "support/ImageJpeg.h"
 #include "support/SeriesFolderWriter.h"
@@ -191,7 +192,7 @@ void ViewWorld::Start(const QStringList& arguments)
     if (!view)
         return;
     // The map finishes opening from the event loop, once the window has its size.
-    WaitUntil([&] { return !view->IsMapLoaded() || !view->GetBackHistory().IsEmpty(); }, 2000);
+    WaitUntil([&] { return !view->GetViewPort() || !view->GetViewPort()->GetViewRect().isEmpty(); }, 2000);
 }
 
 void ViewWorld::Stop()
