@@ -38,8 +38,9 @@ CQuillonView::CQuillonView(CQuillonDoc* document, QWidget* parent) : QWidget(par
 CQuillonView::~CQuillonView()
 {
     m_HousekeepingTimer.stop();
-    // What the window's end writes: the place and scale of the map shown.
-    for (QPointer<QWidget>* window : {&m_hManageFeaturesWnd})
+    // A running GPS transfer and the management window close first; then the
+    // place and scale of the map shown are written.
+    for (QPointer<QWidget>* window : {&m_hGpsDialog, &m_hManageFeaturesWnd})
         if (*window)
             (*window)->close();
     SaveMapScale();

@@ -300,6 +300,7 @@ private:
     CGeoPath m_BackHistory;
     CGeoPath m_ForwardHistory;
     QPointer<QWidget> m_hManageFeaturesWnd;
+    QPointer<QWidget> m_hGpsDialog;
     bool m_bShowHiddenFeatures = false;
     bool m_bPresenting = false;
     bool m_b3DAllowed = false;

@@ -9,6 +9,7 @@
 #include "geodata/coords/Projections.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/QuillonViewPort.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -192,9 +193,13 @@ void CQuillonView::AfterScroll()
     // The feature being drawn stays drawn: it joins the visible features once
     // the drawing tools exist.
     m_pViewPort->EndScroll();
-    // The scroll left the uncovered part waiting in the back buffer; the rest
-    // moved with the map.
-    update();
+    // A raster map's scroll left only the part it uncovered waiting, the rest
+    // of the picture moved with the map and is right. Other viewports lay
+    // their labels and features over the whole view again after a scroll.
+    if (dynamic_cast<CQuillonViewPort*>(m_pViewPort.get()))
+        update();
+    else
+        InvalidateWindow();
     ShowPopupsAgain();
     UpdateOverviewWindow();
     RebuildPreviews();

@@ -203,12 +203,12 @@ TEST(FirstUpdateMap, DamagedAndMissingTableFiles)
         ViewWorld::Tables tables;
         bool mapShown;
     } cases[] = {
-        {"damaged Sheets.dat: an empty sheet table, the map shown", {.sheetsBytes = Garbage()}, true},
-        {"damaged Series.dat: an empty series table, no map", {.seriesBytes = Garbage()}, false},
-        {"no Sheets.dat: no map", {.writeSheets = false}, false},
-        {"no Series.dat: no map", {.writeSeries = false}, false},
-        {"no series in Series.dat: no map", {.seriesBytes = headerOnly.Bytes()}, false},
-        {"no series available", {.series = {FixtureSeriesRows()[kLater]}}, false},
+        {"damaged Sheets.dat: an empty sheet table, the map shown", ChangedTables([](auto& t) { t.sheetsBytes = Garbage(); }), true},
+        {"damaged Series.dat: an empty series table, no map", ChangedTables([](auto& t) { t.seriesBytes = Garbage(); }), false},
+        {"no Sheets.dat: no map", ChangedTables([](auto& t) { t.writeSheets = false; }), false},
+        {"no Series.dat: no map", ChangedTables([](auto& t) { t.writeSeries = false; }), false},
+        {"no series in Series.dat: no map", ChangedTables([&](auto& t) { t.seriesBytes = headerOnly.Bytes(); }), false},
+        {"no series available", ChangedTables([](auto& t) { t.series = {FixtureSeriesRows()[kLater]}; }), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +231,7 @@ TEST(FirstUpdateMap, DamagedAndMissingTableFiles)
 
 TEST(FirstUpdateMap, MissingTableArrivesAndTheTimerShowsTheMap)
 {
-    ViewWorld world(ViewWorld::Tables{.writeSheets = false});
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSheets = false; }));
     world.Start();
     CQuillonView& view = world.View();
     ASSERT_FALSE(view.IsMapLoaded());

@@ -94,8 +94,8 @@ TEST_F(Navigation, ArrowsMoveAThirdOfTheWindowAndAWheelNotchASixth)
     struct Case {
         const char* name;
         std::function<void()> act;
-        double eastPixels;
-        double northPixels;
+        int eastPixels;
+        int northPixels;
     } cases[] = {
         {"Left", [&] { QTest::keyClick(&View(), Qt::Key_Left); }, w / 3, 0},
         {"Right", [&] { QTest::keyClick(&View(), Qt::Key_Right); }, -(w / 3), 0},
@@ -361,7 +361,7 @@ TEST_F(Navigation, PositionRequestsOfAnotherProgram)
 
 TEST(NavigationWithoutAMap, PositionRequestIsRefused)
 {
-    ViewWorld world(ViewWorld::Tables{.writeSeries = false});
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = false; }));
     world.Start();
     ASSERT_FALSE(world.View().IsMapLoaded());
     EXPECT_EQ(AskPosition(-41.07f, 174.81f), InstanceAnswer::Refused);

@@ -72,7 +72,7 @@ void ExpectSegmentsWhereTheyBelong(CQuillonView& view)
 
 TEST(Paint, WithoutAMapTheWindowIsWhite)
 {
-    ViewWorld world(ViewWorld::Tables{.writeSeries = false});
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = false; }));
     world.Start();
     const QImage image = Grab(world.View());
     ASSERT_FALSE(image.isNull());

@@ -134,7 +134,7 @@ TEST_F(ViewScreenshot, RealProgramShowsTheMap)
 TEST_F(ViewScreenshot, PositionRequestsBringLandAndSeaToTheMiddle)
 {
     MessageBoxRecorder boxes;
-    ViewWorld world(ViewWorld::Tables{.writeSeries = false, .writeSheets = false}, sampleFolder);
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = t.writeSheets = false; }), sampleFolder);
     world.Start();
     CQuillonView& view = world.View();
     ASSERT_TRUE(view.IsMapLoaded());

@@ -104,7 +104,7 @@ TEST(StatusText, ThousandsAreGroupedEveryThreeDigits)
 TEST(HousekeepingTimer, TenTicksWithoutMapsRetryEachTick)
 {
     MessageBoxRecorder boxes;
-    ViewWorld world(ViewWorld::Tables{.writeSeries = false});
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = false; }));
     world.Start();
     CQuillonView& view = world.View();
     ASSERT_FALSE(view.IsMapLoaded());
@@ -123,7 +123,7 @@ TEST(HousekeepingTimer, TickWhileAFirstUpdateBoxIsOpenDoesNothing)
 {
     // The database path of the options cannot be made: the first update says
     // so in a box, and a tick arrives while that box is open.
-    ViewWorld world(ViewWorld::Tables{.writeSeries = false});
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = false; }));
     world.Start();
     CQuillonView& view = world.View();
     ASSERT_FALSE(view.IsMapLoaded());

@@ -106,6 +106,14 @@ private:
 // program does, serving the program's events meanwhile; no answer on a failure.
 std::optional<tarnwick::InstanceAnswer> AskPosition(float latitude, float longitude);
 
+// The fixture's tables with a change.
+inline ViewWorld::Tables ChangedTables(const std::function<void(ViewWorld::Tables&)>& change)
+{
+    ViewWorld::Tables tables;
+    change(tables);
+    return tables;
+}
+
 // Runs the event loop until the condition holds; false when it does not within the time.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // The settings records of the state blob the settings file holds now.
