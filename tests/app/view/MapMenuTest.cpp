@@ -7,6 +7,7 @@
 #include "foundation/ByteStream.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TableFileWriter.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -190,7 +191,13 @@ TEST(MapMenu, ReloadReopensTheSameMapWhereItWas)
     const CGroundPoint place = SegmentCentre(4, 5, 1000);
     view.GoToPosition(place.north, place.east, true);
     view.SetZoom(6);
+    // A gazetteer table a search loaded goes with the map.
+    TableFileWriter places({{1, "Name"}});
+    places.Text("Upper Hutt");
+    places.Save(world.ProgramFolder() + "/Places.dat");
+    ASSERT_TRUE(view.GetPlacesTable().LoadFromFile(world.ProgramFolder() + "/Places.dat", "Name"));
     view.ReloadMaps();
+    EXPECT_EQ(view.GetPlacesTable().GetColumnCount(), 0);
     // Until "New" has run from the event loop there is no map.
     EXPECT_FALSE(view.IsMapLoaded());
     EXPECT_EQ(view.GetViewPort(), nullptr);

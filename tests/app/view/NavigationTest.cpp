@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -392,4 +393,21 @@ TEST_F(Navigation, ZoomPercentToIndexScalesTheCurrentPercentage)
     EXPECT_EQ(View().ZoomPercentToIndex(0.75), 4);
     // The 1 km series reaches no lower than step 0.
     EXPECT_EQ(View().ZoomPercentToIndex(0.05), 0);
+}
+
+TEST_F(Navigation, MapPointColourOfTheLastContextClick)
+{
+    // The segment at the place is on screen, so its image is at hand.
+    View().repaint();
+    world.Access().Context() = SegmentCentre(6, 8, 1000);
+    world.Frame().GetRouter()->Execute(31884);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const MessageBoxRequest box = boxes.Requests()[0];
+    EXPECT_EQ(box.caption, "Map point colour");
+    int red = -1, green = -1, blue = -1;
+    ASSERT_EQ(std::sscanf(box.text.c_str(), "RGB(%d, %d, %d)", &red, &green, &blue), 3) << box.text;
+    const QColor expected = SegmentColour(kTopo1k, 6, 8);
+    EXPECT_NEAR(red, expected.red(), 3);
+    EXPECT_NEAR(green, expected.green(), 3);
+    EXPECT_NEAR(blue, expected.blue(), 3);
 }
