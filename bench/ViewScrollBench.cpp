@@ -13,7 +13,7 @@
 #include "render/QuillonViewPort.h"
 #include "support/SeriesFolderWriter.h"
 #include "support/SeriesTableWriter.h"
-#include "support/TableFileWriter.h"
+#include "support/SheetsTableWriter.h"
 #include "support/TestPatternJpeg.h"
 
 #include <benchmark/benchmark.h>
@@ -78,8 +78,7 @@ struct BenchProgram {
         row.fNorthOrigin = kNorth;
         row.fEastOrigin = kEast;
         std::ofstream(program / "Series.dat", std::ios::binary) << SeriesTableBytes({row});
-        TableFileWriter sheets({{6, "fX0"}, {6, "fY0"}, {6, "fX1"}, {6, "fY1"}, {1, "sSeries"}, {1, "sSheet"}});
-        std::ofstream(program / "Sheets.dat", std::ios::binary) << sheets.Bytes();
+        std::ofstream(program / "Sheets.dat", std::ios::binary) << SheetsTableBytes({});
 
         static int argc = 1;
         static char name[] = "bench";

@@ -8,7 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "support/ImageJpeg.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/TableFileWriter.h"
+#include "support/SheetsTableWriter.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -21,9 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kText = 1;
-constexpr int kDouble = 6;
 
 struct SeriesShape {
     int groundSize; // metres a segment
@@ -79,22 +76,12 @@ void WriteSeriesFolder(const fs::path& maps, int series)
 
 std::string SheetsBytes()
 {
-    TableFileWriter writer({{kDouble, "fX0"},
-                            {kDouble, "fY0"},
-                            {kDouble, "fX1"},
-                            {kDouble, "fY1"},
-                            {kText, "sSeries"},
-                            {kText, "sSheet"},
-                            {kText, "sSheetName"},
-                            {kText, "sEdn"},
-                            {kText, "sYear"}});
-    // A row without a sheet name first: it is passed over.
-    writer.Double(1700000).Double(5400000).Double(1800000).Double(5500000).Text("TOPO").Text("").Text("All").Text("").Text("");
-    writer.Double(1740000).Double(5448000).Double(1748000).Double(5460000).Text("TOPO").Text("BQ31").Text("Upper Hutt");
-    writer.Text("2").Text("2009");
-    writer.Double(1748000).Double(5448000).Double(1756000).Double(5460000).Text("PHOTO").Text("BQ32").Text("Akatarawa");
-    writer.Text("1").Text("2012");
-    return writer.Bytes();
+    return SheetsTableBytes({
+        // A row without a sheet name first: it is passed over.
+        {1700000, 5400000, 1800000, 5500000, "TOPO", "", "All", "", ""},
+        {1740000, 5448000, 1748000, 5460000, "TOPO", "BQ31", "Upper Hutt", "2", "2009"},
+        {1748000, 5448000, 1756000, 5460000, "PHOTO", "BQ32", "Akatarawa", "1", "2012"},
+    });
 }
 
 CByteStream StreamOf(const std::vector<uint8_t>& bytes)
