@@ -88,6 +88,15 @@ bool Exists(const CStringX& path, bool asFile)
                    : std::filesystem::is_directory(std::string(path), error));
 }
 
+// The option's folder, or the program folder when it is empty; without a trailing separator.
+CStringX MapsFolderOf(const CStringX& option)
+{
+    CStringX folder = option.IsEmpty() ? GetProgramFolder() : option;
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    return folder;
+}
+
 bool IsFeatureFile(const CStringX& path)
 {
     const size_t dot = path.rfind('.');
@@ -381,18 +390,12 @@ void CQuillonView::LoadSourceMapList()
 
 CStringX CQuillonView::GetMapFolder() const
 {
-    CStringX folder = m_Options.MapPath.IsEmpty() ? GetProgramFolder() : m_Options.MapPath;
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
-        folder.pop_back();
-    return folder;
+    return MapsFolderOf(m_Options.MapPath);
 }
 
 CStringX CQuillonView::GetSecondaryMapFolder() const
 {
-    CStringX folder = m_Options.SecondaryMapPath.IsEmpty() ? GetProgramFolder() : m_Options.SecondaryMapPath;
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
-        folder.pop_back();
-    return folder;
+    return MapsFolderOf(m_Options.SecondaryMapPath);
 }
 
 void CQuillonView::GetSeriesPaths(const CStringX& folder, CSourceMaps& list) const

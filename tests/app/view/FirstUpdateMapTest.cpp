@@ -22,36 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A place of the fixture's grid, segment (3, 4) of the 1 km series, as
-// latitude and longitude from PROJ (northing first on EPSG:2193):
-//   echo "5456500 1744500" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
-//   -41.029905680	174.718902379 0.000000000
-constexpr CGroundPoint kSavedPlace{5456500, 1744500};
-constexpr double kSavedLatitude = -41.029905680;
-constexpr double kSavedLongitude = 174.718902379;
 // Inside NZTM's grid but beyond the fixture's segments:
 //   echo "5440000 1790000" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
 //   -41.169083715	175.264892365 0.000000000
 constexpr double kEmptyLatitude = -41.169083715;
 constexpr double kEmptyLongitude = 175.264892365;
-
-bool Near(CGroundPoint a, CGroundPoint b, int metres)
-{
-    return std::abs(a.north - b.north) <= metres && std::abs(a.east - b.east) <= metres;
-}
-
-std::string Describe(CGroundPoint point)
-{
-    return "N" + std::to_string(point.north) + " E" + std::to_string(point.east);
-}
-
-QStringList MapMenuItems(CMainFrame& frame)
-{
-    QStringList items;
-    for (QAction* action : frame.GetRouter()->FindMenu("Map")->actions())
-        items << action->text();
-    return items;
-}
 
 std::string Garbage()
 {
@@ -149,10 +124,10 @@ TEST(FirstUpdateMap, ChoiceOfMapZoomAndCentre)
         EXPECT_DOUBLE_EQ(view.GetViewPort()->GetZoomPercentShown(), CBaseQuillonViewPort::GetZoomPercent(c.step));
         CSourceMap* series = view.GetCurrentSourceMap();
         const CGroundPoint expected = c.atSavedPlace ? kSavedPlace : series->GetSampleSegmentCentre();
-        EXPECT_TRUE(Near(view.GetCentre(), expected, 2)) << Describe(view.GetCentre()) << " not " << Describe(expected);
+        EXPECT_TRUE(NearGround(view.GetCentre(), expected, 2)) << DescribeGround(view.GetCentre()) << " not " << DescribeGround(expected);
         // The place arrived at is the one entry of the back history.
         ASSERT_EQ(view.GetBackHistory().GetCount(), 1);
-        EXPECT_TRUE(Near({view.GetBackHistory().GetAt(0).north, view.GetBackHistory().GetAt(0).east},
+        EXPECT_TRUE(NearGround({view.GetBackHistory().GetAt(0).north, view.GetBackHistory().GetAt(0).east},
                          view.GetCentre(), 2));
         EXPECT_TRUE(view.GetForwardHistory().IsEmpty());
         EXPECT_EQ(boxes.Count(), 0u);
@@ -270,7 +245,7 @@ TEST(FirstUpdateMap, RecordsWrittenAtExitOpenTheNextRunThere)
     CQuillonView& view = world.View();
     EXPECT_EQ(view.GetCurrentMap(), "Topo 1km");
     EXPECT_EQ(view.GetZoomIndex(), 5);
-    EXPECT_TRUE(Near(view.GetCentre(), place, 2)) << Describe(view.GetCentre());
+    EXPECT_TRUE(NearGround(view.GetCentre(), place, 2)) << DescribeGround(view.GetCentre());
 }
 
 TEST(FirstUpdateMap, NegativeStepIsStoredAsItsComplement)

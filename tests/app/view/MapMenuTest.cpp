@@ -21,20 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Latitude and longitude of segment (3, 4) of the 1 km series (PROJ):
-//   echo "5456500 1744500" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
-//   -41.029905680	174.718902379 0.000000000
-constexpr CGroundPoint kPlace{5456500, 1744500};
-constexpr double kPlaceLatitude = -41.029905680;
-constexpr double kPlaceLongitude = 174.718902379;
-
-QStringList MapMenuItems(CMainFrame& frame)
-{
-    QStringList items;
-    for (QAction* action : frame.GetRouter()->FindMenu("Map")->actions())
-        items << action->text();
-    return items;
-}
 
 std::vector<uint8_t> OptionsRecord(int scaleMethod, int userScale)
 {
@@ -44,11 +30,6 @@ std::vector<uint8_t> OptionsRecord(int scaleMethod, int userScale)
     CByteStream record;
     options.Save(record);
     return std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize());
-}
-
-bool Near(CGroundPoint a, CGroundPoint b, int metres)
-{
-    return std::abs(a.north - b.north) <= metres && std::abs(a.east - b.east) <= metres;
 }
 
 // Chooses the series of the Map menu and waits for "New" to reopen the map.
@@ -150,10 +131,10 @@ TEST(MapMenu, SwitchingChoosesTheStepByTheScaleMethod)
 TEST(MapMenu, SameClassKeepsThePlaceAndAnotherClassEmptiesTheHistories)
 {
     ViewWorld world;
-    StoreRecords({{"MapCenterTopo", CentreBlock(kPlaceLatitude, kPlaceLongitude)}});
+    StoreRecords({{"MapCenterTopo", CentreBlock(kSavedLatitude, kSavedLongitude)}});
     world.Start();
     CQuillonView& view = world.View();
-    ASSERT_TRUE(Near(view.GetCentre(), kPlace, 2));
+    ASSERT_TRUE(NearGround(view.GetCentre(), kSavedPlace, 2));
     const CGroundPoint elsewhere = SegmentCentre(9, 12, 1000);
     view.GoToPosition(elsewhere.north, elsewhere.east, true);
     ASSERT_EQ(view.GetBackHistory().GetCount(), 2);
@@ -161,7 +142,7 @@ TEST(MapMenu, SameClassKeepsThePlaceAndAnotherClassEmptiesTheHistories)
     // Topo 500m is of the same class: the place and the histories stay.
     Choose(world, kTopo500);
     EXPECT_EQ(view.GetCurrentMap(), "Topo 500m");
-    EXPECT_TRUE(Near(view.GetCentre(), elsewhere, 5));
+    EXPECT_TRUE(NearGround(view.GetCentre(), elsewhere, 5));
     EXPECT_EQ(view.GetBackHistory().GetCount(), 2);
     EXPECT_EQ(view.GetBackHistory().GetGridKind(), 2);
     // The records of the map left were written on the way.
@@ -174,13 +155,13 @@ TEST(MapMenu, SameClassKeepsThePlaceAndAnotherClassEmptiesTheHistories)
     // Aerial is another class: its own (here unknown) place, histories anew.
     Choose(world, kAerial);
     EXPECT_EQ(view.GetCurrentMap(), "Aerial");
-    EXPECT_TRUE(Near(view.GetCentre(), view.GetCurrentSourceMap()->GetSampleSegmentCentre(), 5));
+    EXPECT_TRUE(NearGround(view.GetCentre(), view.GetCurrentSourceMap()->GetSampleSegmentCentre(), 5));
     EXPECT_EQ(view.GetBackHistory().GetCount(), 1);
     EXPECT_TRUE(view.GetForwardHistory().IsEmpty());
 
     // Back to the topographic class: its place was kept.
     Choose(world, kTopo1k);
-    EXPECT_TRUE(Near(view.GetCentre(), elsewhere, 5));
+    EXPECT_TRUE(NearGround(view.GetCentre(), elsewhere, 5));
 }
 
 TEST(MapMenu, ReloadReopensTheSameMapWhereItWas)
@@ -206,5 +187,5 @@ TEST(MapMenu, ReloadReopensTheSameMapWhereItWas)
     ASSERT_TRUE(view.IsMapLoaded());
     EXPECT_EQ(view.GetCurrentMap(), "Topo 1km");
     EXPECT_EQ(view.GetZoomIndex(), 6);
-    EXPECT_TRUE(Near(view.GetCentre(), place, 5));
+    EXPECT_TRUE(NearGround(view.GetCentre(), place, 5));
 }

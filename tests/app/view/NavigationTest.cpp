@@ -32,16 +32,6 @@ constexpr double kMiddleLatitude = -41.0561980;
 constexpr double kMiddleLongitude = 174.7671858;
 constexpr double kMetresPerPixel = 10.0;
 
-bool Near(CGroundPoint a, CGroundPoint b, int metres)
-{
-    return std::abs(a.north - b.north) <= metres && std::abs(a.east - b.east) <= metres;
-}
-
-std::string Describe(CGroundPoint point)
-{
-    return "N" + std::to_string(point.north) + " E" + std::to_string(point.east);
-}
-
 CGroundPoint Entry(const CGeoPath& path, int index)
 {
     return {path.GetAt(index).north, path.GetAt(index).east};
@@ -56,7 +46,7 @@ protected:
         StoreRecords({{"MapCenterTopo", CentreBlock(kMiddleLatitude, kMiddleLongitude)}});
         world.Start();
         ASSERT_TRUE(View().IsMapLoaded());
-        ASSERT_TRUE(Near(View().GetCentre(), kMiddle, 2));
+        ASSERT_TRUE(NearGround(View().GetCentre(), kMiddle, 2));
         ASSERT_EQ(View().GetBackHistory().GetCount(), 1);
         world.Frame().show();
         QApplication::setActiveWindow(&world.Frame());
@@ -143,7 +133,7 @@ TEST_F(Navigation, ZoomStepsClampToTheSeriesRange)
     // Zooming keeps the centre.
     View().GoToPosition(kMiddle.north, kMiddle.east, true);
     View().SetZoom(2);
-    EXPECT_TRUE(Near(View().GetCentre(), kMiddle, 15)) << Describe(View().GetCentre());
+    EXPECT_TRUE(NearGround(View().GetCentre(), kMiddle, 15)) << DescribeGround(View().GetCentre());
 }
 
 TEST_F(Navigation, ZoomCommandsAndKeys)
@@ -189,8 +179,8 @@ TEST_F(Navigation, RememberPositionKeepsItsHalfWidthRule)
     // Two thirds: more than half the window's width away.
     QTest::keyClick(&View(), Qt::Key_Left);
     ASSERT_EQ(View().GetBackHistory().GetCount(), 2);
-    EXPECT_TRUE(Near(Entry(View().GetBackHistory(), 0), start, 2));
-    EXPECT_TRUE(Near(Entry(View().GetBackHistory(), 1), View().GetCentre(), 2));
+    EXPECT_TRUE(NearGround(Entry(View().GetBackHistory(), 0), start, 2));
+    EXPECT_TRUE(NearGround(Entry(View().GetBackHistory(), 1), View().GetCentre(), 2));
 
     // A new place empties the forward history.
     View().OnBack();
@@ -213,18 +203,18 @@ TEST_F(Navigation, BackAndForward)
 
     // Right after arriving at c, Back goes to the place before it.
     Shortcut(Qt::Key_B, Qt::ControlModifier);
-    EXPECT_TRUE(Near(View().GetCentre(), b, 15)) << Describe(View().GetCentre());
+    EXPECT_TRUE(NearGround(View().GetCentre(), b, 15)) << DescribeGround(View().GetCentre());
     router.Execute(31892);
-    EXPECT_TRUE(Near(View().GetCentre(), a, 15)) << Describe(View().GetCentre());
+    EXPECT_TRUE(NearGround(View().GetCentre(), a, 15)) << DescribeGround(View().GetCentre());
     EXPECT_EQ(View().GetBackHistory().GetCount(), 1);
     EXPECT_EQ(View().GetForwardHistory().GetCount(), 2);
     router.UpdateAction(router.GetAction(31892));
     EXPECT_FALSE(router.GetAction(31892)->isEnabled());
 
     Shortcut(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(Near(View().GetCentre(), b, 15)) << Describe(View().GetCentre());
+    EXPECT_TRUE(NearGround(View().GetCentre(), b, 15)) << DescribeGround(View().GetCentre());
     router.Execute(31891);
-    EXPECT_TRUE(Near(View().GetCentre(), c, 15)) << Describe(View().GetCentre());
+    EXPECT_TRUE(NearGround(View().GetCentre(), c, 15)) << DescribeGround(View().GetCentre());
     router.UpdateAction(router.GetAction(31891));
     EXPECT_FALSE(router.GetAction(31891)->isEnabled());
 }
@@ -248,7 +238,7 @@ TEST_F(Navigation, BackSkipsAnEntryNearerThanAQuarterWindow)
         View().ScrollBy(-c.moved, 0);
         View().AfterScroll();
         View().OnBack();
-        EXPECT_TRUE(Near(View().GetCentre(), c.goal, 15)) << Describe(View().GetCentre());
+        EXPECT_TRUE(NearGround(View().GetCentre(), c.goal, 15)) << DescribeGround(View().GetCentre());
         // Back to one entry for the next case.
         while (View().GetBackHistory().GetCount() > 1)
             View().OnBack();
@@ -281,7 +271,7 @@ TEST_F(Navigation, GoToInsideTheViewMarksWithoutMovingUnlessForced)
     EXPECT_EQ(View().GetMarker(), inside);
     EXPECT_EQ(View().GetCursorMap(), inside);
     View().GoToPosition(inside.north, inside.east, true);
-    EXPECT_TRUE(Near(View().GetCentre(), inside, 15));
+    EXPECT_TRUE(NearGround(View().GetCentre(), inside, 15));
 }
 
 TEST_F(Navigation, NZMGGoToOfTheOverviewAndSearches)
@@ -290,8 +280,8 @@ TEST_F(Navigation, NZMGGoToOfTheOverviewAndSearches)
     //   echo "5453500 1748500" | cs2cs -f "%.3f" EPSG:2193 EPSG:27200
     //   2658519.052	6015213.581 0.000       (easting first)
     EXPECT_EQ(View().OnGoToNZMG(6015214, 2658519), 0);
-    EXPECT_TRUE(Near(View().GetCentre(), kMiddle, 15)) << Describe(View().GetCentre());
-    EXPECT_TRUE(Near(View().GetMarker(), kMiddle, 3)) << Describe(View().GetMarker());
+    EXPECT_TRUE(NearGround(View().GetCentre(), kMiddle, 15)) << DescribeGround(View().GetCentre());
+    EXPECT_TRUE(NearGround(View().GetMarker(), kMiddle, 3)) << DescribeGround(View().GetMarker());
     // A place off the grid is not in the map either.
     View().OnGoToNZMG(100, 100);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -303,7 +293,7 @@ TEST_F(Navigation, DoubleClickCentresThereAndMarksIt)
     const QPoint at(View().width() / 4, View().height() / 4);
     const CGroundPoint ground = View().GetViewPort()->ScreenToGround(at.x(), at.y());
     QTest::mouseDClick(&View(), Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_TRUE(Near(View().GetCentre(), ground, 15)) << Describe(View().GetCentre());
+    EXPECT_TRUE(NearGround(View().GetCentre(), ground, 15)) << DescribeGround(View().GetCentre());
     EXPECT_EQ(View().GetMarker(), ground);
 }
 
@@ -351,8 +341,8 @@ TEST_F(Navigation, PositionRequestsOfAnotherProgram)
         EXPECT_EQ(AskPosition(c.latitude, c.longitude), c.answer);
         world.Access().Drawing() = false;
         if (c.answer == InstanceAnswer::Done) {
-            EXPECT_TRUE(Near(View().GetCentre(), c.centred, 15)) << Describe(View().GetCentre());
-            EXPECT_TRUE(Near(View().GetCursorMap(), c.centred, 2)) << Describe(View().GetCursorMap());
+            EXPECT_TRUE(NearGround(View().GetCentre(), c.centred, 15)) << DescribeGround(View().GetCentre());
+            EXPECT_TRUE(NearGround(View().GetCursorMap(), c.centred, 2)) << DescribeGround(View().GetCursorMap());
         } else {
             EXPECT_EQ(View().GetCentre(), before);
         }

@@ -19,11 +19,9 @@ using namespace tarnwick;
 
 namespace {
 
-// The place's latitude and longitude from PROJ (northing first on EPSG:2193):
-//   echo "5456500 1744500" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
-//   -41.029905680	174.718902379 0.000000000
-// 0.718902379 × 60 = 43.134 minutes, 0.029905680 × 60 = 1.794 minutes.
-constexpr CGroundPoint kPlace{5456500, 1744500};
+// kSavedPlace's longitude 174.718902379 and latitude -41.029905680 (PROJ, in
+// the fixture): 0.718902379 × 60 = 43.134 minutes, 0.029905680 × 60 = 1.794.
+constexpr CGroundPoint kPlace = kSavedPlace;
 
 std::string Pane(ViewWorld& world, int pane)
 {

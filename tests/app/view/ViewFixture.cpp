@@ -11,7 +11,9 @@
 #include "support/SheetsTableWriter.h"
 #include "support/TempFolder.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -149,6 +151,24 @@ std::string FixtureMapsFolder()
 CGroundPoint SegmentCentre(int row, int column, int groundSize)
 {
     return {kViewNorthOrigin - row * groundSize - groundSize / 2, kViewEastOrigin + column * groundSize + groundSize / 2};
+}
+
+bool NearGround(CGroundPoint a, CGroundPoint b, int metres)
+{
+    return std::abs(a.north - b.north) <= metres && std::abs(a.east - b.east) <= metres;
+}
+
+std::string DescribeGround(CGroundPoint point)
+{
+    return "N" + std::to_string(point.north) + " E" + std::to_string(point.east);
+}
+
+QStringList MapMenuItems(CMainFrame& frame)
+{
+    QStringList items;
+    for (QAction* action : frame.GetRouter()->FindMenu("Map")->actions())
+        items << action->text();
+    return items;
 }
 
 ViewWorld::ViewWorld(const Tables& tables, std::optional<std::string> programFolder) : m_world(programFolder)

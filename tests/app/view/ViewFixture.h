@@ -50,6 +50,20 @@ std::string FixtureMapsFolder();
 // The ground centre of segment (row, column) of a series with the ground size.
 CGroundPoint SegmentCentre(int row, int column, int groundSize);
 
+// The centre of segment (3, 4) of the 1 km series, and its latitude and
+// longitude from PROJ (northing first on EPSG:2193):
+//   echo "5456500 1744500" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
+//   -41.029905680	174.718902379 0.000000000
+inline constexpr CGroundPoint kSavedPlace{5456500, 1744500};
+inline constexpr double kSavedLatitude = -41.029905680;
+inline constexpr double kSavedLongitude = 174.718902379;
+
+// Within the metres of each other along both axes.
+bool NearGround(CGroundPoint a, CGroundPoint b, int metres);
+std::string DescribeGround(CGroundPoint point);
+// The texts of the Map menu's items, in order.
+QStringList MapMenuItems(CMainFrame& frame);
+
 // Gives the test the view's private state as the mouse tools and dialogs will set it.
 class QuillonViewTestAccess {
 public:
