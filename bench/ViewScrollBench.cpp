@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,8 +164,9 @@ void DrawImage1920x1080(benchmark::State& state)
 }
 BENCHMARK(DrawImage1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The segments a key's third needs: those under the strip the key uncovered.
-int g_segmentsOfAThird = 0;
+// The segments a key's third needs, on average over the keys: those under
+// the strip each key uncovered (to the right two columns, to the left three).
+double g_segmentsOfAThird = 0;
 
 int SegmentsUnder(const CQuillonViewPort& viewport, const QRect& strip)
 {
@@ -181,6 +183,7 @@ void ScrollKeyAndPaintNotDecoded(benchmark::State& state)
 {
     BenchProgram& program = Program();
     bool right = true;
+    int segments = 0;
     for (auto _ : state) {
         state.PauseTiming();
         program.ViewPort().WaitForPrefetch();
@@ -189,20 +192,23 @@ void ScrollKeyAndPaintNotDecoded(benchmark::State& state)
         program.Key(right ? Qt::Key_Right : Qt::Key_Left);
         state.PauseTiming();
         const int third = kView.width() / 3;
-        g_segmentsOfAThird = SegmentsUnder(program.ViewPort(), right ? QRect(kView.width() - third, 0, third, kView.height())
-                                                                     : QRect(0, 0, third, kView.height()));
+        segments += SegmentsUnder(program.ViewPort(), right ? QRect(kView.width() - third, 0, third, kView.height())
+                                                            : QRect(0, 0, third, kView.height()));
         right = !right;
         state.ResumeTiming();
     }
+    g_segmentsOfAThird = static_cast<double>(segments) / static_cast<double>(state.iterations());
     state.counters["segments decoded"] = g_segmentsOfAThird;
 }
 BENCHMARK(ScrollKeyAndPaintNotDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// TurboJPEG alone, on one thread, decoding as many segment files as a key's third needed.
+// TurboJPEG alone, on one thread, decoding as many segment files as a key's
+// third needed (ten a key on average: 20 files, two keys an iteration, the
+// time halved).
 void TurboJpegDecodeOfAThird(benchmark::State& state)
 {
     Program();
-    const int count = g_segmentsOfAThird > 0 ? g_segmentsOfAThird : 12;
+    const int count = g_segmentsOfAThird > 0 ? static_cast<int>(2 * g_segmentsOfAThird + 0.5) : 20;
     std::vector<std::string> files;
     const fs::path folder = fs::path(std::getenv("TARNWICK_DATA_DIR")) / "Topo";
     for (int i = 0; i < count; ++i)
@@ -210,13 +216,16 @@ void TurboJpegDecodeOfAThird(benchmark::State& state)
                                  (SeriesFolderWriter::OffsetText((i / kRows) * kSegmentPixels) + ".jpg")));
     tjhandle handle = tjInitDecompress();
     QImage image(kSegmentPixels, kSegmentPixels, QImage::Format_RGB32);
-    for (auto _ : state)
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         for (const std::string& bytes : files)
             tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image.bits(),
                           kSegmentPixels, static_cast<int>(image.bytesPerLine()), kSegmentPixels, TJPF_BGRX, 0);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 2);
+    }
     tjDestroy(handle);
-    state.counters["segments"] = count;
+    state.counters["segments a key"] = count / 2.0;
 }
-BENCHMARK(TurboJpegDecodeOfAThird)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TurboJpegDecodeOfAThird)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
