@@ -1,6 +1,7 @@
-// Parsing a large GPX file (about 50 MB, generated here): our parser with no
-// handler and with a handler that ignores every event, and through the XML
-// object model, beside expat parsing the same bytes with no handlers.
+// Parsing a large GPX file (about 50 MB, made by the fixture writer): our
+// parser with no handler and with a handler that ignores every event, and
+// through the XML object model, beside expat parsing the same bytes with no
+// handlers.
 // Throughput is reported as bytes per second, peak heap use as peak_heap_MB.
 // Also a GPX file whose descriptions are escaped HTML dense with references
 // (1 MB and 10 MB), through our parser and expat on the same bytes: the time
@@ -9,102 +10,26 @@
 #include "foundation/XmlObjectDocument.h"
 #include "foundation/XmlObjectDocumentParser.h"
 #include "foundation/XmlParser.h"
+#include "support/LargeGpxWriter.h"
 
-#include <atomic>
+#include "HeapCounting.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <expat.h>
-#include <malloc.h>
-#include <new>
 #include <string>
 
 namespace {
 
-// Heap in use and its peak, counted for operator new (our code) and for
-// expat's own allocator hooks.
-std::atomic<int64_t> g_heapInUse{0};
-std::atomic<int64_t> g_heapPeak{0};
-
-void CountAllocation(void* block)
-{
-    if (!block)
-        return;
-    int64_t now = g_heapInUse += static_cast<int64_t>(malloc_usable_size(block));
-    int64_t peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-    }
-}
-
-void CountRelease(void* block)
-{
-    if (block)
-        g_heapInUse -= static_cast<int64_t>(malloc_usable_size(block));
-}
-
-void* CountedMalloc(size_t size)
-{
-    void* block = std::malloc(size);
-    CountAllocation(block);
-    return block;
-}
-
-void* CountedRealloc(void* block, size_t size)
-{
-    CountRelease(block);
-    void* moved = std::realloc(block, size);
-    CountAllocation(moved ? moved : block);
-    return moved;
-}
-
-void CountedFree(void* block)
-{
-    CountRelease(block);
-    std::free(block);
-}
-
-// Peak heap growth above what was in use when the measurement started.
-class HeapPeak {
-public:
-    HeapPeak() : m_base(g_heapInUse.load()) { g_heapPeak = m_base; }
-    double Megabytes() const { return static_cast<double>(g_heapPeak.load() - m_base) / (1024.0 * 1024.0); }
-
-private:
-    int64_t m_base;
-};
+using bench::CountedFree;
+using bench::CountedMalloc;
+using bench::CountedRealloc;
+using bench::HeapPeak;
 
 const std::string& LargeGpx()
 {
-    static const std::string text = [] {
-        std::string gpx;
-        gpx.reserve(54 << 20);
-        gpx += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<gpx version=\"1.1\" creator=\"Tarnwick bench\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
-               "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-               "  <metadata><name>Generated</name><link href=\"http://example.org/a?x=1&amp;y=2\"/></metadata>\n";
-        char line[512];
-        for (int i = 0; i < 2000; ++i) {
-            std::snprintf(line, sizeof line,
-                          "  <wpt lat=\"%.9f\" lon=\"%.9f\">\n    <ele>%d</ele>\n"
-                          "    <name>Hut %d &amp; P\xC5\x8Dneke &lt;camp&gt;</name>\n"
-                          "    <desc><![CDATA[Shelter <%d>]]></desc>\n    <sym>Lodge</sym>\n  </wpt>\n",
-                          -41.0 - i * 1e-4, 174.0 + i * 1e-4, 100 + i % 900, i, i);
-            gpx += line;
-        }
-        gpx += "  <trk>\n    <name>Long track</name>\n    <trkseg>\n";
-        for (int i = 0; gpx.size() < (50u << 20); ++i) {
-            std::snprintf(line, sizeof line,
-                          "      <trkpt lat=\"%.9f\" lon=\"%.9f\">\n        <ele>%.1f</ele>\n"
-                          "        <time>2024-01-%02dT%02d:%02d:%02dZ</time>\n"
-                          "        <extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>%d</gpxtpx:hr>"
-                          "</gpxtpx:TrackPointExtension></extensions>\n      </trkpt>\n",
-                          -41.2 - i * 1e-6, 174.7 + i * 1.3e-6, 10 + (i % 5000) * 0.1, 1 + i / 86400 % 28,
-                          i / 3600 % 24, i / 60 % 60, i % 60, 90 + i % 90);
-            gpx += line;
-        }
-        gpx += "    </trkseg>\n  </trk>\n</gpx>\n";
-        return gpx;
-    }();
+    static const std::string text = tarnwick::test::MakeLargeGpx(50u << 20).text;
     return text;
 }
 
@@ -244,22 +169,3 @@ void BM_XmlObjectDocument_Load(benchmark::State& state)
 BENCHMARK(BM_XmlObjectDocument_Load)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-void* operator new(size_t size)
-{
-    void* block = std::malloc(size ? size : 1);
-    if (!block)
-        throw std::bad_alloc();
-    CountAllocation(block);
-    return block;
-}
-
-void operator delete(void* block) noexcept
-{
-    CountedFree(block);
-}
-
-void operator delete(void* block, size_t) noexcept
-{
-    CountedFree(block);
-}

@@ -2,6 +2,7 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
+#include "foundation/Latin1Text.h"
 
 #include <algorithm>
 
@@ -243,35 +244,6 @@ bool IsAllowedGpsCharacter(char ch, bool lowercaseAllowed)
     return ch == '-' || ch == '+' || ch == ' ';
 }
 
-// Māori vowels with macrons become their plain vowels, keeping their case,
-// so that "Ōhau" keeps its first letter on a unit that cannot show it.
-CStringX PlainMacronVowels(const CStringX& text)
-{
-    static constexpr struct {
-        std::string_view utf8;
-        char plain;
-    } kMacrons[] = {
-        {"\xC4\x80", 'A'}, {"\xC4\x81", 'a'}, {"\xC4\x92", 'E'}, {"\xC4\x93", 'e'}, {"\xC4\xAA", 'I'},
-        {"\xC4\xAB", 'i'}, {"\xC5\x8C", 'O'}, {"\xC5\x8D", 'o'}, {"\xC5\xAA", 'U'}, {"\xC5\xAB", 'u'},
-    };
-    CStringX plain;
-    plain.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        bool replaced = false;
-        for (const auto& macron : kMacrons) {
-            if (std::string_view(text).substr(i, 2) == macron.utf8) {
-                plain += macron.plain;
-                ++i;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            plain += text[i];
-    }
-    return plain;
-}
-
 // Walks from the last character down to the lowest index, deleting the
 // characters the test picks while the text is longer than the maximum.
 template <typename Test> void DropFromEnd(CStringX& text, size_t lowest, size_t maximum, Test picks)
@@ -285,7 +257,7 @@ template <typename Test> void DropFromEnd(CStringX& text, size_t lowest, size_t 
 
 CStringX CUserFeature::MakeGpsName(const CStringX& text, int maximumLength, bool lowercaseAllowed)
 {
-    CStringX name = PlainMacronVowels(text);
+    CStringX name = tarnwick::PlainMacronVowels(text);
     if (!lowercaseAllowed)
         name.MakeUpper();
     name.Trim();

@@ -21,6 +21,9 @@
 
 class CByteStream;
 class CDatabaseObjectCollection;
+class CGarminObject;
+class CGarminRoute;
+class CGarminTrack;
 class CQuillonOptions;
 class QPainter;
 class CParameterStreamer;
@@ -259,6 +262,15 @@ public:
     void SetJoinEnd(int end) { m_joinEnd = end; }
     bool IsImportMatch() const { return m_importMatch; }
     void SetImportMatch(bool set) { m_importMatch = set; }
+
+    // ---- Garmin receivers (defined with the Garmin records in gps/) ----
+    // Short name, description, root, symbol, colour (0 outside 0..16) and
+    // proximity; the name shown.
+    void ToGarminWayPoint(CGarminObject& object) const;
+    // The same, with the path's points.
+    void ToGarminTrack(CGarminTrack& track) const;
+    // The same, with a waypoint per child point that can be had.
+    void ToGarminRoute(CGarminRoute& route);
 
     // ---- Comparison and GPS names ----
     // Equal names and descriptions and byte-equal stream records.

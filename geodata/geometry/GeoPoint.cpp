@@ -262,7 +262,13 @@ void CGeoPoint::WriteXmlRow(CXmlObject& row) const
     row.SetDouble("LO", tarnwick::SemicirclesToDegrees(longitude));
     row.SetDouble("LA", tarnwick::SemicirclesToDegrees(latitude));
     row.SetInt("A", altitude);
-    row.SetDouble("T", time);
+    SetXmlTime(row, time);
+}
+
+void CGeoPoint::SetXmlTime(CXmlObject& row, double time)
+{
+    if (time != 0.0)
+        row.SetString("T", CStringX::GeneralForm(time, 15));
 }
 
 std::unique_ptr<CXmlObjectCollection> CGeoPoint::WriteXml() const

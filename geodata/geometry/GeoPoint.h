@@ -64,6 +64,9 @@ public:
     std::unique_ptr<CXmlObjectCollection> WriteXml() const;
     static void AddXmlColumns(CXmlObjectCollection& collection);
     void WriteXmlRow(CXmlObject& row) const;
+    // An OLE date into the row's "T" cell (nothing for 0) with 15 significant
+    // digits, which keep it to the microsecond; 9 would round it to 8.6 s.
+    static void SetXmlTime(CXmlObject& row, double time);
     // With a file grid kind the point comes from "E" and "N", otherwise from
     // "LA" and "LO" (degrees; values outside the globe give 0).
     void ReadXml(const CXmlObject& row, int fileGridKind);

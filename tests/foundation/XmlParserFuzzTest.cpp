@@ -7,6 +7,7 @@
 #include "foundation/XmlParser.h"
 #include "platform/MessageBox.h"
 #include "support/XmlEventRecorder.h"
+#include "support/XmlMutations.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -32,45 +33,6 @@ const char* const kSeeds[] = {
     "<Track><Trackpoint><Time>t</Time><Position><LatitudeDegrees>-41.2</LatitudeDegrees></Position>"
     "</Trackpoint></Track></Lap></Activity></Activities></TrainingCenterDatabase>",
 };
-
-const char* const kFragments[] = {"<",   ">",   "&",     "&#",  "&#x", ";",        "\"", "'",   "]]>",     "<!",
-                                  "<![", "<?",  "?>",    "--",  "/",   "<!DOCTYPE", "(",  ")",   "|",       ",",
-                                  "#",   "%",   "\0",    "\r",  "=",   "<!ENTITY ", "[",  "]",   "<!--",    "-->",
-                                  "<a>", "</a>", "&amp;", "\xFF", " ",  "INCLUDE",   "<!ATTLIST a x ", "\xC4"};
-
-std::string Mutated(const std::string& seed, std::mt19937& random)
-{
-    std::string text = seed;
-    int edits = 1 + static_cast<int>(random() % 4);
-    for (int edit = 0; edit < edits; ++edit) {
-        size_t at = text.empty() ? 0 : random() % (text.size() + 1);
-        switch (random() % 5) {
-        case 0: // flip a byte
-            if (at < text.size())
-                text[at] = static_cast<char>(random() % 256);
-            break;
-        case 1: { // insert a fragment of markup
-            std::string fragment = kFragments[random() % std::size(kFragments)];
-            if (fragment.empty())
-                fragment.push_back('\0');
-            text.insert(at, fragment);
-            break;
-        }
-        case 2: // delete a range
-            text.erase(at, random() % 16);
-            break;
-        case 3: { // repeat a range
-            size_t length = std::min<size_t>(random() % 64, text.size() - std::min(at, text.size()));
-            text.insert(at, text.substr(at, length));
-            break;
-        }
-        default: // cut the end off
-            text.resize(at);
-            break;
-        }
-    }
-    return text;
-}
 
 // Parses with a recording handler and into the object model; returns how the
 // parse ended and fails the test on anything but success or CUserException.
@@ -133,7 +95,7 @@ TEST(XmlParserFuzz, MutatedDocumentsEndCleanly)
     std::mt19937 random(20261212);
     int errors = 0;
     for (int round = 0; round < 20000; ++round)
-        ParseBoth(Mutated(kSeeds[round % std::size(kSeeds)], random), errors);
+        ParseBoth(tarnwick::test::MutatedXml(kSeeds[round % std::size(kSeeds)], random), errors);
     // Every failed parse showed exactly one message.
     EXPECT_EQ(boxes.count, errors);
     EXPECT_GT(errors, 0);

@@ -55,6 +55,18 @@ TEST(PointRows, WriteLeavesZeroCellsOut)
     EXPECT_EQ(fullRow.GetString("LA"), "-41.2865");
 }
 
+TEST(PointRows, TimesKeepMilliseconds)
+{
+    // 9 significant digits would keep this date only to 8.6 seconds.
+    const double time = 45123.0 + (12 * 3600 + 34 * 60 + 56.789) / 86400.0;
+    const CGeoPoint point(Semicircles(-41.2865), Semicircles(174.7762), 0, time);
+    const std::unique_ptr<CXmlObjectCollection> collection = point.WriteXml();
+    CGeoPoint read;
+    read.ReadXml(*collection->GetAt(0), 0);
+    EXPECT_NEAR(read.time, time, 1e-4 / 86400.0);
+    EXPECT_EQ(collection->GetAt(0)->GetString("T").size(), 16u); // 15 digits and the point
+}
+
 TEST(PointRows, ReadGridRows)
 {
     CXmlObjectCollection collection;

@@ -1,0 +1,3 @@
+#include "gps/QuillonDevice.h"
+
+CQuillonDevice::~CQuillonDevice() = default;

@@ -1,0 +1,114 @@
+// Every kind of feature written as GPX by the feature model and read back by
+// the GPX reader comes back equal, but for what GPX does not carry.
+#include "GpxReading.h"
+
+#include "foundation/ByteStream.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/XmlObject.h"
+#include "foundation/XmlObjectCollection.h"
+#include "geodata/features/FeatureTestSupport.h"
+#include "support/GpxDocumentWriter.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tarnwick::test;
+
+// Degrees on the 1e-5 grid the writer rounds to, so positions survive exactly.
+CGeoPoint GridPoint(int index, int altitude, double time = 0)
+{
+    return PointAt(-41.28651 - index * 0.00123, 174.77612 + index * 0.00234, altitude, time);
+}
+
+double WholeSecond(int second)
+{
+    // 3 November 2024 22:59:00 UTC, plus the seconds.
+    return 45599.0 + (22 * 3600 + 59 * 60 + second) / 86400.0;
+}
+
+// A feature of the type with every field GPX carries set; what it does not
+// carry (a point's colour, a path feature's symbol and proximity, times of
+// roots and route points) left at its default.
+std::unique_ptr<CUserFeature> FeatureOfType(int type)
+{
+    auto feature = std::make_unique<CUserFeature>();
+    FillEverything(*feature, kOhau + " " + UserFeatureTypeName(type), GridPoint(0, -4));
+    feature->SetType(type);
+    if (feature->GetKind() == 0) {
+        feature->SetGpsColor(0);
+        return feature;
+    }
+    feature->SetSymbol(0);
+    feature->SetGpsProximity(0);
+    if (type == uftNavigationRoute) {
+        for (int i = 1; i <= 2; ++i) {
+            auto child = std::make_unique<CUserFeature>();
+            FillEverything(*child, "M\xC4\x81ngatepopo " + std::to_string(i), GridPoint(i, 1190 + i));
+            child->SetType(i == 1 ? uftHut : uftGeocache);
+            child->SetGpsColor(0);
+            feature->AddChild(child.release());
+        }
+        return feature;
+    }
+    CGeoPath path;
+    for (int i = 0; i < 5; ++i)
+        path.GetPoints().push_back(GridPoint(i, 10 * i - 20, WholeSecond(57 + i)));
+    feature->SetPath(path);
+    return feature;
+}
+
+std::string RowOf(CUserFeature& feature)
+{
+    CXmlObjectCollection collection;
+    CUserFeature::AddXmlColumns(collection);
+    feature.WriteXml(*collection.AddRow());
+    return DumpRow(*collection.GetAt(0));
+}
+
+TEST(GpxRoundTrip, EveryTypeComesBackEqual)
+{
+    std::vector<std::unique_ptr<CUserFeature>> written;
+    CByteStream elements;
+    for (int type = 0; type < kUserFeatureTypeCount; ++type) {
+        written.push_back(FeatureOfType(type));
+        written.back()->WriteGpx(elements, false);
+    }
+    TempFolder folder;
+    const std::string path = folder.File("all.gpx");
+    ASSERT_TRUE(WriteGpxFile(path, std::string_view(reinterpret_cast<const char*>(elements.GetData()),
+                                                    static_cast<size_t>(elements.GetSize()))));
+    const GpxReadResult result = ReadGpxFile(path, false);
+    ASSERT_TRUE(result.parsed);
+    const std::vector<std::unique_ptr<CUserFeature>> read = FeaturesOf(result);
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(UserFeatureTypeName(static_cast<int>(i)));
+        EXPECT_EQ(RowOf(*read[i]), RowOf(*written[i]));
+        EXPECT_EQ(read[i]->GetDescription(), "Line 1\r\nLine 2 & <b>");
+        EXPECT_EQ(read[i]->GetGroup2(), kTawhiti);
+    }
+    const CGeoPath& track = read[uftTrack]->PathRef();
+    ASSERT_EQ(track.GetCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(track.GetAt(i).time, WholeSecond(57 + i), 1e-3 / 86400);
+    EXPECT_EQ(read[uftNavigationRoute]->GetChildren()->GetCount(), 2);
+}
+
+// Written with the description first and read with the flag set, desc and
+// cmt both fill the description: cmt, holding the name, comes last and wins.
+TEST(GpxRoundTrip, DescriptionFirstWithTheFlag)
+{
+    auto hut = FeatureOfType(uftHut);
+    CByteStream elements;
+    hut->WriteGpx(elements, true);
+    const std::string text(reinterpret_cast<const char*>(elements.GetData()), static_cast<size_t>(elements.GetSize()));
+    const std::vector<std::unique_ptr<CUserFeature>> read = FeaturesOf(ReadGpxText(GpxDocument(text), true));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]->GetName(), "");
+    EXPECT_EQ(read[0]->GetShortName(), "OHAU");
+    EXPECT_EQ(read[0]->GetDescription(), kOhau + " Hut");
+}
+
+} // namespace
