@@ -57,7 +57,7 @@ void CQuillonView::RegisterCommands()
 
     for (const ZoomStep& zoom : ZoomSteps()) {
         const int step = zoom.step;
-        OnCommand(zoom.command, [this, step] { OnZoomStep(step); });
+        OnCommand(zoom.command, [this, step] { SetZoom(step); });
         OnUpdateCommand(zoom.command, [this, step](CommandUpdate& update) {
             // The smallest steps would lay out too many pages in the page navigator.
             update.Enable(m_bMapLoaded && !m_bMoving && !m_b3DMode && !(step <= 1 && m_pNavigator));

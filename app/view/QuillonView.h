@@ -217,7 +217,6 @@ private:
 
     // Commands and their update handlers.
     void RegisterCommands();
-    void OnZoomStep(int step);
     void OnZoomIn();
     void OnZoomOut();
     void OnCopyPosition();

@@ -44,11 +44,6 @@ void CQuillonView::SetZoom(int step)
     UpdateScaleStatus();
 }
 
-void CQuillonView::OnZoomStep(int step)
-{
-    SetZoom(step);
-}
-
 void CQuillonView::OnZoomIn()
 {
     if (m_nZoomIndex < kHighestZoomStep)
