@@ -19,6 +19,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/UserFolders.h"
 #include "render/QuillonViewPort.h"
+#include "render/VectorMapViewPort.h"
 
 #include <QMetaObject>
 
@@ -288,10 +289,13 @@ CSourceMap* CQuillonView::ChooseMap() const
 
 void CQuillonView::CreateViewPort(CSourceMap* series)
 {
-    // Packed series are drawn by the vector viewport once it exists; until
-    // then the raster viewport renders their segments as it does those of
-    // folder series of vector segments.
-    m_pViewPort = std::make_unique<CQuillonViewPort>(series, &m_BackBuffer);
+    // A series packed into one file is drawn with its labels by the vector
+    // viewport; every other series, folder series of vector segments too, by
+    // the raster viewport.
+    if (series->bPacked)
+        m_pViewPort = std::make_unique<CVectorMapViewPort>(series, &m_BackBuffer);
+    else
+        m_pViewPort = std::make_unique<CQuillonViewPort>(series, &m_BackBuffer);
     m_pViewPort->SetOptions(&m_Options);
     m_pViewPort->SetShowHidden(m_bShowHiddenFeatures);
     m_pViewPort->SetFeatureTable(&m_UserFeaturesTable);
