@@ -7,6 +7,7 @@
 // The colours are those the sample data tool paints land and sea with.
 #include "ViewFixture.h"
 
+#include "app/commands/CommandTable.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
+using tarnwick::kFirstMapCommand;
 namespace fs = std::filesystem;
 
 namespace {
@@ -166,6 +168,49 @@ TEST_F(ViewScreenshot, PositionRequestsBringLandAndSeaToTheMiddle)
             shot.save(QString::fromStdString(ScreenshotFolder() + "/view-step" + std::to_string(step) + "-" +
                                              (c.colour == kLandColour ? "land" : "sea") + ".png"));
         }
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ViewScreenshot, PackedVectorSeriesShowsLandAndSeaApart)
+{
+    MessageBoxRecorder boxes;
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = t.writeSheets = false; }), sampleFolder);
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_TRUE(view.IsMapLoaded());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&world.Frame()));
+    int packed = -1;
+    for (size_t i = 0; i < view.GetSourceMaps().size(); ++i)
+        if (view.GetSourceMaps()[i]->bPacked)
+            packed = static_cast<int>(i);
+    ASSERT_GE(packed, 0);
+    world.Frame().GetRouter()->Execute(kFirstMapCommand + packed);
+    WaitUntil([&] { return view.GetViewPort() && !view.GetViewPort()->GetViewRect().isEmpty(); });
+    ASSERT_TRUE(view.GetCurrentSourceMap()->bPacked);
+
+    QRgb centre[2] = {};
+    const struct {
+        float latitude;
+        float longitude;
+        const char* name;
+    } places[] = {{-41.15f, 175.05f, "land"}, {-41.40f, 174.45f, "sea"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(places[i].name);
+        EXPECT_EQ(AskPosition(places[i].latitude, places[i].longitude), InstanceAnswer::Done);
+        view.repaint();
+        QCoreApplication::processEvents();
+        const QImage shot = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(QString::fromStdString(ScreenshotFolder() + "/view-packed-" + places[i].name + ".png"));
+        centre[i] = shot.pixel(shot.width() / 2, shot.height() / 2);
+        std::string seen;
+        EXPECT_EQ(BlockOffColour(shot, centre[i], seen), 0) << "last colour off: " << seen;
+    }
+    // Land and sea are painted apart, neither white nor the black of nothing drawn.
+    EXPECT_NE(centre[0] & 0xFFFFFF, centre[1] & 0xFFFFFF);
+    for (QRgb colour : centre) {
+        EXPECT_NE(colour & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_NE(colour & 0xFFFFFF, 0u);
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }
