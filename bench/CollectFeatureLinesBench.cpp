@@ -7,6 +7,7 @@
 #include "geodata/series/SourceMap.h"
 #include "geodata/vector/DigitalFeatureBody.h"
 #include "geodata/vector/DigitalMapLineList.h"
+#include "BenchFolder.h"
 #include "support/PackedSeriesWriter.h"
 #include "support/SeriesFolderWriter.h"
 #include "support/SeriesFromRow.h"
@@ -82,9 +83,7 @@ struct BenchSeries {
 
     BenchSeries()
     {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? fs::path(base) : fs::temp_directory_path()) /
-                 ("tarnwick-collect-bench-" + std::to_string(getpid()));
+        folder = bench::BenchFolder("tarnwick-collect-bench");
         std::mt19937 random(3);
         for (int row = 0; row < kSegments; ++row)
             for (int column = 0; column < kSegments; ++column)

@@ -9,148 +9,31 @@
 #include "geodata/tables/Query.h"
 #include "geodata/tables/SelectCriteria.h"
 
+#include "support/PlainTableReader.h"
+
+#include "Gazetteer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path GazetteerFolder()
-{
-    static const fs::path folder = [] {
-        if (const char* given = std::getenv("TARNWICK_GAZETTEER_DIR"))
-            return fs::path(given);
-        fs::path out = fs::temp_directory_path() / "tarnwick-gazetteer-bench";
-        if (fs::exists(out / "Places.dat") && fs::exists(out / "Roads.dat"))
-            return out;
-        std::string script = (fs::path(__FILE__).parent_path().parent_path() / "scripts" / "make_gazetteer.py").string();
-        std::string target = out.string();
-        std::vector<char*> argv = {const_cast<char*>("python3"), script.data(), target.data(), nullptr};
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            throw std::runtime_error("make_gazetteer.py failed");
-        return out;
-    }();
-    return folder;
-}
-
-std::string PlacesPath()
-{
-    return (GazetteerFolder() / "Places.dat").string();
-}
-
-std::string RoadsPath()
-{
-    return (GazetteerFolder() / "Roads.dat").string();
-}
-
-CMemoryTable& LoadedTable(const std::string& path, const char* name, const char* display)
-{
-    auto* table = new CMemoryTable(name);
-    if (!table->LoadFromFile(path, display))
-        throw std::runtime_error("cannot load " + path);
-    return *table;
-}
-
-CMemoryTable& Places()
-{
-    static CMemoryTable& table = LoadedTable(PlacesPath(), "Places", "Category,Name,East,North");
-    return table;
-}
-
-CMemoryTable& Roads()
-{
-    static CMemoryTable& table = LoadedTable(RoadsPath(), "Roads", "Name,Crossroad,East,North");
-    return table;
-}
-
-// The reference: every row as ordinary strings, read with plain code.
-struct PlainRow {
-    std::vector<std::string> texts;
-    int32_t east = 0;
-    int32_t north = 0;
-};
-
-std::vector<PlainRow> ReadPlain(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    auto int32 = [&] {
-        int32_t v;
-        std::memcpy(&v, bytes.data() + at, 4);
-        at += 4;
-        return v;
-    };
-    auto text = [&] {
-        std::string s(bytes.data() + at);
-        at += s.size() + 1;
-        return s;
-    };
-    int32_t count = int32();
-    std::vector<std::pair<int, std::string>> columns;
-    for (int32_t i = 0; i < count; ++i) {
-        uint16_t type;
-        std::memcpy(&type, bytes.data() + at, 2);
-        at += 2;
-        columns.emplace_back(type, text());
-    }
-    std::vector<PlainRow> rows;
-    while (at < bytes.size()) {
-        PlainRow row;
-        for (const auto& [type, name] : columns) {
-            if (type == 1)
-                row.texts.push_back(text());
-            else if (name == "East")
-                row.east = int32();
-            else if (name == "North")
-                row.north = int32();
-            else
-                int32();
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
+using benchgazetteer::Places;
+using benchgazetteer::PlacesPath;
+using benchgazetteer::PlainRow;
+using benchgazetteer::PlainStartsWord;
+using benchgazetteer::ReadPlain;
+using benchgazetteer::Roads;
+using benchgazetteer::RoadsPath;
 
 const std::vector<PlainRow>& PlainPlaces()
 {
     static const std::vector<PlainRow> rows = ReadPlain(PlacesPath());
     return rows;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& ch : text)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return text;
-}
-
-// Plain word-start test: lower-case copies and a find loop.
-bool PlainStartsWord(const std::string& text, const std::string& lowerWord)
-{
-    std::string lower = Lower(text);
-    for (size_t p = lower.find(lowerWord); p != std::string::npos; p = lower.find(lowerWord, p + 1)) {
-        if (p == 0 || std::strchr(" ,/:;", lower[p - 1]) != nullptr)
-            return true;
-    }
-    return false;
 }
 
 const char* const kPrefixes[] = {"w", "wa", "wai"};

@@ -5,6 +5,7 @@
 #include "foundation/ByteStream.h"
 #include "geodata/series/MapSegment.h"
 #include "geodata/series/SourceMap.h"
+#include "BenchFolder.h"
 #include "support/PackedSeriesWriter.h"
 #include "support/SeriesFromRow.h"
 
@@ -31,9 +32,7 @@ struct BenchSeries {
 
     BenchSeries()
     {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
-                 ("tarnwick-packed-bench-" + std::to_string(getpid()));
+        folder = bench::BenchFolder("tarnwick-packed-bench");
         std::filesystem::create_directories(folder);
         std::mt19937 random(1);
         std::string blob(kBlobBytes, '\0');

@@ -2,8 +2,8 @@
 // GetSampleSegmentCentre beside a plain std::filesystem walk that finds the
 // same segment (the middle row folder's largest file).
 #include "geodata/series/SourceMap.h"
+#include "BenchFolder.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/SeriesFromRow.h"
 #include "support/SeriesFromRow.h"
 
 #include <benchmark/benchmark.h>
@@ -25,9 +25,7 @@ struct BenchTree {
 
     BenchTree()
     {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? fs::path(base) : fs::temp_directory_path()) /
-                 ("tarnwick-sample-bench-" + std::to_string(getpid()));
+        folder = bench::BenchFolder("tarnwick-sample-bench");
         SeriesFolderWriter writer(folder / "Tree", ".jpg");
         for (int row = 0; row < 100; ++row)
             for (int column = 0; column < 100; ++column)

@@ -7,6 +7,7 @@
 #include "geodata/series/SourceMap.h"
 #include "geodata/vector/DigitalMapFeature.h"
 #include "render/PainterClip.h"
+#include "render/ProjectedPath.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,9 +61,21 @@ double CBaseQuillonViewPort::GetZoomPercent(int level)
 CBaseQuillonViewPort::CBaseQuillonViewPort(CSourceMap* series, tarnwick::IViewWindow* window)
     : m_sourceMap(series), m_window(window)
 {
+    if (series && series->bPacked)
+        EnsureProjectedPath();
 }
 
-CBaseQuillonViewPort::~CBaseQuillonViewPort() = default;
+CBaseQuillonViewPort::~CBaseQuillonViewPort()
+{
+    // The layout asks this viewport its detail level as it goes.
+    m_projectedPath.reset();
+}
+
+void CBaseQuillonViewPort::EnsureProjectedPath()
+{
+    if (!m_projectedPath)
+        m_projectedPath = std::make_unique<CProjectedPath>(this);
+}
 
 void CBaseQuillonViewPort::ClearCache() {}
 

@@ -15,6 +15,7 @@
 #include "geodata/geometry/Geometry.h"
 #include "geodata/geometry/MapRect.h"
 #include "geodata/series/SegmentFile.h"
+#include "render/LabelViewport.h"
 
 #include <QPoint>
 #include <QRect>
@@ -37,7 +38,7 @@ namespace tarnwick {
 class IViewWindow;
 }
 
-class CBaseQuillonViewPort : public tarnwick::IFeatureViewport {
+class CBaseQuillonViewPort : public tarnwick::IFeatureViewport, public tarnwick::ILabelViewport {
 public:
     static constexpr int kMinZoomLevel = -5;
     static constexpr int kMaxZoomLevel = 10;
@@ -106,8 +107,8 @@ public:
     // ---- User features ----
     // The LOGFONT height (negative: character height) of the feature's label.
     int GetFeatureFontHeight(const CUserFeature* feature) const;
-    bool AreUserFeaturesShown() const;
-    bool IsFeatureVisible(const CUserFeature* feature) const;
+    bool AreUserFeaturesShown() const override;
+    bool IsFeatureVisible(const CUserFeature* feature) const override;
     bool AnyHiddenFeature() const;
     // Converts the feature's points to the series' grid; false when its root cannot be.
     bool ProjectFeature(CUserFeature* feature) const;
@@ -138,7 +139,7 @@ public:
     QRect GetViewRect() const override { return m_viewRect; }
 
     // ---- Fields the view and the print code set and copy ----
-    CSourceMap* GetSourceMap() const { return m_sourceMap; }
+    CSourceMap* GetSourceMap() const override { return m_sourceMap; }
     tarnwick::IViewWindow* GetWindow() const { return m_window; }
     double GetZoomPercentShown() const { return m_zoomPercent; }
     // A page viewport shows the screen's percentage; its factor follows.
@@ -155,11 +156,12 @@ public:
     CObjectManager* GetDocument() const { return m_document; }
     void SetDocument(CObjectManager* document) { m_document = document; }
     void SetPrinting(bool printing) { m_printing = printing; }
-    bool IsPreview() const { return m_preview; }
+    bool IsPreview() const override { return m_preview; }
     void SetPreview(bool preview) { m_preview = preview; }
     bool GetShowHidden() const { return m_showHidden; }
     CDatabaseObjectCollection* GetVisibleFeatures() const { return m_visibleFeatures.get(); }
-    CProjectedPath* GetProjectedPath() const { return m_projectedPath; }
+    // The label layout; a packed series has one from the start.
+    CProjectedPath* GetProjectedPath() const { return m_projectedPath.get(); }
     CUserFeature* GetHitFeature() const { return m_hitFeature; }
     const CStringX& GetCaption() const { return m_caption; }
     void SetCaption(const CStringX& caption) { m_caption = caption; }
@@ -176,12 +178,16 @@ protected:
     // Draws the visible user features that meet the painter's clip: paths
     // first, then points.
     void DrawFeaturesOver(QPainter& painter, const QRect& clipBox);
+    // Makes the label layout when there is none.
+    void EnsureProjectedPath();
     void SetLeftEasting(double east) { m_leftEasting = east; }
     void SetTopNorthing(double north) { m_topNorthing = north; }
 
 private:
     CUserFeature* NearestFeature(int north, int east, uint64_t& distance);
     CUserFeature* FeatureWithLabelAt(int north, int east);
+    // The visible feature whose placed label holds the point (packed series).
+    CUserFeature* FeatureWithPlacedLabelAt(int north, int east);
     bool IsHiddenForHitTest(const CUserFeature* feature) const;
 
     double m_zoomPercent = 0.0;
@@ -199,8 +205,8 @@ private:
     QRect m_viewRect;
     std::unique_ptr<CDatabaseObjectCollection> m_visibleFeatures;
     bool m_showHidden = false;
-    // The label layout of packed series; made and owned by label placement.
-    CProjectedPath* m_projectedPath = nullptr;
+    // The label layout of packed series.
+    std::unique_ptr<CProjectedPath> m_projectedPath;
     CUserFeature* m_hitFeature = nullptr;
     int32_t m_hitX = 0;
     int32_t m_hitY = 0;

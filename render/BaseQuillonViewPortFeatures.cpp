@@ -11,6 +11,7 @@
 #include "geodata/series/SourceMap.h"
 #include "geodata/tables/MemoryTable.h"
 #include "render/PainterClip.h"
+#include "render/ProjectedPath.h"
 #include "render/ViewWindow.h"
 
 #include <QPainter>
@@ -181,6 +182,17 @@ CUserFeature* CBaseQuillonViewPort::FeatureWithLabelAt(int north, int east)
     return nullptr;
 }
 
+CUserFeature* CBaseQuillonViewPort::FeatureWithPlacedLabelAt(int north, int east)
+{
+    const uint32_t id = m_projectedPath->HitTestUserFeatureLabel({north, east});
+    if (id == 0)
+        return nullptr;
+    for (int i = 0; i < m_visibleFeatures->GetCount(); ++i)
+        if (m_visibleFeatures->GetIdAt(i) == id)
+            return AsFeature(m_visibleFeatures->GetAt(i));
+    return nullptr;
+}
+
 CUserFeature* CBaseQuillonViewPort::HitTestFeature(int north, int east)
 {
     CUserFeature* hit = nullptr;
@@ -191,10 +203,10 @@ CUserFeature* CBaseQuillonViewPort::HitTestFeature(int north, int east)
         CUserFeature* nearest = NearestFeature(north, east, distance);
         if (nearest && static_cast<double>(distance) < groundTolerance * groundTolerance)
             hit = nearest;
-        else if (!m_projectedPath)
+        else if (m_projectedPath)
+            hit = FeatureWithPlacedLabelAt(north, east);
+        else
             hit = FeatureWithLabelAt(north, east);
-        // With a label layout (packed series) only a label of the layout can
-        // still be hit; label placement answers that.
     }
     m_hitFeature = hit;
     return hit;

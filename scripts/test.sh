@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test; runs the thread tests (object store, call
-# queue, packed series, JPEG decoding, raster viewport) under ThreadSanitizer;
-# then builds every test again with AddressSanitizer and
+# queue, events, packed series, JPEG decoding, segment cache, raster viewport)
+# under ThreadSanitizer; then builds every test again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,15 +12,11 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The thread tests, by suite name; their files are listed in tests/CMakeLists.txt.
 thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
-thread_tests+=':CallQueue.*'
-thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*'
-<<<<<<< HEAD
+thread_tests+=':CallQueue.*:AutoResetEvent.*'
+thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*'
+thread_tests+=':RasterThreads.*'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF \
     -DTARNWICK_SAMPLE_DATA=OFF
-=======
-thread_tests+=':RasterThreads.*'
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF
->>>>>>> issue-18
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_thread_tests --gtest_filter="$thread_tests"

@@ -1,6 +1,7 @@
 #include "geodata/series/JpegDecoder.h"
 
 #include "foundation/DebugLog.h"
+#include "geodata/series/ImageBufferPool.h"
 
 #include <turbojpeg.h>
 
@@ -111,7 +112,7 @@ QImage JpegDecoder::Decode(const uint8_t* data, size_t size, QSize wanted, std::
     if (imageSize.isEmpty())
         return {};
     const QSize target = ScaledSize(imageSize, wanted);
-    QImage image(target, QImage::Format_RGB32);
+    QImage image = NewSegmentImage(target);
     if (image.isNull()) {
         LogFailure(name, "no memory for " + std::to_string(target.width()) + " x " + std::to_string(target.height()),
                    nullptr);

@@ -3,6 +3,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Utilities.h"
 #include "geodata/series/GammaTables.h"
+#include "geodata/series/ImageBufferPool.h"
 #include "geodata/series/JPEGFile.h"
 #include "geodata/series/JpegDecoder.h"
 #include "geodata/series/SegmentData.h"
@@ -103,8 +104,9 @@ void CMapSegment::Init(int rowOffset, int columnOffset, int width, int height, b
     m_detailLevel = detailLevel;
     if (!m_series)
         return;
+    // Every segment knows its key: caches find segments of folder series by it too.
+    m_key = FormatSegmentKey(rowOffset, columnOffset);
     if (m_series->bPacked) {
-        m_key = FormatSegmentKey(rowOffset, columnOffset);
         m_path = m_series->sPrimaryPath;
     } else {
         m_path = BuildSegmentPath(*m_series, rowOffset, columnOffset);
@@ -159,7 +161,7 @@ void CMapSegment::Load()
         // Most likely memory: a missing segment draws white, and the loader goes on.
         ReleaseImage();
         MarkMissing();
-        DebugLog("Loading segment " + (m_key.empty() ? m_path : m_key) + " failed: " + error.what());
+        DebugLog("Loading segment " + m_key + " of " + m_path + " failed: " + error.what());
     }
     m_loadTime = GetTickCount32();
     m_loaded = true;
@@ -272,7 +274,7 @@ void CMapSegment::ReadVectorFeatures(CByteStream& body)
     CDigitalMapFeatureArray features;
     std::string reason;
     if (!tarnwick::ReadDigitalFeatureBody(body, m_series->iDigitalFormat, features, &reason)) {
-        DebugLog("Segment " + (m_key.empty() ? m_path : m_key) + " is damaged: " + reason);
+        DebugLog("Segment " + m_key + " of " + m_path + " is damaged: " + reason);
         MarkMissing();
         return;
     }
@@ -322,7 +324,7 @@ void CMapSegment::RenderVector()
     }
     QImage image;
     for (;;) {
-        image = QImage(m_width, m_height, QImage::Format_RGB32);
+        image = tarnwick::NewSegmentImage(QSize(m_width, m_height));
         if (!image.isNull())
             break;
         if (m_width < kHalvingWidth) {
@@ -378,7 +380,7 @@ void CMapSegment::ReadJpegElevationGrid(const CJPEGFile& file)
     CByteStream block;
     file.CopyTrailer(block);
     CByteStream grid;
-    tarnwick::UnpackSegment(block, grid, m_key.empty() ? m_path : m_key);
+    tarnwick::UnpackSegment(block, grid, m_series && m_series->bPacked ? m_key : m_path);
     ReadElevationGrid(grid);
 }
 

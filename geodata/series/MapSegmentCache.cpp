@@ -90,14 +90,8 @@ void CMapSegmentCache::StartLoading()
         count = LoaderThreadCount(static_cast<int>(m_requests.size()));
         m_liveLoaders += count;
     }
-    for (int i = 0; i < count; ++i) {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        m_loaderThreads.push_back({std::thread([this, done] {
-                                       LoadSegmentsThread();
-                                       *done = true;
-                                   }),
-                                   done});
-    }
+    for (int i = 0; i < count; ++i)
+        StartWorker(m_loaderThreads, [this] { LoadSegmentsThread(); });
 }
 
 // Serves the requests last in, first out, until none is left.
@@ -218,12 +212,7 @@ void CMapSegmentCache::StartPrefetch()
     m_prefetchDoneEvent.Reset();
     m_prefetchThreads += workers + 1;
     CSectionLock lock(m_prefetchLock);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    m_prefetchWorkers.push_back({std::thread([this, workers, done] {
-                                     PrefetchControlThread(workers);
-                                     *done = true;
-                                 }),
-                                 done});
+    StartWorker(m_prefetchWorkers, [this, workers] { PrefetchControlThread(workers); });
 }
 
 // Reads the packed files of the whole queue in one query, then starts the
@@ -233,14 +222,8 @@ void CMapSegmentCache::PrefetchControlThread(int workers)
     CSectionLock lock(m_prefetchLock);
     if (!m_cancelPrefetch && m_series->bPacked && !m_prefetches.empty())
         m_series->PrefetchPackedSegments(Pointers(m_prefetches));
-    for (int i = 0; i < workers; ++i) {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        m_prefetchWorkers.push_back({std::thread([this, done] {
-                                         PrefetchSegmentsThread();
-                                         *done = true;
-                                     }),
-                                     done});
-    }
+    for (int i = 0; i < workers; ++i)
+        StartWorker(m_prefetchWorkers, [this] { PrefetchSegmentsThread(); });
     --m_prefetchThreads;
     m_prefetchDoneEvent.Set();
 }
@@ -282,6 +265,16 @@ void CMapSegmentCache::CancelPrefetch()
         m_prefetches.clear();
     }
     m_cancelPrefetch = 0;
+}
+
+void CMapSegmentCache::StartWorker(std::vector<Worker>& workers, std::function<void()> work)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers.push_back({std::thread([work = std::move(work), done] {
+                           work();
+                           *done = true;
+                       }),
+                       done});
 }
 
 void CMapSegmentCache::JoinWorkers(std::vector<Worker>& workers, bool onlyEnded)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -102,6 +103,8 @@ private:
     void PrefetchControlThread(int workers);
     void PrefetchSegmentsThread();
     bool RequestsPending() const;
+    // Starts a thread kept in the list, marked done when its work returns.
+    static void StartWorker(std::vector<Worker>& workers, std::function<void()> work);
     // Joins the threads of a list that have ended (all of them when waiting).
     static void JoinWorkers(std::vector<Worker>& workers, bool onlyEnded);
     void JoinPrefetchThreads(bool onlyEnded);

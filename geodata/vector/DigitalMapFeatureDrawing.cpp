@@ -780,7 +780,7 @@ void CDigitalMapFeature::DrawBaselineText(QPainter& painter, const char* text, Q
     if (!(squared / (n * n) > 25))
         return;
     tarnwick::TextBlockStyle style;
-    style.family = QStringLiteral("Franklin Gothic Medium");
+    style.family = QString::fromLatin1(tarnwick::kVectorLabelFamily);
     style.bold = true;
     style.italic = italic;
     style.colour = colour;

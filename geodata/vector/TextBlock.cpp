@@ -157,7 +157,7 @@ GlyphCache& ThreadGlyphCache()
 void MapVectorFontFamilies()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QFont::insertSubstitution("Franklin Gothic Medium", "DejaVu Sans Condensed"); });
+    std::call_once(once, [] { QFont::insertSubstitution(kVectorLabelFamily, "DejaVu Sans Condensed"); });
 }
 
 std::vector<std::string> SplitTextLines(const char* text)

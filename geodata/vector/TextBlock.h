@@ -27,6 +27,9 @@ struct TextBlockStyle {
     TextAlign align = TextAlign::Left;
 };
 
+// The typeface the vector maps name for their texts and labels.
+inline constexpr const char* kVectorLabelFamily = "Franklin Gothic Medium";
+
 // The typeface the vector maps name, mapped once to the DejaVu face that is
 // installed everywhere, so that text looks alike on every machine.
 void MapVectorFontFamilies();

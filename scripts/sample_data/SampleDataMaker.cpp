@@ -4,6 +4,7 @@
 #include "CityPlacemarks.h"
 #include "GroundOutline.h"
 #include "LandMask.h"
+#include "LocatorMap.h"
 #include "Manifest.h"
 #include "MapdataOutline.h"
 #include "RasterSeriesMaker.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr double kLandCellDegrees = 0.005;
 constexpr const char* kCityFile = "/placemarks/cityplacemarks.cache";
+constexpr const char* kIslandFile = "/mwdbii/PISLAND.PNT";
 constexpr const char* kFirstTown = "Wellington";
 
 struct ReliefTileFile {
@@ -40,7 +42,7 @@ constexpr ReliefTileFile kReliefTiles[] = {
 };
 
 constexpr const char* kTopFiles[] = {"Series.dat", "Sheets.dat", "Places.dat", CAltitudeGrid::FileName,
-                                     "SOURCES.txt"};
+                                     kLocatorFile, "SOURCES.txt"};
 
 class StepClock {
 public:
@@ -77,6 +79,9 @@ void MakeSampleData(const SampleInputs& inputs, const std::filesystem::path& out
     std::vector<Town> towns;
     if (!ReadCityPlacemarks(inputs.marbleData + kCityFile, "NZ", towns, &reason))
         throw std::runtime_error("marble-qt-data's towns: " + reason);
+    std::vector<PntOutline> islands;
+    if (!ReadPntOutlines(inputs.marbleData + kIslandFile, islands, &reason))
+        throw std::runtime_error("marble-qt-data's islands: " + reason);
     ReliefTiles relief;
     for (const ReliefTileFile& tile : kReliefTiles)
         if (!relief.AddTile(inputs.marbleData + tile.path, tile.west, tile.north, kReliefSpan, &reason))
@@ -103,6 +108,8 @@ void MakeSampleData(const SampleInputs& inputs, const std::filesystem::path& out
     manifest.Write("Sheets.dat", SheetsTable(ground, towns));
     manifest.Write("Places.dat", PlacesTable(ground, towns));
     manifest.Write(CAltitudeGrid::FileName, AltitudeFile(terrain, land));
+    manifest.Write(kLocatorFile, PngBytes(DrawLocatorMap(NewZealandOutlines(islands),
+                                                         QSize(kLocatorPixelWidth, kLocatorPixelHeight))));
     manifest.Write("SOURCES.txt", SourcesText(inputs.versions));
     clock.Report("tables and altitudes");
     manifest.Save(inputs.signature);

@@ -37,6 +37,13 @@ std::string SourcesText(const SourceVersions& versions)
             "   /usr/share/marble/data/maps/earth/srtm/3/000005/000005_000000.jpg: greyscale tiles of\n"
             "   22.5 degrees from the Shuttle Radar Topography Mission's SRTM30 data (NASA JPL),\n"
             "   public domain. Heights are read as 0.2 (g - 100)^2 metres above grey 100 (rough).\n\n"
+            "4. Islands: marble-qt-data "
+         << versions.marble
+         << ", file\n"
+            "   /usr/share/marble/data/mwdbii/PISLAND.PNT: the island outlines of the Micro World Data\n"
+            "   Bank II (from the CIA World Data Bank II), public domain at source; Debian's copyright\n"
+            "   file lists Marble's .PNT files under the LGPL-2.1+. Its three outlines of the North,\n"
+            "   South and Stewart Islands are used.\n\n"
             "What was derived\n"
             "----------------\n\n"
             "- Series.dat: four series (NZTM, origin N "
@@ -50,6 +57,8 @@ std::string SourcesText(const SourceVersions& versions)
             "  clipped from the outline, town dots and labels of towns, islands and lakes.\n"
             "- Sheets.dat: an invented sheet grid (48 x 72 km) over the land, named after the towns.\n"
             "- Places.dat: the towns, and the named islands and lakes of the outline.\n"
+            "- Locator.png: the small map of New Zealand beside the search dialogs' lists, the three\n"
+            "  island outlines drawn in NZMG (east 1,980,000 to 3,020,000, north 5,300,000 to 6,800,000).\n"
             "- 3ZADOduvarorIrar.dat: altitudes every 0.02 degrees from the relief over the outline's land\n"
             "  (47.5 S to 34 S; the Chathams are left out).\n\n"
             "Licence of the result\n"
@@ -57,7 +66,8 @@ std::string SourcesText(const SourceVersions& versions)
             "Everything drawn or clipped from the outline (the series, Sheets.dat, Places.dat and\n"
             "3ZADOduvarorIrar.dat) is a work derived from nzHires and falls under the GPL-2. It is made\n"
             "on each machine and must not be committed to Tarnwick's repository. The town data also\n"
-            "carries GeoNames' CC BY 3.0 attribution above.\n";
+            "carries GeoNames' CC BY 3.0 attribution above. Locator.png is drawn from Marble's PISLAND.PNT\n"
+            "(LGPL-2.1+ as Debian lists it) and is made on each machine too, never committed.\n";
     return text.str();
 }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kChannelTolerance = 4;
 constexpr double kShareBeyond = 0.005;
 
 bool Updating()
@@ -32,7 +31,8 @@ std::string ControlImagePath(const std::string& folder, const std::string& name)
     return std::string(TARNWICK_SOURCE_DIR) + "/" + folder + "/" + name + ".png";
 }
 
-std::string CompareWithControlImage(const QImage& render, const std::string& folder, const std::string& name)
+std::string CompareWithControlImage(const QImage& render, const std::string& folder, const std::string& name,
+                                    int tolerance)
 {
     const std::string path = ControlImagePath(folder, name);
     const QImage actual = render.convertToFormat(QImage::Format_RGB32);
@@ -57,7 +57,7 @@ std::string CompareWithControlImage(const QImage& render, const std::string& fol
             for (int x = 0; x < actual.width(); ++x) {
                 const int d = std::max({std::abs(qRed(a[x]) - qRed(e[x])), std::abs(qGreen(a[x]) - qGreen(e[x])),
                                         std::abs(qBlue(a[x]) - qBlue(e[x]))});
-                if (d > kChannelTolerance) {
+                if (d > tolerance) {
                     ++beyond;
                     difference.setPixel(x, y, qRgb(255, 0, 0));
                 } else if (d > 0) {
@@ -68,7 +68,7 @@ std::string CompareWithControlImage(const QImage& render, const std::string& fol
         const double share = static_cast<double>(beyond) / (double(actual.width()) * actual.height());
         if (share > kShareBeyond)
             problem = name + ": " + std::to_string(beyond) + " pixels differ by more than " +
-                      std::to_string(kChannelTolerance) + " levels";
+                      std::to_string(tolerance) + " levels";
     }
     if (problem.empty())
         return problem;

@@ -1,8 +1,9 @@
 // Renders compared with control images: small PNG files made by our own code
-// once a person has looked at the first render. Each channel may differ by 4
-// levels, and at most 0.5 % of the pixels by more. A failure writes the render
-// and a difference image into the temporary folder; the environment variable
-// TARNWICK_UPDATE_CONTROL_IMAGES=1 rewrites the control images instead.
+// once a person has looked at the first render. Each channel may differ by a
+// tolerance (4 levels unless given), and at most 0.5 % of the pixels by more.
+// A failure writes the render and a difference image into the temporary
+// folder; the environment variable TARNWICK_UPDATE_CONTROL_IMAGES=1 rewrites
+// the control images instead.
 #pragma once
 
 #include <QImage>
@@ -14,5 +15,7 @@
 std::string ControlImagePath(const std::string& folder, const std::string& name);
 
 // Empty when the render matches the control image; otherwise what differs and
-// where the render and the difference image were written.
-std::string CompareWithControlImage(const QImage& render, const std::string& folder, const std::string& name);
+// where the render and the difference image were written. The tolerance is
+// per channel (4 levels unless given).
+std::string CompareWithControlImage(const QImage& render, const std::string& folder, const std::string& name,
+                                    int tolerance = 4);

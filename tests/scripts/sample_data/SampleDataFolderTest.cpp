@@ -4,6 +4,7 @@
 // Expected ground positions from PROJ (NZGD2000 to NZTM):
 //   printf -- "-41.15 175.05\n-41.40 174.45\n-43.595 170.142\n-41.28664 174.77557\n" |
 //       cs2cs -f "%.0f" EPSG:4167 EPSG:2193
+#include "LocatorMap.h"
 #include "SampleFrame.h"
 
 #include "geodata/coords/Projections.h"
@@ -277,13 +278,27 @@ TEST_F(SampleDataFolder, PlacesHoldWellingtonAndSheetsHaveCentres)
     EXPECT_LT(std::abs(centre.north - kWellington.north), kSheetHeight / 2);
 }
 
+TEST_F(SampleDataFolder, TheLocatorMapShowsTheIslandsInItsBox)
+{
+    QImage locator(QString::fromStdString(folder + "/" + kLocatorFile));
+    ASSERT_EQ(locator.size(), QSize(kLocatorPixelWidth, kLocatorPixelHeight));
+    // NZMG figures: cs2cs EPSG:4167 EPSG:27200 <<< "-38.7 175.9" gives E 2762289 N 6274128 (Taupō, inland);
+    // "-40.0 170.0" gives E 2253678 N 6129679 (the Tasman Sea).
+    auto pixel = [&](double east, double north) {
+        return locator.pixelColor(static_cast<int>((east - kLocatorWest) / kLocatorWidth * locator.width()),
+                                  static_cast<int>((kLocatorNorth - north) / kLocatorHeight * locator.height()));
+    };
+    EXPECT_EQ(pixel(2762289, 6274128), QColor::fromRgb(kLandColour));
+    EXPECT_EQ(pixel(2253678, 6129679), QColor::fromRgb(kSeaColour));
+}
+
 TEST_F(SampleDataFolder, SourcesNameEveryPackageAndLicence)
 {
     std::ifstream in(folder + "/SOURCES.txt");
     std::stringstream text;
     text << in.rdbuf();
     for (const char* needed : {"r-cran-mapdata", "nzHires", "marble-qt-data", "cityplacemarks.cache", "GeoNames",
-                               "CC BY 3.0", "SRTM30", "public domain", "GPL-2", "must not be committed"})
+                               "CC BY 3.0", "SRTM30", "public domain", "GPL-2", "must not be committed", "PISLAND.PNT", "LGPL-2.1+"})
         EXPECT_NE(text.str().find(needed), std::string::npos) << needed;
 }
 

@@ -1,0 +1,28 @@
+// Collecting the user features near a place.
+#include "app/view/NearbyFeatures.h"
+
+#include "foundation/DatabaseObjectCollection.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/tables/MemoryTable.h"
+#include "geodata/tables/Query.h"
+#include "geodata/tables/SelectCriteria.h"
+
+namespace tarnwick {
+
+std::unique_ptr<CDatabaseObjectCollection> CollectNearbyFeatures(CMemoryTable& userFeatures,
+                                                                 CObjectManager* document, const CGeoPoint& centre,
+                                                                 int range, const RangeSelection& selectInRange)
+{
+    auto nearby = std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, document);
+    // Hidden features first out: the range selection may load every feature it tests.
+    std::unique_ptr<CQuery> shown =
+        userFeatures.GetAllRows()->Refine(std::make_unique<CSelectCriteria>("HideOnScreen", false, Equal));
+    if (selectInRange)
+        selectInRange(*shown, centre, range);
+    int idColumn = userFeatures.GetColumnIndex("Id");
+    for (int i = 0; i < shown->GetCount(); ++i)
+        nearby->AddId(static_cast<uint32_t>(userFeatures.GetInt(shown->GetRow(i), idColumn)));
+    return nearby;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,29 @@
+// The user features near a place, for the commands that export or mail them:
+// the rows of the "User features" table shown on screen whose feature lies
+// within the range, as a collection the document resolves.
+#pragma once
+
+#include "geodata/geometry/GeoPoint.h"
+
+#include <functional>
+#include <memory>
+
+class CDatabaseObjectCollection;
+class CMemoryTable;
+class CObjectManager;
+class CQuery;
+
+namespace tarnwick {
+
+// Keeps in the query only the rows whose feature lies within the range (km)
+// of the centre: the view's range selection.
+using RangeSelection = std::function<void(CQuery& query, const CGeoPoint& centre, int range)>;
+
+// A new collection of user features, with the document as its manager: the
+// rows not hidden on screen that the range selection keeps. The table and its
+// registered queries are left as they were.
+std::unique_ptr<CDatabaseObjectCollection> CollectNearbyFeatures(CMemoryTable& userFeatures,
+                                                                 CObjectManager* document, const CGeoPoint& centre,
+                                                                 int range, const RangeSelection& selectInRange);
+
+} // namespace tarnwick
