@@ -1,6 +1,8 @@
 #include "render/PrintPage.h"
 
 #include "foundation/Printer.h"
+#include "render/BaseQuillonViewPort.h"
+#include "render/PainterClip.h"
 
 #include <cmath>
 #include <cstdio>
@@ -78,6 +80,32 @@ std::optional<MapPage> ComputeMapPage(const PrinterPageMetrics& printer, const M
     const double inches = printer.printableHeight / printer.pxY / 254.0;
     page.captionHeight = printer.fontHeight / 72.0 / inches;
     return page;
+}
+
+void SetUpPageViewport(CBaseQuillonViewPort& viewport, const MapPage& page, CPrinter& printer)
+{
+    viewport.SetPrinting(true);
+    viewport.SetCaching(false);
+    viewport.SetPrinter(&printer);
+    viewport.SetViewRect(page.pageRect);
+    viewport.SetScales(1 / page.mx, 1 / page.my);
+    // Centred first, so that a viewport keeping state of its own follows; then exactly on the page's corner.
+    const CGroundPoint centre = page.ground.GetCenter();
+    viewport.SetCenter(centre.north, centre.east);
+    viewport.SetTopLeft(page.ground.top, page.ground.left);
+    viewport.SetCaption(page.caption);
+    viewport.SetGridLabelHeight(page.captionHeight);
+}
+
+bool DrawMapPage(CBaseQuillonViewPort& viewport, CPrinter& printer)
+{
+    const QRect clip = ClipBox(VisibleRegion(printer));
+    viewport.Draw(&printer, 0, clip.left(), clip.top(), RightEdge(clip), BottomEdge(clip));
+    if (printer.IsAborted())
+        return false;
+    viewport.DrawGridLabels(&printer);
+    viewport.DrawPrintedBy(&printer, true);
+    return true;
 }
 
 std::optional<QRect> ComputeLegendBox(const PrinterPageMetrics& printer)

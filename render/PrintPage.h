@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class CBaseQuillonViewPort;
 class CPrinter;
 
 namespace tarnwick {
@@ -63,6 +64,15 @@ struct MapPage {
 // no room. The sheet description is asked for at the page's south-west corner.
 std::optional<MapPage> ComputeMapPage(const PrinterPageMetrics& printer, const MapPageRequest& request,
                                       const std::function<CStringX(int north, int east)>& sheetDescription);
+
+// Sets a page viewport up to print the page on the printer: print mode
+// without a segment cache, the page rectangle, the page's scales and corner,
+// its caption and the caption's text height. Options, detail level, zoom
+// percentage and user features are the caller's, as the screen has them.
+void SetUpPageViewport(CBaseQuillonViewPort& viewport, const MapPage& page, CPrinter& printer);
+// Draws the page's map into the printer's clip box and, unless the printout
+// was cancelled meanwhile, its grid labels and caption block; false when cancelled.
+bool DrawMapPage(CBaseQuillonViewPort& viewport, CPrinter& printer);
 
 // The legend's box, 128 wide to 235 high, as large as the margins allow:
 // full height and centred across when the room is wider than that, else full
