@@ -95,6 +95,11 @@ void CDialogF::OnOK()
 {
     if (!UpdateData(true))
         return;
+    EndDialogOK();
+}
+
+void CDialogF::EndDialogOK()
+{
     m_cancelled = false;
     SaveSettings();
     QDialog::accept();

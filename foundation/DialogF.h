@@ -93,6 +93,9 @@ public:
     void reject() override;
 
 protected:
+    // The end of a successful OK: not cancelled, SaveSettings, the dialog ends.
+    // For an OnOK that has made its own checks.
+    void EndDialogOK();
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test; runs the thread tests (object store, call
-# queue, events, packed series, JPEG decoding, segment cache, raster viewport)
-# under ThreadSanitizer; then builds every test again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them again.
+# queue, events, packed series, JPEG decoding, segment cache, raster viewport,
+# serial port and simulated receiver) under ThreadSanitizer; then builds every
+# test again with AddressSanitizer and UndefinedBehaviorSanitizer and runs them
+# again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -15,6 +16,7 @@ thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocu
 thread_tests+=':CallQueue.*:AutoResetEvent.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*'
 thread_tests+=':RasterThreads.*'
+thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF \
     -DTARNWICK_SAMPLE_DATA=OFF
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests

@@ -187,6 +187,8 @@ public:
     int GetType() const { return m_type; }
     void SetType(int type) { m_type = type; }
     int GetKind() const { return UserFeatureKind(m_type); }
+    // A track or a route: a feature with a point path of its own.
+    bool IsTrackOrRoute() const { return GetKind() == 1; }
     CGeoPoint GetRoot() const { return m_root; }
     const CGeoPoint& RootRef() const { return m_root; }
     void SetRoot(const CGeoPoint& point);

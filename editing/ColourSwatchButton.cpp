@@ -1,0 +1,73 @@
+#include "editing/ColourSwatchButton.h"
+
+#include <QColorDialog>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+
+namespace tarnwick {
+namespace {
+
+// The inset of the focus rectangle: a sunken edge's width and one pixel more.
+constexpr int kFocusInset = 3;
+
+} // namespace
+
+QColor ColorRefToQColor(int32_t colorref)
+{
+    const auto bits = static_cast<uint32_t>(colorref);
+    return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
+                  static_cast<int>((bits >> 16) & 0xFF));
+}
+
+int32_t QColorToColorRef(const QColor& colour)
+{
+    const QColor rgb = colour.toRgb();
+    return static_cast<int32_t>(static_cast<uint32_t>(rgb.red()) | (static_cast<uint32_t>(rgb.green()) << 8) |
+                                (static_cast<uint32_t>(rgb.blue()) << 16));
+}
+
+ColourSwatchButton::ColourSwatchButton(QWidget* parent) : QPushButton(parent)
+{
+    connect(this, &QPushButton::clicked, this, [this] { ChooseColour(); });
+}
+
+ColourSwatchButton::~ColourSwatchButton() = default;
+
+void ColourSwatchButton::SetColour(int32_t colorref)
+{
+    m_colour = colorref;
+    update();
+}
+
+bool ColourSwatchButton::ChooseColour()
+{
+    // Qt's own dialog: the same on every desktop, and one a test can answer.
+    QColorDialog dialog(ColorRefToQColor(m_colour), this);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    SetColour(QColorToColorRef(dialog.selectedColor()));
+    emit colourChosen(m_colour);
+    return true;
+}
+
+void ColourSwatchButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton button;
+    initStyleOption(&button);
+    button.text.clear();
+    button.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButtonBevel, button);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+    const int inset = height() / 4;
+    painter.fillRect(rect().adjusted(inset, inset, -inset, -inset), ColorRefToQColor(m_colour));
+}
+
+} // namespace tarnwick

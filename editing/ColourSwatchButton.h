@@ -1,0 +1,38 @@
+// A push button that shows a colour as a swatch and lets the user choose
+// another with the colour dialog. The colour is kept as stored records keep
+// it, a COLORREF (0x00BBGGRR); it is converted only to paint and to choose.
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+#include <cstdint>
+
+namespace tarnwick {
+
+QColor ColorRefToQColor(int32_t colorref);
+int32_t QColorToColorRef(const QColor& colour);
+
+class ColourSwatchButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ColourSwatchButton(QWidget* parent = nullptr);
+    ~ColourSwatchButton() override;
+
+    int32_t GetColour() const { return m_colour; }
+    // Shows the colour; the value is kept exactly as given.
+    void SetColour(int32_t colorref);
+    // The colour dialog, starting at the colour; true when the user chose one,
+    // which the button then shows. A cancelled dialog changes nothing.
+    bool ChooseColour();
+
+signals:
+    void colourChosen(int32_t colorref);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int32_t m_colour = 0;
+};
+
+} // namespace tarnwick

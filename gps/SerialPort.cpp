@@ -1,0 +1,293 @@
+#include "gps/SerialPort.h"
+
+#include "foundation/DebugLog.h"
+#include "foundation/StringXVector.h"
+#include "platform/ServedWait.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace tarnwick {
+
+void DropFront(CByteStream& stream, int32_t count)
+{
+    const int32_t size = stream.GetSize();
+    if (count >= size) {
+        stream.Clear();
+        return;
+    }
+    if (count <= 0)
+        return;
+    std::memmove(stream.GetData(), stream.GetData() + count, static_cast<size_t>(size - count));
+    stream.SetSize(size - count);
+    stream.SetPosition(stream.GetSize());
+}
+
+} // namespace tarnwick
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 0;
+}
+
+} // namespace
+
+CSerialPort::CSerialPort() = default;
+
+CSerialPort::~CSerialPort()
+{
+    Close();
+}
+
+unsigned CSerialPort::WriteMultiplier() const
+{
+    return std::max(1u, m_BaudRate == 0 ? 1u : 27000u / m_BaudRate);
+}
+
+void CSerialPort::SetSettings(const char* text)
+{
+    m_Settings = text != nullptr ? text : "";
+    CStringXVector fields;
+    fields.SplitCsv(m_Settings);
+    if (!fields.empty())
+        m_BaudRate = fields[0].ToUInt();
+}
+
+bool CSerialPort::Open()
+{
+    Close();
+    m_LastError.clear();
+    const std::string path = tarnwick::SerialPortDevicePath(m_nPort);
+    if (!m_hPort.Open(path)) {
+        m_LastError = m_hPort.LastError();
+        DebugLog("Could not open COM" + std::to_string(m_nPort) + " (" + (path.empty() ? "no device" : path) +
+                 "): " + m_LastError);
+        return false;
+    }
+    if (!Configure())
+        return false;
+    m_bStop = false;
+    m_bVanished = false;
+    m_hStopEvent.Reset();
+    m_hDataReceived.Reset();
+    m_hDataToSend.Reset();
+    {
+        CSectionLock lock(m_ReceiveLock);
+        m_Received.Clear();
+    }
+    m_pWriter = std::thread([this] { WriterLoop(); });
+    m_pReader = std::thread([this] { ReaderLoop(); });
+    return true;
+}
+
+bool CSerialPort::Configure()
+{
+    if (!m_hPort.IsOpen())
+        return false;
+    tarnwick::SerialSettings settings;
+    settings.baudRate = m_BaudRate;
+    settings.byteSize = m_ByteSize;
+    settings.parity = m_Parity;
+    settings.stopBits = m_StopBits;
+    if (m_hPort.Configure(settings))
+        return true;
+    m_LastError = m_hPort.LastError();
+    DebugLog("Could not configure COM" + std::to_string(m_nPort) + " (" + m_hPort.Path() + "): " + m_LastError);
+    m_hPort.Close();
+    return false;
+}
+
+void CSerialPort::Write(const CByteStream& bytes)
+{
+    if (!m_hPort.IsOpen() || bytes.GetSize() == 0)
+        return;
+    {
+        CSectionLock lock(m_SendLock);
+        m_ToSend.SetPosition(m_ToSend.GetSize());
+        m_ToSend.Write(bytes.GetData(), bytes.GetSize());
+    }
+    m_hDataToSend.Set();
+}
+
+bool CSerialPort::TakeFrame(CByteStream& out, char escape, char end)
+{
+    const uint8_t* data = m_Received.GetData();
+    const int32_t size = m_Received.GetSize();
+    bool escaped = false;
+    for (int32_t i = 1; i < size; ++i) {
+        const char byte = static_cast<char>(data[i]);
+        if (byte == escape) {
+            escaped = !escaped;
+        } else if (byte == end && escaped) {
+            out.Clear();
+            out.Write(data, i + 1);
+            out.SetPosition(0);
+            tarnwick::DropFront(m_Received, i + 1);
+            return true;
+        } else {
+            escaped = false;
+        }
+    }
+    return false;
+}
+
+bool CSerialPort::ReadFrame(CByteStream& out, char escape, char end, unsigned timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // Reset before the scan: bytes appended after it set the event again.
+        m_hDataReceived.Reset();
+        {
+            CSectionLock lock(m_ReceiveLock);
+            if (TakeFrame(out, escape, end))
+                return true;
+        }
+        if (m_bStop || m_bVanished || !m_hPort.IsOpen())
+            return false;
+        const int left = MillisecondsLeft(deadline);
+        if (left <= 0)
+            return false;
+        tarnwick::WaitServingEvents({m_hDataReceived.Handle(), m_hStopEvent.Handle()}, left);
+    }
+}
+
+void CSerialPort::Purge()
+{
+    CSectionLock lock(m_ReceiveLock);
+    m_hPort.DiscardInput();
+    m_Received.Clear();
+    m_hPort.ClearErrors();
+}
+
+bool CSerialPort::ClearErrors()
+{
+    return m_hPort.ClearErrors();
+}
+
+void CSerialPort::Close()
+{
+    if (!m_hPort.IsOpen())
+        return;
+    m_bStop = true;
+    {
+        CSectionLock lock(m_SendLock);
+        m_ToSend.Clear();
+    }
+    m_hStopEvent.Set();
+    m_hPort.DiscardInput();
+    m_hPort.DiscardOutput();
+    if (m_pReader.joinable())
+        m_pReader.join();
+    if (m_pWriter.joinable())
+        m_pWriter.join();
+    m_hPort.Close();
+    CSectionLock lock(m_ReceiveLock);
+    m_Received.Clear();
+}
+
+void CSerialPort::MarkVanished()
+{
+    if (!m_bVanished.exchange(true))
+        DebugLog("COM" + std::to_string(m_nPort) + " (" + m_hPort.Path() + ") has gone");
+    // Wakes a frame search so that it ends at once.
+    m_hDataReceived.Set();
+}
+
+void CSerialPort::AppendReceived(const uint8_t* data, int32_t size)
+{
+    {
+        CSectionLock lock(m_ReceiveLock);
+        m_Received.SetPosition(m_Received.GetSize());
+        m_Received.Write(data, size);
+        if (m_Received.GetSize() > kReceivedLimit)
+            tarnwick::DropFront(m_Received, m_Received.GetSize() - kReceivedLimit);
+    }
+    m_hDataReceived.Set();
+}
+
+void CSerialPort::ReaderLoop()
+{
+    uint8_t buffer[kChunkSize];
+    while (!m_bStop) {
+        const tarnwick::SerialDevice::Wait wait = m_hPort.WaitReadable(m_hStopEvent.Handle(), -1);
+        if (wait == tarnwick::SerialDevice::Wait::Stopped)
+            break;
+        if (wait == tarnwick::SerialDevice::Wait::TimedOut)
+            continue;
+        const ssize_t got = wait == tarnwick::SerialDevice::Wait::Ready ? m_hPort.Read(buffer, sizeof buffer) : -1;
+        if (got > 0) {
+            AppendReceived(buffer, static_cast<int32_t>(got));
+        } else if (got < 0) {
+            if (!m_bStop)
+                MarkVanished();
+            break;
+        }
+    }
+}
+
+bool CSerialPort::WriteChunk(const uint8_t* data, int32_t size)
+{
+    // The whole chunk has the port's write time-out: a constant second plus
+    // the multiplier for every byte; what is left after it is given up.
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(1000 + static_cast<int64_t>(WriteMultiplier()) * size);
+    int32_t done = 0;
+    while (done < size) {
+        const int left = MillisecondsLeft(deadline);
+        if (left <= 0) {
+            DebugLog("COM" + std::to_string(m_nPort) + ": write timed out, " + std::to_string(size - done) +
+                     " bytes not sent");
+            return true;
+        }
+        switch (m_hPort.WaitWritable(m_hStopEvent.Handle(), left)) {
+        case tarnwick::SerialDevice::Wait::Stopped:
+            return false;
+        case tarnwick::SerialDevice::Wait::Vanished:
+            MarkVanished();
+            return false;
+        case tarnwick::SerialDevice::Wait::TimedOut:
+            continue;
+        case tarnwick::SerialDevice::Wait::Ready:
+            break;
+        }
+        const ssize_t put = m_hPort.Write(data + done, static_cast<size_t>(size - done));
+        if (put < 0) {
+            MarkVanished();
+            return false;
+        }
+        done += static_cast<int32_t>(put);
+    }
+    return true;
+}
+
+void CSerialPort::WriterLoop()
+{
+    uint8_t chunk[kChunkSize];
+    while (!m_bStop) {
+        const int which = tarnwick::WaitForDescriptors({m_hStopEvent.Handle(), m_hDataToSend.Handle()}, -1);
+        if (which == 0 || m_bStop)
+            break;
+        m_hDataToSend.Reset();
+        for (;;) {
+            int32_t size;
+            {
+                CSectionLock lock(m_SendLock);
+                size = std::min(m_ToSend.GetSize(), kChunkSize);
+                if (size > 0) {
+                    std::memcpy(chunk, m_ToSend.GetData(), static_cast<size_t>(size));
+                    tarnwick::DropFront(m_ToSend, size);
+                }
+            }
+            if (size == 0)
+                break;
+            if (!WriteChunk(chunk, size))
+                return;
+        }
+    }
+}
