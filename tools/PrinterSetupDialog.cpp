@@ -4,8 +4,9 @@
 
 #include "foundation/AppStateData.h"
 #include "foundation/ByteStream.h"
-#include "foundation/DataExchange.h"
+#include "foundation/DialogPrompts.h"
 #include "foundation/ParameterStreamer.h"
+#include "editing/ColourSwatchButton.h"
 #include "platform/MessageBox.h"
 #include "platform/Printers.h"
 
@@ -42,6 +43,16 @@ CPrinterSetupDialog::CPrinterSetupDialog(QWidget* parent)
     connect(m_ui->propertiesButton, &QPushButton::clicked, this, [this] { OnProperties(); });
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &CPrinterSetupDialog::accept);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &CPrinterSetupDialog::reject);
+    m_ui->colourButton->SetGeometry({1, SwatchRect});
+}
+
+QRect CPrinterSetupDialog::SwatchRect(const QRect& button)
+{
+    const int height = button.height();
+    const int inset = height / 6;
+    QRect swatch = button.adjusted(inset, inset, -inset, -inset);
+    swatch.setWidth(height * 2 / 3);
+    return swatch;
 }
 
 CPrinterSetupDialog::~CPrinterSetupDialog() = default;
@@ -125,15 +136,14 @@ bool CPrinterSetupDialog::UpdateData(bool save)
     if (!save) {
         if (m_pPrinter)
             LoadFromPrinter(*m_pPrinter);
-        tarnwick::ExchangeInt(m_ui->leftEdit, m_nLeft, false);
-        tarnwick::ExchangeInt(m_ui->rightEdit, m_nRight, false);
-        tarnwick::ExchangeInt(m_ui->topEdit, m_nTop, false);
-        tarnwick::ExchangeInt(m_ui->bottomEdit, m_nBottom, false);
-        tarnwick::ExchangeInt(m_ui->sizeEdit, m_nFontSize, false);
-        tarnwick::ExchangeCheck(m_ui->boldCheck, m_bBold, false);
-        tarnwick::ExchangeCheck(m_ui->italicCheck, m_bItalic, false);
-        tarnwick::ExchangeCheck(m_ui->underlineCheck, m_bUnderline, false);
-        m_ui->colourButton->SetColour(m_Colour);
+        for (auto [edit, value] : {std::pair{m_ui->leftEdit, m_nLeft}, {m_ui->rightEdit, m_nRight},
+                                   {m_ui->topEdit, m_nTop}, {m_ui->bottomEdit, m_nBottom},
+                                   {m_ui->sizeEdit, m_nFontSize}})
+            edit->setText(QString::number(value));
+        m_ui->boldCheck->setChecked(m_bBold != 0);
+        m_ui->italicCheck->setChecked(m_bItalic != 0);
+        m_ui->underlineCheck->setChecked(m_bUnderline != 0);
+        m_ui->colourButton->SetColour(static_cast<int32_t>(m_Colour));
         RestoreSettings();
         FillPrinterList();
         SelectString(m_ui->printerCombo, m_strPrinterName);
@@ -144,21 +154,32 @@ bool CPrinterSetupDialog::UpdateData(bool save)
         return true;
     }
 
-    if (!tarnwick::ExchangeIntRange(m_ui->leftEdit, m_nLeft, kSmallestMargin, kLargestMargin, true) ||
-        !tarnwick::ExchangeIntRange(m_ui->rightEdit, m_nRight, kSmallestMargin, kLargestMargin, true) ||
-        !tarnwick::ExchangeIntRange(m_ui->topEdit, m_nTop, kSmallestMargin, kLargestMargin, true) ||
-        !tarnwick::ExchangeIntRange(m_ui->bottomEdit, m_nBottom, kSmallestMargin, kLargestMargin, true) ||
-        !tarnwick::ExchangeInt(m_ui->sizeEdit, m_nFontSize, true))
+    // Margins are integers whose tenths fit in 32 bits; the font size any integer.
+    int32_t margins[4] = {};
+    QLineEdit* const marginEdits[4] = {m_ui->leftEdit, m_ui->rightEdit, m_ui->topEdit, m_ui->bottomEdit};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<int32_t> margin = tarnwick::CheckIntegerField(marginEdits[i], kSmallestMargin, kLargestMargin);
+        if (!margin)
+            return false;
+        margins[i] = *margin;
+    }
+    const std::optional<int32_t> size = tarnwick::CheckIntegerField(m_ui->sizeEdit);
+    if (!size)
         return false;
-    tarnwick::ExchangeCheck(m_ui->boldCheck, m_bBold, true);
-    tarnwick::ExchangeCheck(m_ui->italicCheck, m_bItalic, true);
-    tarnwick::ExchangeCheck(m_ui->underlineCheck, m_bUnderline, true);
+    m_nLeft = margins[0];
+    m_nRight = margins[1];
+    m_nTop = margins[2];
+    m_nBottom = margins[3];
+    m_nFontSize = *size;
+    m_bBold = m_ui->boldCheck->isChecked();
+    m_bItalic = m_ui->italicCheck->isChecked();
+    m_bUnderline = m_ui->underlineCheck->isChecked();
     if (m_ui->printerCombo->currentIndex() >= 0)
         m_strPrinterName = m_ui->printerCombo->currentText().toStdString();
     if (m_ui->fontCombo->currentIndex() >= 0)
         m_strFaceName = m_ui->fontCombo->currentText().toStdString();
     m_bLandscape = m_ui->landscapeRadio->isChecked();
-    m_Colour = m_ui->colourButton->GetColour();
+    m_Colour = static_cast<uint32_t>(m_ui->colourButton->GetColour());
     if (!CheckMargins())
         return false;
     if (m_pPrinter)

@@ -8,6 +8,8 @@
 #include "foundation/Printer.h"
 #include "foundation/StringX.h"
 
+#include <QRect>
+
 #include <memory>
 #include <optional>
 
@@ -48,6 +50,10 @@ public:
 
     // The driver settings being edited (none: the chosen printer's own).
     const std::optional<PrinterDriverSettings>& GetDriverSettings() const { return m_DevMode; }
+
+    // The colour button's swatch: the button shrunk by a sixth of its height
+    // on every side, two thirds of its height wide.
+    static QRect SwatchRect(const QRect& button);
 
     // Selects the first item that begins with the text, ignoring case, as a
     // list's select-string does; the selection stays when none does.

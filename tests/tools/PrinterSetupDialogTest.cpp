@@ -4,7 +4,7 @@
 #include "tools/PrinterSetupDialog.h"
 
 #include "foundation/AppStateData.h"
-#include "foundation/ColourSwatchButton.h"
+#include "editing/ColourSwatchButton.h"
 #include "foundation/ParameterStreamer.h"
 #include "support/FakePrinterSystem.h"
 #include "support/MessageBoxRecorder.h"
@@ -36,7 +36,7 @@ struct Controls {
           rightEdit(Find<QLineEdit>(dialog, "rightEdit")), topEdit(Find<QLineEdit>(dialog, "topEdit")),
           bottomEdit(Find<QLineEdit>(dialog, "bottomEdit")), sizeEdit(Find<QLineEdit>(dialog, "sizeEdit")),
           boldCheck(Find<QCheckBox>(dialog, "boldCheck")), italicCheck(Find<QCheckBox>(dialog, "italicCheck")),
-          colourButton(Find<ColourSwatchButton>(dialog, "colourButton"))
+          colourButton(Find<tarnwick::ColourSwatchButton>(dialog, "colourButton"))
     {
     }
     template <typename Widget> static Widget* Find(const QWidget* dialog, const char* name)
@@ -57,7 +57,7 @@ struct Controls {
     QLineEdit* sizeEdit;
     QCheckBox* boldCheck;
     QCheckBox* italicCheck;
-    ColourSwatchButton* colourButton;
+    tarnwick::ColourSwatchButton* colourButton;
 };
 
 class PrinterSetup : public ::testing::Test {
@@ -122,7 +122,7 @@ TEST_F(PrinterSetup, ShowsThePrinterItEdits)
     EXPECT_TRUE(ui.boldCheck->isChecked());
     EXPECT_FALSE(ui.italicCheck->isChecked());
     EXPECT_TRUE(ui.portraitRadio->isChecked());
-    EXPECT_EQ(ui.colourButton->GetColour(), 0x00336699u);
+    EXPECT_EQ(ui.colourButton->GetColour(), 0x00336699);
     EXPECT_EQ(Items(ui.printerCombo), (QStringList{"OfficeLaser", "PlanPrinter", "PDF file"}));
     EXPECT_EQ(ui.printerCombo->currentText(), "OfficeLaser");
     EXPECT_TRUE(ui.propertiesButton->isEnabled());
@@ -414,16 +414,15 @@ TEST_F(PrinterSetup, WithoutAPrinterNamePropertiesIsOff)
 
 TEST_F(PrinterSetup, TheColourButton)
 {
-    EXPECT_EQ(ColourSwatchButton::SwatchRect(QRect(0, 0, 36, 24)), QRect(4, 4, 16, 16));
-    EXPECT_EQ(ColourSwatchButton::SwatchRect(QRect(10, 5, 50, 31)), QRect(15, 10, 20, 21));
-    EXPECT_EQ(ColourSwatchButton::FromQColor(QColor(0x11, 0x22, 0x33)), 0x00332211u);
+    EXPECT_EQ(CPrinterSetupDialog::SwatchRect(QRect(0, 0, 36, 24)), QRect(4, 4, 16, 16));
+    EXPECT_EQ(CPrinterSetupDialog::SwatchRect(QRect(10, 5, 50, 31)), QRect(15, 10, 20, 21));
 
     auto dialog = Open();
-    ColourSwatchButton* button = Controls(dialog.get()).colourButton;
+    tarnwick::ColourSwatchButton* button = Controls(dialog.get()).colourButton;
     // The swatch is painted in the colour.
     button->SetColour(0x000000FF);
     const QImage face = button->grab().toImage();
-    const QRect swatch = ColourSwatchButton::SwatchRect(button->rect());
+    const QRect swatch = CPrinterSetupDialog::SwatchRect(button->rect());
     EXPECT_EQ(face.pixelColor(swatch.center() * face.devicePixelRatio()), QColor(Qt::red));
     {
         ModalDialogAnswerer<QColorDialog> answer([](QColorDialog* colours) {
@@ -432,7 +431,7 @@ TEST_F(PrinterSetup, TheColourButton)
         });
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    EXPECT_EQ(button->GetColour(), 0x00408010u);
+    EXPECT_EQ(button->GetColour(), 0x00408010);
     {
         ModalDialogAnswerer<QColorDialog> answer([](QColorDialog* colours) {
             colours->setCurrentColor(Qt::white);
@@ -440,7 +439,7 @@ TEST_F(PrinterSetup, TheColourButton)
         });
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    EXPECT_EQ(button->GetColour(), 0x00408010u);
+    EXPECT_EQ(button->GetColour(), 0x00408010);
     MessageBoxRecorder boxes;
     dialog->accept();
     EXPECT_EQ(printer.m_colour, 0x00408010u);

@@ -127,6 +127,13 @@ TEST_F(Printing, MarksLandAtTrueDistancesAndTheCaptionAndLabelsAreText)
         const QPointF b = centroid(kMarkB);
         const QPointF c = centroid(kMarkC);
         ASSERT_GE(a.x(), 0);
+        // Each mark where the page's transform puts it, however many tiles
+        // (of a fractional number of pixels) lie before it.
+        for (const auto& [mark, found] : {std::pair{kMarkA, a}, {kMarkB, b}, {kMarkC, c}}) {
+            const QPoint predicted = page.GroundToScreen(mark.north, mark.east) + offset;
+            EXPECT_NEAR(found.x(), predicted.x(), 1.5);
+            EXPECT_NEAR(found.y(), predicted.y(), 1.5);
+        }
         // 4000 m at 1:(50000 / factor), in pixels at 600 dpi.
         const double expected = 4000.0 * factor / 50000 * 1000 / 25.4 * 600;
         EXPECT_NEAR(std::hypot(b.x() - a.x(), b.y() - a.y()), expected, expected * 0.005);
