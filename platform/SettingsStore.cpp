@@ -48,6 +48,18 @@ bool WriteSettingsBytes(std::string_view name, const void* data, size_t size, st
     return settings.status() == QSettings::NoError;
 }
 
+bool SettingsGroupExists(std::string_view group)
+{
+    if (group.empty())
+        return false;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kSettingsOrganisation,
+                       kSettingsApplication);
+    QString name = QString::fromUtf8(group.data(), static_cast<qsizetype>(group.size()));
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    settings.beginGroup(name);
+    return !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
+}
+
 std::optional<std::string> ReadSettingsText(std::string_view name, std::string_view group)
 {
     if (name.empty())

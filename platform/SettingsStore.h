@@ -33,6 +33,10 @@ std::optional<std::string> ReadSettingsText(std::string_view name, std::string_v
 // Stores the text and writes the store to disk at once; false when it could not be written.
 bool WriteSettingsText(std::string_view name, std::string_view text, std::string_view group);
 
+// True when the group (nested groups joined by "/") holds a value or a group
+// of its own; nothing is created by asking.
+bool SettingsGroupExists(std::string_view group);
+
 // The file the store lives in.
 std::string SettingsFilePath();
 

@@ -186,6 +186,11 @@ bool CommandRouter::Execute(int id)
     return handled;
 }
 
+void CommandRouter::PostCommand(int id)
+{
+    QMetaObject::invokeMethod(this, [this, id] { RouteCommand(id, Targets()); }, Qt::QueuedConnection);
+}
+
 void CommandRouter::UpdateAction(QAction* action)
 {
     std::vector<CommandTarget*> targets = Targets();

@@ -52,6 +52,9 @@ public:
     // Runs the command's handler when its update leaves it enabled; false when
     // it is disabled or nobody handles it.
     bool Execute(int id);
+    // Routes the command from the event loop, as a command posted to the
+    // window: its update handler is not asked.
+    void PostCommand(int id);
     void UpdateAction(QAction* action);
     // Every command item of the menu and, one level deep, of its sub-menus.
     void UpdateMenu(QMenu* menu);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFont>
+#include <QScreen>
 
 #include <cerrno>
 #include <cstring>
@@ -94,6 +95,10 @@ bool CQuillonApp::InitInstance(const QStringList& arguments)
     if (!commandLine.fileName.IsEmpty() && !CheckFileCanBeOpened(commandLine.fileName))
         return false;
     CreateMainFrame(commandLine.fileName);
+    // A display without a window manager does not maximise: the window is
+    // given the screen's size itself, so the map still fills it.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_pMainFrame->setGeometry(screen->availableGeometry());
     m_pMainFrame->showMaximized();
     RestoreWindowPlacement(CMainFrame::kPlacementRecord, m_pMainFrame, false, true);
     m_bStarted = true;

@@ -1,30 +1,26 @@
+// The view's construction, its commands, its state and its teardown.
 #include "app/view/QuillonView.h"
 
 #include "app/commands/CommandTable.h"
-#include "app/shell/QuillonApp.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
-#include "app/view/SetAsideDatabase.h"
-#include "foundation/ByteStream.h"
-#include "foundation/Utilities.h"
-#include "geodata/series/GammaTables.h"
+#include "app/view/ZoomSteps.h"
 #include "platform/MessageBox.h"
-#include "platform/SettingsStore.h"
-#include "platform/UserFolders.h"
+#include "render/BaseQuillonViewPort.h"
 
-#include <QPainter>
+#include <QApplication>
+#include <QClipboard>
+
+#include <cstdio>
+
+using namespace tarnwick;
 
 namespace {
 
-constexpr const char* kOptionsRecord = "Options";
-// The machine-wide maps folder, a text of at most 259 bytes.
-constexpr const char* kAutoLoadPathName = "AutoLoadPath";
-constexpr const char* kMachineGroup = "Machine";
-constexpr size_t kMaxAutoLoadPath = 259;
-
-CStringX ProgramName()
-{
-    return "Tarnwick";
-}
+constexpr int kCopyPositionCommand = 32047;
+constexpr int kMapPointColourCommand = 31884;
+constexpr int kBackCommand = 31892;
+constexpr int kForwardCommand = 31891;
 
 } // namespace
 
@@ -33,143 +29,68 @@ CQuillonView::CQuillonView(CQuillonDoc* document, QWidget* parent) : QWidget(par
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-
-    OnCommand(tarnwick::ID_COMPACT_DATABASE, [this] { OnCompactDatabase(); });
-    OnUpdateCommand(tarnwick::ID_COMPACT_DATABASE, [this](tarnwick::CommandUpdate& update) { update.Enable(IsFree()); });
+    m_BackBuffer.SetChangeHandler([this](const QRegion& region) { OnBackBufferChanged(region); });
+    m_HousekeepingTimer.setInterval(kHousekeepingMs);
+    connect(&m_HousekeepingTimer, &QTimer::timeout, this, [this] { OnTimer(kHousekeepingTimer); });
+    RegisterCommands();
 }
 
-CQuillonView::~CQuillonView() = default;
-
-void CQuillonView::OnInitialUpdate()
+CQuillonView::~CQuillonView()
 {
-    m_bInitialising = true;
-    m_b3DAllowed = true;
-    // Any failure ends the first update where it happened; the view then
-    // simply has no map, and the last steps still run.
-    try {
-        RunFirstUpdate();
-    } catch (...) {
-    }
-    m_bInitialising = false;
+    m_HousekeepingTimer.stop();
+    // A running GPS transfer and the management window close first; then the
+    // place and scale of the map shown are written.
+    for (QPointer<QWidget>* window : {&m_hGpsDialog, &m_hManageFeaturesWnd})
+        if (*window)
+            (*window)->close();
+    SaveMapScale();
+    SaveMapCentre();
+    SaveViewSettings();
+    UnloadMap();
+    m_BackBuffer.SetChangeHandler({});
 }
 
-bool CQuillonView::RunFirstUpdate()
+void CQuillonView::RegisterCommands()
 {
-    m_nZoomIndex = 3;
-    LoadOptions();
-    // No segment loads while the view has no map: the tables may change now.
-    BuildGammaTables(m_Options.Gamma);
-    CStringX databaseFolder = ChooseDatabaseFolder();
-    ChooseMapFolders();
-    SaveOptions();
-    // No map without the user-feature database.
-    return OpenUserFeatureDatabase(databaseFolder);
-}
+    OnCommand(ID_COMPACT_DATABASE, [this] { OnCompactDatabase(); });
+    OnUpdateCommand(ID_COMPACT_DATABASE, [this](CommandUpdate& update) { update.Enable(IsFree()); });
 
-void CQuillonView::LoadOptions()
-{
-    CWinAppX* app = CWinAppX::GetApp();
-    CByteStream* record = app ? app->GetStream(kOptionsRecord) : nullptr;
-    if (!record)
-        return;
-    record->SetPosition(0);
-    m_Options.Load(*record);
-}
+    for (const ZoomStep& zoom : ZoomSteps()) {
+        const int step = zoom.step;
+        OnCommand(zoom.command, [this, step] { SetZoom(step); });
+        OnUpdateCommand(zoom.command, [this, step](CommandUpdate& update) {
+            // The smallest steps would lay out too many pages in the page navigator.
+            update.Enable(m_bMapLoaded && !m_bMoving && !m_b3DMode && !(step <= 1 && m_pNavigator));
+            update.SetCheck(step == m_nZoomIndex);
+        });
+    }
+    OnCommand(ID_ZOOM_IN, [this] { OnZoomIn(); });
+    OnUpdateCommand(ID_ZOOM_IN, [this](CommandUpdate& update) {
+        const CSourceMap* series = GetCurrentSourceMap();
+        update.Enable(IsFree() && !m_bMoving && !m_b3DMode && series && m_nZoomIndex < series->iMaxZoomStep);
+    });
+    OnCommand(ID_ZOOM_OUT, [this] { OnZoomOut(); });
+    OnUpdateCommand(ID_ZOOM_OUT, [this](CommandUpdate& update) {
+        const CSourceMap* series = GetCurrentSourceMap();
+        update.Enable(IsFree() && !m_bMoving && !m_b3DMode && series && m_nZoomIndex > series->iMinZoomStep &&
+                      !(m_pNavigator && m_nZoomIndex < 2));
+    });
 
-void CQuillonView::SaveOptions()
-{
-    CWinAppX* app = CWinAppX::GetApp();
-    if (!app)
-        return;
-    CByteStream record;
-    m_Options.Save(record);
-    app->SetStream(kOptionsRecord, record);
-}
+    OnCommand(kBackCommand, [this] { OnBack(); });
+    OnUpdateCommand(kBackCommand,
+                    [this](CommandUpdate& update) { update.Enable(IsMapReady() && m_BackHistory.GetCount() > 1); });
+    OnCommand(kForwardCommand, [this] { OnForward(); });
+    OnUpdateCommand(kForwardCommand,
+                    [this](CommandUpdate& update) { update.Enable(IsMapReady() && !m_ForwardHistory.IsEmpty()); });
 
-CStringX CQuillonView::ChooseDatabaseFolder()
-{
-    CStringX folder = m_Options.DatabasePath;
-    if (!folder.IsEmpty() && !CreateFolderPath(folder)) {
-        tarnwick::ShowMessageBox("Invalid user feature database path. Setting to default path. Check Database "
-                                 "path in File/Options.",
-                                 ProgramName());
-        folder.Empty();
-    }
-    if (folder.IsEmpty()) {
-        folder = IsWindows9x() ? GetProgramFolder() : CStringX(tarnwick::DocumentsFolder() + "/Tarnwick");
-        CreateFolderPath(folder); // a failure shows when the database cannot be opened there
-    }
-    m_Options.DatabasePath = folder;
-    return folder;
-}
+    OnCommand(kCopyPositionCommand, [this] { OnCopyPosition(); });
+    OnUpdateCommand(kCopyPositionCommand, [this](CommandUpdate& update) { update.Enable(IsMapReady()); });
+    OnCommand(kMapPointColourCommand, [this] { OnMapPointColour(); });
+    OnUpdateCommand(kMapPointColourCommand, [this](CommandUpdate& update) { update.Enable(IsMapReady()); });
 
-void CQuillonView::ChooseMapFolders()
-{
-    if (m_Options.MapPath.IsEmpty()) {
-        std::optional<std::string> machinePath = tarnwick::ReadSettingsText(kAutoLoadPathName, kMachineGroup);
-        if (machinePath && machinePath->size() <= kMaxAutoLoadPath)
-            m_Options.MapPath = *machinePath;
-    }
-}
-
-bool CQuillonView::OpenUserFeatureDatabase(const CStringX& folder)
-{
-    if (!m_pDocument)
-        return false;
-    const std::string path = std::string(folder) + "/" + kDatabaseFileName;
-    if (m_pDocument->OpenDatabase(path)) {
-        m_lastDatabaseProblem = DatabaseProblem::None;
-        return true;
-    }
-    const std::string reason = m_pDocument->GetOpenError();
-    switch (m_pDocument->GetOpenFailure()) {
-    case CQuillonDoc::OpenFailure::Locked:
-        ReportDatabaseProblem(DatabaseProblem::InUse,
-                              "User features database " + path +
-                                  " is in use by another program. It has been left as it is; Tarnwick opens it once "
-                                  "the other program lets it go.");
-        return false;
-    case CQuillonDoc::OpenFailure::Unusable:
-        break;
-    default:
-        ReportDatabaseProblem(DatabaseProblem::CannotOpen, "User features database " + path + " cannot be opened: " +
-                                                               reason + ". It has been left as it is.");
-        return false;
-    }
-
-    // Not a database, or damaged: kept under a new name, and a new one started.
-    tarnwick::SetAsideResult aside = tarnwick::SetDatabaseAside(path);
-    if (!aside.moved) {
-        ReportDatabaseProblem(DatabaseProblem::CannotSetAside,
-                              "User features database " + path + " is corrupt (" + reason +
-                                  "), and it could not be renamed to start a new one: " + aside.error +
-                                  ". It has been left as it is.");
-        return false;
-    }
-    m_lastDatabaseProblem = DatabaseProblem::None;
-    if (!m_pDocument->OpenDatabase(path)) {
-        tarnwick::ShowMessageBox("User features database is corrupt and has been renamed to " + aside.name +
-                                     ", but a new database could not be created: " + m_pDocument->GetOpenError(),
-                                 "Error", tarnwick::MessageButtons::Ok, tarnwick::MessageIcon::Error);
-        return false;
-    }
-    tarnwick::ShowMessageBox("User features database is corrupt. A new database has been created and the old one "
-                             "has been renamed to " +
-                                 aside.name,
-                             ProgramName());
-    return true;
-}
-
-void CQuillonView::ReportDatabaseProblem(DatabaseProblem problem, const std::string& text)
-{
-    // The first update is tried again every few seconds while there is no map: said once.
-    if (problem == m_lastDatabaseProblem)
-        return;
-    m_lastDatabaseProblem = problem;
-    tarnwick::ShowMessageBox(text, problem == DatabaseProblem::InUse ? ProgramName() : CStringX("Error"),
-                             tarnwick::MessageButtons::Ok,
-                             problem == DatabaseProblem::InUse ? tarnwick::MessageIcon::Warning
-                                                               : tarnwick::MessageIcon::Error);
+    OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
+    OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
+                         [this](CommandUpdate& update) { UpdateMapCommand(update); });
 }
 
 bool CQuillonView::IsMapReady() const
@@ -182,6 +103,32 @@ bool CQuillonView::IsFree() const
     return IsMapReady() && !m_bGpsBusy && !m_hManageFeaturesWnd;
 }
 
+CSourceMap* CQuillonView::GetCurrentSourceMap() const
+{
+    return m_pViewPort ? m_pViewPort->GetSourceMap() : nullptr;
+}
+
+CGroundPoint CQuillonView::GetCentre() const
+{
+    return m_pViewPort ? m_pViewPort->GetCenter() : CGroundPoint{};
+}
+
+CGeoPoint CQuillonView::GetMapCentrePosition() const
+{
+    CGeoPoint point;
+    const CSourceMap* series = GetCurrentSourceMap();
+    if (!series)
+        return point;
+    const CGroundPoint centre = GetCentre();
+    point.SetFromGrid(centre.east, centre.north, 0, 0, series->GetCoordinateSystem());
+    return point;
+}
+
+CMainFrame* CQuillonView::GetMainFrame() const
+{
+    return qobject_cast<CMainFrame*>(window());
+}
+
 int CQuillonView::OnLoadCollection(CDatabaseObjectCollection* collection)
 {
     if (m_pDocument)
@@ -189,31 +136,37 @@ int CQuillonView::OnLoadCollection(CDatabaseObjectCollection* collection)
     return 0;
 }
 
-bool CQuillonView::OnShowPosition(float, float)
+bool CQuillonView::OnQueryClose()
 {
-    // Nothing to show the place on until a map is ready; going there comes
-    // with the map's navigation.
+    // The print previews and the page navigator close with the window; a 3D
+    // flight, which would hold the close back, comes with 3D mode.
+    for (QPointer<QWidget>* preview : {&m_pNavigator, &m_pPreview, &m_pPreview2, &m_p3DPreview})
+        if (*preview)
+            (*preview)->close();
     return false;
 }
 
-bool CQuillonView::OnQueryClose()
+void CQuillonView::OnCopyPosition()
 {
-    // No print preview, page navigator or 3D flight is open before the map
-    // brings them; nothing holds the close back.
-    return false;
+    char text[32];
+    std::snprintf(text, sizeof text, " %.7d %.7d", m_ptCursorMap.east, m_ptCursorMap.north);
+    QApplication::clipboard()->setText(QString::fromLatin1(text));
+}
+
+void CQuillonView::OnMapPointColour()
+{
+    if (!m_pViewPort)
+        return;
+    const uint32_t colour = m_pViewPort->GetPixelColour(0, m_ptContext.north, m_ptContext.east);
+    ShowMessageBox("RGB(" + std::to_string(colour & 0xFF) + ", " + std::to_string(colour >> 8 & 0xFF) + ", " +
+                       std::to_string(colour >> 16 & 0xFF) + ")",
+                   "Map point colour");
 }
 
 void CQuillonView::OnCompactDatabase()
 {
     CQuillonDatabaseManager* database = m_pDocument ? m_pDocument->GetDatabaseManager() : nullptr;
     if (database && !database->Compact())
-        tarnwick::ShowMessageBox("The user features database could not be compacted: " +
-                                     std::string(database->GetLastError()),
-                                 "Error", tarnwick::MessageButtons::Ok, tarnwick::MessageIcon::Error);
-}
-
-void CQuillonView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+        ShowMessageBox("The user features database could not be compacted: " + std::string(database->GetLastError()),
+                       "Error", MessageButtons::Ok, MessageIcon::Error);
 }

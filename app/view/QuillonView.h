@@ -1,62 +1,203 @@
 // CQuillonView: the map window, the main window's central widget and the
-// first target of its commands. It owns the program options and, once a map
-// is shown, nearly all run-time state; its first update reads the options,
-// chooses the folders and opens the user-feature database.
+// first target of its commands. It owns the program options, the memory
+// tables, the list of map series, the viewport of the map shown with the back
+// buffer it draws into, the printers and the histories of visited places.
+// Its first update opens the user-feature database and shows the last map;
+// it paints the map with its markers, keeps the status line, and moves over
+// the map by keys, wheel, history, go-to and a switch of series.
 #pragma once
 
 #include "foundation/CommandTarget.h"
+#include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
 #include "foundation/StringX.h"
+#include "geodata/geometry/GeoPath.h"
+#include "geodata/geometry/GeoPoint.h"
+#include "geodata/geometry/Geometry.h"
+#include "geodata/series/SourceMap.h"
+#include "geodata/series/SourceMaps.h"
+#include "geodata/tables/MemoryTable.h"
+#include "render/BackBufferWindow.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
+class CBaseQuillonViewPort;
 class CDatabaseObjectCollection;
+class CMainFrame;
 class CQuillonDoc;
+class CUserFeature;
 
 class CQuillonView : public QWidget, public tarnwick::CommandTarget {
     Q_OBJECT
 public:
+    // The housekeeping timer: every 2 seconds.
+    static constexpr int kHousekeepingTimer = 1012;
+    static constexpr int kHousekeepingMs = 2000;
+
     explicit CQuillonView(CQuillonDoc* document, QWidget* parent = nullptr);
     ~CQuillonView() override;
 
     CQuillonDoc* GetDocument() const { return m_pDocument; }
 
-    // The first update; also run again after "New".
+    // ---- First update, reload and close ----
+    // The first update; also run again after "New" and by the housekeeping
+    // timer while no map could be shown. It ends with the timer started.
     void OnInitialUpdate();
+    // Finishes opening the map once the window has its size (posted by the first update).
+    void OnMapLoaded();
+    // Saves the records, unloads the map and has "New" reopen everything; the
+    // map is back only after the posted "New" has run.
+    void ReloadMaps();
+    // Empties the gazetteer and user-feature tables, then closes the map.
+    void UnloadMap();
+    void CloseMap();
 
-    // The record "Options" of the application-state store.
+    // ---- Records of the application-state store ----
     void LoadOptions();
     void SaveOptions();
-    CQuillonOptions& GetOptions() { return m_Options; }
+    void LoadViewSettings();
+    void SaveViewSettings();
+    // The zoom step remembered for the series name (3 without a record).
+    int LoadMapScale(const CStringX& seriesName) const;
+    void SaveMapScale();
+    void LoadMapCentre(const CSourceMap& series);
+    void SaveMapCentre();
 
+    // ---- Series ----
+    void LoadSourceMapList();
+    // The option "MapPath" (or "SecondaryMapPath") when set, else the program
+    // folder; without a trailing separator.
+    CStringX GetMapFolder() const;
+    CStringX GetSecondaryMapFolder() const;
+    // Every series of the Series table whose folder exists under the folder.
+    void GetSeriesPaths(const CStringX& folder, CSourceMaps& list) const;
+    const CSourceMaps& GetSourceMaps() const { return m_SourceMaps; }
+    const CSourceMaps& GetLegendMaps() const { return m_LegendMaps; }
+    const CSourceMap& GetGarminMap() const { return m_GarminMap; }
+    const CStringX& GetCurrentMap() const { return m_strCurrentMap; }
+    // The series shown; null without a map.
+    CSourceMap* GetCurrentSourceMap() const;
+    CBaseQuillonViewPort* GetViewPort() const { return m_pViewPort.get(); }
+
+    // ---- State ----
     // A map is shown (and, in 3D mode, the 3D view is not busy).
     bool IsMapReady() const;
     // Ready, no GPS transfer runs and the user-feature management window is not open.
     bool IsFree() const;
+    bool IsMapLoaded() const { return m_bMapLoaded; }
     bool IsInitialising() const { return m_bInitialising; }
     int GetZoomIndex() const { return m_nZoomIndex; }
+    int GetInitTicks() const { return m_nInitTicks; }
+    // The ground point (north, east) at the centre of the view.
+    CGroundPoint GetCentre() const;
+    // The same as a point of the current series' grid (altitude 0, no time).
+    CGeoPoint GetMapCentrePosition() const;
+    CQuillonOptions& GetOptions() { return m_Options; }
+    CPrinter& GetMapPrinter() { return m_MapPrinter; }
+    CPrinter& GetReportPrinter() { return m_ReportPrinter; }
+    const CGeoPath& GetBackHistory() const { return m_BackHistory; }
+    const CGeoPath& GetForwardHistory() const { return m_ForwardHistory; }
+    CGroundPoint GetCursorMap() const { return m_ptCursorMap; }
+    CGroundPoint GetMarker() const { return m_ptMarker; }
+    const tarnwick::BackBufferWindow& GetBackBuffer() const { return m_BackBuffer; }
 
+    // ---- Memory tables ----
+    CMemoryTable& GetPlacesTable() { return m_PlacesTable; }
+    CMemoryTable& GetRoadsTable() { return m_RoadsTable; }
+    CMemoryTable& GetSheetsTable() { return m_SheetsTable; }
+    CMemoryTable& GetSeriesTable() { return m_SeriesTable; }
+    CMemoryTable& GetAddressesTable() { return m_AddressesTable; }
+    CMemoryTable& GetUserFeaturesTable() { return m_UserFeaturesTable; }
+
+    // ---- Painting, markers, timers and status line ----
+    // The square around the ground point's screen position, SM_CXSMICON wide.
+    QRect GetMarkerRect(int north, int east) const;
+    // Moves the position circle; an east of 0 removes it.
+    void MoveMarker(int north, int east);
+    // A live GPS fix in the current series' grid (north and east of the point)
+    // with its speed in metres per second and heading in whole degrees (-1 none).
+    void SetGpsPosition(const CGeoPoint& position, double speed, int heading);
+    // Shows or removes the line tool's rubber line from its anchor to its end.
+    void DrawRubberBand();
+    void SetLineTool(QPoint anchor, QPoint end);
+    // Hides the description popup and the distance display; their shown flags stay.
+    void HidePopups();
+    // The housekeeping timer's turn (timer 1012); other ids are not the view's.
+    void OnTimer(int id);
+    void UpdateScaleStatus();
+    // "<sheet> <name> <series> <edition> <year>" of the Sheets row holding
+    // the point, or "Map not available" where the series has no segment.
+    CStringX GetSheetDescription(int north, int east);
+
+    // ---- Navigation ----
+    // Clamps the step to the series' range and zooms about the centre.
+    void SetZoom(int step);
+    // Moves the map picture by (dx, dy) pixels, as the viewport scrolls.
+    void ScrollBy(int dx, int dy);
+    void AfterScroll();
+    void RememberPosition();
+    // The newest entry of the back history; false when it is empty.
+    bool PeekHistory(CGeoPoint& point) const;
+    // Moves the newest entry of one history to the other; false when the source is empty.
+    bool StepHistory(bool forward, CGeoPoint* moved = nullptr);
+    void OnBack();
+    void OnForward();
+    // Centres the map on a place of the current series' grid and marks it;
+    // "Coordinates not in currently selected map" where the series has none.
+    void GoToPosition(int north, int east, bool force);
+    // A position in NZMG (north, east) from the overview or a search window; 0.
+    int OnGoToNZMG(int north, int east);
+    // A position another program asks to see (latitude and longitude in
+    // degrees); false when it is refused: no map is ready, an editing,
+    // measuring, joining, route-building or capture mode is active, or the
+    // position lies off the globe or outside the series' grid.
+    bool OnShowPosition(float latitude, float longitude);
+    void UpdateOverviewWindow();
+    // Adds the series present on disk to the Map menu and removes those gone.
+    void BuildMapMenu();
+    void OnSelectMap(int command);
+    // The zoom step that shows the map at the current percentage times the ratio.
+    int ZoomPercentToIndex(double ratio) const;
+
+    // ---- Other ----
     // Message 0x709: loads the collection on the UI thread for a worker; 0.
     int OnLoadCollection(CDatabaseObjectCollection* collection);
-    // A position another program asks to see (latitude and longitude in
-    // degrees); false when it is ignored: no map is ready, or an editing,
-    // measuring, joining, route-building or capture mode is active.
-    bool OnShowPosition(float latitude, float longitude);
     // Asked before the main window closes: closes the print previews and the
     // page navigator and stops a 3D flight; true when the close must wait.
     bool OnQueryClose();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
     static constexpr const char* kDatabaseFileName = "UserFeatures.mdb";
 
 private:
+    friend class QuillonViewTestAccess;
+
     // Why the user-feature database could not be opened, each said once until it opens.
     enum class DatabaseProblem { None, InUse, CannotOpen, CannotSetAside };
+    // A small window over the map whose shown flag outlives its hiding.
+    struct ViewPopup {
+        QPointer<QWidget> window;
+        bool shown = false;
+    };
+    struct LivePosition {
+        CGroundPoint point; // east 0: no fix shown
+        CGeoPoint fix;
+        double speed = 0.0;
+        int heading = -1;
+    };
 
     // The steps in order; false where one ends the first update early.
     bool RunFirstUpdate();
@@ -66,16 +207,112 @@ private:
     // set aside and a new database made. False when none is open afterwards.
     bool OpenUserFeatureDatabase(const CStringX& folder);
     void ReportDatabaseProblem(DatabaseProblem problem, const std::string& text);
+    // A table file of the program folder; a missing file is false, a
+    // malformed one loads as an empty table.
+    bool LoadProgramTable(CMemoryTable& table, const char* fileName);
+    CSourceMap* ChooseMap() const;
+    void CreateViewPort(CSourceMap* series);
+    void ImportCommandLineFile();
     void OnCompactDatabase();
+
+    // Commands and their update handlers.
+    void RegisterCommands();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnCopyPosition();
+    void OnMapPointColour();
+    void UpdateMapCommand(tarnwick::CommandUpdate& update);
+
+    // Painting.
+    void OnDraw(QPainter& painter, const QRect& clip);
+    void DrawPositionMarker(QPainter& painter, int north, int east);
+    void DrawHeadingMarker(QPainter& painter, int north, int east);
+    void OnBackBufferChanged(const QRegion& region);
+    void InvalidateWindow();
+    void ShowPopupsAgain();
+
+    // Navigation.
+    void ScrollByArrow(int key);
+    void CentreOnHistoryPoint(const CGeoPoint& point);
+    void EndDrag();
+    CMainFrame* GetMainFrame() const;
+    // Half the view's ground width, the distance rule of the histories.
+    double GetViewGroundWidth() const;
+    void RebuildPreviews();
 
     CQuillonDoc* m_pDocument;
     bool m_bInitialising = false;
-    bool m_b3DAllowed = false;
-    bool m_b3DMode = false;
+    bool m_bRestore3D = false;
+    QPointer<QWidget> m_p3DPreview;
+    QPointer<QWidget> m_pPreview;
+    QPointer<QWidget> m_pPreview2;
+    QPointer<QWidget> m_pNavigator;
+    int m_nZoomIndex = 3;
+    std::unique_ptr<CBaseQuillonViewPort> m_pViewPort;
+    CQuillonOptions m_Options;
+    CUserFeature* m_pEditFeature = nullptr;
+    CUserFeature* m_pContextFeature = nullptr;
+    CUserFeature* m_pNavRoute = nullptr;
+    CUserFeature* m_pPresentFeature = nullptr;
+    QPointer<QWidget> m_hOverviewWnd;
+    CMemoryTable m_PlacesTable{"Places"};
+    CMemoryTable m_RoadsTable{"Roads"};
+    CMemoryTable m_SheetsTable{"Sheets"};
+    CMemoryTable m_SeriesTable{"Series"};
+    CMemoryTable m_AddressesTable{"Addresses"};
+    CMemoryTable m_UserFeaturesTable{"User features"};
+    bool m_bButtonDown = false;
+    bool m_bDrawing = false;
+    bool m_bMoving = false;
+    bool m_bDragging = false;
+    bool m_bCaptureDialogOpen = false;
+    bool m_bBuildingNavRoute = false;
+    bool m_bJoining = false;
+    bool m_bMeasuring = false;
+    CUserFeature* m_pEditFeature2 = nullptr;
+    QPoint m_ptLineAnchor;
+    QPoint m_ptLineEnd;
+    bool m_bLineActive = false;
+    CGroundPoint m_ptContext;
+    CGroundPoint m_ptMarker;
+    LivePosition m_LivePosition;
+    CPrinter m_MapPrinter;
+    CPrinter m_ReportPrinter;
+    ViewPopup m_PopupWnd;
+    ViewPopup m_DistanceWnd;
+    CStringX m_strImportDirectory;
+    CStringX m_strImportExtension;
+    CStringX m_strBackupDirectory;
+    CStringX m_strBackupExtension;
+    CStringX m_strJPEGDirectory;
+    CSourceMaps m_SourceMaps;
+    CSourceMaps m_LegendMaps;
+    CSourceMap m_GarminMap;
+    CStringX m_strCurrentMap;
+    CGeoPoint m_MapCentre;
     bool m_bMapLoaded = false;
     bool m_bGpsBusy = false;
-    int m_nZoomIndex = 3;
-    CQuillonOptions m_Options;
+    QPointer<QWidget> m_hLegendWnd;
+    int m_nInitTicks = 0;
+    bool m_bInTimer = false;
+    CGroundPoint m_ptCursorMap;
+    CGeoPath m_BackHistory;
+    CGeoPath m_ForwardHistory;
     QPointer<QWidget> m_hManageFeaturesWnd;
+    QPointer<QWidget> m_hGpsDialog;
+    bool m_bShowHiddenFeatures = false;
+    bool m_bPresenting = false;
+    bool m_b3DAllowed = false;
+    bool m_b3DMode = false;
+
+    // The window the viewports draw into, painted by paintEvent.
+    tarnwick::BackBufferWindow m_BackBuffer;
+    bool m_bPainting = false;
+    // The first update posted OnMapLoaded before the window had a size.
+    bool m_bMapLoadWaitsForSize = false;
+    // The window's size may still settle after the map opened: until the map
+    // is first painted, a new size keeps the centre chosen.
+    bool m_bKeepCentreOnResize = false;
+    QTimer m_HousekeepingTimer;
     DatabaseProblem m_lastDatabaseProblem = DatabaseProblem::None;
 };

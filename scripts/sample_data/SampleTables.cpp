@@ -3,6 +3,7 @@
 #include "SampleFrame.h"
 #include "geodata/coords/Projections.h"
 #include "support/SeriesTableWriter.h"
+#include "support/SheetsTableWriter.h"
 #include "support/TableFileWriter.h"
 
 #include <algorithm>
@@ -163,24 +164,13 @@ std::string SheetsTable(const GroundOutline& outline, const std::vector<Town>& t
 {
     std::vector<Sheet> sheets = SheetGrid();
     MarkLand(sheets, outline);
-    TableFileWriter writer({{kDouble, "fX0"},
-                            {kDouble, "fY0"},
-                            {kDouble, "fX1"},
-                            {kDouble, "fY1"},
-                            {kText, "sSeries"},
-                            {kText, "sSheet"},
-                            {kText, "sSheetName"},
-                            {kText, "sEdn"},
-                            {kText, "sYear"}});
-    for (const Sheet& sheet : sheets) {
-        if (!sheet.land)
-            continue;
-        writer.Double(sheet.bounds.left()).Double(sheet.bounds.top());
-        writer.Double(sheet.bounds.right()).Double(sheet.bounds.bottom());
-        writer.Text(kSheetSeries).Text(SheetName(sheet.row, sheet.column));
-        writer.Text(SheetTitle(sheet, outline, towns)).Text(kEdition).Text(kYear);
-    }
-    return writer.Bytes();
+    std::vector<SheetRow> rows;
+    for (const Sheet& sheet : sheets)
+        if (sheet.land)
+            rows.push_back({sheet.bounds.left(), sheet.bounds.top(), sheet.bounds.right(), sheet.bounds.bottom(),
+                            kSheetSeries, SheetName(sheet.row, sheet.column), SheetTitle(sheet, outline, towns),
+                            kEdition, kYear});
+    return SheetsTableBytes(rows);
 }
 
 std::string PlacesTable(const GroundOutline& outline, const std::vector<Town>& towns)

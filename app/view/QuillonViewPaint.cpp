@@ -1,0 +1,276 @@
+// The view's painting: the map from the back buffer, the markers over it (the
+// position circle, the heading arrow of a live fix, the line tool's rubber
+// line); the housekeeping timer; and the status line.
+#include "app/view/QuillonView.h"
+
+#include "app/shell/MainFrame.h"
+#include "app/view/StatusText.h"
+#include "geodata/features/UserFeature.h"
+#include "render/BaseQuillonViewPort.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+
+#include <cmath>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+constexpr int kRubberBandWidth = 3;
+
+// SM_CXSMICON: the side of a small icon.
+int SmallIconSize(const QWidget* widget)
+{
+    return widget->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, widget);
+}
+
+// A COLORREF (0x00BBGGRR) as an opaque colour.
+QColor FromColorRef(int32_t colour)
+{
+    const auto value = static_cast<uint32_t>(colour);
+    return QColor(value & 0xFF, value >> 8 & 0xFF, value >> 16 & 0xFF);
+}
+
+} // namespace
+
+// ---- Painting ----
+
+void CQuillonView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    OnDraw(painter, event->rect());
+    if (m_bLineActive) {
+        // Drawn exclusive-or, as a line that a second drawing would take away.
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(QPen(Qt::white, kRubberBandWidth));
+        painter.drawLine(m_ptLineAnchor, m_ptLineEnd);
+    }
+}
+
+void CQuillonView::OnDraw(QPainter& painter, const QRect& clip)
+{
+    if (!IsMapReady() || !m_pViewPort) {
+        painter.fillRect(clip, Qt::white);
+        return;
+    }
+    // The viewport draws what is waiting in the back buffer; the buffer then
+    // shows the clip box. Notices of the draw need no paint of their own.
+    m_bPainting = true;
+    m_bKeepCentreOnResize = false;
+    m_BackBuffer.Redraw(*m_pViewPort);
+    m_bPainting = false;
+    painter.drawImage(clip.topLeft(), m_BackBuffer.GetImage(), clip);
+
+    // With user features off the map, the feature being measured and the one
+    // recorded live still show.
+    if (!m_Options.ShowUserFeaturesOnScreen) {
+        if (m_bMeasuring && m_pEditFeature)
+            m_pEditFeature->Draw(*m_pViewPort, painter);
+        if (m_pEditFeature2)
+            m_pEditFeature2->Draw(*m_pViewPort, painter);
+    }
+    if (m_LivePosition.point.east != 0)
+        DrawHeadingMarker(painter, m_LivePosition.point.north, m_LivePosition.point.east);
+    else if (m_ptMarker.east != 0)
+        DrawPositionMarker(painter, m_ptMarker.north, m_ptMarker.east);
+}
+
+void CQuillonView::OnBackBufferChanged(const QRegion& region)
+{
+    if (!m_bPainting)
+        update(region);
+}
+
+void CQuillonView::InvalidateWindow()
+{
+    m_BackBuffer.Invalidate(QRegion(m_BackBuffer.GetClientRect()));
+    update();
+}
+
+void CQuillonView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_BackBuffer.Resize(size());
+    if (!m_pViewPort)
+        return;
+    if (m_bMapLoadWaitsForSize) {
+        OnMapLoaded();
+        return;
+    }
+    if (m_pViewPort->GetViewRect().isEmpty())
+        return;
+    const CGroundPoint centre = m_pViewPort->GetCenter();
+    m_pViewPort->SetViewRect(rect());
+    if (m_bKeepCentreOnResize)
+        m_pViewPort->SetCenter(centre.north, centre.east);
+    m_pViewPort->LoadVisibleFeatures();
+    // The 3D view and the distance display follow the size once they exist.
+}
+
+// ---- Markers ----
+
+QRect CQuillonView::GetMarkerRect(int north, int east) const
+{
+    if (!m_pViewPort)
+        return {};
+    const QPoint at = m_pViewPort->ProjectToScreen(north, east);
+    const int half = SmallIconSize(this) / 2;
+    return QRect(QPoint(at.x() - half, at.y() - half), QPoint(at.x() + half - 1, at.y() + half - 1));
+}
+
+void CQuillonView::MoveMarker(int north, int east)
+{
+    const int margin = SmallIconSize(this) / 2;
+    if (m_ptMarker.east != 0)
+        update(GetMarkerRect(m_ptMarker.north, m_ptMarker.east).adjusted(-margin, -margin, margin, margin));
+    m_ptMarker = {north, east};
+    if (east != 0)
+        update(GetMarkerRect(north, east).adjusted(-margin, -margin, margin, margin));
+}
+
+void CQuillonView::DrawPositionMarker(QPainter& painter, int north, int east)
+{
+    const QRect rect = GetMarkerRect(north, east);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(255, 0, 0), rect.width() / 3));
+    painter.setBrush(QColor(0, 0, 0));
+    painter.drawEllipse(rect);
+    painter.restore();
+}
+
+void CQuillonView::DrawHeadingMarker(QPainter& painter, int north, int east)
+{
+    const QRect rect = GetMarkerRect(north, east);
+    const QPoint centre((rect.left() + rect.right() + 1) / 2, (rect.top() + rect.bottom() + 1) / 2);
+    const double side = rect.height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(FromColorRef(m_Options.CapturePointerColor), static_cast<double>(rect.width() / 5)));
+    const auto lineTo = [&](double degrees, double length) {
+        const double angle = degrees * kDegreesToRadians;
+        painter.drawLine(centre, QPoint(centre.x() + static_cast<int>(std::sin(angle) * length),
+                                        centre.y() - static_cast<int>(std::cos(angle) * length)));
+    };
+    // The tip is the position; the arrow points along the heading.
+    const double heading = m_LivePosition.heading;
+    lineTo(heading + 180, 1.5 * side);
+    lineTo(heading + 135, side);
+    lineTo(heading + 225, side);
+    painter.restore();
+}
+
+void CQuillonView::SetGpsPosition(const CGeoPoint& position, double speed, int heading)
+{
+    const auto invalidateArrow = [this] {
+        const QRect rect = GetMarkerRect(m_LivePosition.point.north, m_LivePosition.point.east);
+        const int margin = rect.height();
+        update(rect.adjusted(-margin, -margin, margin, margin));
+    };
+    if (m_LivePosition.point.east != 0)
+        invalidateArrow();
+    m_LivePosition.point = {position.north, position.east};
+    m_LivePosition.fix = position;
+    m_LivePosition.speed = speed;
+    if (position.east != 0)
+        invalidateArrow();
+    m_LivePosition.heading = heading;
+}
+
+void CQuillonView::SetLineTool(QPoint anchor, QPoint end)
+{
+    m_ptLineAnchor = anchor;
+    m_ptLineEnd = end;
+}
+
+void CQuillonView::DrawRubberBand()
+{
+    m_bLineActive = !m_bLineActive;
+    const int margin = kRubberBandWidth;
+    update(QRect(m_ptLineAnchor, m_ptLineEnd).normalized().adjusted(-margin, -margin, margin, margin));
+}
+
+void CQuillonView::HidePopups()
+{
+    // The 3D view's own popups come with 3D mode.
+    for (ViewPopup* popup : {&m_PopupWnd, &m_DistanceWnd})
+        if (popup->shown && popup->window)
+            popup->window->hide();
+    update();
+}
+
+void CQuillonView::ShowPopupsAgain()
+{
+    for (ViewPopup* popup : {&m_PopupWnd, &m_DistanceWnd})
+        if (popup->shown && popup->window)
+            popup->window->show();
+}
+
+// ---- The housekeeping timer ----
+
+void CQuillonView::OnTimer(int id)
+{
+    if (id != kHousekeepingTimer || m_bInTimer || m_bInitialising)
+        return;
+    if (m_bMapLoaded) {
+        // Series that came (a disc put in) or went.
+        BuildMapMenu();
+        return;
+    }
+    // No map: the first update is tried again. Past the third try, with no
+    // maps folder set, the getting-started dialog takes the turn once it
+    // exists; until then every turn is a retry.
+    m_bInTimer = true;
+    OnInitialUpdate();
+    ++m_nInitTicks;
+    m_bInTimer = false;
+}
+
+// ---- The status line ----
+
+CStringX CQuillonView::GetSheetDescription(int north, int east)
+{
+    CSourceMap* series = GetCurrentSourceMap();
+    if (!series || !series->SegmentExists(north, east))
+        return "Map not available";
+    return DescribeSheet(m_SheetsTable, *series, north, east);
+}
+
+void CQuillonView::UpdateScaleStatus()
+{
+    CSourceMap* series = GetCurrentSourceMap();
+    CMainFrame* frame = GetMainFrame();
+    if (!series || !frame)
+        return;
+    const CGroundPoint cursor = m_ptCursorMap;
+    std::string scaleText = GetSheetDescription(cursor.north, cursor.east);
+    if (!m_b3DMode)
+        scaleText += " 1:" + GroupThousands(series->fScale) + "(" + m_pViewPort->FormatZoomPercent() + ")";
+
+    std::string positionText;
+    CGeoPoint point;
+    if (point.SetFromGrid(cursor.east, cursor.north, 0, 0, series->GetCoordinateSystem())) {
+        positionText = point.FormatGridRef() + "   " + point.FormatCoordinates(m_Options);
+        if (series->b3D) {
+            const int altitude = m_pViewPort->GetAltitude(cursor.north, cursor.east);
+            positionText += m_Options.AltitudeUnits != 0
+                                ? "(~" + std::to_string(static_cast<int>(altitude * 3.281)) + "ft)"
+                                : "(~" + std::to_string(altitude) + "m)";
+        }
+    }
+    frame->SetStatusText0(QString::fromStdString(positionText));
+    frame->SetStatusText1(QString::fromStdString(scaleText));
+}
+
+void CQuillonView::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (!m_pViewPort || !IsMapReady())
+        return;
+    const QPoint at = event->position().toPoint();
+    m_ptCursorMap = m_pViewPort->ScreenToGround(at.x(), at.y());
+    UpdateScaleStatus();
+}

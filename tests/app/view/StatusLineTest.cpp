@@ -1,0 +1,149 @@
+// The status line over the NZTM fixture: the grid reference with latitude
+// and longitude of the ground point under the mouse, the map sheet, scale and
+// zoom; the scale's thousands grouped; the housekeeping timer's retries.
+#include "ViewFixture.h"
+
+#include "app/view/StatusText.h"
+#include "render/BaseQuillonViewPort.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+
+namespace {
+
+// kSavedPlace's longitude 174.718902379 and latitude -41.029905680 (PROJ, in
+// the fixture): 0.718902379 × 60 = 43.134 minutes, 0.029905680 × 60 = 1.794.
+constexpr CGroundPoint kPlace = kSavedPlace;
+
+std::string Pane(ViewWorld& world, int pane)
+{
+    return world.Frame().GetStatusText(pane).toStdString();
+}
+
+} // namespace
+
+TEST(StatusLine, PanesShowThePointUnderTheMouse)
+{
+    ViewWorld world;
+    world.Start();
+    CQuillonView& view = world.View();
+    struct Case {
+        const char* name;
+        int latLonFormat;
+        CGroundPoint cursor;
+        const char* pane0;
+        const char* pane1;
+    } cases[] = {
+        {"degrees and minutes, on sheet BQ31", 0, kPlace,
+         "NZTM E1744500 N5456500   NZGD2000 E174\u00b043.134' S41\u00b01.794'",
+         "BQ31 Upper Hutt Topo 1km map 2 2009 1:50,000(100%)"},
+        {"decimal degrees", 1, kPlace, "NZTM E1744500 N5456500   NZGD2000 E174.71890\u00b0 S41.02991\u00b0",
+         "BQ31 Upper Hutt Topo 1km map 2 2009 1:50,000(100%)"},
+        {"a segment of the series on no sheet of it", 0, SegmentCentre(2, 10, 1000), nullptr,
+         "     1:50,000(100%)"},
+        {"no segment of the series there", 0, {5440000, 1790000}, nullptr, "Map not available 1:50,000(100%)"},
+        {"outside the series' grid", 0, {0, 0}, "", "Map not available 1:50,000(100%)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.GetOptions().LatLonFormat = c.latLonFormat;
+        world.Access().CursorMap() = c.cursor;
+        view.UpdateScaleStatus();
+        if (c.pane0)
+            EXPECT_EQ(Pane(world, 0), c.pane0);
+        else
+            EXPECT_EQ(Pane(world, 0).rfind("NZTM E", 0), 0u) << Pane(world, 0);
+        EXPECT_EQ(Pane(world, 1), c.pane1);
+    }
+    world.Access().CursorMap() = SegmentCentre(2, 10, 1000);
+    view.SetZoom(0);
+    EXPECT_EQ(Pane(world, 1), "     1:50,000(33%)");
+}
+
+TEST(StatusLine, MouseMovesAreFollowed)
+{
+    ViewWorld world;
+    world.Start();
+    CQuillonView& view = world.View();
+    view.GoToPosition(kPlace.north, kPlace.east, true);
+    const QPoint at(view.width() / 2 + 37, view.height() / 2 - 21);
+    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    const CGroundPoint ground = view.GetViewPort()->ScreenToGround(at.x(), at.y());
+    EXPECT_EQ(view.GetCursorMap(), ground);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "NZTM E%.7d N%.7d   ", ground.east, ground.north);
+    EXPECT_EQ(Pane(world, 0).rfind(expected, 0), 0u) << Pane(world, 0);
+    // 37 pixels east and 21 north of the place, at 10 m a pixel.
+    EXPECT_NEAR(ground.east, kPlace.east + 370, 10);
+    EXPECT_NEAR(ground.north, kPlace.north + 210, 10);
+}
+
+TEST(StatusText, ThousandsAreGroupedEveryThreeDigits)
+{
+    struct Case {
+        int64_t value;
+        const char* text;
+    } cases[] = {{0, "0"},           {999, "999"},           {1000, "1,000"},
+                 {50000, "50,000"},  {250000, "250,000"},    {1000000, "1,000,000"},
+                 {-1234567, "-1,234,567"}, {INT64_MIN, "-9,223,372,036,854,775,808"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GroupThousands(c.value), c.text);
+}
+
+TEST(HousekeepingTimer, TenTicksWithoutMapsRetryEachTick)
+{
+    MessageBoxRecorder boxes;
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = false; }));
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_FALSE(view.IsMapLoaded());
+    for (int tick = 1; tick <= 10; ++tick) {
+        view.OnTimer(CQuillonView::kHousekeepingTimer);
+        EXPECT_EQ(view.GetInitTicks(), tick);
+        EXPECT_FALSE(view.IsInitialising());
+    }
+    // Another timer's id is not the view's.
+    view.OnTimer(77);
+    EXPECT_EQ(view.GetInitTicks(), 10);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(HousekeepingTimer, TickWhileAFirstUpdateBoxIsOpenDoesNothing)
+{
+    // The database path of the options cannot be made: the first update says
+    // so in a box, and a tick arrives while that box is open.
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = false; }));
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_FALSE(view.IsMapLoaded());
+    const std::string blocker = world.ProgramFolder() + "/not-a-folder";
+    std::ofstream(blocker) << "x";
+    view.GetOptions().DatabasePath = blocker + "/db";
+    view.SaveOptions();
+
+    int ticksInsideBox = 0;
+    int ticksBefore = -1;
+    bool initialisingInsideBox = false;
+    MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        initialisingInsideBox = view.IsInitialising();
+        ticksBefore = view.GetInitTicks();
+        view.OnTimer(CQuillonView::kHousekeepingTimer);
+        ticksInsideBox = view.GetInitTicks();
+        return DefaultAnswer(request.buttons);
+    });
+    view.OnTimer(CQuillonView::kHousekeepingTimer);
+    SetMessageBoxHook(previous);
+    EXPECT_TRUE(initialisingInsideBox);
+    EXPECT_EQ(ticksInsideBox, ticksBefore);
+    EXPECT_EQ(view.GetInitTicks(), 1);
+    EXPECT_FALSE(view.IsInitialising());
+}
