@@ -38,6 +38,12 @@ function(tarnwick_test_folder folder)
   set(target tarnwick_${folder}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE tarnwick_test_support ${ARG_DEPS})
+  if(TARNWICK_PCH_TESTS)
+    # Most of a test file's compile time is spent in these headers.
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <QtWidgets/QApplication>
+                              <QtGui/QPainter> <QtGui/QImage> <algorithm> <filesystem> <map> <memory>
+                              <string> <vector>)
+  endif()
   if(ARG_GTEST_FILTER)
     add_test(NAME ${folder} COMMAND ${target} --gtest_filter=${ARG_GTEST_FILTER})
   else()

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds and runs every test; runs the thread tests (object store, call
-# queue, events, packed series, JPEG decoding, segment cache, raster viewport,
-# serial port and simulated receiver) under ThreadSanitizer; then builds every
-# test again with AddressSanitizer and UndefinedBehaviorSanitizer and runs them
-# again.
+# The project's checks, as CI runs them: builds the program, its sample data,
+# the tools and the benchmarks optimised in build/; runs the thread tests under
+# ThreadSanitizer (build-tsan/); then builds every test with AddressSanitizer
+# and UndefinedBehaviorSanitizer (build-asan/, which makes its own sample data)
+# and runs them all there. `ctest --test-dir build` runs the same tests
+# optimised, after scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
+# Sanitizer trees keep line tables only: enough for their reports, and quicker to build.
+sanitizer_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTARNWICK_BENCH=OFF)
 
-scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$jobs"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs" --target tarnwick_programs
 
 # The thread tests, by suite name; their files are listed in tests/CMakeLists.txt.
 thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
@@ -17,16 +20,15 @@ thread_tests+=':CallQueue.*:AutoResetEvent.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*'
 thread_tests+=':RasterThreads.*'
 thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*'
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=thread -DTARNWICK_BENCH=OFF \
-    -DTARNWICK_SAMPLE_DATA=OFF
+cmake -S . -B build-tsan "${sanitizer_flags[@]}" -DTARNWICK_SANITIZE=thread -DTARNWICK_SAMPLE_DATA=OFF
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_thread_tests --gtest_filter="$thread_tests"
 unset TSAN_OPTIONS
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=OFF \
-    -DTARNWICK_SAMPLE_DATA=OFF
+# The build runs the sample data tool, so it runs under the sanitizers too.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+cmake -S . -B build-asan "${sanitizer_flags[@]}" -DTARNWICK_SANITIZE=address
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -196,10 +196,10 @@ void CQuillonView::DrawRubberBand()
 void CQuillonView::HidePopups()
 {
     // The 3D view's own popups come with 3D mode.
+    // What they covered is painted again as they go.
     for (ViewPopup* popup : {&m_PopupWnd, &m_DistanceWnd})
         if (popup->shown && popup->window)
             popup->window->hide();
-    update();
 }
 
 void CQuillonView::ShowPopupsAgain()

@@ -466,6 +466,7 @@ void GarminSimulator::CheckStateFaults(bool onReceived, int packet)
 
 void GarminSimulator::Hangup()
 {
-    m_pty.Hangup();
+    // Flag first: whoever sees the line drop may ask straight away.
     m_vanished = true;
+    m_pty.Hangup();
 }
