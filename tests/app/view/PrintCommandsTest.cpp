@@ -48,6 +48,28 @@ const char* const kMemoryMessage =
 const char* const kNoLegendMessage = "Could not print legend - possibly due to incorrect or missing printer setup\n"
                                      "Use 'File/Map printer setup' to set up map printer";
 
+// Stands for the page navigator: records the pages the view adds to it.
+class FakeNavigator : public QWidget {
+    Q_OBJECT
+public:
+    struct Page {
+        CMapRect rect;
+        bool landscape;
+    };
+    std::vector<Page> pages;
+
+public slots:
+    void AddPrintedPage(int left, int top, int right, int bottom, bool landscape)
+    {
+        CMapRect rect;
+        rect.left = left;
+        rect.top = top;
+        rect.right = right;
+        rect.bottom = bottom;
+        pages.push_back({rect, landscape});
+    }
+};
+
 bool IsLandscape(const std::string& pdf)
 {
     const QSizeF points = PdfPageSizePoints(PdfInfo(pdf));
@@ -390,7 +412,7 @@ TEST_F(PrintCommands, TheNavigatorsPagesPrintInTheirOwnOrientation)
     world.View().OnNavigatorPrint(*pages.GetAt(0));
     EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 0);
 
-    QWidget navigator;
+    FakeNavigator navigator;
     world.World().Access().Navigator() = &navigator;
     // A printout from the menu asks first while the navigator is open.
     {
@@ -411,8 +433,17 @@ TEST_F(PrintCommands, TheNavigatorsPagesPrintInTheirOwnOrientation)
     const CMapRect printed = world.View().GetPrintedPages().GetAt(0)->GetRect();
     EXPECT_TRUE(world.View().GetPrintedPages().GetAt(0)->IsLandscape());
     EXPECT_NEAR((printed.left + printed.right) / 2, centre.east, 1000);
+    // The open navigator shows the page among those printed.
+    ASSERT_EQ(navigator.pages.size(), 1u);
+    EXPECT_EQ(navigator.pages[0].rect.left, printed.left);
+    EXPECT_EQ(navigator.pages[0].rect.top, printed.top);
+    EXPECT_EQ(navigator.pages[0].rect.right, printed.right);
+    EXPECT_EQ(navigator.pages[0].rect.bottom, printed.bottom);
+    EXPECT_TRUE(navigator.pages[0].landscape);
     world.View().OnNavigatorClosed();
     EXPECT_EQ(world.World().Access().Navigator(), nullptr);
 }
 
 } // namespace
+
+#include "PrintCommandsTest.moc"
