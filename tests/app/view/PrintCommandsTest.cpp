@@ -171,6 +171,26 @@ TEST_F(PrintCommands, APrintoutCancelledWhileItPrintsLeavesNothingAndTheNextPrin
     EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 1);
 }
 
+// A job the printer's queue refuses is no printed page: the user is told why.
+TEST_F(PrintCommands, AJobTheQueueRefusesIsReported)
+{
+    FakePrinterSystem system(files.Path().string());
+    system.AddPrinter({"OfficeLaser"});
+    world.UsePdfPrinter(QPageSize::A4, false);
+    world.MapPrinter().SetPrinterName("OfficeLaser");
+    system.RefuseJobs("printer is stopped");
+    for (int command : {kPrintMap, kPrintLegend})
+        EXPECT_EQ(PrintMap(std::nullopt, command),
+                  std::vector<std::string>{"The printout could not be sent to the printer: printer is stopped"});
+    EXPECT_TRUE(system.Jobs().empty());
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 0);
+    EXPECT_FALSE(world.MapPrinter().IsOpen());
+    system.RefuseJobs("");
+    EXPECT_TRUE(PrintMap(std::nullopt).empty());
+    EXPECT_EQ(system.Jobs().size(), 1u);
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 1);
+}
+
 // While the page prints its tiles pump messages: no command may run then
 // (a new map, a map reload or another series would free the series under
 // the page), and the window does not close.
