@@ -6,19 +6,15 @@
 // reports its PDF's size and the growth of the process's peak resident
 // memory beside the bytes of the page's decoded tiles, which it holds at once.
 #include "GuiApplication.h"
+#include "RasterBenchSeries.h"
 
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
 #include "render/BackBufferWindow.h"
 #include "render/PrintPage.h"
 #include "render/QuillonViewPort.h"
-#include "support/SeriesFolderWriter.h"
-#include "support/SeriesFromRow.h"
-#include "support/SeriesTableWriter.h"
-#include "support/TestPatternJpeg.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QPageSize>
 
@@ -28,7 +24,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -42,38 +37,11 @@ constexpr int kNorth = 6000000;
 constexpr int kEast = 1000000;
 const CGroundPoint kCentre{kNorth - 9000, kEast + 12000};
 
-struct BenchSeries {
-    fs::path folder;
-    std::unique_ptr<CSourceMap> series;
-
-    BenchSeries()
-    {
-        EnsureGuiApplication();
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? fs::path(base) : fs::temp_directory_path()) /
-                 ("tarnwick-print-bench-" + std::to_string(getpid()));
-        const SeriesFolderWriter writer(folder / "Topo", ".jpg");
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < kColumns; ++column)
-                writer.Add(row * 400, column * 400, MakeTestPatternJpeg(400, 400, 90, 2));
-        SeriesRow row;
-        row.sSeriesPath = "Topo";
-        row.sCopyright = "Bench attribution";
-        row.fNorthOrigin = kNorth;
-        row.fEastOrigin = kEast;
-        series = SeriesFromRow(folder, row, folder.string());
-    }
-    ~BenchSeries()
-    {
-        series.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-};
-
-BenchSeries& Series()
+bench::RasterBenchSeries& Series()
 {
-    static BenchSeries series;
+    EnsureGuiApplication();
+    static bench::RasterBenchSeries series("tarnwick-print-bench", kRows, kColumns, kNorth, kEast,
+                                           "Bench attribution");
     return series;
 }
 
