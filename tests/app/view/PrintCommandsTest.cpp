@@ -299,25 +299,19 @@ TEST_F(PrintCommands, TheLegendFillsItsBoxInsideTheMargins)
 TEST(PrintLegend, WithoutALegendSeriesThereIsNoLegendPage)
 {
     TempFolder files;
-    {
-        PrintWorld world(Marks250k()); // names no legend
-        ASSERT_EQ(world.View().GetCurrentMap(), Marks250k().name);
+    // The series that names no legend, and the one whose legend is not there.
+    for (auto [series, withLegend] : {std::pair{&Marks250k(), true}, std::pair{&Marks50k(), false}}) {
+        SCOPED_TRACE(series->name);
+        PrintWorld world(*series, withLegend);
+        ASSERT_EQ(world.View().GetCurrentMap(), series->name);
         world.UsePdfPrinter(QPageSize::A4, false);
         PdfFileAnswer answer(files.File("legend.pdf"));
         MessageBoxRecorder boxes;
         world.Execute(kPrintLegend);
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Requests()[0].text, kNoLegendMessage);
+        EXPECT_FALSE(fs::exists(files.File("legend.pdf")));
     }
-    PrintWorld world(Marks50k(), false); // names one that is not there
-    ASSERT_EQ(world.View().GetCurrentMap(), Marks50k().name);
-    world.UsePdfPrinter(QPageSize::A4, false);
-    PdfFileAnswer answer(files.File("legend.pdf"));
-    MessageBoxRecorder boxes;
-    world.Execute(kPrintLegend);
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Requests()[0].text, kNoLegendMessage);
-    EXPECT_FALSE(fs::exists(files.File("legend.pdf")));
 }
 
 TEST_F(PrintCommands, CtrlTTurnsTheNextPage)
