@@ -34,7 +34,10 @@ ModalDialogAnswerer<QFileDialog> Answer(Seen& seen, std::optional<QString> typed
             dialog->reject();
             return;
         }
-        dialog->selectFile(*typed);
+        // Typed into the name field, as the user would: the field is what a save dialog takes.
+        QLineEdit* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(*typed);
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
     });
 }
@@ -50,8 +53,7 @@ TEST(PdfFileQuestion, TheStartedProgramAsksInTheDocumentsFolder)
     {
         // The program's own chooser is the one the PDF printer asks.
         Seen seen;
-        const QString typed = QDir(QString::fromStdString(world.Documents())).filePath("Tararua sheet");
-        auto answer = Answer(seen, typed);
+        auto answer = Answer(seen, QString("Tararua sheet"));
         const std::optional<std::string> file = tarnwick::ChoosePdfFile("BQ31 Tararua/Ruahine: 2009");
         EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
         EXPECT_EQ(seen.folder.toStdString(), std::filesystem::canonical(world.Documents()).string());
