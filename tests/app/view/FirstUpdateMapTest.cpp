@@ -84,7 +84,7 @@ TEST(FirstUpdateMap, ChoiceOfMapZoomAndCentre)
          "Topo 1km",
          4,
          false},
-        {"a saved scale without a saved centre: step 3",
+        {"a saved scale without a saved centre: the saved scale",
          {{"QuillonView", TextBlock({{"CurrentMap", "Aerial"}})}, {"Aerial", UIntBlock({{"MapScale", 6}})}},
          {"tarnwick"},
          "Aerial",
