@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <filesystem>
 #include <fstream>
@@ -246,6 +248,47 @@ TEST(FirstUpdateMap, RecordsWrittenAtExitOpenTheNextRunThere)
     EXPECT_EQ(view.GetCurrentMap(), "Topo 1km");
     EXPECT_EQ(view.GetZoomIndex(), 5);
     EXPECT_TRUE(NearGround(view.GetCentre(), place, 2)) << DescribeGround(view.GetCentre());
+}
+
+TEST(FirstUpdateMap, RealProgramLeavesItsRecordsForTheNextProcess)
+{
+    // The real program in a process of its own, on the fixture's program
+    // folder and this test's settings file; it is asked over its socket to
+    // show a place, then to close.
+    ViewWorld world;
+    ShellEnvironment& environment = world.Environment();
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("HOME", QString::fromStdString(environment.Home()));
+    variables.insert("XDG_RUNTIME_DIR", QString::fromStdString(environment.Runtime()));
+    variables.insert("XDG_CONFIG_HOME", QString::fromStdString(environment.SettingsFolder()));
+    variables.insert("XDG_DATA_HOME", QString::fromStdString((environment.Root() / "data-home").string()));
+    variables.insert("TARNWICK_DATA_DIR", QString::fromStdString(world.ProgramFolder()));
+    variables.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(variables);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QString::fromUtf8(TARNWICK_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // Unanswered until the program serves its socket.
+    std::optional<InstanceAnswer> answer;
+    for (int tries = 0; tries < 100 && !answer && program.state() == QProcess::Running; ++tries) {
+        answer = AskPosition(static_cast<float>(kSavedLatitude), static_cast<float>(kSavedLongitude));
+        if (!answer)
+            program.waitForFinished(100);
+    }
+    EXPECT_EQ(answer, InstanceAnswer::Done);
+    EXPECT_EQ(SingleInstance::SendClose(5000), InstanceAnswer::Done);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+
+    // This process reads what that one left in the settings file.
+    EXPECT_EQ(BlockText(StoredRecord("QuillonView"), "CurrentMap"), "Topo 1km");
+    EXPECT_EQ(BlockUInt(StoredRecord("Topo 1km"), "MapScale"), 3u);
+    const std::vector<uint8_t> centre = StoredRecord("MapCenterTopo");
+    ASSERT_FALSE(centre.empty());
+    // Centred to the pixel: 10 m, about 1e-4 degrees.
+    EXPECT_NEAR(static_cast<int32_t>(BlockUInt(centre, "WLatitude")) * kDegreesPerSemicircle, kSavedLatitude, 2e-4);
+    EXPECT_NEAR(static_cast<int32_t>(BlockUInt(centre, "WLongitude")) * kDegreesPerSemicircle, kSavedLongitude, 2e-4);
 }
 
 TEST(FirstUpdateMap, NegativeStepIsStoredAsItsComplement)
