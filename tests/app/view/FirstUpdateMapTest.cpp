@@ -4,6 +4,8 @@
 // damaged and missing table files, no series.
 #include "ViewFixture.h"
 
+#include "foundation/ByteStream.h"
+#include "foundation/Printer.h"
 #include "geodata/coords/Projections.h"
 #include "platform/SettingsStore.h"
 #include "render/BaseQuillonViewPort.h"
@@ -151,6 +153,74 @@ TEST(FirstUpdateMap, MapMenuListsWhatIsOnDiskAndHiddenSeriesOnlyWithTheSwitch)
         // The Garmin series is kept aside for its exports.
         EXPECT_EQ(world.View().GetGarminMap().GetSeriesName(), "1:50,000 [Garmin]");
     }
+}
+
+TEST(FirstUpdateMap, LegendSeriesAreKeptApartAndSeriesPathsListWhatIsInAFolder)
+{
+    SeriesRow legend = FixtureSeriesRows()[kTopo1k];
+    legend.sSeriesName = "Topo legend";
+    legend.sSeriesID = "Legend";
+    legend.sSeriesPath = "Legend";
+    SeriesRow legendGone = legend;
+    legendGone.sSeriesName = "Legend not installed";
+    legendGone.sSeriesPath = "NoLegend";
+    ViewWorld world(ChangedTables([&](auto& t) {
+        t.series.push_back(legend);
+        t.series.push_back(legendGone);
+    }));
+    // Legends live in the program folder, whatever the maps folders are.
+    fs::create_directories(world.ProgramFolder() + "/Legend");
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_EQ(view.GetLegendMaps().size(), 1u);
+    EXPECT_EQ(view.GetLegendMaps()[0]->GetSeriesName(), "Topo legend");
+    for (const auto& series : view.GetSourceMaps())
+        EXPECT_NE(series->GetSeriesID(), "Legend") << series->GetSeriesName();
+    EXPECT_FALSE(MapMenuItems(world.Frame()).contains("Topo legend"));
+
+    // Every row whose folder is in the folder given, hidden ones too; the
+    // legend and the series not made are not there.
+    CSourceMaps found;
+    view.GetSeriesPaths(FixtureMapsFolder(), found);
+    std::vector<std::string> names;
+    for (const auto& series : found)
+        names.push_back(series->GetSeriesName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Topo 1km", "Topo 500m", "Aerial", "Hidden series", "Android maps",
+                                               "1:50,000 [Garmin]"}));
+    EXPECT_EQ(found[0]->sPrimaryPath, FixtureMapsFolder() + "/Topo1k");
+
+    // A reload keeps one legend, not two.
+    view.ReloadMaps();
+    ASSERT_TRUE(WaitUntil([&] { return view.GetViewPort() && !view.GetViewPort()->GetViewRect().isEmpty(); }));
+    EXPECT_EQ(view.GetLegendMaps().size(), 1u);
+}
+
+TEST(FirstUpdateMap, PrinterSettingsSurviveARestartAndAnOlderRecordIsRead)
+{
+    ViewWorld world;
+    world.Start();
+    world.View().GetMapPrinter().m_leftMargin = 250;
+    world.View().GetMapPrinter().m_landscape = true;
+    world.View().GetReportPrinter().m_fontHeight = 14;
+    world.Stop();
+    world.Start();
+    EXPECT_EQ(world.View().GetMapPrinter().m_leftMargin, 250);
+    EXPECT_TRUE(world.View().GetMapPrinter().m_landscape);
+    EXPECT_EQ(world.View().GetReportPrinter().m_fontHeight, 14);
+    EXPECT_EQ(world.View().GetReportPrinter().m_leftMargin, 100);
+    world.Stop();
+
+    // Without its settings value, a printer is read from a record of the
+    // same name in the state blob, as an older version kept it.
+    ViewWorld older;
+    CPrinter printer;
+    printer.m_topMargin = 333;
+    CByteStream bytes;
+    printer.Save(bytes);
+    StoreRecords({{"MapPrinter", std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetSize())}});
+    older.Start();
+    EXPECT_EQ(older.View().GetMapPrinter().m_topMargin, 333);
+    EXPECT_EQ(older.View().GetReportPrinter().m_topMargin, 100);
 }
 
 TEST(FirstUpdateMap, GarminFolderIsWrittenOnlyWhereThatProgramKeepsItsSettings)
