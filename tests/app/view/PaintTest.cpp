@@ -69,6 +69,17 @@ void ExpectSegmentsWhereTheyBelong(CQuillonView& view)
     EXPECT_GT(checked, 20);
 }
 
+// The program started and centred on the middle of the 1 km series, no position circle shown.
+CQuillonView& StartInTheMiddle(ViewWorld& world)
+{
+    world.Start();
+    CQuillonView& view = world.View();
+    const CGroundPoint middle = SegmentCentre(6, 8, 1000);
+    view.GoToPosition(middle.north, middle.east, true);
+    view.MoveMarker(0, 0);
+    return view;
+}
+
 } // namespace
 
 TEST(Paint, WithoutAMapTheWindowIsWhite)
@@ -85,11 +96,7 @@ TEST(Paint, WithoutAMapTheWindowIsWhite)
 TEST(Paint, SegmentsWhereTheyBelongAlsoAfterScrollsAndZooms)
 {
     ViewWorld world;
-    world.Start();
-    CQuillonView& view = world.View();
-    const CGroundPoint middle = SegmentCentre(6, 8, 1000);
-    view.GoToPosition(middle.north, middle.east, true);
-    view.MoveMarker(0, 0);
+    CQuillonView& view = StartInTheMiddle(world);
     ExpectSegmentsWhereTheyBelong(view);
     for (Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down}) {
         SCOPED_TRACE(key);
@@ -103,11 +110,7 @@ TEST(Paint, SegmentsWhereTheyBelongAlsoAfterScrollsAndZooms)
 TEST(Paint, ResizedWindowKeepsItsTopLeftPlaceAndIsPaintedWhole)
 {
     ViewWorld world;
-    world.Start();
-    CQuillonView& view = world.View();
-    const CGroundPoint middle = SegmentCentre(6, 8, 1000);
-    view.GoToPosition(middle.north, middle.east, true);
-    view.MoveMarker(0, 0);
+    CQuillonView& view = StartInTheMiddle(world);
     view.repaint();
     const CGroundPoint topLeft = view.GetViewPort()->ScreenToGround(0, 0);
     const QSize before = view.size();
