@@ -339,9 +339,9 @@ TEST(FirstUpdateMap, RealProgramLeavesItsRecordsForTheNextProcess)
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QString::fromUtf8(TARNWICK_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(30000));
-    // Unanswered until the program serves its socket.
+    // Unanswered until the program serves its socket (a sanitizer build starts slowly: up to 30 s).
     std::optional<InstanceAnswer> answer;
-    for (int tries = 0; tries < 100 && !answer && program.state() == QProcess::Running; ++tries) {
+    for (int tries = 0; tries < 300 && !answer && program.state() == QProcess::Running; ++tries) {
         answer = AskPosition(static_cast<float>(kSavedLatitude), static_cast<float>(kSavedLongitude));
         if (!answer)
             program.waitForFinished(100);
