@@ -89,6 +89,7 @@ void CQuillonView::RegisterCommands()
     OnCommand(kMapPointColourCommand, [this] { OnMapPointColour(); });
     OnUpdateCommand(kMapPointColourCommand, [this](CommandUpdate& update) { update.Enable(IsMapReady()); });
 
+    RegisterUndoCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });
