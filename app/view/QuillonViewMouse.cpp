@@ -128,7 +128,7 @@ void CQuillonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers, bo
             // The 3D camera's pitch, turn and climb come with 3D mode.
             const QPoint moved = point - m_ptDown;
             if (std::abs(moved.x()) > kPanSlack || std::abs(moved.y()) > kPanSlack) {
-                ScrollBy(-moved.x(), -moved.y());
+                ScrollBy(moved.x(), moved.y()); // the map follows the mouse
                 m_ptDown = point;
             }
         } else if (!m_bDrawing) {

@@ -17,9 +17,9 @@ enum Tool { kPencil = 0, kEraser = 1, kNudge = 2, kLine = 3, kBigNudge = 4, kToo
 void Outlined(QPainter& painter, const QPainterPath& path, bool filled)
 {
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(Qt::black, 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
-    painter.setPen(QPen(Qt::white, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (filled)
         painter.setBrush(Qt::white);
     painter.drawPath(path);

@@ -46,6 +46,7 @@ class MouseTools : public ::testing::Test {
 protected:
     void Start(const ViewWorld::Tables& tables = ViewWorld::Tables())
     {
+        worldHolder.reset(); // one world's environment at a time
         worldHolder = std::make_unique<ViewWorld>(tables);
         path = DatabasePath(worldHolder->Environment());
         worldHolder->Start();
@@ -270,29 +271,54 @@ TEST_F(MouseTools, EraserInsideEveryPointLeavesOne)
     EXPECT_EQ(StoredFeature(id)->PathRef().GetCount(), 1);
 }
 
-TEST_F(MouseTools, NudgePushesPointsToTheEdgeAndKeepsTheEnds)
+TEST_F(MouseTools, NudgePushesPointsToTheEdgeOrOntoChordsAndKeepsTheEnds)
 {
     Start();
     const QPoint at(400, 300);
     const CGroundPoint centre = Ground(at);
-    std::vector<CGroundPoint> points;
-    for (int i = -20; i <= 20; ++i)
-        points.push_back({centre.north + 20, centre.east + i * 20});
-    FeatureRef track(MakeTrack("Nudged", points));
-    const uint32_t id = Store(track.get());
-    Draw(id);
-    View().SelectDrawTool(CQuillonView::kNudgeTool);
-    Press(at);
-    Move(at);
-    Release(at);
-    auto stored = StoredFeature(id);
-    const CGeoPath& path = stored->PathRef();
     const int radius = 90;
-    EXPECT_EQ(path.GetAt(0).east, points.front().east);
-    EXPECT_EQ(path.GetAt(path.GetCount() - 1).east, points.back().east);
-    for (int i = 0; i < path.GetCount(); ++i) {
-        const double d = std::hypot(path.GetAt(i).north - centre.north, path.GetAt(i).east - centre.east);
-        EXPECT_GE(d, radius - 1.0) << i << " no point is left inside the circle";
+    // Off the centre, and through it: a point right at the centre goes too.
+    for (int offset : {20, 0}) {
+        SCOPED_TRACE(offset);
+        std::vector<CGroundPoint> points;
+        for (int i = -20; i <= 20; ++i)
+            points.push_back({centre.north + offset, centre.east + i * 20});
+        FeatureRef track(MakeTrack("Nudged", points));
+        const uint32_t id = Store(track.get());
+        Draw(id);
+        View().SelectDrawTool(CQuillonView::kNudgeTool);
+        Press(at);
+        Move(at);
+        Release(at);
+        View().OnStopDrawing();
+        auto stored = StoredFeature(id);
+        const CGeoPath& path = stored->PathRef();
+        ASSERT_GT(path.GetCount(), 2);
+        EXPECT_EQ(path.GetAt(0).east, points.front().east);
+        EXPECT_EQ(path.GetAt(path.GetCount() - 1).east, points.back().east);
+        const auto distance = [&](int i) {
+            return std::hypot(path.GetAt(i).north - centre.north, path.GetAt(i).east - centre.east);
+        };
+        // On the edge, or outside where the tidying kept an outside point and dropped a crowded edge one.
+        const auto onEdge = [&](int i) { return distance(i) >= radius - 1.0; };
+        for (int i = 1; i + 1 < path.GetCount(); ++i) {
+            if (distance(i) >= radius - 1.0)
+                continue;
+            // Inside: on the filled chord between the points around it that are not inside.
+            int before = i - 1;
+            while (before > 0 && !onEdge(before))
+                --before;
+            int after = i + 1;
+            while (after + 1 < path.GetCount() && !onEdge(after))
+                ++after;
+            ASSERT_TRUE(onEdge(before) && onEdge(after)) << i << " lies inside without a chord";
+            const CGeoPoint& a = path.GetAt(before);
+            const CGeoPoint& b = path.GetAt(after);
+            const CGeoPoint& p = path.GetAt(i);
+            const double cross = static_cast<double>(b.east - a.east) * (p.north - a.north) -
+                                 static_cast<double>(b.north - a.north) * (p.east - a.east);
+            EXPECT_LE(std::fabs(cross) / Distance(a, b), 1.5) << i << " off the chord";
+        }
     }
 }
 
@@ -350,10 +376,9 @@ TEST_F(MouseTools, LineWithShiftKeepsTheTracksFinalHeading)
         EXPECT_NEAR((dn * 100 - de * 50) / length, 0.0, 1.0) << i << " off the heading";
         EXPECT_NEAR(Distance(path.GetAt(i), path.GetAt(i - 1)), 30.0, 2.0) << i;
     }
-    double leg = 0;
-    double bearing = 0;
-    View().GetLineLengthAndBearing(leg, bearing);
-    EXPECT_NEAR(bearing, 90 - std::atan2(50.0, 100.0) * 180 / 3.14159265358979, 0.5);
+    // The display was handed the leg's figures as the line was added.
+    EXPECT_TRUE(View().GetDistanceFigures().legShown);
+    EXPECT_NEAR(View().GetDistanceFigures().bearing, 90 - std::atan2(50.0, 100.0) * 180 / 3.14159265358979, 0.5);
 }
 
 TEST_F(MouseTools, DragsWithinThirtyPixelsMoveAndOneStepTakesBothBack)

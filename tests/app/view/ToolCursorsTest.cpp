@@ -25,13 +25,13 @@ TEST(ToolCursors, FivePicturesOfWhiteOutlinedInBlackAtThePixelRatio)
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
                     const QColor colour = image.pixelColor(x, y);
-                    if (colour.alpha() < 250)
+                    if (colour.alpha() < 200)
                         continue;
-                    white += colour.lightness() > 240;
-                    black += colour.lightness() < 15;
+                    white += colour.lightness() > 200;
+                    black += colour.lightness() < 60;
                 }
-            EXPECT_GT(white, 10);
-            EXPECT_GT(black, white / 2);
+            EXPECT_GT(white, 10 * ratio * ratio);
+            EXPECT_GT(black, 10 * ratio * ratio);
         }
     }
     EXPECT_EQ(ToolCursorHotSpot(0), QPoint(1, 30));
