@@ -459,6 +459,17 @@ TEST_F(MouseTools, EscEndsTheLineFirstThenDrawing)
     EXPECT_FALSE(View().IsDrawing());
     EXPECT_FALSE(router.Execute(kStopCurrentOperation)) << "nothing left to stop";
     Release(Screen(centre) + QPoint(20, 0));
+
+    // The key reaches the command once: the line goes, drawing stays.
+    Draw(id);
+    View().SelectDrawTool(CQuillonView::kLineTool);
+    Press(Screen(centre) + QPoint(20, 0));
+    ASSERT_TRUE(View().IsLineActive());
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_Escape);
+    EXPECT_FALSE(View().IsLineActive());
+    EXPECT_TRUE(View().IsDrawing());
+    Release(Screen(centre) + QPoint(20, 0));
 }
 
 TEST_F(MouseTools, ReloadWhileDrawingOrMovingLeavesNoMode)
