@@ -42,6 +42,15 @@ double Distance(const CGeoPoint& a, const CGeoPoint& b)
     return std::hypot(static_cast<double>(a.north) - b.north, static_cast<double>(a.east) - b.east);
 }
 
+// An east-running track ending at a place.
+std::vector<CGroundPoint> EastTrack(CGroundPoint end, int points, int spacing)
+{
+    std::vector<CGroundPoint> track;
+    for (int i = points - 1; i >= 0; --i)
+        track.push_back({end.north, end.east - i * spacing});
+    return track;
+}
+
 class MouseTools : public ::testing::Test {
 protected:
     void Start(const ViewWorld::Tables& tables = ViewWorld::Tables())
@@ -133,19 +142,18 @@ protected:
         return action.text().toStdString();
     }
 
+    // A stored east-running track of three points 100 m apart ending at the place.
+    uint32_t StoreWalk(CGroundPoint end)
+    {
+        walk = std::make_unique<FeatureRef>(MakeTrack("Walk", EastTrack(end, 3, 100)));
+        return Store(walk->get());
+    }
+
     std::unique_ptr<ViewWorld> worldHolder;
+    std::unique_ptr<FeatureRef> walk;
     std::string path;
     int dpi = 96;
 };
-
-// An east-running track ending at the view's centre.
-std::vector<CGroundPoint> EastTrack(CGroundPoint end, int points, int spacing)
-{
-    std::vector<CGroundPoint> track;
-    for (int i = points - 1; i >= 0; --i)
-        track.push_back({end.north, end.east - i * spacing});
-    return track;
-}
 
 } // namespace
 
@@ -153,8 +161,7 @@ TEST_F(MouseTools, PencilStrokeIsStoredWithPointsAtItsSpacingTowardTheCursor)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
-    FeatureRef track(MakeTrack("Walk", EastTrack(centre, 3, 100)));
-    const uint32_t id = Store(track.get());
+    const uint32_t id = StoreWalk(centre);
     ASSERT_NE(id, 0u);
     Draw(id);
     const QPoint end = Screen(centre);
@@ -179,8 +186,7 @@ TEST_F(MouseTools, OneDrawingSpellIsOneStepAndUndoGivesTheRecordBackByteForByte)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
-    FeatureRef track(MakeTrack("Walk", EastTrack(centre, 3, 100)));
-    const uint32_t id = Store(track.get());
+    const uint32_t id = StoreWalk(centre);
     const std::string before = StoredRecords(path).at(id);
     const int steps = View().GetUndoStack().GetCount();
     Draw(id);
@@ -425,8 +431,7 @@ TEST_F(MouseTools, AFailedStrokeShowsTheMessageAndPutsTheTrackBackAsStored)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
-    FeatureRef track(MakeTrack("Walk", EastTrack(centre, 3, 100)));
-    const uint32_t id = Store(track.get());
+    const uint32_t id = StoreWalk(centre);
     const std::string before = StoredRecords(path).at(id);
     Draw(id);
     Sql("CREATE TRIGGER refuse_update BEFORE UPDATE ON UserFeatures BEGIN SELECT RAISE(ABORT, 'refused'); END;"
@@ -445,8 +450,7 @@ TEST_F(MouseTools, EscEndsTheLineFirstThenDrawing)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
-    FeatureRef track(MakeTrack("Walk", EastTrack(centre, 3, 100)));
-    const uint32_t id = Store(track.get());
+    const uint32_t id = StoreWalk(centre);
     Draw(id);
     View().SelectDrawTool(CQuillonView::kLineTool);
     Press(Screen(centre) + QPoint(20, 0));
@@ -476,13 +480,12 @@ TEST_F(MouseTools, ReloadWhileDrawingOrMovingLeavesNoMode)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
-    FeatureRef track(MakeTrack("Walk", EastTrack(centre, 3, 100)));
-    const uint32_t id = Store(track.get());
+    const uint32_t id = StoreWalk(centre);
     Draw(id);
     View().ReloadMaps();
     EXPECT_FALSE(View().IsDrawing());
     EXPECT_EQ(View().GetEditFeature(), nullptr);
-    EXPECT_FALSE(track->IsInEdit());
+    EXPECT_FALSE((*walk)->IsInEdit());
     ASSERT_TRUE(WaitUntil([&] { return View().IsMapLoaded() && View().GetUserFeaturesTable().GetRowCount() > 0; }));
 
     View().SetContextFeature(id);
@@ -506,8 +509,7 @@ TEST_F(MouseTools, DeletingTheTrackBeingDrawnEndsDrawingFirst)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
-    FeatureRef track(MakeTrack("Walk", EastTrack(centre, 3, 100)));
-    const uint32_t id = Store(track.get());
+    const uint32_t id = StoreWalk(centre);
     Draw(id);
     {
         FeatureOperationScope scope(View());
@@ -524,15 +526,14 @@ TEST_F(MouseTools, DrawWhileMovingEndsMovingAndDrawOnTheSameTrackDoesNothing)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
-    FeatureRef track(MakeTrack("Walk", EastTrack(centre, 3, 100)));
-    const uint32_t id = Store(track.get());
+    const uint32_t id = StoreWalk(centre);
     View().SetContextFeature(id);
     View().OnMoveFeature();
     ASSERT_TRUE(View().IsMoving());
     const int steps = View().GetUndoStack().GetCount();
     View().OnDrawFeature();
     EXPECT_FALSE(View().IsMoving());
-    EXPECT_FALSE(track->IsMoving());
+    EXPECT_FALSE((*walk)->IsMoving());
     EXPECT_TRUE(View().IsDrawing());
     EXPECT_EQ(View().GetUndoStack().GetCount(), steps + 1);
     View().OnDrawFeature();
@@ -544,8 +545,7 @@ TEST_F(MouseTools, RightClickWhileDrawingOpensTheDrawingMenuWhoseStopEndsDrawing
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
-    FeatureRef track(MakeTrack("Walk", EastTrack(centre, 3, 100)));
-    const uint32_t id = Store(track.get());
+    const uint32_t id = StoreWalk(centre);
     Draw(id);
     QStringList texts;
     bool secondOpened = true;
@@ -605,8 +605,7 @@ TEST_F(MouseTools, DrawingSetsTheToolCursorsAndStoppingRestoresTheArrow)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
-    FeatureRef track(MakeTrack("Walk", EastTrack(centre, 3, 100)));
-    const uint32_t id = Store(track.get());
+    const uint32_t id = StoreWalk(centre);
     EXPECT_FALSE(View().testAttribute(Qt::WA_SetCursor));
     Draw(id);
     EXPECT_EQ(View().cursor().hotSpot(), QPoint(1, 30)) << "the pencil's tip";
