@@ -615,3 +615,25 @@ TEST_F(MouseTools, DrawingSetsTheToolCursorsAndStoppingRestoresTheArrow)
     View().OnStopDrawing();
     EXPECT_FALSE(View().testAttribute(Qt::WA_SetCursor));
 }
+
+TEST_F(MouseTools, RubberLineIsPaintedOverTheMapAndItsErasingLeavesTheMapAsItWas)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    const uint32_t id = StoreWalk(centre);
+    Draw(id);
+    View().SelectDrawTool(CQuillonView::kLineTool);
+    const QPoint anchor = Screen(centre);
+    const QImage before = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Press(anchor + QPoint(200, 0));
+    ASSERT_TRUE(View().IsLineActive());
+    const QImage with = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Exclusive-or with white: every channel of a pixel on the line is inverted.
+    const QPoint on = anchor + QPoint(100, 0);
+    const QRgb map = before.pixel(on);
+    EXPECT_EQ(with.pixel(on) & 0xFFFFFF, ~map & 0xFFFFFF);
+    EXPECT_EQ(with.pixel(anchor + QPoint(100, 20)), before.pixel(anchor + QPoint(100, 20))) << "off the line";
+    View().OnStopCurrentOperation(); // the line goes, drawing stays
+    EXPECT_EQ(View().grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+    Release(anchor + QPoint(200, 0));
+}
