@@ -33,6 +33,8 @@ CQuillonView::CQuillonView(CQuillonDoc* document, QWidget* parent) : QWidget(par
     m_HousekeepingTimer.setInterval(kHousekeepingMs);
     connect(&m_HousekeepingTimer, &QTimer::timeout, this, [this] { OnTimer(kHousekeepingTimer); });
     RegisterCommands();
+    RegisterEditModeCommands();
+    MakeToolCursors();
 }
 
 CQuillonView::~CQuillonView()
@@ -46,6 +48,8 @@ CQuillonView::~CQuillonView()
     SaveMapScale();
     SaveMapCentre();
     SaveViewSettings();
+    // The frame is being deleted: the editing modes end without it.
+    EndEditModes(true);
     UnloadMap();
     m_BackBuffer.SetChangeHandler({});
 }

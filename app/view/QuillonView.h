@@ -21,10 +21,12 @@
 #include "render/BackBufferWindow.h"
 #include "tools/PreviewRectangles.h"
 
+#include <QCursor>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -242,6 +244,70 @@ public:
     // The operation scope running now (outermost state), or null.
     tarnwick::FeatureOperation* GetCurrentOperation() const { return m_pOperation; }
 
+    // ---- Mouse tools and editing modes (QuillonViewMouse.cpp, QuillonViewEditModes.cpp,
+    // QuillonViewContextMenu.cpp, ToolCursors.cpp) ----
+    // The drawing tools, as m_nDrawTool numbers them.
+    enum DrawTool : int { kPencilTool = 0, kEraserTool = 1, kNudgeTool = 2, kLineTool = 3, kBigNudgeTool = 4 };
+    // What the distance display was last handed: the path length, and the
+    // leg and its bearing while a straight line is drawn.
+    struct DistanceFigures {
+        bool shown = false;
+        double total = 0.0;
+        bool legShown = false;
+        double leg = 0.0;
+        double bearing = 0.0;
+    };
+    // Building a navigation route, moving, drawing, joining or presenting.
+    bool IsInEditMode() const;
+    bool IsDrawing() const { return m_bDrawing; }
+    bool IsMeasuring() const { return m_bMeasuring; }
+    bool IsMoving() const { return m_bMoving; }
+    bool IsDragging() const { return m_bDragging; }
+    bool IsLineActive() const { return m_bLineActive; }
+    bool IsContextMenuOpen() const { return m_bContextMenuOpen; }
+    int GetDrawTool() const { return m_nDrawTool; }
+    CUserFeature* GetEditFeature() const { return m_pEditFeature; }
+    CUserFeature* GetContextFeature() const { return m_pContextFeature; }
+    // The feature with the id becomes the context feature (none for 0).
+    void SetContextFeature(uint32_t id);
+    // Drawing mode on the context feature; the pencil is chosen.
+    void StartDrawing();
+    void StopDrawing();
+    void OnDrawFeature();
+    void OnStopDrawing();
+    void OnMeasureDistance();
+    void SelectDrawTool(int tool);
+    void OnMoveFeature();
+    void OnMoveToHere();
+    void OnMoveToCoords();
+    void OnStopCurrentOperation();
+    // Puts the feature's root at the ground point and stores it; the routes
+    // holding a point follow. False when the write failed (the feature is back as stored).
+    bool MovePointFeature(CUserFeature* feature, CGroundPoint point);
+    // Ends the modes of the mouse tools before the map closes; at teardown
+    // without touching the frame or the screen.
+    void EndEditModes(bool teardown);
+    // The screen's dots per inch as the tools size themselves (logicalDpiX
+    // unless a source is set).
+    int GetScreenDpi() const;
+    void SetDpiSource(std::function<int()> source) { m_dpiSource = std::move(source); }
+    // k of the tool sizes: the whole multiple of 96 dpi (at least 1) x 100 / zoom percent.
+    double GetToolScale() const;
+    // Leg length in metres and grid bearing in degrees of the line tool's line.
+    void GetLineLengthAndBearing(double& leg, double& bearing) const;
+    // The line's end for the cursor: with Shift kept on the stored direction.
+    QPoint ConstrainLineEnd(QPoint point, Qt::KeyboardModifiers modifiers) const;
+    void StoreLineDirection();
+    // Path points below 1 m take the altitude grid's value, when the series has one.
+    void FillTrackAltitudes(CUserFeature* feature);
+    void ShowDistanceText(const CStringX& text);
+    const DistanceFigures& GetDistanceFigures() const { return m_DistanceFigures; }
+    const CStringX& GetDistanceText() const { return m_strDistanceText; }
+    const CStringX& GetPopupText() const { return m_strPopupText; }
+    QRect GetDragRect() const { return m_rcDrag; }
+    // The cursor of the tool (as DrawTool numbers them).
+    const QCursor& GetToolCursor(int tool) const;
+
     // ---- Other ----
     // Message 0x709: loads the collection on the UI thread for a worker; 0.
     int OnLoadCollection(CDatabaseObjectCollection* collection);
@@ -277,6 +343,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Mouse tools and context menus (QuillonViewMouse.cpp, QuillonViewContextMenu.cpp).
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     static constexpr const char* kDatabaseFileName = "UserFeatures.mdb";
 
@@ -337,6 +407,34 @@ private:
     void InvalidateScreenRect(const QRect& rect);
     void RenumberRowsAfter(int deletedRow);
     bool AnyRowCarriesNumber(uint32_t number) const;
+
+    // Mouse tools and editing modes.
+    void RegisterEditModeCommands();
+    void OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers);
+    void OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers, bool buttonDown);
+    void OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers);
+    void OnContextMenu(QPoint globalPoint, QPoint point);
+    void HoverAt(QPoint point);
+    // Applies the drawing tool at the point; true when the path changed.
+    bool ApplyDrawTool(QPoint point, Qt::KeyboardModifiers modifiers);
+    void StartLine(QPoint point, Qt::KeyboardModifiers modifiers);
+    // The ground end of the line for the cursor, on the stored direction with Shift.
+    CGroundPoint ConstrainLineGround(QPoint point, Qt::KeyboardModifiers modifiers) const;
+    // The path end the line starts from, in ground units.
+    CGroundPoint LineAnchorGround() const;
+    void FinishLine();
+    // Stores the feature being drawn after a stroke, in an operation of its own.
+    void StoreEditFeature();
+    void ShowPathLength();
+    void InvalidateGroundRect(const CMapRect& rect);
+    void InvalidateDragRect();
+    void StopMoving();
+    void ReleaseEditFeature();
+    // Ends drawing or moving before another mode takes the edit feature.
+    void EndRunningMode();
+    void MakeToolCursors();
+    void UpdateToolCursor();
+
 
     // Commands and their update handlers.
     void RegisterCommands();
@@ -416,6 +514,20 @@ private:
     QPoint m_ptLineAnchor;
     QPoint m_ptLineEnd;
     bool m_bLineActive = false;
+    // Mouse tools.
+    int m_nDrawTool = kPencilTool;
+    int m_nLineEnd = 1;
+    double m_dLineAngle = 0.0;
+    CGroundPoint m_ptLineEndMap; // m_ptLineEnd without the rounding to pixels
+    QPoint m_ptDown;
+    QRect m_rcDrag;
+    QPoint m_ptDragLast;
+    bool m_bContextMenuOpen = false;
+    std::vector<QCursor> m_hToolCursors;
+    std::function<int()> m_dpiSource;
+    DistanceFigures m_DistanceFigures;
+    CStringX m_strDistanceText;
+    CStringX m_strPopupText;
     CGroundPoint m_ptContext;
     CGroundPoint m_ptMarker;
     LivePosition m_LivePosition;

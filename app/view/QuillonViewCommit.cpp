@@ -101,6 +101,11 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
     // A feature without an id was never stored: there is nothing to delete.
     if (!feature || !m_pDocument || feature->GetId() == 0)
         return false;
+    if (feature == m_pEditFeature) {
+        // The mode working on it ends first; this delete is the measuring route's own.
+        m_bMeasuring = false;
+        EndRunningMode();
+    }
     FeatureOperationScope scope(*this);
     if (!RaiseFeatureEvent(feature, ObjectDeleted))
         return false;

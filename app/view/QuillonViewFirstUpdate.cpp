@@ -534,9 +534,10 @@ void CQuillonView::UnloadMap()
 
 void CQuillonView::CloseMap()
 {
-    // Leaving 3D mode and ending a measurement come with those modes.
+    // Drawing, measuring and moving end first, as the user would end them.
+    EndEditModes(false);
+    // Leaving 3D mode comes with that mode.
     m_b3DMode = false;
-    m_bMeasuring = false;
     for (CUserFeature** feature : {&m_pContextFeature, &m_pEditFeature, &m_pNavRoute, &m_pPresentFeature})
         if (*feature) {
             (*feature)->Release();

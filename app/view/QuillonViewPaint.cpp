@@ -44,9 +44,18 @@ void CQuillonView::paintEvent(QPaintEvent* event)
     OnDraw(painter, event->rect());
     if (m_bLineActive) {
         // Drawn exclusive-or, as a line that a second drawing would take away.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.setPen(QPen(Qt::white, kRubberBandWidth));
         painter.drawLine(m_ptLineAnchor, m_ptLineEnd);
+    }
+    if (m_bDragging) {
+        // The drag frame of a feature being moved, drawn the same way.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(QPen(Qt::white, kRubberBandWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_rcDrag);
     }
 }
 
@@ -263,14 +272,4 @@ void CQuillonView::UpdateScaleStatus()
     }
     frame->SetStatusText0(QString::fromStdString(positionText));
     frame->SetStatusText1(QString::fromStdString(scaleText));
-}
-
-void CQuillonView::mouseMoveEvent(QMouseEvent* event)
-{
-    QWidget::mouseMoveEvent(event);
-    if (!m_pViewPort || !IsMapReady())
-        return;
-    const QPoint at = event->position().toPoint();
-    m_ptCursorMap = m_pViewPort->ScreenToGround(at.x(), at.y());
-    UpdateScaleStatus();
 }

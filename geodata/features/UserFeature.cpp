@@ -24,6 +24,7 @@ void CUserFeature::CopyFrom(const CDatabaseObject* other)
     m_description = source->m_description;
     m_type = source->m_type;
     m_path = source->m_path;
+    ForgetPathLength();
     m_group1 = source->m_group1;
     m_group2 = source->m_group2;
     m_root = source->m_root;
@@ -147,6 +148,7 @@ void CUserFeature::SetPath(const CGeoPath& path)
 {
     m_path = path;
     m_boundsValid = false;
+    ForgetPathLength();
 }
 
 CGeoPoint CUserFeature::GetEndPoint() const
@@ -177,6 +179,7 @@ void CUserFeature::Reverse()
     if (GetKind() == 0)
         return;
     m_path.Reverse();
+    ForgetPathLength();
     if (m_type == uftNavigationRoute && m_children)
         m_children->Reverse();
 }

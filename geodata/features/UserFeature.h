@@ -128,7 +128,8 @@ public:
     // tracks and routes and 9 for navigation routes; the largest value when
     // there is no grid position.
     uint64_t HitDistance(int north, int east);
-    // Metres along the path thinned at 80 m.
+    // Metres along the path thinned at 80 m. The thinning before the last
+    // point is kept, so that points appended at the end cost only themselves.
     double GetPathLength();
     // The symbol's size for a label class 1..4 (0 for others).
     int GetSymbolSize(int symbolClass) const;
@@ -297,6 +298,8 @@ private:
     void MarkDamaged(const char* reason);
     // Marks a change of the path by the mouse tools.
     void MarkPathEdited();
+    // The path changed other than by points appended at its end.
+    void ForgetPathLength() { m_lengthState.valid = false; }
     // The point at the ground position in the path's grid kind, keeping altitude and time.
     bool PointAtGround(int north, int east, int altitude, double time, CGeoPoint& point) const;
     void DrawSymbol(const tarnwick::IFeatureViewport& viewport, QPainter& painter, QPoint at, bool visible,
@@ -346,6 +349,17 @@ private:
     int32_t m_labelFontHeight = 0;
     int32_t m_gridKind = 0;
     std::unique_ptr<CDatabaseObjectCollection> m_children;
+    // GetPathLength's thinning up to the point before the last.
+    struct LengthState {
+        bool valid = false;
+        int gridKind = 0;
+        int next = 0; // the first point not yet judged
+        CGeoPoint first;
+        CGeoPoint judged; // the point before next
+        CGeoPath::ThinState thin;
+        double length = 0.0; // along the kept points up to thin.kept
+    };
+    LengthState m_lengthState;
     // Why the last Read found the record damaged; null when it was sound.
     const char* m_readDamage = nullptr;
 };

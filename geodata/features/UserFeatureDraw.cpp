@@ -183,15 +183,29 @@ void CUserFeature::DrawPath(const tarnwick::IFeatureViewport& viewport, QPainter
     auto isDubious = [&](size_t segment) {
         return markDubious && sources[segment]->SquaredGridDistance(*sources[segment + 1]) > dubious;
     };
-    // Runs of segments with one pen, in polylines of at most kChunk points.
+    // Runs of segments with one pen, in polylines of at most kChunk points;
+    // a chunk wholly outside the clip is not stroked (a long track being
+    // drawn is painted a piece at a time).
+    const QRect reach = clip.adjusted(-2 * w, -2 * w, 2 * w, 2 * w);
     size_t start = 0;
     while (start + 1 < pixels.size()) {
         const bool wideRun = isDubious(start);
         size_t end = start + 1;
-        while (end + 1 < pixels.size() && end - start + 1 < kChunk && isDubious(end) == wideRun)
+        int left = std::min(pixels[start].x(), pixels[end].x());
+        int right = std::max(pixels[start].x(), pixels[end].x());
+        int top = std::min(pixels[start].y(), pixels[end].y());
+        int bottom = std::max(pixels[start].y(), pixels[end].y());
+        while (end + 1 < pixels.size() && end - start + 1 < kChunk && isDubious(end) == wideRun) {
             ++end;
-        painter.setPen(wideRun ? wide : line);
-        painter.drawPolyline(pixels.data() + start, static_cast<int>(end - start + 1));
+            left = std::min(left, pixels[end].x());
+            right = std::max(right, pixels[end].x());
+            top = std::min(top, pixels[end].y());
+            bottom = std::max(bottom, pixels[end].y());
+        }
+        if (reach.intersects(QRect(QPoint(left, top), QPoint(right, bottom)))) {
+            painter.setPen(wideRun ? wide : line);
+            painter.drawPolyline(pixels.data() + start, static_cast<int>(end - start + 1));
+        }
         start = end;
     }
 

@@ -36,6 +36,7 @@ void CUserFeature::MarkPathEdited()
 {
     m_edited = true;
     m_boundsValid = false;
+    ForgetPathLength();
 }
 
 bool CUserFeature::PointAtGround(int north, int east, int altitude, double time, CGeoPoint& point) const
@@ -115,6 +116,7 @@ bool CUserFeature::EditInCircle(int centreNorth, int centreEast, CMapRect& rect,
     if (!anyRun)
         return false;
     m_boundsValid = false;
+    ForgetPathLength();
 
     // Tidy the edited stretch: no crowded points, no long gaps.
     int o = std::max(firstInside - 1, 0);
@@ -231,7 +233,11 @@ void CUserFeature::ExtendEnd(bool atEnd, int north, int east, CMapRect& rect, in
         }
     }
     rect = BoxAround(from.north, from.east, north, east, kMargin, m_path.GetGridKind());
-    MarkPathEdited();
+    // Points appended at the end leave the length's thinning as it was.
+    m_edited = true;
+    m_boundsValid = false;
+    if (!atEnd)
+        ForgetPathLength();
 }
 
 // ---------------------------------------------------------------- splitting
@@ -251,6 +257,7 @@ std::unique_ptr<CUserFeature> CUserFeature::SplitAtPoint(int north, int east)
         piece->m_root = second->GetAt(0);
     piece->m_boundsValid = false;
     m_boundsValid = false;
+    ForgetPathLength();
     return piece;
 }
 

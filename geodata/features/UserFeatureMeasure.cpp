@@ -128,7 +128,37 @@ uint64_t CUserFeature::HitDistance(int north, int east)
 
 double CUserFeature::GetPathLength()
 {
-    return GetPath().Thin(80)->GetLength();
+    constexpr double kThinning = 80;
+    const CGeoPath& path = GetPath();
+    const int count = path.GetCount();
+    if (count < 2)
+        return 0.0;
+    LengthState& state = m_lengthState;
+    const auto same = [](const CGeoPoint& a, const CGeoPoint& b) {
+        return a.latitude == b.latitude && a.longitude == b.longitude && a.north == b.north && a.east == b.east;
+    };
+    // Carried on only while the judged points are still there as they were.
+    const bool carries = state.valid && state.gridKind == path.GetGridKind() && state.next <= count &&
+                         same(path.GetAt(0), state.first) && same(path.GetAt(state.next - 1), state.judged);
+    if (!carries) {
+        state = LengthState();
+        state.valid = true;
+        state.gridKind = path.GetGridKind();
+        state.next = 1;
+        state.first = state.judged = state.thin.kept = path.GetAt(0);
+    }
+    for (; state.next < count - 1; ++state.next) {
+        const CGeoPoint& point = path.GetAt(state.next);
+        CGeoPath::ThinPoint(state.thin, point, false, kThinning,
+                            [&](const CGeoPoint& kept) { state.length += state.thin.kept.DistanceTo(kept); });
+        state.judged = point;
+    }
+    // The last point is always kept: judged on a copy, as it may not stay the last.
+    CGeoPath::ThinState last = state.thin;
+    double tail = 0.0;
+    CGeoPath::ThinPoint(last, path.GetAt(count - 1), true, kThinning,
+                        [&](const CGeoPoint& kept) { tail += last.kept.DistanceTo(kept); });
+    return state.length + tail;
 }
 
 int CUserFeature::GetSymbolSize(int symbolClass) const

@@ -104,6 +104,7 @@ void CUserFeature::ReadXml(const CXmlObject& row)
 
 void CUserFeature::ReadXmlRow(const CXmlObject& row, int depth)
 {
+    ForgetPathLength();
     SetName(row.GetString("Name"));
     m_description = row.GetString("Description");
     m_group1 = row.GetString("Group1");

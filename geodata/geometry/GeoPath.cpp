@@ -666,39 +666,12 @@ std::unique_ptr<CGeoPath> CGeoPath::Thin(double spacing) const
     if (m_points.empty()) {
         return result;
     }
-    const double third = spacing / 3;
-    const auto distance = [](const CGeoPoint& a, const CGeoPoint& b) {
-        return std::sqrt(static_cast<double>(a.SquaredGridDistance(b)));
-    };
     result->AddCopy(m_points[0]);
-    CGeoPoint kept = m_points[0];
-    bool pending = false;
-    CGeoPoint candidate;
+    ThinState state;
+    state.kept = m_points[0];
     const size_t last = m_points.size() - 1;
-    for (size_t g = 1; g <= last; ++g) {
-        const CGeoPoint& c = m_points[g];
-        const bool isLast = g == last;
-        bool far = distance(c, kept) >= spacing || isLast;
-        if (pending && distance(c, candidate) > third && distance(candidate, kept) > third) {
-            const double a1 = kept.BearingTo(candidate.north, candidate.east);
-            const double a2 = candidate.BearingTo(c.north, c.east);
-            if (std::fabs(a2 - a1) > 0.5235987755833333) {
-                // The candidate is a turning point; the current point is judged against it.
-                result->AddCopy(candidate);
-                kept = candidate;
-                pending = false;
-                far = distance(c, kept) >= spacing || isLast;
-            }
-        }
-        if (far) {
-            result->AddCopy(c);
-            kept = c;
-            pending = false;
-        } else if (!pending || distance(c, candidate) > third) {
-            candidate = c;
-            pending = true;
-        }
-    }
+    for (size_t g = 1; g <= last; ++g)
+        ThinPoint(state, m_points[g], g == last, spacing, [&](const CGeoPoint& kept) { result->AddCopy(kept); });
     return result;
 }
 

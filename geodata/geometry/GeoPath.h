@@ -8,6 +8,7 @@
 #include "geodata/geometry/Geometry.h"
 #include "geodata/geometry/MapRect.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -91,6 +92,16 @@ public:
 
     // ---- Simplification and resampling ----
     std::unique_ptr<CGeoPath> Thin(double spacing) const;
+    // Thin's state between two points: the point kept last and a candidate turning point.
+    struct ThinState {
+        CGeoPoint kept;
+        CGeoPoint candidate;
+        bool pending = false;
+    };
+    // Thin's judgement of one point after the first (the path's last point
+    // is always kept). keep sees each kept point before it becomes state.kept.
+    template <typename Keep>
+    static void ThinPoint(ThinState& state, const CGeoPoint& point, bool isLast, double spacing, Keep&& keep);
     bool IsWorthThinning() const;
     // Corridor thinning to at most maxPoints points (at least the two ends);
     // ends for any coordinates, in passes logarithmic in the largest deviation.
@@ -146,3 +157,32 @@ private:
     int32_t m_growthTarget = 0;
     int32_t m_gridKind = 0;
 };
+
+template <typename Keep>
+void CGeoPath::ThinPoint(ThinState& state, const CGeoPoint& c, bool isLast, double spacing, Keep&& keep)
+{
+    const double third = spacing / 3;
+    const auto distance = [](const CGeoPoint& a, const CGeoPoint& b) {
+        return std::sqrt(static_cast<double>(a.SquaredGridDistance(b)));
+    };
+    bool far = distance(c, state.kept) >= spacing || isLast;
+    if (state.pending && distance(c, state.candidate) > third && distance(state.candidate, state.kept) > third) {
+        const double a1 = state.kept.BearingTo(state.candidate.north, state.candidate.east);
+        const double a2 = state.candidate.BearingTo(c.north, c.east);
+        if (std::fabs(a2 - a1) > 0.5235987755833333) {
+            // The candidate is a turning point; the current point is judged against it.
+            keep(state.candidate);
+            state.kept = state.candidate;
+            state.pending = false;
+            far = distance(c, state.kept) >= spacing || isLast;
+        }
+    }
+    if (far) {
+        keep(c);
+        state.kept = c;
+        state.pending = false;
+    } else if (!state.pending || distance(c, state.candidate) > third) {
+        state.candidate = c;
+        state.pending = true;
+    }
+}

@@ -380,3 +380,39 @@ TEST(UserFeatureGeometry, LatLonExtentAcrossTheAntimeridian)
 }
 
 } // namespace
+
+// The length is carried on over points appended at the end, and computed
+// afresh after any other change: always what thinning the whole path gives.
+TEST(UserFeatureGeometry, PathLengthFollowsAppendsAndOtherChangesAlike)
+{
+    auto track = Track({{0, 0}, {0, 40}});
+    const auto whole = [&] { return track->GetPath().Thin(80)->GetLength(); };
+    EXPECT_DOUBLE_EQ(track->GetPathLength(), whole());
+    CMapRect rect;
+    // A winding walk: turns make turning points, short steps candidates.
+    int north = 0;
+    int east = 40;
+    for (int i = 1; i <= 120; ++i) {
+        north += (i % 7 < 3) ? 35 : -12;
+        east += (i % 5 == 0) ? -60 : 25;
+        track->ExtendEnd(true, kNorth + north, kEast + east, rect, 30);
+        ASSERT_DOUBLE_EQ(track->GetPathLength(), whole()) << "after append " << i;
+    }
+    // Changes that are not appends: the nudge, the eraser, the start, a new path.
+    EXPECT_TRUE(track->EditInCircle(kNorth + north / 2, kEast + east / 2, rect, 200));
+    EXPECT_DOUBLE_EQ(track->GetPathLength(), whole());
+    EXPECT_TRUE(track->EraseEndsInCircle(kNorth + north, kEast + east, rect, 100));
+    EXPECT_DOUBLE_EQ(track->GetPathLength(), whole());
+    track->ExtendEnd(false, kNorth - 500, kEast, rect, 30);
+    EXPECT_DOUBLE_EQ(track->GetPathLength(), whole());
+    track->Reverse();
+    EXPECT_DOUBLE_EQ(track->GetPathLength(), whole());
+    // A point changed in place through the path itself is noticed too when it was the last judged.
+    CGeoPath& path = track->GetPath();
+    path.GetAt(path.GetCount() - 2) = Ground(kNorth + 9000, kEast + 9000);
+    path.GetAt(path.GetCount() - 2).EnsureGrid(csNZTM);
+    EXPECT_DOUBLE_EQ(track->GetPathLength(), whole());
+    auto other = Track({{0, 0}, {300, 0}, {300, 300}});
+    track->CopyFrom(other.get());
+    EXPECT_DOUBLE_EQ(track->GetPathLength(), whole());
+}

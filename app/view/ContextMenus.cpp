@@ -1,0 +1,114 @@
+// The choice of the map view's right-button menu and the items of its menus.
+#include "app/view/ContextMenus.h"
+
+namespace tarnwick {
+
+namespace {
+
+using Item = ContextMenuItem;
+
+constexpr Item C(int command)
+{
+    return {Item::Command, command, nullptr};
+}
+constexpr Item kSeparator{Item::Separator, 0, nullptr};
+constexpr Item Sub(const char* caption)
+{
+    return {Item::SubMenu, 0, caption};
+}
+constexpr Item kEnd{Item::EndSubMenu, 0, nullptr};
+
+constexpr Item kMenu218[] = {C(222), C(219)};
+constexpr Item kMenu220[] = {C(222), C(221), C(219), kSeparator, C(31830), C(31807)};
+constexpr Item kMenu226[] = {C(31866), C(32003), Sub("Export nearby"), C(31969), C(31970), C(31999), kEnd,
+                             Sub("New"), C(31825), C(31972), C(32008), kEnd};
+constexpr Item kMenu239[] = {C(31866), C(31813)};
+constexpr Item kMenu287[] = {C(31990)};
+constexpr Item kMenu31956[] = {C(31958)};
+constexpr Item kMenu31957[] = {C(31866), C(32003), Sub("Export nearby"), C(31969), C(31970), C(31980), kEnd,
+                               Sub("New"), C(31825), C(31972), C(32008), kEnd,
+                               Sub("Map object"), C(31984), C(31983), kEnd};
+constexpr Item kMenu31960[] = {C(32003), Sub("Export nearby"), C(31969), C(31970), C(31999), kEnd,
+                               Sub("New"), C(31825), C(32008), kEnd};
+constexpr Item kMenu31961[] = {Sub("Export to"), C(31819), C(203), C(31901), kEnd, C(31810), C(197), C(31942),
+                               C(31830), C(31807), Sub("New"), C(31825), C(31838), kEnd};
+constexpr Item kMenu31962[] = {C(222), C(219), C(32002), kSeparator, C(31830), C(31807)};
+constexpr Item kMenu32004[] = {C(222), C(219), C(31810), kSeparator, C(31830), C(31807)};
+
+ContextMenuId ChooseByMode(const ContextMenuState& state)
+{
+    using enum ContextFeatureKind;
+    if (state.presenting)
+        return kStopPresentationMenu;
+    if (state.joining)
+        return kJoiningMenu;
+    if (state.moving)
+        return kMovingMenu;
+    if (state.drawing)
+        return kDrawingMenu;
+    if (state.buildingNavRoute) {
+        switch (state.feature) {
+        case None:
+            return kNavRouteNewPointMenu;
+        case Point:
+            return state.pointInBuiltRoute ? kNavRouteHeldPointMenu : kNavRoutePointMenu;
+        default:
+            return state.featureIsBuiltRoute ? kNavRouteBuiltMenu : kNavRouteNewPointMenu;
+        }
+    }
+    if (!state.userFeaturesShown)
+        return kHiddenFeaturesMenu;
+    switch (state.feature) {
+    case None:
+        return state.vectorSeries ? kVectorMapMenu : state.mode3D ? kMap3DMenu : kMapMenu;
+    case Point:
+        return state.mode3D ? kPoint3DMenu : kFeatureMenu;
+    default:
+        return state.mode3D ? kFeature3DMenu : kFeatureMenu;
+    }
+}
+
+} // namespace
+
+ContextMenuId ChooseContextMenu(const ContextMenuState& state)
+{
+    if (state.mode3D && state.flightPlaying)
+        return kStopPlayMenu;
+    if (state.manageWindowOpen)
+        return state.feature != ContextFeatureKind::None ? kFeatureMenu : kNoContextMenu;
+    if (!state.ready)
+        return kNoContextMenu;
+    return ChooseByMode(state);
+}
+
+std::span<const ContextMenuItem> ContextMenuItems(ContextMenuId menu)
+{
+    switch (menu) {
+    case kNavRouteNewPointMenu:
+        return kMenu218;
+    case kNavRoutePointMenu:
+        return kMenu220;
+    case kMapMenu:
+        return kMenu226;
+    case kHiddenFeaturesMenu:
+        return kMenu239;
+    case kStopPlayMenu:
+        return kMenu287;
+    case kStopPresentationMenu:
+        return kMenu31956;
+    case kVectorMapMenu:
+        return kMenu31957;
+    case kMap3DMenu:
+        return kMenu31960;
+    case kPoint3DMenu:
+        return kMenu31961;
+    case kNavRouteBuiltMenu:
+        return kMenu31962;
+    case kNavRouteHeldPointMenu:
+        return kMenu32004;
+    default:
+        return {};
+    }
+}
+
+} // namespace tarnwick

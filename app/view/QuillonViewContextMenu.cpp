@@ -1,0 +1,140 @@
+// The right button on the map: the menu for the mode and the feature under
+// the mouse, made from the menus' items, brought up to date by the command
+// router, run modally and its choice routed once it has closed.
+#include "app/view/QuillonView.h"
+
+#include "app/commands/CommandRouter.h"
+#include "app/commands/CommandTable.h"
+#include "app/shell/MainFrame.h"
+#include "app/view/ContextMenus.h"
+#include "foundation/CommandTarget.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
+#include "render/BaseQuillonViewPort.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include <vector>
+
+using namespace tarnwick;
+
+namespace {
+
+enum MenuCommand : int { kStopJoining = 111, kStopMoving = 31810, kMoveToHere = 106, kMoveToCoords = 108 };
+
+ContextFeatureKind KindOf(const CUserFeature* feature)
+{
+    if (!feature)
+        return ContextFeatureKind::None;
+    if (feature->GetType() == uftNavigationRoute)
+        return ContextFeatureKind::NavRoute;
+    return feature->IsTrackOrRoute() ? ContextFeatureKind::TrackOrRoute : ContextFeatureKind::Point;
+}
+
+QAction* AddCommandItem(QMenu* menu, int command)
+{
+    const CommandInfo* row = FindCommand(command);
+    QAction* action = menu->addAction(row ? QString::fromUtf8(row->text) : QString::number(command));
+    CommandTarget::SetCommandId(action, command);
+    return action;
+}
+
+// The items of a resource menu; sub-menus one level deep.
+void FillMenu(QMenu& top, std::span<const ContextMenuItem> items)
+{
+    QMenu* menu = &top;
+    for (const ContextMenuItem& item : items) {
+        switch (item.kind) {
+        case ContextMenuItem::Command:
+            AddCommandItem(menu, item.command);
+            break;
+        case ContextMenuItem::Separator:
+            menu->addSeparator();
+            break;
+        case ContextMenuItem::SubMenu:
+            menu = top.addMenu(QString::fromUtf8(item.caption));
+            break;
+        case ContextMenuItem::EndSubMenu:
+            menu = &top;
+            break;
+        }
+    }
+}
+
+std::vector<int> CodeMenuCommands(ContextMenuId id)
+{
+    switch (id) {
+    case kJoiningMenu:
+        return {kStopJoining};
+    case kMovingMenu:
+        return {kStopMoving, kMoveToHere, kMoveToCoords};
+    case kDrawingMenu:
+        return {ID_STOP_DRAWING};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void CQuillonView::contextMenuEvent(QContextMenuEvent* event)
+{
+    OnContextMenu(event->globalPos(), event->pos());
+    event->accept();
+}
+
+void CQuillonView::OnContextMenu(QPoint globalPoint, QPoint point)
+{
+    if (m_bContextMenuOpen)
+        return;
+    ContextMenuState state;
+    state.flightPlaying = false; // 3D flights come with 3D mode
+    state.mode3D = m_b3DMode;
+    state.manageWindowOpen = m_hManageFeaturesWnd != nullptr;
+    state.ready = IsMapReady() && !m_bGpsBusy && !m_bInitialising && m_pViewPort;
+    state.presenting = m_bPresenting;
+    state.joining = m_bJoining;
+    state.moving = m_bMoving;
+    state.drawing = m_bDrawing;
+    state.buildingNavRoute = m_bBuildingNavRoute;
+    state.userFeaturesShown = m_Options.ShowUserFeaturesOnScreen;
+    const CSourceMap* series = GetCurrentSourceMap();
+    state.vectorSeries = series && series->bDigital && series->iDigitalFormat == 1;
+    state.feature = KindOf(m_pContextFeature);
+    state.featureIsBuiltRoute = m_pContextFeature && m_pContextFeature == m_pNavRoute;
+    if (m_pNavRoute && m_pContextFeature && m_pNavRoute->FindChildren())
+        state.pointInBuiltRoute = m_pNavRoute->FindChildren()->FindIndex(m_pContextFeature->GetId()) >= 0;
+
+    if (!state.manageWindowOpen && state.ready) {
+        m_PopupWnd.shown = false;
+        if (m_PopupWnd.window)
+            m_PopupWnd.window->hide();
+        m_ptContext = m_pViewPort->ScreenToGround(point.x(), point.y());
+    }
+    const ContextMenuId id = ChooseContextMenu(state);
+    // The feature menus and the 3D menus come with the Parts that fill them.
+    if (id == kNoContextMenu || id == kFeatureMenu || id == kFeature3DMenu || id == kStopPlayMenu ||
+        id == kMap3DMenu || id == kPoint3DMenu)
+        return;
+
+    QMenu menu(this);
+    std::span<const ContextMenuItem> items = ContextMenuItems(id);
+    if (!items.empty())
+        FillMenu(menu, items);
+    else
+        for (int command : CodeMenuCommands(id))
+            AddCommandItem(&menu, command);
+    CMainFrame* frame = GetMainFrame();
+    CommandRouter* router = frame ? frame->GetRouter() : nullptr;
+    if (router)
+        router->UpdateMenu(&menu);
+    int chosen = 0;
+    connect(&menu, &QMenu::triggered, this, [&chosen](QAction* action) { chosen = CommandTarget::CommandIdOf(action); });
+    m_bContextMenuOpen = true;
+    menu.exec(globalPoint);
+    m_bContextMenuOpen = false;
+    if (chosen != 0 && router)
+        router->Execute(chosen);
+}
