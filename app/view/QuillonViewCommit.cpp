@@ -142,6 +142,9 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
         m_pContextFeature->Release();
         m_pContextFeature = nullptr;
     }
+    // A join waiting for a deleted feature would write it back.
+    if (m_pJoinFeature && m_pJoinFeature->GetId() == id)
+        StopJoining();
     if (m_pViewPort)
         m_pViewPort->LoadVisibleFeatures();
     return scope.End();

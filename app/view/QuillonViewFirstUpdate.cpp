@@ -534,6 +534,8 @@ void CQuillonView::CloseMap()
     // Leaving 3D mode and ending a measurement come with those modes.
     m_b3DMode = false;
     m_bMeasuring = false;
+    // A join must not carry a feature of this file into the next one.
+    StopJoining();
     for (CUserFeature** feature : {&m_pContextFeature, &m_pEditFeature, &m_pNavRoute, &m_pPresentFeature})
         if (*feature) {
             (*feature)->Release();
