@@ -7,6 +7,7 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
+#include "foundation/CommandUpdate.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/SQLiteDatabase.h"
 #include "foundation/SQLiteDatabaseManager.h"
@@ -15,6 +16,7 @@
 #include "geodata/tables/Query.h"
 #include "platform/MessageBox.h"
 
+#include <QAction>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -803,3 +805,271 @@ TEST_F(FeatureOperations, SelectFeaturesInRange)
     view.SelectFeaturesInRange(*wider, centre, 3);
     EXPECT_EQ(names(*wider), (std::vector<std::string>{"Away", "Far", "Near", "Passing"}));
 }
+
+// ---------------------------------------------------------------- commands
+
+TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
+{
+    FeatureRef track(MakeTrack("T", Line({5456000, 1743000}, 5, 100)));
+    FeatureRef point(MakePoint("P", {5455000, 1743000}));
+    Start({track.get(), point.get()});
+    CQuillonView& view = View();
+    auto enabled = [&](int id) {
+        QAction action;
+        CommandUpdate update(&action, id);
+        EXPECT_TRUE(view.RunUpdate(update)) << id;
+        return action.isEnabled();
+    };
+    struct Case {
+        int command;
+        bool none;  // no context feature
+        bool place; // a point is the context feature
+        bool path;  // a track is
+    } cases[] = {
+        {31807, false, true, true},  {31972, true, true, true},    {31847, false, false, true},
+        {32034, false, false, true}, {31872, true, true, true},    {117, true, true, true},
+        {111, true, true, true},     {31984, true, true, true},    {31830, false, false, false},
+        {31825, false, false, false}, {31824, false, false, false}, {31912, false, false, false},
+        {31864, false, false, false},
+    };
+    for (const Case& c : cases) {
+        view.SetContextFeature(0);
+        EXPECT_EQ(enabled(c.command), c.none) << c.command;
+        view.SetContextFeature(point->GetId());
+        EXPECT_EQ(enabled(c.command), c.place) << c.command;
+        view.SetContextFeature(track->GetId());
+        EXPECT_EQ(enabled(c.command), c.path) << c.command;
+    }
+    // The joining commands wait while the management window is open.
+    QWidget window;
+    world.Access().ManageFeaturesWindow() = &window;
+    EXPECT_FALSE(enabled(31872) || enabled(117) || enabled(111));
+    EXPECT_TRUE(enabled(31847));
+    world.Access().ManageFeaturesWindow() = nullptr;
+}
+
+// ---------------------------------------------------------------- failures
+
+namespace {
+
+// The features every refused operation starts from: a timed track with a
+// track near its start, two points in two navigation routes.
+struct Stock {
+    uint32_t track = 0;
+    uint32_t other = 0;
+    uint32_t p1 = 0;
+    uint32_t p2 = 0;
+    uint32_t r1 = 0;
+    uint32_t r2 = 0;
+};
+
+struct RefusedOperation {
+    const char* name;
+    // Runs the operation with every question answered Yes.
+    std::function<void(CQuillonView&, CQuillonDoc&, const Stock&)> run;
+};
+
+CUserFeature* LiveIn(CQuillonDoc& document, uint32_t id)
+{
+    return dynamic_cast<CUserFeature*>(document.GetObject(&CUserFeature::ClassInfo, id));
+}
+
+void WithLive(CQuillonDoc& document, uint32_t id, const std::function<void(CUserFeature*)>& body)
+{
+    FeatureRef feature(LiveIn(document, id));
+    ASSERT_NE(feature.get(), nullptr) << id;
+    body(feature.get());
+}
+
+const RefusedOperation kRefusedOperations[] = {
+    {"split",
+     [](CQuillonView& view, CQuillonDoc& document, const Stock& s) {
+         WithLive(document, s.track, [&](CUserFeature* f) { view.SplitTrack(f, {5456010, 1743525}); });
+     }},
+    {"split_at_time_gaps",
+     [](CQuillonView& view, CQuillonDoc& document, const Stock& s) {
+         WithLive(document, s.track, [&](CUserFeature* f) { view.SplitAtTimeGaps(f, 2.0); });
+     }},
+    {"smooth",
+     [](CQuillonView& view, CQuillonDoc& document, const Stock& s) {
+         WithLive(document, s.track, [&](CUserFeature* f) { view.RemoveExcessTrackPoints(f); });
+     }},
+    {"join",
+     [](CQuillonView& view, CQuillonDoc& document, const Stock& s) {
+         FeatureRef first(LiveIn(document, s.track));
+         FeatureRef second(LiveIn(document, s.other));
+         first->SetJoinEnd(1);
+         second->SetJoinEnd(2);
+         view.JoinFeatures(&view, first.get(), second.get());
+         first->SetJoinEnd(0);
+         second->SetJoinEnd(0);
+     }},
+    {"join_mode",
+     [](CQuillonView& view, CQuillonDoc&, const Stock& s) {
+         view.SetContextFeature(s.other);
+         view.SetContextPoint({5456000, 1742950});
+         view.OnJoin();
+         view.SetContextFeature(s.track);
+         view.SetContextPoint({5456000, 1743000});
+         view.OnJoinToThis();
+         view.OnStopJoining();
+         view.SetContextFeature(s.p2);
+     }},
+    {"convert",
+     [](CQuillonView& view, CQuillonDoc& document, const Stock& s) {
+         WithLive(document, s.track, [&](CUserFeature* f) { view.ConvertTrackToNavRoute(f, 50, 20, true); });
+     }},
+    {"delete_point_in_two_routes",
+     [](CQuillonView& view, CQuillonDoc&, const Stock& s) {
+         view.SetContextFeature(s.p1);
+         view.OnDeleteFeature();
+         view.SetContextFeature(s.p2);
+     }},
+    {"delete_route_with_waypoints",
+     [](CQuillonView& view, CQuillonDoc&, const Stock& s) {
+         view.SetContextFeature(s.r1);
+         view.OnDeleteFeature();
+         view.SetContextFeature(s.p2);
+     }},
+    {"delete_several",
+     [](CQuillonView& view, CQuillonDoc& document, const Stock& s) {
+         CDatabaseObjectCollection chosen(&CUserFeature::ClassInfo, &document);
+         for (uint32_t id : {s.r2, s.other, s.p2})
+             chosen.AddId(id);
+         view.DeleteFeatures(&chosen);
+     }},
+    {"new_track",
+     [](CQuillonView& view, CQuillonDoc&, const Stock& s) {
+         view.SetContextPoint({5455500, 1744000});
+         view.OnNewTrack();
+         view.SetContextFeature(s.p2);
+     }},
+    {"search_result",
+     [](CQuillonView& view, CQuillonDoc&, const Stock&) {
+         view.CreateFeatureFromSearchResult("Found", "", 5455500, 1744000);
+     }},
+    {"undo_of_a_split",
+     [](CQuillonView& view, CQuillonDoc&, const Stock&) { view.OnUndo(); }},
+};
+
+class FeatureOperationsRefused : public FeatureOperations, public ::testing::WithParamInterface<RefusedOperation> {
+protected:
+    void StartStock()
+    {
+        FeatureRef track(TimedTrack("Day_1"));
+        FeatureRef other(MakeTrack("Lead", Line({5456000, 1742000}, 20, 50)));
+        FeatureRef p1(MakePoint("Z7", {5455000, 1743000}));
+        FeatureRef p2(MakePoint("P2", {5455500, 1743500}));
+        Start({track.get(), other.get(), p1.get(), p2.get()});
+        stock = {track->GetId(), other->GetId(), p1->GetId(), p2->GetId()};
+        CQuillonView& view = View();
+        FeatureRef r1(MakeNavRoute("R1", {Hold(stock.p1), Hold(stock.p2)}));
+        FeatureRef r2(MakeNavRoute("R2", {Hold(stock.p1)}));
+        ASSERT_TRUE(view.SaveFeature(r1.get()));
+        ASSERT_TRUE(view.SaveFeature(r2.get()));
+        stock.r1 = r1->GetId();
+        stock.r2 = r2->GetId();
+        held.clear();
+        // One step on each stack: a split undone and redone, then an edit undone.
+        WithLive(Document(), stock.track, [&](CUserFeature* f) { ASSERT_TRUE(view.SplitTrack(f, {5456000, 1744525})); });
+        view.PushUndoItem("redone", ukEdit);
+        view.OnUndo();
+        view.SetContextFeature(stock.p2);
+    }
+    // Refuses the k-th write to either table from now on (0: none).
+    void InstallRefusal()
+    {
+        Sql("CREATE TEMP TABLE refusal(n INTEGER, k INTEGER); INSERT INTO refusal VALUES (0, 0);");
+        int n = 0;
+        for (const char* table : {"UserFeatures", "UniqueId"})
+            for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+                Sql("CREATE TEMP TRIGGER refuse_" + std::to_string(n++) + " BEFORE " + event + " ON main." + table +
+                    " BEGIN UPDATE refusal SET n = n + 1; "
+                    "SELECT RAISE(ABORT, 'refused by the test') FROM refusal WHERE n = k; END;");
+    }
+    void Refuse(int k) { Sql("UPDATE refusal SET n = 0, k = " + std::to_string(k) + ";"); }
+
+    Stock stock;
+};
+
+} // namespace
+
+// Refused at each of its writes in turn, the operation leaves the file, the
+// table, the cache, the numbers, both stacks and the context feature as they
+// were and says why once; past its last write it completes.
+TEST_P(FeatureOperationsRefused, AtEveryWriteLeavesEverythingAsItWas)
+{
+    StartStock();
+    CQuillonView& view = View();
+    const ViewState before = Capture();
+    InstallRefusal();
+    int k = 1;
+    for (; k < 400; ++k) {
+        SCOPED_TRACE("write " + std::to_string(k));
+        Refuse(k);
+        std::vector<MessageBoxRequest> errors;
+        {
+            ScriptedBoxes boxes;
+            GetParam().run(view, Document(), stock);
+            for (const MessageBoxRequest& request : boxes.Requests())
+                if (request.caption == "Error")
+                    errors.push_back(request);
+        }
+        if (errors.empty())
+            break;
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].text.find("refused by the test"), std::string::npos) << errors[0].text;
+        ASSERT_EQ(Capture(), before);
+        ExpectCacheMatchesFile();
+        EXPECT_FALSE(view.IsJoining());
+    }
+    EXPECT_GT(k, 1) << "the operation writes";
+    EXPECT_LT(k, 400);
+    EXPECT_TRUE(Capture() != before) << "past its last write it is stored";
+}
+
+// A file that cannot grow: the operation completes whole or not at all.
+TEST_P(FeatureOperationsRefused, OnAFullFileCompletesWholeOrNotAtAll)
+{
+    StartStock();
+    CQuillonView& view = View();
+    Sql("VACUUM;");
+    const int64_t pages = SqlNumber("PRAGMA page_count;");
+    Sql("PRAGMA max_page_count = " + std::to_string(pages) + ";");
+    const ViewState before = Capture();
+    std::vector<MessageBoxRequest> errors;
+    {
+        ScriptedBoxes boxes;
+        GetParam().run(view, Document(), stock);
+        for (const MessageBoxRequest& request : boxes.Requests())
+            if (request.caption == "Error")
+                errors.push_back(request);
+    }
+    if (!errors.empty()) {
+        EXPECT_EQ(errors.size(), 1u);
+        EXPECT_EQ(Capture(), before);
+    }
+    ExpectCacheMatchesFile();
+}
+
+// A file that takes no writes at all.
+TEST_P(FeatureOperationsRefused, OnAReadOnlyFileChangesNothing)
+{
+    StartStock();
+    CQuillonView& view = View();
+    Sql("PRAGMA query_only = 1;");
+    const ViewState readOnly = Capture();
+    {
+        ScriptedBoxes boxes;
+        GetParam().run(view, Document(), stock);
+        size_t count = 0;
+        for (const MessageBoxRequest& request : boxes.Requests())
+            count += request.caption == "Error";
+        EXPECT_EQ(count, 1u) << "a file that takes no writes";
+    }
+    EXPECT_EQ(Capture(), readOnly);
+    ExpectCacheMatchesFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FeatureOperationsRefused, ::testing::ValuesIn(kRefusedOperations),
+                         [](const ::testing::TestParamInfo<RefusedOperation>& info) { return info.param.name; });
