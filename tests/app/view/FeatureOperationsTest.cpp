@@ -15,6 +15,8 @@
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
 #include "platform/MessageBox.h"
+#include "support/PackedSeriesWriter.h"
+#include "support/VectorSegmentWriter.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -771,6 +773,86 @@ TEST_F(FeatureOperations, SearchResultBecomesAPlaceWithoutAStep)
     EXPECT_EQ(place->GetShortName(), CUserFeature::MakeGpsName("Mount Taranaki summit", 6, false));
     EXPECT_EQ(place->GetTrackColor(), 0x00FF00);
     EXPECT_EQ(StoredRecords(path).at(id), RecordOf(*place.get()));
+    EXPECT_TRUE(view.GetUndoStack().IsEmpty());
+}
+
+// A vector series packed into one file whose map object 5 (a road with the
+// label "Main<tab>Road") runs through segments (1, 1) and (1, 2) and again in
+// segment (1, 3); an area of the object in segment (1, 1) is what a click finds.
+void WriteRoadSeries(const std::string& folder)
+{
+    constexpr int kOriginSegments = 10;
+    auto feature = [](bool hitTestable, bool collectable, std::vector<VectorPointSpec> points) {
+        VectorFeatureSpec spec;
+        spec.id = 5;
+        spec.code = 100;
+        spec.hitTestable = hitTestable;
+        spec.collectable = collectable;
+        spec.label = "Main\tRoad";
+        spec.parts.push_back({std::move(points)});
+        return spec;
+    };
+    const int n = kViewNorthOrigin - 1500;
+    const int e = kViewEastOrigin;
+    const std::vector<std::pair<int, std::vector<VectorFeatureSpec>>> segments = {
+        {1,
+         {feature(true, false, {{e + 1100, n + 400}, {e + 1900, n + 400}, {e + 1900, n - 400}, {e + 1100, n - 400}, {e + 1100, n + 400}}),
+          feature(false, true, {{e + 1200, n}, {e + 1600, n - 50}, {e + 1800, n}, {e + 2100, n}})}},
+        {2, {feature(false, true, {{e + 1900, n}, {e + 2900, n}})}},
+        {3, {feature(false, true, {{e + 3300, n - 300}, {e + 3800, n - 300}})}},
+    };
+    PackedSeriesWriter writer(folder + "/Vector.sqlite");
+    writer.Begin();
+    for (const auto& [column, features] : segments)
+        writer.Add(kSegmentPixels * (1 + kOriginSegments), kSegmentPixels * (column + kOriginSegments),
+                   VectorSegmentFileBytes(VectorBodyBytes(features, 1)));
+    writer.Commit();
+}
+
+TEST(FeatureOperationsOnVectorMaps, MapObjectBecomesTracksWithoutAStep)
+{
+    ViewWorld world(ChangedTables([](ViewWorld::Tables& tables) {
+        SeriesRow row = FixtureSeriesRows()[kTopo1k];
+        row.sSeriesName = "Vector";
+        row.sSeriesID = "VECTOR";
+        row.sSeriesPath = "Vector.sqlite";
+        row.bDigital = true;
+        row.fNorthOrigin = kViewNorthOrigin + 10 * 1000;
+        row.fEastOrigin = kViewEastOrigin - 10 * 1000;
+        tables.series = {FixtureSeriesRows()[kTopo1k], row};
+    }));
+    WriteRoadSeries(world.ProgramFolder());
+    StoreRecords({{"QuillonView", TextBlock({{"CurrentMap", "Vector"}})}});
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_TRUE(WaitUntil([&] { return view.GetUserFeaturesTable().GetColumnCount() == 18; }));
+    ASSERT_EQ(view.GetCurrentMap(), "Vector");
+    const std::string file = DatabasePath(world.Environment());
+
+    view.SetContextPoint({kViewNorthOrigin - 1200, kViewEastOrigin + 3500});
+    view.OnMapObjectCreateUserFeature();
+    EXPECT_TRUE(StoredRecords(file).empty()) << "no map object there";
+
+    view.SetContextPoint({kViewNorthOrigin - 1500, kViewEastOrigin + 1500});
+    view.OnMapObjectCreateUserFeature();
+    const auto records = StoredRecords(file);
+    ASSERT_EQ(records.size(), 2u);
+    std::vector<size_t> sizes;
+    for (const auto& [id, bytes] : records) {
+        FeatureRef track(dynamic_cast<CUserFeature*>(
+            world.App().GetDocument()->GetObject(&CUserFeature::ClassInfo, id)));
+        ASSERT_NE(track.get(), nullptr);
+        EXPECT_EQ(track->GetType(), uftTrack);
+        EXPECT_EQ(track->GetDescription(), "Main\r\nRoad");
+        EXPECT_TRUE(track->GetDontShowName());
+        EXPECT_EQ(RecordOf(*track.get()), bytes);
+        sizes.push_back(GridOf(*track.get()).size());
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes.front(), 2u) << "the piece in segment (1, 3)";
+    EXPECT_GE(sizes.back(), 4u) << "the pieces through two segments, joined";
+    EXPECT_EQ(view.GetUserFeaturesTable().GetRowCount(), 2);
+    EXPECT_EQ(view.GetUsedNumbers(), (std::vector<uint32_t>{1, 2}));
     EXPECT_TRUE(view.GetUndoStack().IsEmpty());
 }
 
