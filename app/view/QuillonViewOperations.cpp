@@ -22,6 +22,7 @@
 #include "render/BaseQuillonViewPort.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 using tarnwick::FeatureOperationScope;
@@ -49,8 +50,12 @@ void ApplyNewFeatureRecord(CUserFeature& feature, bool withSymbol)
     CParameterStreamer block(stream, CParameterStreamer::modeRead);
     feature.SetGroup1(block.GetString("Group1"));
     feature.SetGroup2(block.GetString("Group2"));
-    if (withSymbol)
-        feature.SetSymbol(static_cast<int32_t>(block.GetInt64("GPSSymbol")));
+    // A symbol that is not a decimal number leaves the feature's own.
+    const CStringX symbol = block.GetString("GPSSymbol");
+    int32_t code = 0;
+    const char* end = symbol.data() + symbol.size();
+    if (withSymbol && !symbol.empty() && std::from_chars(symbol.data(), end, code).ptr == end)
+        feature.SetSymbol(code);
 }
 
 bool AskWaypointsToo(const CUserFeature& route)

@@ -8,7 +8,10 @@
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
 #include "foundation/CommandUpdate.h"
+#include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
+#include "foundation/ParameterStreamer.h"
+#include "foundation/WinAppX.h"
 #include "foundation/SQLiteDatabase.h"
 #include "foundation/SQLiteDatabaseManager.h"
 #include "geodata/coords/Projections.h"
@@ -107,6 +110,19 @@ CUserFeature* TimedTrack(const std::string& name)
     for (int i = 0; i < path.GetCount(); ++i)
         path.GetAt(i).time = 45000.0 + i / 1440.0 + (i >= 15 ? 0.125 : 0) + (i >= 30 ? 0.125 : 0);
     return track;
+}
+
+// The groups and symbol last chosen for a new feature, as the property dialogs keep them.
+void WriteNewFeatureRecord(const std::string& group1, const std::string& group2, const std::string& symbol)
+{
+    CByteStream stream;
+    {
+        CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+        block.PutString("Group1", group1);
+        block.PutString("Group2", group2);
+        block.PutString("GPSSymbol", symbol);
+    }
+    CWinAppX::WriteSettingsBlob("NewUserFeatureData", stream);
 }
 
 class FeatureOperations : public ::testing::Test {
@@ -731,6 +747,7 @@ TEST_F(FeatureOperations, NewTrackIsSavedWithItsStepAndDefaults)
     view.GetOptions().TrackColor = 0x123456;
     view.GetOptions().LineStyle = 3;
     view.GetOptions().FeatureFontHeight = 140;
+    WriteNewFeatureRecord("Huts", "Tararua", "8197");
     view.SetContextPoint({5456000, 1744000});
     const ViewState before = Capture();
     view.OnNewTrack();
@@ -743,6 +760,9 @@ TEST_F(FeatureOperations, NewTrackIsSavedWithItsStepAndDefaults)
     EXPECT_EQ(track->GetLineStyle(), 3);
     EXPECT_EQ(track->GetFontSize(), 140);
     EXPECT_TRUE(track->GetDontShowName());
+    EXPECT_EQ(track->GetGroup1(), "Huts");
+    EXPECT_EQ(track->GetGroup2(), "Tararua");
+    EXPECT_NE(track->GetSymbol(), 8197) << "a track takes no symbol from the record";
     EXPECT_EQ(GridOf(*track), (std::vector<CGroundPoint>{{5456000, 1744000}}));
     EXPECT_EQ(StoredRecords(path).at(track->GetId()), RecordOf(*track));
     EXPECT_EQ(StepNames(view.GetUndoStack()), (std::vector<std::string>{"5:track"}));
@@ -763,6 +783,7 @@ TEST_F(FeatureOperations, SearchResultBecomesAPlaceWithoutAStep)
     CQuillonView& view = View();
     view.GetOptions().PointColor = 0x00FF00;
     view.GetOptions().MaxPointName = 6;
+    WriteNewFeatureRecord("Peaks", "", "8197");
     const uint32_t id =
         view.CreateFeatureFromSearchResult("Mount Taranaki summit", "From the search", 5456000, 1744000);
     ASSERT_NE(id, 0u);
@@ -772,6 +793,13 @@ TEST_F(FeatureOperations, SearchResultBecomesAPlaceWithoutAStep)
     EXPECT_EQ(place->GetDescription(), "From the search");
     EXPECT_EQ(place->GetShortName(), CUserFeature::MakeGpsName("Mount Taranaki summit", 6, false));
     EXPECT_EQ(place->GetTrackColor(), 0x00FF00);
+    EXPECT_EQ(place->GetGroup1(), "Peaks");
+    EXPECT_EQ(place->GetSymbol(), 8197);
+    // A symbol that is no number leaves the default.
+    WriteNewFeatureRecord("Peaks", "", "Summit");
+    FeatureRef other(Live(view.CreateFeatureFromSearchResult("Other", "", 5456100, 1744000)));
+    ASSERT_NE(other.get(), nullptr);
+    EXPECT_EQ(other->GetSymbol(), CUserFeature().GetSymbol());
     EXPECT_EQ(StoredRecords(path).at(id), RecordOf(*place.get()));
     EXPECT_TRUE(view.GetUndoStack().IsEmpty());
 }
