@@ -366,6 +366,8 @@ private:
     // Takes the point out of every route that holds it by id, recording each route's copy.
     void RemovePointFromNavRoutes(uint32_t pointId, CUndoItem* step);
     void InvalidateScreenRect(const QRect& rect);
+    // The viewport's visible features read again now, or at the end of the operation running.
+    void ReloadVisibleFeatures();
     void RenumberRowsAfter(int deletedRow);
     bool AnyRowCarriesNumber(uint32_t number) const;
 

@@ -239,8 +239,7 @@ bool CQuillonView::JoinFeatures(QWidget*, CUserFeature* first, CUserFeature* sec
         first->InvalidateBounds();
         if (SaveFeature(first))
             DeleteFeature(second, false, nullptr);
-        if (m_pViewPort)
-            m_pViewPort->LoadVisibleFeatures();
+        ReloadVisibleFeatures();
         stored = scope.End();
     }
     ReleaseSelection(held, !stored);
@@ -387,8 +386,7 @@ bool CQuillonView::ConvertTrackToNavRoute(CUserFeature* track, int maxPoints, ui
     if (stored) {
         RedrawFeature(route);
         MoveMarker(0, 0);
-        if (m_pViewPort)
-            m_pViewPort->LoadVisibleFeatures();
+        ReloadVisibleFeatures();
         InvalidateWindow();
     }
     route->Release();

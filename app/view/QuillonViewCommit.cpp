@@ -49,10 +49,8 @@ bool CQuillonView::SaveFeature(CUserFeature* feature, bool restoring)
     if (!RaiseFeatureEvent(feature, isNew || restoring ? ObjectInserted : ObjectChanged))
         return false;
     UpdateFeatureRow(feature);
-    if (m_pViewPort) {
-        m_pViewPort->LoadVisibleFeatures();
-        RedrawFeature(feature);
-    }
+    ReloadVisibleFeatures();
+    RedrawFeature(feature);
     // The routes that use a point follow it.
     if (feature->GetKind() == 0)
         RefreshNavRoutesContaining(feature->GetId());
@@ -144,8 +142,7 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
     // A join waiting for a deleted feature would write it back.
     if (m_pJoinFeature && m_pJoinFeature->GetId() == id)
         StopJoining();
-    if (m_pViewPort)
-        m_pViewPort->LoadVisibleFeatures();
+    ReloadVisibleFeatures();
     return scope.End();
 }
 
@@ -228,6 +225,15 @@ void CQuillonView::RefreshNavRoutesContaining(uint32_t pointId)
         }
         route->Release();
     }
+}
+
+void CQuillonView::ReloadVisibleFeatures()
+{
+    // An operation of many writes reloads once, at its end.
+    if (m_pOperation)
+        m_pOperation->RequestVisibleReload();
+    else if (m_pViewPort)
+        m_pViewPort->LoadVisibleFeatures();
 }
 
 void CQuillonView::InvalidateScreenRect(const QRect& rect)

@@ -94,8 +94,7 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
         UpdateFeatureRow(feature);
     }
     RedrawFeatures(collection);
-    if (m_pViewPort)
-        m_pViewPort->LoadVisibleFeatures();
+    ReloadVisibleFeatures();
     return scope.End();
 }
 
