@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QElapsedTimer>
 
 #include <cmath>
 
@@ -69,18 +68,6 @@ std::string DatabaseFor(BenchProgram& program, int points)
     return folder.string();
 }
 
-bool WaitForTable(CQuillonView& view, int rows)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!(view.IsMapLoaded() && view.GetUserFeaturesTable().GetColumnCount() == 18 &&
-             view.GetUserFeaturesTable().GetRowCount() == rows)) {
-        if (clock.elapsed() > 300000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 BenchProgram& Program()
 {
@@ -98,7 +85,7 @@ uint32_t UseTrack(int points)
         view.GetOptions().DatabasePath = folder;
         view.SaveOptions();
         view.ReloadMaps();
-        WaitForTable(view, bench::kFeatureCount);
+        bench::WaitForTable(view, bench::kFeatureCount);
     }
     view.GetUndoStack().Clear();
     view.GetRedoStack().Clear();

@@ -207,6 +207,18 @@ protected:
         EXPECT_EQ(redone.undo, after.undo);
         ExpectCacheMatchesFile();
     }
+    // Answered No, the command asks the one question and changes nothing.
+    void ExpectNoChangesNothing(const std::function<void()>& command, const std::string& question,
+                                const char* caption)
+    {
+        const ViewState before = Capture();
+        ScriptedBoxes boxes({MessageAnswer::No});
+        command();
+        EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{question}));
+        if (!boxes.Requests().empty())
+            EXPECT_EQ(boxes.Requests()[0].caption, caption);
+        EXPECT_EQ(Capture(), before);
+    }
     uint32_t IdOfName(const std::string& name)
     {
         const CMemoryTable& table = View().GetUserFeaturesTable();
@@ -315,14 +327,7 @@ TEST_F(FeatureOperations, SplitCommandAsksFirstAndNoChangesNothing)
     CQuillonView& view = View();
     view.SetContextFeature(track->GetId());
     view.SetContextPoint({5456000, 1743420});
-    const ViewState before = Capture();
-    {
-        ScriptedBoxes boxes({MessageAnswer::No});
-        view.OnSplitTrack();
-        EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Split track Walk here ?"}));
-        EXPECT_EQ(boxes.Requests()[0].caption, "Confirm");
-    }
-    EXPECT_EQ(Capture(), before);
+    ExpectNoChangesNothing([&] { view.OnSplitTrack(); }, "Split track Walk here ?", "Confirm");
     ScriptedBoxes boxes({MessageAnswer::Yes});
     view.OnSplitTrack();
     EXPECT_NE(IdOfName("Walk_1"), 0u);
@@ -344,12 +349,8 @@ TEST_F(FeatureOperations, SplitAtTimeGapsMakesNamedPiecesInOneStep)
         EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"No gaps large enough to split"}));
         EXPECT_EQ(boxes.Requests()[0].caption, "Error");
     }
-    {
-        ScriptedBoxes boxes({MessageAnswer::No});
-        EXPECT_FALSE(view.SplitAtTimeGaps(live, 2.0));
-        EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Split track Day_1 into 3 sections"}));
-    }
-    EXPECT_EQ(Capture(), before);
+    ExpectNoChangesNothing([&] { EXPECT_FALSE(view.SplitAtTimeGaps(live, 2.0)); }, "Split track Day_1 into 3 sections",
+                           "Confirm");
     ScriptedBoxes boxes;
     ASSERT_TRUE(view.SplitAtTimeGaps(live, 2.0));
     const auto records = StoredRecords(path);
@@ -379,12 +380,7 @@ TEST_F(FeatureOperations, SmoothThinsAtTwentyMetresAndUndoes)
     CUserFeature* live = Hold(track->GetId());
     view.SetContextFeature(track->GetId());
     const ViewState before = Capture();
-    {
-        ScriptedBoxes boxes({MessageAnswer::No});
-        view.OnRemoveExcessTrackPoints();
-        EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Remove excess points from Dense"}));
-    }
-    EXPECT_EQ(Capture(), before);
+    ExpectNoChangesNothing([&] { view.OnRemoveExcessTrackPoints(); }, "Remove excess points from Dense", "Confirm");
     ScriptedBoxes boxes;
     view.OnRemoveExcessTrackPoints();
     const std::vector<CGroundPoint> thinned = GridOf(*live);
@@ -647,13 +643,7 @@ TEST_F(FeatureOperations, DeletingAPointTakesItOutOfEveryRoute)
     ASSERT_TRUE(view.SaveFeature(r2.get()));
     view.SetContextFeature(p1->GetId());
     const ViewState before = Capture();
-    {
-        ScriptedBoxes boxes({MessageAnswer::No});
-        view.OnDeleteFeature();
-        EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Do you really want to delete Place:\nP1 ?"}));
-        EXPECT_EQ(boxes.Requests()[0].caption, "Verify");
-    }
-    EXPECT_EQ(Capture(), before);
+    ExpectNoChangesNothing([&] { view.OnDeleteFeature(); }, "Do you really want to delete Place:\nP1 ?", "Verify");
     ScriptedBoxes boxes;
     view.OnDeleteFeature();
     EXPECT_EQ(StoredRecords(path).count(p1->GetId()), 0u);

@@ -292,6 +292,14 @@ std::vector<uint32_t> Ids(const CDatabaseObjectCollection& collection)
     return ids;
 }
 
+std::vector<uint32_t> Ids(const CUndoItem& step, CUndoItem::CopyList list)
+{
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < step.GetCount(list); ++i)
+        ids.push_back(step.GetId(list, i));
+    return ids;
+}
+
 int StoredChildCount(const std::string& path, uint32_t id)
 {
     const std::string bytes = StoredRecords(path).at(id);
@@ -328,7 +336,7 @@ TEST_F(UndoRedo, ARouteDeletedWithItsPointsComesBackPointsFirst)
         CUndoItem* step = view.PushUndoForFeature(route.get(), ukDelete);
         step->AddDeletedCopy(route.get());
         ASSERT_TRUE(view.DeleteFeature(route.get(), true, step));
-        EXPECT_EQ(Ids(step->GetDeleted()), (std::vector<uint32_t>{route->GetId(), first->GetId(), second->GetId()}));
+        EXPECT_EQ(Ids(*step, CUndoItem::Deleted), (std::vector<uint32_t>{route->GetId(), first->GetId(), second->GetId()}));
     }
     EXPECT_TRUE(StoredRecords(path).empty());
     EXPECT_EQ(view.GetUserFeaturesTable().GetRowCount(), 0);
@@ -369,8 +377,8 @@ TEST_F(UndoRedo, PointsLeavingOneRouteInOneStepKeepTheRouteAsItWasFirst)
             step->AddDeletedCopy(point);
             ASSERT_TRUE(view.DeleteFeature(point, false, step));
         }
-        ASSERT_EQ(step->GetChanged().GetCount(), 1) << "one copy of the route: as it was before both";
-        auto* before = dynamic_cast<CUserFeature*>(step->GetChanged().GetEntry(0).object);
+        ASSERT_EQ(step->GetCount(CUndoItem::Changed), 1) << "one copy of the route: as it was before both";
+        FeatureRef before(step->MakeFeature(CUndoItem::Changed, 0));
         EXPECT_EQ(before->FindChildren()->GetCount(), 3);
     }
     EXPECT_EQ(StoredChildCount(path, route->GetId()), 1);
@@ -405,8 +413,8 @@ TEST_F(UndoRedo, PointsOfAStoredRouteGoOnlyWithTheRoute)
         CUndoItem* step = view.PushUndoForFeature(liveRoute.get(), ukDelete);
         step->AddDeletedCopy(liveRoute.get());
         ASSERT_TRUE(view.DeleteFeature(liveRoute.get(), true, step));
-        EXPECT_EQ(Ids(step->GetDeleted()), (std::vector<uint32_t>{route->GetId()}));
-        EXPECT_TRUE(step->GetChanged().IsEmpty());
+        EXPECT_EQ(Ids(*step, CUndoItem::Deleted), (std::vector<uint32_t>{route->GetId()}));
+        EXPECT_EQ(step->GetCount(CUndoItem::Changed), 0);
     }
     const auto stored = StoredRecords(path);
     EXPECT_EQ(stored.size(), 2u);

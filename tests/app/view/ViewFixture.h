@@ -75,6 +75,7 @@ public:
     CGroundPoint& CursorMap() { return m_view.m_ptCursorMap; }
     CGroundPoint& Context() { return m_view.m_ptContext; }
     QPointer<QWidget>& ManageFeaturesWindow() { return m_view.m_hManageFeaturesWnd; }
+    QPointer<QWidget>& Navigator() { return m_view.m_pNavigator; }
 
 private:
     CQuillonView& m_view;
