@@ -8,6 +8,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonApp.h"
 #include "app/view/QuillonView.h"
+#include "geodata/tables/MemoryTable.h"
 #include "platform/MessageBox.h"
 #include "platform/NumericLocale.h"
 #include "platform/UiThread.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -110,5 +112,20 @@ struct BenchProgram {
 
     std::string DatabasePath() const { return (root / "home" / "Documents" / "Tarnwick" / "UserFeatures.mdb").string(); }
 };
+
+// Serves the program's events until the map is shown with a "User features"
+// table of the rows; false after the milliseconds.
+inline bool WaitForTable(CQuillonView& view, int rows, int milliseconds = 300000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!(view.IsMapLoaded() && view.GetUserFeaturesTable().GetColumnCount() == 18 &&
+             view.GetUserFeaturesTable().GetRowCount() == rows)) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 } // namespace bench

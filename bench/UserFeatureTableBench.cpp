@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
 
 namespace {
 
@@ -29,25 +28,13 @@ void StoreFeatures(const std::string& path, CDatabaseObjectCollection& features)
     manager.GetEngine()->SaveCollection(&features, 1);
 }
 
-bool WaitForTable(CQuillonView& view, int rows)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!(view.IsMapLoaded() && view.GetUserFeaturesTable().GetColumnCount() == 18 &&
-             view.GetUserFeaturesTable().GetRowCount() == rows)) {
-        if (clock.elapsed() > 120000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 BenchProgram& Program()
 {
     static BenchProgram program("tarnwick-table-bench", QSize(1280, 800), [](const bench::fs::path& root) {
         StoreFeatures((root / "home" / "Documents" / "Tarnwick" / "UserFeatures.mdb").string(), bench::Features());
     });
-    static const bool ready = WaitForTable(*program.view, bench::kFeatureCount);
+    static const bool ready = bench::WaitForTable(*program.view, bench::kFeatureCount, 120000);
     if (!ready)
         std::fprintf(stderr, "the table was not built\n");
     return program;
@@ -114,7 +101,7 @@ void UseHutDatabase(BenchProgram& program, int count)
     view.GetOptions().DatabasePath = folder.string();
     view.SaveOptions();
     view.ReloadMaps();
-    WaitForTable(view, count);
+    bench::WaitForTable(view, count, 120000);
 }
 
 void RegisterQueries(CMemoryTable& table, int count)

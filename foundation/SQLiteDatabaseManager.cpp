@@ -192,11 +192,11 @@ void CSQLiteDatabaseManager::LoadRange(CDatabaseObjectCollection* collection, in
     }
 }
 
-void CSQLiteDatabaseManager::FillRecord(CSQLiteRecordSet& recordSet, CDatabaseObject& object)
+void CSQLiteDatabaseManager::FillRecord(CSQLiteRecordSet& recordSet, uint32_t id, const CByteStream& bytes)
 {
     CSQLiteRecord* record = recordSet.AddRecord();
-    record->GetCell(0).Int = object.GetId();
-    object.SaveToStream(record->GetCell(1).GetBlob());
+    record->GetCell(0).Int = id;
+    record->GetCell(1).GetBlob() = bytes;
 }
 
 bool CSQLiteDatabaseManager::SaveObject(CDatabaseObject* object, int kind)
@@ -213,9 +213,12 @@ bool CSQLiteDatabaseManager::SaveObject(CDatabaseObject* object, int kind)
         return false;
     }
     CTableLock lock(*FindEntry(object->GetRuntimeClass()->name), "SaveObject");
+    CByteStream bytes;
+    if (kind == 0 || kind == 1)
+        object->SaveToStream(bytes);
     recordSet->Clear();
     if (kind == 0 || kind == 1)
-        FillRecord(*recordSet, *object);
+        FillRecord(*recordSet, object->GetId(), bytes);
     else if (kind == 2)
         recordSet->MarkDeleted(object->GetId());
     bool saved = m_database->Save(recordSet);
@@ -237,19 +240,27 @@ bool CSQLiteDatabaseManager::SaveCollection(CDatabaseObjectCollection* collectio
         m_lastError = savepoint.GetError();
         return false;
     }
-    recordSet->Clear();
+    // Each batch is written out before its records are added (see FillRecord).
+    std::vector<std::pair<uint32_t, CByteStream>> batch;
+    auto saveBatch = [&] {
+        recordSet->Clear();
+        for (const auto& [id, bytes] : batch)
+            FillRecord(*recordSet, id, bytes);
+        batch.clear();
+        return m_database->Save(recordSet);
+    };
     bool saved = true;
     const int count = collection->GetCount();
     for (int i = 0; i < count && saved; ++i) {
-        if (CDatabaseObject* object = collection->GetEntry(i).object)
-            FillRecord(*recordSet, *object);
-        if ((i + 1) % kSaveBatch == 0) {
-            saved = m_database->Save(recordSet);
-            recordSet->Clear();
+        if (CDatabaseObject* object = collection->GetEntry(i).object) {
+            batch.emplace_back(object->GetId(), CByteStream());
+            object->SaveToStream(batch.back().second);
         }
+        if ((i + 1) % kSaveBatch == 0)
+            saved = saveBatch();
     }
     if (saved)
-        saved = m_database->Save(recordSet);
+        saved = saveBatch();
     recordSet->Clear();
     if (!saved) {
         Failed();

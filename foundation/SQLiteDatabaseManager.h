@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class CByteStream;
 class CDatabaseObject;
 class CDatabaseObjectCollection;
 class CObjectManager;
@@ -66,7 +67,10 @@ private:
     void LoadObjects(CDatabaseClassEntry& entry, const std::vector<uint32_t>& ids,
                      std::map<uint32_t, CDatabaseObject*>& objects);
     CDatabaseObject* MakeObject(const CDatabaseClassEntry& entry, CSQLiteRecord& record);
-    void FillRecord(CSQLiteRecordSet& recordSet, CDatabaseObject& object);
+    // Adds the record of bytes written earlier: an object may load other
+    // objects while it writes itself (a navigation route reads its points for
+    // its bounds), and every load empties the table's record set.
+    static void FillRecord(CSQLiteRecordSet& recordSet, uint32_t id, const CByteStream& bytes);
     bool Failed();
 
     std::unique_ptr<CSQLiteDatabase> m_database;

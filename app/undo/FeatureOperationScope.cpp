@@ -254,6 +254,9 @@ bool FeatureOperationScope::End()
     // What the ending does to the table and the screen belongs to no operation.
     m_view.m_pOperation = nullptr;
     m_result = m_owned->End();
+    // A rollback has read them again already.
+    if (m_result && m_owned->WantsVisibleReload() && m_view.m_pViewPort)
+        m_view.m_pViewPort->LoadVisibleFeatures();
     m_owned.reset();
     return m_result;
 }

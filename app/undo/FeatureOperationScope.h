@@ -52,6 +52,9 @@ public:
     // The redo steps that a new step cleared: deleted once the operation is stored.
     void SetAsideRedo(std::vector<std::unique_ptr<CUndoItem>> items);
     bool IsRollingBack() const { return m_rollingBack; }
+    // The viewport's visible features are read again once the operation ends.
+    void RequestVisibleReload() { m_reloadVisible = true; }
+    bool WantsVisibleReload() const { return m_reloadVisible; }
 
     // Commits, or after a failure rolls back and reports; true when stored.
     bool End();
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<SQLiteSavepoint> m_savepoint;
     bool m_failed = false;
     bool m_rollingBack = false;
+    bool m_reloadVisible = false;
     CStringX m_reason;
     std::set<uint32_t> m_ids;
     std::vector<CUserFeature*> m_features; // one reference each

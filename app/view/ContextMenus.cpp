@@ -111,4 +111,15 @@ std::span<const ContextMenuItem> ContextMenuItems(ContextMenuId menu)
     }
 }
 
+std::vector<int> JoiningMenuCommands(ContextFeatureKind waiting, ContextFeatureKind underMouse, bool sameFeature)
+{
+    constexpr int kStopJoining = 111;
+    constexpr int kJoinToThis = 117;
+    const bool joinable = waiting == underMouse &&
+                          (waiting == ContextFeatureKind::NavRoute || waiting == ContextFeatureKind::TrackOrRoute);
+    if (joinable && !sameFeature)
+        return {kStopJoining, kJoinToThis};
+    return {kStopJoining};
+}
+
 } // namespace tarnwick

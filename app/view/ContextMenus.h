@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 namespace tarnwick {
 
@@ -61,5 +62,10 @@ struct ContextMenuItem {
 };
 // The items of a resource menu; empty for the menus built in code and for unknown ids.
 std::span<const ContextMenuItem> ContextMenuItems(ContextMenuId menu);
+
+// The joining menu's commands: "Stop joining", then "Join to this" when the
+// feature under the mouse is another one of the waiting feature's kind
+// (navigation routes with navigation routes, tracks and routes with each other).
+std::vector<int> JoiningMenuCommands(ContextFeatureKind waiting, ContextFeatureKind underMouse, bool sameFeature);
 
 } // namespace tarnwick

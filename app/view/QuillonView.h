@@ -34,6 +34,7 @@
 
 class CBaseQuillonViewPort;
 class CByteStream;
+class CQuery;
 class CDatabaseObjectCollection;
 class QPaintDevice;
 
@@ -307,6 +308,54 @@ public:
     QRect GetDragRect() const { return m_rcDrag; }
     // The cursor of the tool (as DrawTool numbers them).
     const QCursor& GetToolCursor(int tool) const;
+    // ---- User-feature operations: committing collections, creating,
+    // deleting, splitting, joining, thinning and converting
+    // (QuillonViewOperations.cpp, QuillonViewCombine.cpp,
+    // QuillonViewOperationCommands.cpp). Each runs in one operation scope and
+    // records at most one undo step; every question is asked before the
+    // first write ----
+    // Stores every feature of the collection that loads (new ones get ids),
+    // with one reload of the visible features. False when a write failed.
+    bool SaveFeatures(CDatabaseObjectCollection* collection);
+    // Deletes the features of a chosen list as one "delete" step; every
+    // waypoint question comes first. False when nothing was deleted.
+    bool DeleteFeatures(CDatabaseObjectCollection* collection);
+    // The map position of the last right click (the view's centre until one).
+    CGroundPoint GetContextPoint() const;
+    void SetContextPoint(CGroundPoint point) { m_ptContext = point; }
+    // Keeps the query's rows of "User features" within range km of the
+    // centre (a point of the current series' grid); nothing for a range below 1.
+    void SelectFeaturesInRange(CQuery& query, const CGeoPoint& centre, int rangeKm);
+    // A new feature with the defaults of the options (a reference held, not
+    // stored); the position is a point of the current series' grid.
+    CUserFeature* CreateUserFeature(const CGeoPoint& position, int type);
+    CUserFeature* NewTrackAt(const CGeoPoint& position);
+    // The place search's "New point feature": stored without an undo step; its id (0 on a failure).
+    uint32_t CreateFeatureFromSearchResult(const CStringX& name, const CStringX& description, int north, int east);
+    // Splits the track or route at the path point nearest the grid position.
+    bool SplitTrack(CUserFeature* feature, CGroundPoint position);
+    // The body of "Split at time gaps" after its dialog gave the hours.
+    bool SplitAtTimeGaps(CUserFeature* feature, double hours);
+    // "Smooth" after its question: the path thinned at 20 m.
+    bool RemoveExcessTrackPoints(CUserFeature* feature);
+    // Joins the second feature onto the first at their join ends; true when made.
+    bool JoinFeatures(QWidget* parent, CUserFeature* first, CUserFeature* second);
+    // The body of "Convert to nav route" after its dialog: a navigation
+    // route of places on the track thinned to maxPoints within the deviation.
+    bool ConvertTrackToNavRoute(CUserFeature* feature, int maxPoints, uint32_t deviationMetres, bool showNames);
+    bool IsJoining() const { return m_bJoining; }
+    CUserFeature* GetJoinFeature() const { return m_pJoinFeature; }
+    // Ends joining mode: the join end cleared and redrawn, the reference released.
+    void StopJoining();
+    // Context-menu commands.
+    void OnDeleteFeature();
+    void OnNewTrack();
+    void OnSplitTrack();
+    void OnRemoveExcessTrackPoints();
+    void OnJoin();
+    void OnJoinToThis();
+    void OnStopJoining();
+    void OnMapObjectCreateUserFeature();
 
     // ---- Other ----
     // Message 0x709: loads the collection on the UI thread for a worker; 0.
@@ -405,6 +454,8 @@ private:
     // Takes the point out of every route that holds it by id, recording each route's copy.
     void RemovePointFromNavRoutes(uint32_t pointId, CUndoItem* step);
     void InvalidateScreenRect(const QRect& rect);
+    // The viewport's visible features read again now, or at the end of the operation running.
+    void ReloadVisibleFeatures();
     void RenumberRowsAfter(int deletedRow);
     bool AnyRowCarriesNumber(uint32_t number) const;
 
@@ -438,6 +489,23 @@ private:
 
     // Commands and their update handlers.
     void RegisterCommands();
+    // The user-feature operations' commands (QuillonViewOperationCommands.cpp).
+    void RegisterFeatureOperationCommands();
+    // The feature's path or root converted to the series' grid; false when it does not convert.
+    bool ConvertToSeriesGrid(CUserFeature* feature) const;
+    // The name of a piece split off a feature: its name cut at the last "_",
+    // then "_" and the first counter from start that names no feature.
+    CStringX NextPieceName(const CStringX& name, int& counter);
+    // The context and join features as an operation found them (references
+    // held), put back when it fails: a rolled-back delete leaves them chosen.
+    struct HeldSelection {
+        CUserFeature* context = nullptr;
+        CUserFeature* join = nullptr;
+        bool joining = false;
+        int joinEnd = 0;
+    };
+    HeldSelection HoldSelection() const;
+    void ReleaseSelection(HeldSelection& held, bool restore);
     void OnZoomIn();
     void OnZoomOut();
     void OnCopyPosition();
@@ -509,6 +577,8 @@ private:
     bool m_bCaptureDialogOpen = false;
     bool m_bBuildingNavRoute = false;
     bool m_bJoining = false;
+    // The first feature of a join in progress (a reference held).
+    CUserFeature* m_pJoinFeature = nullptr;
     bool m_bMeasuring = false;
     CUserFeature* m_pEditFeature2 = nullptr;
     QPoint m_ptLineAnchor;

@@ -49,10 +49,8 @@ bool CQuillonView::SaveFeature(CUserFeature* feature, bool restoring)
     if (!RaiseFeatureEvent(feature, isNew || restoring ? ObjectInserted : ObjectChanged))
         return false;
     UpdateFeatureRow(feature);
-    if (m_pViewPort) {
-        m_pViewPort->LoadVisibleFeatures();
-        RedrawFeature(feature);
-    }
+    ReloadVisibleFeatures();
+    RedrawFeature(feature);
     // The routes that use a point follow it.
     if (feature->GetKind() == 0)
         RefreshNavRoutesContaining(feature->GetId());
@@ -146,8 +144,10 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
         m_pContextFeature->Release();
         m_pContextFeature = nullptr;
     }
-    if (m_pViewPort)
-        m_pViewPort->LoadVisibleFeatures();
+    // A join waiting for a deleted feature would write it back.
+    if (m_pJoinFeature && m_pJoinFeature->GetId() == id)
+        StopJoining();
+    ReloadVisibleFeatures();
     return scope.End();
 }
 
@@ -230,6 +230,15 @@ void CQuillonView::RefreshNavRoutesContaining(uint32_t pointId)
         }
         route->Release();
     }
+}
+
+void CQuillonView::ReloadVisibleFeatures()
+{
+    // An operation of many writes reloads once, at its end.
+    if (m_pOperation)
+        m_pOperation->RequestVisibleReload();
+    else if (m_pViewPort)
+        m_pViewPort->LoadVisibleFeatures();
 }
 
 void CQuillonView::InvalidateScreenRect(const QRect& rect)

@@ -22,7 +22,7 @@ using namespace tarnwick;
 
 namespace {
 
-enum MenuCommand : int { kStopJoining = 111, kStopMoving = 31810, kMoveToHere = 106, kMoveToCoords = 108 };
+enum MenuCommand : int { kStopMoving = 31810, kMoveToHere = 106, kMoveToCoords = 108 };
 
 ContextFeatureKind KindOf(const CUserFeature* feature)
 {
@@ -63,11 +63,11 @@ void FillMenu(QMenu& top, std::span<const ContextMenuItem> items)
     }
 }
 
-std::vector<int> CodeMenuCommands(ContextMenuId id)
+std::vector<int> CodeMenuCommands(ContextMenuId id, const CUserFeature* joinFeature, const CUserFeature* contextFeature)
 {
     switch (id) {
     case kJoiningMenu:
-        return {kStopJoining};
+        return JoiningMenuCommands(KindOf(joinFeature), KindOf(contextFeature), joinFeature == contextFeature);
     case kMovingMenu:
         return {kStopMoving, kMoveToHere, kMoveToCoords};
     case kDrawingMenu:
@@ -124,7 +124,7 @@ void CQuillonView::OnContextMenu(QPoint globalPoint, QPoint point)
     if (!items.empty())
         FillMenu(menu, items);
     else
-        for (int command : CodeMenuCommands(id))
+        for (int command : CodeMenuCommands(id, m_pJoinFeature, m_pContextFeature))
             AddCommandItem(&menu, command);
     CMainFrame* frame = GetMainFrame();
     CommandRouter* router = frame ? frame->GetRouter() : nullptr;

@@ -94,7 +94,8 @@ void CQuillonView::SetContextFeature(uint32_t id)
         m_pContextFeature->Release();
         m_pContextFeature = nullptr;
     }
-    m_pContextFeature = LoadFeature(id);
+    // LoadFeature's reference is the one the view holds.
+    m_pContextFeature = id != 0 ? LoadFeature(id) : nullptr;
 }
 
 void CQuillonView::ReleaseEditFeature()

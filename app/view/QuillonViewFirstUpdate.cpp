@@ -538,6 +538,8 @@ void CQuillonView::CloseMap()
     EndEditModes(false);
     // Leaving 3D mode comes with that mode.
     m_b3DMode = false;
+    // A join must not carry a feature of this file into the next one.
+    StopJoining();
     for (CUserFeature** feature : {&m_pContextFeature, &m_pEditFeature, &m_pNavRoute, &m_pPresentFeature})
         if (*feature) {
             (*feature)->Release();

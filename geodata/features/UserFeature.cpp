@@ -5,6 +5,7 @@
 #include "foundation/Latin1Text.h"
 
 #include <algorithm>
+#include <limits>
 
 TARNWICK_IMPLEMENT_OBJECT_CLASS(CUserFeature)
 
@@ -156,6 +157,32 @@ CGeoPoint CUserFeature::GetEndPoint() const
     if (m_path.IsEmpty())
         return CGeoPoint();
     return m_joinEnd == 1 ? m_path.GetAt(0) : m_path.GetAt(m_path.GetCount() - 1);
+}
+
+CGeoPoint CUserFeature::GetFirstPathPoint() const
+{
+    return m_path.IsEmpty() ? CGeoPoint() : m_path.GetAt(0);
+}
+
+CGeoPoint CUserFeature::GetLastPathPoint() const
+{
+    return m_path.IsEmpty() ? CGeoPoint() : m_path.GetAt(m_path.GetCount() - 1);
+}
+
+void CUserFeature::ChooseNearerEnd(int north, int east)
+{
+    if (GetPath().IsEmpty())
+        return;
+    auto squaredDistance = [north, east](const CGeoPoint& point) {
+        if (point.gridKind == 0)
+            return std::numeric_limits<int64_t>::max();
+        const int64_t dn = int64_t{point.north} - north;
+        const int64_t de = int64_t{point.east} - east;
+        return dn * dn + de * de;
+    };
+    const int64_t toFirst = squaredDistance(GetFirstPathPoint());
+    const int64_t toLast = squaredDistance(GetLastPathPoint());
+    m_joinEnd = toLast <= toFirst ? 2 : 1;
 }
 
 bool CUserFeature::SetGridKind(int kind)

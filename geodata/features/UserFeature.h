@@ -201,6 +201,13 @@ public:
     void SetPath(const CGeoPath& path);
     // A copy of the first path point when the join end is 1, else of the last.
     CGeoPoint GetEndPoint() const;
+    // Copies of the first and the last path point; an empty path gives a point with every field 0.
+    CGeoPoint GetFirstPathPoint() const;
+    CGeoPoint GetLastPathPoint() const;
+    // Makes the path end nearer the grid position the join end (2 the last
+    // point, also on a tie; 1 the first); an end without grid coordinates is
+    // infinitely far. An empty path keeps its join end.
+    void ChooseNearerEnd(int north, int east);
     int GetGridKind() const { return m_gridKind; }
     // Makes the root, the path and the children valid in the grid kind; false,
     // with nothing changed, when the root cannot be converted.

@@ -135,3 +135,24 @@ TEST(ContextMenus, The3DMapMenuLacksMeasuringAndNewTrack)
     std::erase(plain, 31972);
     EXPECT_EQ(plain, threeD);
 }
+
+TEST(ContextMenus, JoinToThisOnlyForAnotherFeatureOfTheWaitingKind)
+{
+    struct Case {
+        Kind waiting;
+        Kind underMouse;
+        bool same;
+        std::vector<int> commands;
+    } cases[] = {
+        {Kind::TrackOrRoute, Kind::TrackOrRoute, false, {111, 117}},
+        {Kind::NavRoute, Kind::NavRoute, false, {111, 117}},
+        {Kind::TrackOrRoute, Kind::TrackOrRoute, true, {111}},
+        {Kind::TrackOrRoute, Kind::NavRoute, false, {111}},
+        {Kind::NavRoute, Kind::TrackOrRoute, false, {111}},
+        {Kind::TrackOrRoute, Kind::None, false, {111}},
+        {Kind::Point, Kind::Point, false, {111}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JoiningMenuCommands(c.waiting, c.underMouse, c.same), c.commands)
+            << static_cast<int>(c.waiting) << " " << static_cast<int>(c.underMouse) << " " << c.same;
+}

@@ -14,6 +14,8 @@
 #include "geodata/tables/SelectCriteria.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/ChildTestRun.h"
+#include "support/MessageBoxRecorder.h"
+#include "geodata/coords/Projections.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +107,10 @@ public:
             NewTrack(Pick(2) ? uftTrack : uftRoute);
         else if (choice < 58)
             NewNavRoute();
-        else if (choice < 80 && !m_state.empty())
+        else if (choice < 76 && !m_state.empty())
             Change();
+        else if (choice < 88 && AnyPathId() != 0)
+            Reshape();
         else if (!m_state.empty())
             Delete();
         else
@@ -341,6 +345,92 @@ private:
         ASSERT_TRUE(scope.End());
         ModelStep step;
         ModelDelete(id, children, step);
+        Record(std::move(step));
+    }
+
+    uint32_t AnyPathId()
+    {
+        const uint32_t track = AnyId(uftTrack);
+        const uint32_t route = AnyId(uftRoute);
+        return track == 0 ? route : route == 0 || Pick(2) ? track : route;
+    }
+
+    // The model's state as the live features show it.
+    State LiveState()
+    {
+        State state;
+        const CMemoryTable& table = m_view.GetUserFeaturesTable();
+        const int idColumn = table.GetColumnIndex("Id");
+        for (int row = 0; row < table.GetRowCount(); ++row) {
+            const auto id = static_cast<uint32_t>(table.GetInt(row, idColumn));
+            FeatureRef live(Live(id));
+            EXPECT_NE(live.get(), nullptr) << id;
+            if (!live.get())
+                continue;
+            std::vector<uint32_t> children;
+            if (const CDatabaseObjectCollection* held = live->FindChildren())
+                for (int i = 0; i < held->GetCount(); ++i)
+                    children.push_back(held->GetIdAt(i));
+            state[id] = Of(*live.get(), std::move(children));
+        }
+        return state;
+    }
+
+    // Split, join, Smooth or convert, every question answered Yes. What the
+    // operation made is taken from the live features; the check after it and
+    // after every later undo and redo holds the file and the table to it.
+    void Reshape()
+    {
+        const uint32_t id = AnyPathId();
+        FeatureRef live(Live(id));
+        ASSERT_NE(live.get(), nullptr) << id;
+        const State before = LiveState();
+        const int steps = m_view.GetUndoStack().GetCount();
+        MessageBoxRecorder boxes(MessageAnswer::Yes);
+        const int what = Pick(4);
+        if (what == 0) {
+            m_last = "split";
+            CGeoPath path = live->PathRef();
+            path.SetGridKind(csNZTM);
+            const CGeoPoint at = path.GetAt(Pick(path.GetCount()));
+            m_view.SplitTrack(live.get(), {at.north + Pick(20), at.east});
+        } else if (what == 1) {
+            m_last = "join";
+            FeatureRef second(Live(AnyPathId()));
+            ASSERT_NE(second.get(), nullptr);
+            live->SetJoinEnd(1 + Pick(2));
+            second->SetJoinEnd(1 + Pick(2));
+            m_view.JoinFeatures(&m_view, live.get(), second.get());
+            live->SetJoinEnd(0);
+            second->SetJoinEnd(0);
+        } else if (what == 2) {
+            m_last = "smooth";
+            m_view.RemoveExcessTrackPoints(live.get());
+        } else {
+            m_last = "convert";
+            m_view.ConvertTrackToNavRoute(live.get(), 2 + Pick(8), static_cast<uint32_t>(5 + Pick(100)), Pick(2));
+        }
+        if (m_view.GetUndoStack().GetCount() == steps) {
+            // Nothing made (a split at an end, a feature joined to itself).
+            ASSERT_EQ(LiveState(), before);
+            return;
+        }
+        ASSERT_EQ(m_view.GetUndoStack().GetCount(), steps + 1);
+        const State after = LiveState();
+        ModelStep step;
+        for (const State* side : {&before, &after})
+            for (const auto& [changed, e] : *side) {
+                auto was = before.find(changed);
+                auto is = after.find(changed);
+                const auto old = was == before.end() ? std::nullopt : std::optional<Expected>(was->second);
+                const auto now = is == after.end() ? std::nullopt : std::optional<Expected>(is->second);
+                if (old != now) {
+                    step.before[changed] = old;
+                    step.after[changed] = now;
+                }
+            }
+        for (const auto& [changed, e] : step.after)
+            Set(changed, e);
         Record(std::move(step));
     }
 

@@ -338,6 +338,43 @@ TEST(UserFeatureModel, LastReleaseUnloadsOnlyChildrenWithAnId)
     manager.PurgeCache(0);
 }
 
+// The join end is the path end nearer a grid position: the last one on a tie,
+// and an end without grid coordinates is infinitely far.
+TEST(UserFeatureModel, ChooseNearerEnd)
+{
+    CUserFeature track;
+    track.SetType(uftTrack);
+    EXPECT_EQ(track.GetFirstPathPoint().latitude, 0);
+    track.ChooseNearerEnd(5456000, 1743000);
+    EXPECT_EQ(track.GetJoinEnd(), 0) << "an empty path keeps its join end";
+    CGeoPath path(csNZTM);
+    for (int east : {1743000, 1743500, 1744000}) {
+        CGeoPoint point;
+        point.SetFromGrid(east, 5456000, 0, 0, csNZTM);
+        path.AddPointInKind(point);
+    }
+    track.SetPath(path);
+    EXPECT_EQ(track.GetFirstPathPoint().east, 1743000);
+    EXPECT_EQ(track.GetLastPathPoint().east, 1744000);
+    struct Case {
+        int east;
+        int end;
+    } cases[] = {{1742000, 1}, {1743400, 1}, {1743500, 2}, {1743600, 2}, {1800000, 2}};
+    for (const Case& c : cases) {
+        track.ChooseNearerEnd(5456000, c.east);
+        EXPECT_EQ(track.GetJoinEnd(), c.end) << c.east;
+    }
+    // Positions far off still compare in 64 bits.
+    track.ChooseNearerEnd(-2000000000, -2000000000);
+    EXPECT_EQ(track.GetJoinEnd(), 1);
+    // A first point without grid coordinates loses to any last point.
+    CGeoPath unconverted = path;
+    unconverted.GetAt(0).gridKind = 0;
+    track.SetPath(unconverted);
+    track.ChooseNearerEnd(5456000, 1743000);
+    EXPECT_EQ(track.GetJoinEnd(), 2);
+}
+
 TEST(UserFeatureModel, EndPointAndBounds)
 {
     CUserFeature track;

@@ -1,0 +1,179 @@
+// The context-menu commands of the user-feature operations with their
+// update handlers: Delete, New/Track, Split, Smooth, joining and Map
+// object/Create user feature. Commands whose dialogs are not built yet show
+// disabled.
+#include "app/view/QuillonView.h"
+
+#include "app/shell/QuillonDoc.h"
+#include "app/undo/FeatureOperationScope.h"
+#include "app/undo/UndoItem.h"
+#include "foundation/CommandUpdate.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
+#include "platform/MessageBox.h"
+#include "render/BaseQuillonViewPort.h"
+
+using namespace tarnwick;
+
+namespace {
+
+enum FeatureOperationCommand : int {
+    kPropertiesCommand = 31830,
+    kDeleteCommand = 31807,
+    kNewPointFeatureCommand = 31825,
+    kNewTrackCommand = 31972,
+    kNewTrackInDrawModeCommand = 31824,
+    kSplitCommand = 31847,
+    kSplitAtTimeGapsCommand = 31912,
+    kSmoothCommand = 32034,
+    kJoinCommand = 31872,
+    kJoinToThisCommand = 117,
+    kStopJoiningCommand = 111,
+    kConvertToNavRouteCommand = 31864,
+    kCreateFromMapObjectCommand = 31984,
+};
+
+bool Ask(const std::string& text, const char* caption)
+{
+    return ShowMessageBox(text, caption, MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+} // namespace
+
+void CQuillonView::RegisterFeatureOperationCommands()
+{
+    auto ready = [this](CommandUpdate& update) { update.Enable(IsMapReady()); };
+    auto free = [this](CommandUpdate& update) { update.Enable(IsFree()); };
+    auto onPath = [this](CommandUpdate& update) {
+        update.Enable(IsMapReady() && m_pContextFeature && m_pContextFeature->IsTrackOrRoute());
+    };
+    // Their dialogs come later: until then they cannot be chosen.
+    for (int command : {kPropertiesCommand, kNewPointFeatureCommand, kNewTrackInDrawModeCommand,
+                        kSplitAtTimeGapsCommand, kConvertToNavRouteCommand})
+        OnUpdateCommand(command, [](CommandUpdate& update) { update.Enable(false); });
+
+    OnCommand(kDeleteCommand, [this] { OnDeleteFeature(); });
+    OnUpdateCommand(kDeleteCommand,
+                    [this](CommandUpdate& update) { update.Enable(IsMapReady() && m_pContextFeature); });
+    OnCommand(kNewTrackCommand, [this] { OnNewTrack(); });
+    OnUpdateCommand(kNewTrackCommand, ready);
+    OnCommand(kSplitCommand, [this] { OnSplitTrack(); });
+    OnUpdateCommand(kSplitCommand, onPath);
+    OnCommand(kSmoothCommand, [this] { OnRemoveExcessTrackPoints(); });
+    OnUpdateCommand(kSmoothCommand, onPath);
+    OnCommand(kJoinCommand, [this] { OnJoin(); });
+    OnUpdateCommand(kJoinCommand, free);
+    OnCommand(kJoinToThisCommand, [this] { OnJoinToThis(); });
+    OnUpdateCommand(kJoinToThisCommand, free);
+    OnCommand(kStopJoiningCommand, [this] { OnStopJoining(); });
+    OnUpdateCommand(kStopJoiningCommand, free);
+    OnCommand(kCreateFromMapObjectCommand, [this] { OnMapObjectCreateUserFeature(); });
+    OnUpdateCommand(kCreateFromMapObjectCommand, ready);
+}
+
+CQuillonView::HeldSelection CQuillonView::HoldSelection() const
+{
+    HeldSelection held{m_pContextFeature, m_pJoinFeature, m_bJoining, m_pJoinFeature ? m_pJoinFeature->GetJoinEnd() : 0};
+    for (CUserFeature* feature : {held.context, held.join})
+        if (feature)
+            feature->AddRef();
+    return held;
+}
+
+void CQuillonView::ReleaseSelection(HeldSelection& held, bool restore)
+{
+    if (restore) {
+        std::swap(m_pContextFeature, held.context);
+        std::swap(m_pJoinFeature, held.join);
+        m_bJoining = held.joining;
+        if (m_pJoinFeature)
+            m_pJoinFeature->SetJoinEnd(held.joinEnd);
+    }
+    for (CUserFeature* feature : {held.context, held.join})
+        if (feature)
+            feature->Release();
+    held = {};
+}
+
+void CQuillonView::OnDeleteFeature()
+{
+    CUserFeature* feature = m_pContextFeature;
+    if (!feature || !IsMapReady())
+        return;
+    feature->AddRef();
+    const std::string name(feature->GetName());
+    if (Ask("Do you really want to delete " + std::string(UserFeatureTypeName(feature->GetType())) + ":\n" + name +
+                " ?",
+            "Verify")) {
+        const bool withChildren =
+            feature->GetType() == uftNavigationRoute &&
+            Ask("Would you like to delete all the waypoints in " + name + " from the map as well?", "Verify");
+        HeldSelection held = HoldSelection();
+        bool stored;
+        {
+            FeatureOperationScope scope(*this);
+            CUndoItem* step = PushUndoForFeature(feature, ukDelete);
+            step->AddDeletedCopy(feature);
+            DeleteFeature(feature, withChildren, step);
+            stored = scope.End();
+        }
+        ReleaseSelection(held, !stored);
+    }
+    feature->Release();
+}
+
+void CQuillonView::OnNewTrack()
+{
+    const CSourceMap* series = GetCurrentSourceMap();
+    if (!series || !IsMapReady())
+        return;
+    const CGroundPoint at = GetContextPoint();
+    CGeoPoint position;
+    if (!position.SetFromGrid(at.east, at.north, 0, 0, series->GetCoordinateSystem()))
+        return;
+    CUserFeature* track = NewTrackAt(position);
+    HeldSelection held = HoldSelection();
+    bool stored;
+    {
+        FeatureOperationScope scope(*this);
+        if (SaveFeature(track)) {
+            if (m_pContextFeature)
+                m_pContextFeature->Release();
+            m_pContextFeature = track;
+            track->AddRef();
+            // Drawing the new track starts here once the mouse tools are built.
+            PushUndoForFeature(track, ukNew)->AddCreatedCopy(track);
+        }
+        stored = scope.End();
+    }
+    ReleaseSelection(held, !stored);
+    MoveMarker(0, 0);
+    update();
+    track->Release();
+}
+
+void CQuillonView::OnSplitTrack()
+{
+    CUserFeature* feature = m_pContextFeature;
+    if (!feature || !feature->IsTrackOrRoute() || !IsMapReady())
+        return;
+    feature->AddRef();
+    const CGroundPoint at = GetContextPoint();
+    MoveMarker(at.north, at.east);
+    const bool split = Ask("Split track " + std::string(feature->GetName()) + " here ?", "Confirm");
+    MoveMarker(0, 0);
+    if (split)
+        SplitTrack(feature, at);
+    feature->Release();
+}
+
+void CQuillonView::OnRemoveExcessTrackPoints()
+{
+    CUserFeature* feature = m_pContextFeature;
+    if (!feature || !feature->IsTrackOrRoute() || !IsMapReady())
+        return;
+    feature->AddRef();
+    if (Ask("Remove excess points from " + std::string(feature->GetName()), "Confirm"))
+        RemoveExcessTrackPoints(feature);
+    feature->Release();
+}
