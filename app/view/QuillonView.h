@@ -30,6 +30,7 @@
 #include <vector>
 
 class CBaseQuillonViewPort;
+class CBaseUserFeaturePropertiesDialog;
 class CByteStream;
 class CDatabaseObjectCollection;
 class QPaintDevice;
@@ -240,6 +241,12 @@ public:
     uint32_t TakeNewFeatureIds(int count);
     // The operation scope running now (outermost state), or null.
     tarnwick::FeatureOperation* GetCurrentOperation() const { return m_pOperation; }
+
+    // ---- The properties dialogs (QuillonViewFeatureDialog.cpp) ----
+    // Runs a properties dialog over the feature with the view as its host,
+    // then stores the feature after OK, in one operation: the dialog's undo
+    // step goes when the save fails. True when the feature was stored.
+    bool EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialog, CUserFeature* feature);
 
     // ---- Other ----
     // Message 0x709: loads the collection on the UI thread for a worker; 0.
