@@ -4,6 +4,7 @@
 // reading, so that the ratio is the store's own: saving with ids from one
 // NextId in one transaction, and loading by all ids and then every object.
 // Files go to $TARNWICK_BENCH_DIR, else the temporary folder.
+#include "TenThousandFeatures.h"
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/coords/Projections.h"
@@ -18,7 +19,9 @@
 
 namespace {
 
-constexpr int kFeatureCount = 10000;
+using bench::AssignIds;
+using bench::Features;
+constexpr int kFeatureCount = bench::kFeatureCount;
 
 std::filesystem::path BenchFolder()
 {
@@ -43,59 +46,6 @@ std::string FreshPath(const std::string& name)
     const std::string path = (BenchFolder() / name).string();
     std::filesystem::remove(path);
     return path;
-}
-
-CGeoPoint PointAt(double latitude, double longitude, int altitude, double time)
-{
-    int lat = 0;
-    int lon = 0;
-    tarnwick::DegreesToSemicircles(latitude, longitude, &lat, &lon);
-    return CGeoPoint(lat, lon, altitude, time);
-}
-
-// The features, without ids; navigation routes hold their waypoints in memory.
-CDatabaseObjectCollection& Features()
-{
-    static CDatabaseObjectCollection* features = [] {
-        auto* made = new CDatabaseObjectCollection(&CUserFeature::ClassInfo, nullptr);
-        for (int i = 0; i < kFeatureCount; ++i) {
-            auto* feature = new CUserFeature();
-            feature->SetName("Feature " + std::to_string(i) + " \xC5\x8Chau");
-            feature->SetDescription("A description of the feature, a line or two long.");
-            feature->SetGroup1("Canterbury");
-            feature->SetSymbol(8255);
-            feature->SetRoot(PointAt(-41.0 - i * 1e-4, 174.0 + i * 1e-4, i % 1000, 45000.0 + i));
-            if (i < 9000) {
-                feature->SetType(uftHut);
-            } else if (i < 9900) {
-                feature->SetType(uftTrack);
-                CGeoPath path;
-                for (int p = 0; p < 1000; ++p)
-                    path.GetPoints().push_back(PointAt(-41.0 - p * 1e-5, 174.0 + i * 1e-5, p % 500, 45000.0 + p / 86400.0));
-                feature->SetPath(path);
-            } else {
-                feature->SetType(uftNavigationRoute);
-                for (int w = 0; w < 20; ++w) {
-                    auto* waypoint = new CUserFeature();
-                    waypoint->SetName("Waypoint " + std::to_string(w));
-                    waypoint->SetRoot(PointAt(-41.0 - w * 1e-3, 174.0 + w * 1e-3, w, 0));
-                    feature->AddChild(waypoint);
-                }
-            }
-            made->Add(feature);
-        }
-        return made;
-    }();
-    return *features;
-}
-
-// Gives the features the block of ids that starts at first.
-void AssignIds(CDatabaseObjectCollection& features, uint32_t first)
-{
-    for (int i = 0; i < features.GetCount(); ++i) {
-        features.GetEntry(i).object->SetId(first + static_cast<uint32_t>(i));
-        features.SetIdAt(i, first + static_cast<uint32_t>(i));
-    }
 }
 
 // ---- saving ----

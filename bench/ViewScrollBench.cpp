@@ -4,17 +4,9 @@
 // segments of 400 pixels. With every segment decoded already, beside one
 // QPainter::drawImage of a 1920 × 1080 image; with the third the key
 // uncovers not decoded yet, beside TurboJPEG decoding those segments alone.
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuillonApp.h"
-#include "app/view/QuillonView.h"
-#include "platform/MessageBox.h"
-#include "platform/NumericLocale.h"
-#include "platform/UiThread.h"
+#include "BenchProgram.h"
 #include "render/QuillonViewPort.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/SeriesTableWriter.h"
-#include "support/SheetsTableWriter.h"
-#include "support/TestPatternJpeg.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -35,81 +27,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRows = 6;
-constexpr int kColumns = 10;
-constexpr int kSegmentPixels = 400;
-constexpr int kSegmentMetres = 1000;
-constexpr int kNorth = 5460000;
-constexpr int kEast = 1740000;
+constexpr int kRows = bench::kProgramRows;
+constexpr int kSegmentPixels = bench::kProgramSegmentPixels;
+constexpr int kSegmentMetres = bench::kProgramSegmentMetres;
+constexpr int kNorth = bench::kProgramNorth;
+constexpr int kEast = bench::kProgramEast;
 const QSize kView(1920, 1080);
 
-// A program folder with the series, its own settings, documents and runtime folders.
-struct BenchProgram {
-    fs::path root;
-    std::unique_ptr<QApplication> application;
-    std::unique_ptr<CQuillonApp> app;
-    CQuillonView* view = nullptr;
-
-    BenchProgram()
+// The program on its series, the view 1920 × 1080.
+struct BenchProgram : bench::BenchProgram {
+    BenchProgram() : bench::BenchProgram("tarnwick-view-bench", kView)
     {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        root = (base ? fs::path(base) : fs::temp_directory_path()) / ("tarnwick-view-bench-" + std::to_string(getpid()));
-        const fs::path program = root / "program";
-        fs::create_directories(program);
-        for (const char* folder : {"home", "config", "runtime", "data"})
-            fs::create_directories(root / folder);
-        fs::permissions(root / "runtime", fs::perms::owner_all);
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-        setenv("TARNWICK_DATA_DIR", program.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-
-        const SeriesFolderWriter writer(program / "Topo", ".jpg");
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < kColumns; ++column)
-                writer.Add(row * kSegmentPixels, column * kSegmentPixels,
-                           MakeTestPatternJpeg(kSegmentPixels, kSegmentPixels, 90, 2));
-        SeriesRow row;
-        row.sSeriesName = "Topo";
-        row.sSeriesPath = "Topo";
-        row.fResolution = static_cast<double>(kSegmentMetres) / kSegmentPixels;
-        row.fPixelsPerSegment = kSegmentPixels;
-        row.fNorthOrigin = kNorth;
-        row.fEastOrigin = kEast;
-        std::ofstream(program / "Series.dat", std::ios::binary) << SeriesTableBytes({row});
-        std::ofstream(program / "Sheets.dat", std::ios::binary) << SheetsTableBytes({});
-
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QApplication>(argc, argv);
-        tarnwick::UseCNumericLocale();
-        tarnwick::MarkUiThread();
-        tarnwick::SetMessageBoxHook([](const tarnwick::MessageBoxRequest& request) {
-            return tarnwick::DefaultAnswer(request.buttons);
-        });
-        app = std::make_unique<CQuillonApp>();
-        app->InitInstance(QStringList{"tarnwick"});
-        view = app->GetView();
-        CMainFrame* frame = app->GetMainFrame();
-        frame->showNormal();
-        frame->resize(frame->size() + (kView - view->size()));
-        QCoreApplication::processEvents();
         // The middle of the series: six columns and three rows show, with
         // decoded segments on both sides for the keys.
         view->GoToPosition(kNorth - 3 * kSegmentMetres, kEast + 5 * kSegmentMetres, true);
         view->MoveMarker(0, 0);
         view->repaint();
-    }
-    ~BenchProgram()
-    {
-        app->DestroyMainFrame();
-        app->ExitInstance();
-        app.reset();
-        std::error_code error;
-        fs::remove_all(root, error);
     }
 
     CQuillonViewPort& ViewPort() { return *static_cast<CQuillonViewPort*>(view->GetViewPort()); }

@@ -252,13 +252,18 @@ void CObjectManager::MergeIntoCache(CDatabaseObjectCollection* collection)
         fresh[i].object->MarkCached();
         fresh[i].object->SetManager(this);
     }
-    if (!added.empty()) {
+    // Ids above every cached one (a table build loads in ascending order)
+    // are only appended; the others are merged in.
+    const auto byId = [](const CDatabaseObject* a, const CDatabaseObject* b) { return a->GetId() < b->GetId(); };
+    const auto appended =
+        m_cache.empty() ? added.begin() : std::upper_bound(added.begin(), added.end(), m_cache.back(), byId);
+    if (appended != added.begin()) {
         std::vector<CDatabaseObject*> merged;
         merged.reserve(m_cache.size() + added.size());
-        std::merge(m_cache.begin(), m_cache.end(), added.begin(), added.end(), std::back_inserter(merged),
-                   [](const CDatabaseObject* a, const CDatabaseObject* b) { return a->GetId() < b->GetId(); });
+        std::merge(m_cache.begin(), m_cache.end(), added.begin(), appended, std::back_inserter(merged), byId);
         m_cache.swap(merged);
     }
+    m_cache.insert(m_cache.end(), appended, added.end());
 }
 
 void CObjectManager::AddCachedIds(CDatabaseObjectCollection* collection)

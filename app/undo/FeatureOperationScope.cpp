@@ -108,9 +108,9 @@ bool FeatureOperation::WasTaken(uint32_t id) const
 
 void FeatureOperation::NoteStep(const CUndoItem& step)
 {
-    for (const CDatabaseObjectCollection* copies : {&step.GetDeleted(), &step.GetChanged(), &step.GetCreated()})
-        for (int i = 0; i < copies->GetCount(); ++i)
-            NoteId(copies->GetIdAt(i));
+    for (auto list : {CUndoItem::Deleted, CUndoItem::Changed, CUndoItem::Created})
+        for (int i = 0; i < step.GetCount(list); ++i)
+            NoteId(step.GetId(list, i));
 }
 
 void FeatureOperation::SetAsideRedo(std::vector<std::unique_ptr<CUndoItem>> items)
@@ -179,10 +179,10 @@ void FeatureOperation::Rollback()
 
 void FeatureOperation::NoteStepIdsWhileRollingBack(const CUndoItem& step)
 {
-    for (const CDatabaseObjectCollection* copies : {&step.GetDeleted(), &step.GetChanged(), &step.GetCreated()})
-        for (int i = 0; i < copies->GetCount(); ++i)
-            if (copies->GetIdAt(i) != 0)
-                m_ids.insert(copies->GetIdAt(i));
+    for (auto list : {CUndoItem::Deleted, CUndoItem::Changed, CUndoItem::Created})
+        for (int i = 0; i < step.GetCount(list); ++i)
+            if (step.GetId(list, i) != 0)
+                m_ids.insert(step.GetId(list, i));
 }
 
 // The file's state of the feature goes into every live object of its id

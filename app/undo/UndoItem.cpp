@@ -1,5 +1,6 @@
 #include "app/undo/UndoItem.h"
 
+#include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"
 
@@ -20,8 +21,6 @@ size_t FeatureBytes(const CUserFeature& feature)
 {
     size_t bytes = sizeof(CUserFeature) + TextBytes(feature.GetName()) + TextBytes(feature.GetDescription()) +
                    feature.PathRef().GetCount() * sizeof(CGeoPoint);
-    for (const CStringX& path : feature.GetPhotoPaths())
-        bytes += sizeof(CStringX) + TextBytes(path);
     if (const CDatabaseObjectCollection* children = feature.FindChildren()) {
         bytes += sizeof(CDatabaseObjectCollection) + children->GetCount() * (sizeof(ObjectEntry) + 48);
         for (int i = 0; i < children->GetCount(); ++i)
@@ -31,20 +30,6 @@ size_t FeatureBytes(const CUserFeature& feature)
     return bytes;
 }
 
-size_t CollectionBytes(const CDatabaseObjectCollection& collection)
-{
-    size_t bytes = sizeof(CDatabaseObjectCollection) + collection.GetCount() * (sizeof(ObjectEntry) + 48);
-    for (int i = 0; i < collection.GetCount(); ++i)
-        if (const auto* copy = dynamic_cast<const CUserFeature*>(collection.GetEntry(i).object))
-            bytes += FeatureBytes(*copy);
-    return bytes;
-}
-
-std::unique_ptr<CDatabaseObjectCollection> NewCollection()
-{
-    return std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
-}
-
 } // namespace
 
 const char* UndoKindName(int kind)
@@ -52,11 +37,7 @@ const char* UndoKindName(int kind)
     return kind >= 0 && kind < kUndoKindCount ? kKindNames[kind] : "";
 }
 
-CUndoItem::CUndoItem(const CStringX& description, int kind)
-    : m_description(description), m_kind(kind), m_deleted(NewCollection()), m_changed(NewCollection()),
-      m_created(NewCollection())
-{
-}
+CUndoItem::CUndoItem(const CStringX& description, int kind) : m_description(description), m_kind(kind) {}
 
 CUndoItem::~CUndoItem() = default;
 
@@ -64,21 +45,36 @@ std::unique_ptr<CUserFeature> CUndoItem::MakeCopy(CUserFeature& feature)
 {
     auto copy = std::make_unique<CUserFeature>();
     copy->CopyFrom(&feature);
-    // The copy answers to no document: it is matched by id when applied.
     copy->SetManager(nullptr);
     copy->OnLastRelease();
     return copy;
 }
 
-void CUndoItem::Append(CDatabaseObjectCollection& collection, std::unique_ptr<CUserFeature> copy)
+CUndoItem::Copy CUndoItem::CopyOf(CUserFeature& feature)
 {
-    collection.Add(copy.release()); // the entry's reference owns it now
+    Copy copy;
+    copy.id = feature.GetId();
+    if (feature.GetType() == uftNavigationRoute) {
+        copy.route = MakeCopy(feature);
+        return copy;
+    }
+    CByteStream record;
+    feature.SaveToStream(record);
+    copy.record.assign(reinterpret_cast<const char*>(record.GetData()), static_cast<size_t>(record.GetSize()));
+    return copy;
+}
+
+void CUndoItem::Append(CopyList list, Copy copy)
+{
+    if (list == Changed && copy.id != 0 && !m_changedIds.insert(copy.id).second)
+        return;
+    m_lists[list].push_back(std::move(copy));
 }
 
 void CUndoItem::AddDeletedCopy(CUserFeature* feature)
 {
     if (feature)
-        Append(*m_deleted, MakeCopy(*feature));
+        Append(Deleted, CopyOf(*feature));
 }
 
 void CUndoItem::AddDeletedCopies(CDatabaseObjectCollection* collection)
@@ -91,20 +87,20 @@ void CUndoItem::AddDeletedCopies(CDatabaseObjectCollection* collection)
 
 void CUndoItem::AddChangedCopy(CUserFeature* feature)
 {
-    if (feature && (feature->GetId() == 0 || m_changed->FindIndex(feature->GetId()) < 0))
-        Append(*m_changed, MakeCopy(*feature));
+    if (feature && (feature->GetId() == 0 || !m_changedIds.count(feature->GetId())))
+        Append(Changed, CopyOf(*feature));
 }
 
 void CUndoItem::AddChangedCopy(std::unique_ptr<CUserFeature> copy)
 {
-    if (copy && (copy->GetId() == 0 || m_changed->FindIndex(copy->GetId()) < 0))
-        Append(*m_changed, std::move(copy));
+    if (copy)
+        AddChangedCopy(copy.get());
 }
 
 void CUndoItem::AddCreatedCopy(CUserFeature* feature)
 {
     if (feature)
-        Append(*m_created, MakeCopy(*feature));
+        Append(Created, CopyOf(*feature));
 }
 
 void CUndoItem::AddCreatedCopies(CDatabaseObjectCollection* collection)
@@ -115,13 +111,45 @@ void CUndoItem::AddCreatedCopies(CDatabaseObjectCollection* collection)
         AddCreatedCopy(dynamic_cast<CUserFeature*>(collection->GetAt(i)));
 }
 
+CUserFeature* CUndoItem::MakeFeature(CopyList list, int index) const
+{
+    const Copy& copy = At(list, index);
+    auto* feature = new CUserFeature;
+    if (copy.route) {
+        feature->CopyFrom(copy.route.get());
+    } else {
+        CByteStream record;
+        record.AttachData(copy.record.data(), static_cast<int32_t>(copy.record.size()));
+        feature->LoadFromStream(record);
+        feature->SetId(copy.id);
+    }
+    feature->AddRef();
+    return feature;
+}
+
+void CUndoItem::AddCopyOf(CopyList list, const CUndoItem& other, CopyList otherList, int index)
+{
+    const Copy& source = other.At(otherList, index);
+    Copy copy;
+    copy.id = source.id;
+    copy.record = source.record;
+    if (source.route)
+        copy.route = MakeCopy(*source.route);
+    Append(list, std::move(copy));
+}
+
 bool CUndoItem::IsEmpty() const
 {
-    return m_deleted->IsEmpty() && m_changed->IsEmpty() && m_created->IsEmpty();
+    return m_lists[Deleted].empty() && m_lists[Changed].empty() && m_lists[Created].empty();
 }
 
 size_t CUndoItem::GetHeldBytes() const
 {
-    return sizeof(CUndoItem) + TextBytes(m_description) + CollectionBytes(*m_deleted) + CollectionBytes(*m_changed) +
-           CollectionBytes(*m_created);
+    size_t bytes = sizeof(CUndoItem) + TextBytes(m_description) + m_changedIds.size() * 32;
+    for (const std::vector<Copy>& list : m_lists) {
+        bytes += list.capacity() * sizeof(Copy);
+        for (const Copy& copy : list)
+            bytes += TextBytes(copy.record) + (copy.route ? FeatureBytes(*copy.route) : 0);
+    }
+    return bytes;
 }

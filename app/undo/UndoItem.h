@@ -1,12 +1,19 @@
 // CUndoItem: one undo or redo step of user-feature edits: its kind, the text
 // the Edit menu shows after the kind's name, and copies of the features the
 // recorded operation deleted, changed (as they were before) and created.
+// A copy is kept as the feature's stored record, a few times smaller than the
+// feature object; a navigation route, whose stored points are named by id
+// (which its record cannot hold), is kept as a feature object.
 #pragma once
 
 #include "foundation/StringX.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 class CDatabaseObjectCollection;
 class CUserFeature;
@@ -33,6 +40,9 @@ const char* UndoKindName(int kind);
 
 class CUndoItem {
 public:
+    // The three lists of copies.
+    enum CopyList : int { Deleted = 0, Changed = 1, Created = 2 };
+
     CUndoItem(const CStringX& description, int kind);
     ~CUndoItem();
     CUndoItem(const CUndoItem&) = delete;
@@ -42,7 +52,8 @@ public:
     const CStringX& GetDescription() const { return m_description; }
 
     // A copy of the feature as it is now: every setting, its id, and the
-    // children of a navigation route by id only where they have one.
+    // points of a navigation route by id only where they have one; it answers
+    // to no document.
     static std::unique_ptr<CUserFeature> MakeCopy(CUserFeature& feature);
 
     void AddDeletedCopy(CUserFeature* feature);
@@ -57,23 +68,30 @@ public:
     // Every feature of the collection that loads, each loaded in turn.
     void AddCreatedCopies(CDatabaseObjectCollection* collection);
 
-    CDatabaseObjectCollection& GetDeleted() { return *m_deleted; }
-    CDatabaseObjectCollection& GetChanged() { return *m_changed; }
-    CDatabaseObjectCollection& GetCreated() { return *m_created; }
-    const CDatabaseObjectCollection& GetDeleted() const { return *m_deleted; }
-    const CDatabaseObjectCollection& GetChanged() const { return *m_changed; }
-    const CDatabaseObjectCollection& GetCreated() const { return *m_created; }
+    int GetCount(CopyList list) const { return static_cast<int>(m_lists[list].size()); }
+    uint32_t GetId(CopyList list, int index) const { return At(list, index).id; }
+    // A new feature holding the copy, with one reference for the caller.
+    CUserFeature* MakeFeature(CopyList list, int index) const;
+    // Appends a copy of another step's copy.
+    void AddCopyOf(CopyList list, const CUndoItem& other, CopyList otherList, int index);
     bool IsEmpty() const;
 
     // Bytes the step holds in its copies, as the undo stacks count them.
     size_t GetHeldBytes() const;
 
 private:
-    static void Append(CDatabaseObjectCollection& collection, std::unique_ptr<CUserFeature> copy);
+    struct Copy {
+        uint32_t id = 0;
+        std::string record;                  // the stored record, or empty for an object
+        std::unique_ptr<CUserFeature> route; // a navigation route's copy
+    };
+    const Copy& At(CopyList list, int index) const { return m_lists[list][static_cast<size_t>(index)]; }
+    static Copy CopyOf(CUserFeature& feature);
+    void Append(CopyList list, Copy copy);
 
     CStringX m_description;
     int m_kind;
-    std::unique_ptr<CDatabaseObjectCollection> m_deleted;
-    std::unique_ptr<CDatabaseObjectCollection> m_changed;
-    std::unique_ptr<CDatabaseObjectCollection> m_created;
+    std::vector<Copy> m_lists[3];
+    // The ids of the changed copies, for the first-copy rule.
+    std::unordered_set<uint32_t> m_changedIds;
 };

@@ -126,10 +126,9 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
         }
     }
 
-    if (feature->GetKind() == 0 && !scope.HasFailed()) {
-        RefreshNavRoutesContaining(id);
+    // Every route holding the point loses it and is stored again.
+    if (feature->GetKind() == 0 && !scope.HasFailed())
         RemovePointFromNavRoutes(id, step);
-    }
 
     RedrawFeature(feature);
     if (feature == m_pNavRoute) {
@@ -212,7 +211,9 @@ void CQuillonView::RefreshNavRoutesContaining(uint32_t pointId)
                 m_pViewPort->ProjectFeature(route);
                 route->RebuildNavRoutePath();
             }
-            UpdateFeatureRow(route);
+            // The route's record holds its points' records: stored again, the
+            // file follows the point as the row does.
+            SaveFeature(route);
             if (m_pViewPort) {
                 CMapRect bounds;
                 route->GetBoundingRect(bounds, *m_pViewPort, nullptr);

@@ -18,11 +18,6 @@ using namespace tarnwick;
 
 namespace {
 
-CUserFeature* CopyAt(CDatabaseObjectCollection& copies, int index)
-{
-    return dynamic_cast<CUserFeature*>(copies.GetEntry(index).object);
-}
-
 QString StepText(const char* verb, const CUndoItem& step, const char* shortcut)
 {
     return QString::fromUtf8(std::string(verb) + " " + UndoKindName(step.GetKind()) + " " +
@@ -126,30 +121,24 @@ void CQuillonView::OnRedo()
 // deletes the deleted ones again. The opposite step records each.
 void CQuillonView::ApplyStep(CUndoItem& step, CUndoItem& opposite, bool redo)
 {
-    CDatabaseObjectCollection& restored = redo ? step.GetCreated() : step.GetDeleted();
-    CDatabaseObjectCollection& removed = redo ? step.GetDeleted() : step.GetCreated();
-    const int count = restored.GetCount();
+    const auto restored = redo ? CUndoItem::Created : CUndoItem::Deleted;
+    const auto removed = redo ? CUndoItem::Deleted : CUndoItem::Created;
+    const int count = step.GetCount(restored);
     for (int n = 0; n < count && !m_pOperation->HasFailed(); ++n) {
-        CUserFeature* copy = CopyAt(restored, redo ? n : count - 1 - n);
-        if (!copy)
-            continue;
-        // A fresh object becomes the live feature: the step keeps its copy as
-        // it was, in case the operation fails and the step stays.
-        auto* live = new CUserFeature;
-        live->CopyFrom(copy);
-        live->AddRef();
+        // A fresh object becomes the live feature under the copy's id; the
+        // step keeps its copy, in case the operation fails and the step stays.
+        CUserFeature* live = step.MakeFeature(restored, redo ? n : count - 1 - n);
         if (SaveFeature(live, true))
             RedisplayFeatureById(live->GetId());
         live->Release();
     }
     for (int i = 0; i < count; ++i)
-        if (CUserFeature* copy = CopyAt(restored, i))
-            redo ? opposite.AddCreatedCopy(copy) : opposite.AddDeletedCopy(copy);
+        opposite.AddCopyOf(restored, step, restored, i);
 
     RestoreChangedCopies(step, opposite);
 
-    for (int i = 0; i < removed.GetCount() && !m_pOperation->HasFailed(); ++i) {
-        CUserFeature* live = LoadFeature(removed.GetIdAt(i));
+    for (int i = 0; i < step.GetCount(removed) && !m_pOperation->HasFailed(); ++i) {
+        CUserFeature* live = LoadFeature(step.GetId(removed, i));
         if (!live)
             continue;
         RedrawFeature(live);
@@ -166,17 +155,17 @@ void CQuillonView::ApplyStep(CUndoItem& step, CUndoItem& opposite, bool redo)
 
 void CQuillonView::RestoreChangedCopies(CUndoItem& step, CUndoItem& opposite)
 {
-    CDatabaseObjectCollection& changed = step.GetChanged();
-    for (int i = 0; i < changed.GetCount() && !m_pOperation->HasFailed(); ++i) {
-        CUserFeature* copy = CopyAt(changed, i);
-        CUserFeature* live = copy ? LoadFeature(copy->GetId()) : nullptr;
+    for (int i = 0; i < step.GetCount(CUndoItem::Changed) && !m_pOperation->HasFailed(); ++i) {
+        CUserFeature* live = LoadFeature(step.GetId(CUndoItem::Changed, i));
         if (!live)
             continue;
         RedrawFeature(live);
         opposite.AddChangedCopy(live);
+        CUserFeature* saved = step.MakeFeature(CUndoItem::Changed, i);
         CObjectManager* manager = live->GetManager();
-        live->CopyFrom(copy);
+        live->CopyFrom(saved);
         live->SetManager(manager);
+        saved->Release();
         if (SaveFeature(live))
             RedisplayFeature(live);
         live->Release();

@@ -9,9 +9,12 @@
 #include "geodata/features/FeatureViewport.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
+
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -32,9 +35,28 @@ QSize MeasureName(const CStringX& name, const tarnwick::IFeatureViewport& viewpo
     if (pixelHeight <= 0)
         return QSize(0, 0);
     const QFont font = tarnwick::FeatureLabelFont(viewport.GetOptions(), pixelHeight);
-    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
+    // Features are measured one after another at the same few heights (a
+    // table build measures every feature): the metrics of the last font are
+    // kept, per thread, as resolving a font costs more than measuring with it.
+    struct LastMetrics {
+        QFont font;
+        QPaintDevice* device = nullptr;
+        int dpiX = 0;
+        int dpiY = 0;
+        std::optional<QFontMetrics> metrics;
+    };
+    thread_local LastMetrics last;
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    if (!last.metrics || last.device != device || last.dpiX != dpiX || last.dpiY != dpiY || last.font != font) {
+        last.metrics.emplace(device ? QFontMetrics(font, device) : QFontMetrics(font));
+        last.font = font;
+        last.device = device;
+        last.dpiX = dpiX;
+        last.dpiY = dpiY;
+    }
     const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    return QSize(metrics.horizontalAdvance(text), metrics.height());
+    return QSize(last.metrics->horizontalAdvance(text), last.metrics->height());
 }
 
 // Grows without a margin: each axis moves the one side the point lies beyond.

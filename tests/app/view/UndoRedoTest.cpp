@@ -6,6 +6,7 @@
 #include "app/commands/CommandTable.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
+#include "foundation/ByteStream.h"
 #include "foundation/CommandUpdate.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/SQLiteDatabase.h"
@@ -280,3 +281,207 @@ TEST_P(UndoRedoRefused, UndoAndRedoLeaveEverythingAndTheirStep)
 
 INSTANTIATE_TEST_SUITE_P(Refusals, UndoRedoRefused,
                          ::testing::Values("PRAGMA query_only = 1;", "PRAGMA max_page_count = 1;"));
+
+namespace {
+
+std::vector<uint32_t> Ids(const CDatabaseObjectCollection& collection)
+{
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < collection.GetCount(); ++i)
+        ids.push_back(collection.GetIdAt(i));
+    return ids;
+}
+
+std::vector<uint32_t> Ids(const CUndoItem& step, CUndoItem::CopyList list)
+{
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < step.GetCount(list); ++i)
+        ids.push_back(step.GetId(list, i));
+    return ids;
+}
+
+int StoredChildCount(const std::string& path, uint32_t id)
+{
+    const std::string bytes = StoredRecords(path).at(id);
+    CUserFeature feature;
+    CByteStream stream;
+    stream.AttachData(bytes.data(), static_cast<int32_t>(bytes.size()));
+    feature.LoadFromStream(stream);
+    return feature.FindChildren() ? feature.FindChildren()->GetCount() : 0;
+}
+
+} // namespace
+
+TEST_F(UndoRedo, ARouteDeletedWithItsPointsComesBackPointsFirst)
+{
+    Start();
+    CQuillonView& view = View();
+    FeatureRef first(MakePoint("Z1", {5455500, 1744500}));
+    FeatureRef second(MakePoint("Z2", {5456500, 1745500}));
+    ASSERT_NE(SaveNew(first.get()), 0u);
+    ASSERT_NE(SaveNew(second.get()), 0u);
+    FeatureRef route(MakeNavRoute("Z3", {first.get(), second.get()}));
+    ASSERT_NE(SaveNew(route.get()), 0u);
+    EXPECT_EQ(StoredChildCount(path, route->GetId()), 2);
+
+    // The route's copy holds its stored points by id only.
+    std::unique_ptr<CUserFeature> copy = CUndoItem::MakeCopy(*route.get());
+    ASSERT_NE(copy->FindChildren(), nullptr);
+    EXPECT_EQ(Ids(*copy->FindChildren()), (std::vector<uint32_t>{first->GetId(), second->GetId()}));
+    EXPECT_EQ(copy->FindChildren()->GetEntry(0).object, nullptr);
+    EXPECT_EQ(copy->GetManager(), nullptr);
+
+    {
+        FeatureOperationScope scope(view);
+        CUndoItem* step = view.PushUndoForFeature(route.get(), ukDelete);
+        step->AddDeletedCopy(route.get());
+        ASSERT_TRUE(view.DeleteFeature(route.get(), true, step));
+        EXPECT_EQ(Ids(*step, CUndoItem::Deleted), (std::vector<uint32_t>{route->GetId(), first->GetId(), second->GetId()}));
+    }
+    EXPECT_TRUE(StoredRecords(path).empty());
+    EXPECT_EQ(view.GetUserFeaturesTable().GetRowCount(), 0);
+    EXPECT_EQ(UndoItem(view).text, "Undo delete navigation route\tCtrl+Z");
+
+    view.OnUndo();
+    // Restored last to first: the points were back before the route was stored.
+    EXPECT_EQ(StoredRecords(path).size(), 3u);
+    EXPECT_EQ(StoredChildCount(path, route->GetId()), 2);
+    FeatureRef back(Live(route->GetId()));
+    ASSERT_NE(back.get(), nullptr);
+    EXPECT_EQ(Ids(*back->FindChildren()), (std::vector<uint32_t>{first->GetId(), second->GetId()}));
+    EXPECT_EQ(view.GetUserFeaturesTable().GetRowCount(), 3);
+
+    view.OnRedo();
+    EXPECT_TRUE(StoredRecords(path).empty());
+    view.OnUndo();
+    EXPECT_EQ(StoredRecords(path).size(), 3u);
+}
+
+TEST_F(UndoRedo, PointsLeavingOneRouteInOneStepKeepTheRouteAsItWasFirst)
+{
+    Start();
+    CQuillonView& view = View();
+    std::vector<FeatureRef*> points;
+    FeatureRef a(MakePoint("Z1", {5455500, 1744500}));
+    FeatureRef b(MakePoint("Z2", {5456500, 1745500}));
+    FeatureRef c(MakePoint("Z3", {5457500, 1746500}));
+    for (CUserFeature* point : {a.get(), b.get(), c.get()})
+        ASSERT_NE(SaveNew(point), 0u);
+    FeatureRef route(MakeNavRoute("Z4", {a.get(), b.get(), c.get()}));
+    ASSERT_NE(SaveNew(route.get()), 0u);
+
+    {
+        FeatureOperationScope scope(view);
+        CUndoItem* step = view.PushUndoItem("multiple features", ukDelete);
+        for (CUserFeature* point : {a.get(), b.get()}) {
+            step->AddDeletedCopy(point);
+            ASSERT_TRUE(view.DeleteFeature(point, false, step));
+        }
+        ASSERT_EQ(step->GetCount(CUndoItem::Changed), 1) << "one copy of the route: as it was before both";
+        FeatureRef before(step->MakeFeature(CUndoItem::Changed, 0));
+        EXPECT_EQ(before->FindChildren()->GetCount(), 3);
+    }
+    EXPECT_EQ(StoredChildCount(path, route->GetId()), 1);
+    view.OnUndo();
+    EXPECT_EQ(StoredChildCount(path, route->GetId()), 3);
+    FeatureRef back(Live(route->GetId()));
+    EXPECT_EQ(Ids(*back->FindChildren()), (std::vector<uint32_t>{a->GetId(), b->GetId(), c->GetId()}));
+}
+
+// Points read with a stored route are part of its record and have no id:
+// they are neither deleted nor recorded, and no deleted point matches them.
+TEST_F(UndoRedo, PointsOfAStoredRouteGoOnlyWithTheRoute)
+{
+    FeatureRef inner(MakePoint("Inner", {5455500, 1744500}));
+    FeatureRef route(MakeNavRoute("Stored route", {inner.get()}));
+    FeatureRef other(MakeNavRoute("Other route", {inner.get()}));
+    FeatureRef lone(MakePoint("Lone", {5456500, 1745500}));
+    Start({route.get(), other.get(), lone.get()});
+    CQuillonView& view = View();
+    FeatureRef liveRoute(Live(route->GetId()));
+    ASSERT_EQ(liveRoute->FindChildren()->GetCount(), 1);
+    ASSERT_EQ(liveRoute->FindChildren()->GetIdAt(0), 0u);
+
+    // A point without an id is no stored feature: deleting it does nothing.
+    auto* child = dynamic_cast<CUserFeature*>(liveRoute->FindChildren()->GetAt(0));
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(view.DeleteFeature(child, false, nullptr));
+    EXPECT_EQ(StoredChildCount(path, other->GetId()), 1);
+
+    {
+        FeatureOperationScope scope(view);
+        CUndoItem* step = view.PushUndoForFeature(liveRoute.get(), ukDelete);
+        step->AddDeletedCopy(liveRoute.get());
+        ASSERT_TRUE(view.DeleteFeature(liveRoute.get(), true, step));
+        EXPECT_EQ(Ids(*step, CUndoItem::Deleted), (std::vector<uint32_t>{route->GetId()}));
+        EXPECT_EQ(step->GetCount(CUndoItem::Changed), 0);
+    }
+    const auto stored = StoredRecords(path);
+    EXPECT_EQ(stored.size(), 2u);
+    EXPECT_EQ(StoredChildCount(path, other->GetId()), 1) << "the other route keeps its point";
+
+    view.OnUndo();
+    EXPECT_EQ(StoredChildCount(path, route->GetId()), 1) << "the copy kept the point inside it";
+}
+
+TEST_F(UndoRedo, RedoNeedsTheMapAndAnotherFileEmptiesBothStacks)
+{
+    Start();
+    CQuillonView& view = View();
+    FeatureRef point(MakePoint("Z1", kSavedPlace));
+    ASSERT_NE(SaveNew(point.get()), 0u);
+    view.PushUndoItem("features", ukEdit);
+    view.OnUndo();
+    ASSERT_EQ(view.GetRedoStack().GetCount(), 1);
+
+    // The same file opened again keeps the steps.
+    view.ReloadMaps();
+    EXPECT_FALSE(UndoItem(view, true).enabled) << "no map while the reload runs";
+    EXPECT_EQ(UndoItem(view, true).text, "Redo");
+    view.OnRedo();
+    EXPECT_EQ(view.GetRedoStack().GetCount(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return view.IsMapLoaded() && view.GetUserFeaturesTable().GetColumnCount() == 18; }));
+    EXPECT_EQ(view.GetUndoStack().GetCount(), 1);
+    EXPECT_EQ(view.GetRedoStack().GetCount(), 1);
+    EXPECT_TRUE(UndoItem(view, true).enabled);
+
+    // Another file: steps naming the old file's ids would overwrite its features.
+    const std::string other = world.Environment().Root().string() + "/other";
+    std::filesystem::create_directories(other);
+    view.GetOptions().DatabasePath = other;
+    view.SaveOptions();
+    view.ReloadMaps();
+    ASSERT_TRUE(WaitUntil([&] { return view.IsMapLoaded() && view.GetUserFeaturesTable().GetColumnCount() == 18; }));
+    ASSERT_EQ(Document().GetDatabaseManager()->GetPath(), other + "/UserFeatures.mdb");
+    EXPECT_TRUE(view.GetUndoStack().IsEmpty());
+    EXPECT_TRUE(view.GetRedoStack().IsEmpty());
+    EXPECT_EQ(view.GetUserFeaturesTable().GetRowCount(), 0);
+}
+
+TEST_F(UndoRedo, OnlyAPointOnTheSeriesGridIsCentredWhenItComesBack)
+{
+    // Rarotonga lies off the NZTM series; the hut lies on it, away from the view.
+    FeatureRef cook(new CUserFeature);
+    cook->AddRef();
+    cook->SetName("Rarotonga");
+    cook->SetRoot(CGeoPoint(static_cast<int>(-21.23 / 180.0 * 2147483648.0),
+                            static_cast<int>(-159.78 / 180.0 * 2147483648.0), 0, 0));
+    FeatureRef far(MakePoint("Far hut", SegmentCentre(10, 14, 1000), uftHut));
+    Start({cook.get(), far.get()});
+    CQuillonView& view = View();
+    view.GoToPosition(kSavedPlace.north, kSavedPlace.east, true);
+    for (CUserFeature* stored : {cook.get(), far.get()}) {
+        FeatureRef live(Live(stored->GetId()));
+        FeatureOperationScope scope(view);
+        CUndoItem* step = view.PushUndoForFeature(live.get(), ukDelete);
+        step->AddDeletedCopy(live.get());
+        ASSERT_TRUE(view.DeleteFeature(live.get(), false, step));
+    }
+    view.OnUndo(); // the hut
+    EXPECT_TRUE(NearGround(view.GetCentre(), SegmentCentre(10, 14, 1000), 5)) << DescribeGround(view.GetCentre());
+    view.GoToPosition(kSavedPlace.north, kSavedPlace.east, true);
+    view.OnUndo(); // Rarotonga: back, and the map stays
+    EXPECT_TRUE(NearGround(view.GetCentre(), kSavedPlace, 5)) << DescribeGround(view.GetCentre());
+    EXPECT_EQ(StoredRecords(path).size(), 2u);
+    EXPECT_GE(view.FindFeatureRow(cook->GetId()), 0);
+}
