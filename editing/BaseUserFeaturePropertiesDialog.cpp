@@ -2,6 +2,7 @@
 
 #include "ui_BaseUserFeatureProperties.h"
 
+#include "app/undo/UndoItem.h"
 #include "editing/FeatureDialogHost.h"
 #include "editing/FeatureGroupLists.h"
 #include "foundation/DialogPrompts.h"
@@ -290,11 +291,8 @@ void CBaseUserFeaturePropertiesDialog::OnOK()
 {
     // The feature as it is now, for the undo step of a stored feature.
     std::unique_ptr<CUserFeature> before;
-    if (m_pFeature && m_pFeature->GetId() != 0) {
-        before = std::make_unique<CUserFeature>();
-        before->CopyFrom(m_pFeature);
-        before->OnLastRelease();
-    }
+    if (m_pFeature && m_pFeature->GetId() != 0)
+        before = CUndoItem::MakeCopy(*m_pFeature);
     // Every check first, a derived dialog's too: a failure leaves the
     // feature, the undo stack and the redo stack as they were.
     if (!UpdateData(true))

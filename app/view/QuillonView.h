@@ -33,6 +33,7 @@
 #include <vector>
 
 class CBaseQuillonViewPort;
+class CBaseUserFeaturePropertiesDialog;
 class CByteStream;
 class CQuery;
 class CDatabaseObjectCollection;
@@ -356,6 +357,11 @@ public:
     void OnJoinToThis();
     void OnStopJoining();
     void OnMapObjectCreateUserFeature();
+    // ---- The properties dialogs (QuillonViewFeatureDialog.cpp) ----
+    // Runs a properties dialog over the feature with the view as its host,
+    // then stores the feature after OK, in one operation: the dialog's undo
+    // step goes when the save fails. True when the feature was stored.
+    bool EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialog, CUserFeature* feature);
 
     // ---- Other ----
     // Message 0x709: loads the collection on the UI thread for a worker; 0.

@@ -1,0 +1,24 @@
+// The map view as the user-feature dialogs see it: its options, its "User
+// features" table and its undo stack.
+#pragma once
+
+#include "editing/FeatureDialogHost.h"
+
+class CQuillonView;
+
+namespace tarnwick {
+
+class ViewFeatureDialogHost : public IFeatureDialogHost {
+public:
+    explicit ViewFeatureDialogHost(CQuillonView& view) : m_view(view) {}
+
+    const CQuillonOptions& GetFeatureOptions() override;
+    const CMemoryTable& GetFeatureTable() override;
+    // A step of the kind on the view's undo stack holding the copy as changed.
+    void PushFeatureUndo(CUserFeature& feature, int kind, std::unique_ptr<CUserFeature> before) override;
+
+private:
+    CQuillonView& m_view;
+};
+
+} // namespace tarnwick
