@@ -89,6 +89,7 @@ void CQuillonView::RegisterCommands()
     OnUpdateCommand(kMapPointColourCommand, [this](CommandUpdate& update) { update.Enable(IsMapReady()); });
 
     RegisterUndoCommands();
+    RegisterSearchCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });
