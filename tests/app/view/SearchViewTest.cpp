@@ -84,8 +84,11 @@ protected:
     }
     static void Type(CPlaceSearchDialog* dialog, const char* text)
     {
+        // Over the text the history put there.
         QLineEdit* edit = dialog->GetSearchCombo()->lineEdit();
         edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
     static std::string Status(CPlaceSearchDialog* dialog) { return dialog->GetStatusText()->text().toStdString(); }
