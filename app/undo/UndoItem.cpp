@@ -77,12 +77,18 @@ void CUndoItem::AddDeletedCopy(CUserFeature* feature)
         Append(Deleted, CopyOf(*feature));
 }
 
-void CUndoItem::AddDeletedCopies(CDatabaseObjectCollection* collection)
+void CUndoItem::AppendAll(CopyList list, CDatabaseObjectCollection* collection)
 {
     if (!collection)
         return;
     for (int i = 0; i < collection->GetCount(); ++i)
-        AddDeletedCopy(dynamic_cast<CUserFeature*>(collection->GetAt(i)));
+        if (auto* feature = dynamic_cast<CUserFeature*>(collection->GetAt(i)))
+            Append(list, CopyOf(*feature));
+}
+
+void CUndoItem::AddDeletedCopies(CDatabaseObjectCollection* collection)
+{
+    AppendAll(Deleted, collection);
 }
 
 void CUndoItem::AddChangedCopy(CUserFeature* feature)
@@ -105,10 +111,7 @@ void CUndoItem::AddCreatedCopy(CUserFeature* feature)
 
 void CUndoItem::AddCreatedCopies(CDatabaseObjectCollection* collection)
 {
-    if (!collection)
-        return;
-    for (int i = 0; i < collection->GetCount(); ++i)
-        AddCreatedCopy(dynamic_cast<CUserFeature*>(collection->GetAt(i)));
+    AppendAll(Created, collection);
 }
 
 CUserFeature* CUndoItem::MakeFeature(CopyList list, int index) const

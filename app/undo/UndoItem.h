@@ -88,6 +88,8 @@ private:
     const Copy& At(CopyList list, int index) const { return m_lists[list][static_cast<size_t>(index)]; }
     static Copy CopyOf(CUserFeature& feature);
     void Append(CopyList list, Copy copy);
+    // A copy of every feature of the collection that loads.
+    void AppendAll(CopyList list, CDatabaseObjectCollection* collection);
 
     CStringX m_description;
     int m_kind;

@@ -334,6 +334,7 @@ private:
     void WriteFeatureRow(CByteStream& image, CUserFeature& feature, QPaintDevice* device);
     // Applies a step's three collections for undo (forward false) or redo;
     // the opposite step is filled on the way.
+    void RunStep(CUndoStack& from, CUndoStack& to, bool redo);
     void ApplyStep(CUndoItem& step, CUndoItem& opposite, bool redo);
     void RestoreChangedCopies(CUndoItem& step, CUndoItem& opposite);
     void RegisterUndoCommands();

@@ -79,38 +79,33 @@ void CQuillonView::DiscardUndoStep(CUndoItem* step)
 
 void CQuillonView::OnUndo()
 {
-    if (m_UndoStack.IsEmpty() || !IsMapReady())
-        return;
-    std::unique_ptr<CUndoItem> step = m_UndoStack.Pop();
-    bool stored = false;
-    {
-        FeatureOperationScope scope(*this);
-        m_pOperation->NoteStep(*step);
-        CUndoItem* redo = m_RedoStack.Push(std::make_unique<CUndoItem>(step->GetDescription(), step->GetKind()));
-        ApplyStep(*step, *redo, false);
-        stored = scope.End();
-    }
-    if (!stored)
-        m_UndoStack.Push(std::move(step));
-    if (m_hManageFeaturesWnd)
-        QCoreApplication::postEvent(m_hManageFeaturesWnd, new QEvent(kFeatureListRefreshEvent));
+    if (IsMapReady())
+        RunStep(m_UndoStack, m_RedoStack, false);
 }
 
 void CQuillonView::OnRedo()
 {
-    if (m_RedoStack.IsEmpty() || !IsMapReady())
+    if (IsMapReady())
+        RunStep(m_RedoStack, m_UndoStack, true);
+}
+
+// Pops the step, pushes its opposite on the other stack and applies it in
+// one operation; a failure leaves the step where it was.
+void CQuillonView::RunStep(CUndoStack& from, CUndoStack& to, bool redo)
+{
+    std::unique_ptr<CUndoItem> step = from.Pop();
+    if (!step)
         return;
-    std::unique_ptr<CUndoItem> step = m_RedoStack.Pop();
     bool stored = false;
     {
         FeatureOperationScope scope(*this);
         m_pOperation->NoteStep(*step);
-        CUndoItem* undo = m_UndoStack.Push(std::make_unique<CUndoItem>(step->GetDescription(), step->GetKind()));
-        ApplyStep(*step, *undo, true);
+        CUndoItem* opposite = to.Push(std::make_unique<CUndoItem>(step->GetDescription(), step->GetKind()));
+        ApplyStep(*step, *opposite, redo);
         stored = scope.End();
     }
     if (!stored)
-        m_RedoStack.Push(std::move(step));
+        from.Push(std::move(step));
     if (m_hManageFeaturesWnd)
         QCoreApplication::postEvent(m_hManageFeaturesWnd, new QEvent(kFeatureListRefreshEvent));
 }

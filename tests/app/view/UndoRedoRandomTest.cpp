@@ -51,8 +51,19 @@ std::string Describe(const Expected& e)
     return text.str();
 }
 
-// The file's features as the model compares them (children by count only:
-// they are read back without ids).
+// A feature read from the file as the model compares it (children by count
+// only: they are read back without ids).
+std::string DescribeStored(CUserFeature& feature)
+{
+    Expected e{feature.GetName(), feature.GetShortName(), feature.GetType(), feature.RootRef().longitude,
+               feature.RootRef().latitude, feature.PathRef().GetCount(), {}};
+    if (feature.GetType() == uftNavigationRoute) {
+        e.pathPoints = 0;
+        e.children.resize(feature.FindChildren() ? static_cast<size_t>(feature.FindChildren()->GetCount()) : 0);
+    }
+    return Describe(e);
+}
+
 std::map<uint32_t, std::string> StoredDescriptions(const std::string& path)
 {
     std::map<uint32_t, std::string> described;
@@ -61,13 +72,7 @@ std::map<uint32_t, std::string> StoredDescriptions(const std::string& path)
         CByteStream stream;
         stream.AttachData(bytes.data(), static_cast<int32_t>(bytes.size()));
         feature.LoadFromStream(stream);
-        Expected e{feature.GetName(), feature.GetShortName(), feature.GetType(), feature.RootRef().longitude,
-                   feature.RootRef().latitude, feature.PathRef().GetCount(), {}};
-        if (feature.GetType() == uftNavigationRoute) {
-            e.pathPoints = 0;
-            e.children.resize(feature.FindChildren() ? static_cast<size_t>(feature.FindChildren()->GetCount()) : 0);
-        }
-        described[id] = Describe(e);
+        described[id] = DescribeStored(feature);
     }
     return described;
 }
@@ -460,13 +465,7 @@ TEST(UndoRedoRandom, ChildReadsTheFile)
     for (int i = 0; i < all.GetCount(); ++i) {
         auto* feature = dynamic_cast<CUserFeature*>(all.GetAt(i));
         ASSERT_NE(feature, nullptr);
-        Expected e{feature->GetName(), feature->GetShortName(), feature->GetType(), feature->RootRef().longitude,
-                   feature->RootRef().latitude, feature->PathRef().GetCount(), {}};
-        if (feature->GetType() == uftNavigationRoute) {
-            e.pathPoints = 0;
-            e.children.resize(feature->FindChildren() ? static_cast<size_t>(feature->FindChildren()->GetCount()) : 0);
-        }
-        described[feature->GetId()] = Describe(e);
+        described[feature->GetId()] = DescribeStored(*feature);
     }
     std::string text = "[features]\n";
     for (const auto& [id, line] : described)
