@@ -95,6 +95,7 @@ void CQuillonView::RegisterCommands()
 
     RegisterUndoCommands();
     RegisterFeatureOperationCommands();
+    RegisterSearchCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });

@@ -43,6 +43,7 @@ namespace tarnwick {
 class CommandUpdate;
 class FeatureOperation;
 class FeatureOperationScope;
+struct SearchCommand;
 } // namespace tarnwick
 class CMainFrame;
 class CQuillonDoc;
@@ -179,6 +180,18 @@ public:
     void OnSelectMap(int command);
     // The zoom step that shows the map at the current percentage times the ratio.
     int ZoomPercentToIndex(double ratio) const;
+
+    // ---- The Search menu's table searches (QuillonViewSearch.cpp) ----
+    // Place (31778), road (31779) and user-feature (31812) search: the
+    // dialog over its table; a place chosen with OK is where the map goes.
+    // True when it went there.
+    bool OnTableSearch(const tarnwick::SearchCommand& command);
+    // The table a search runs over: a gazetteer, or the "User features" table.
+    CMemoryTable& GetSearchTable(const tarnwick::SearchCommand& command);
+    // A new collection (the document as its manager) of the user features not
+    // hidden on screen within range km of the place (north, east in the
+    // current series' grid); empty without a map or off its grid.
+    std::unique_ptr<CDatabaseObjectCollection> GetNearbyFeatures(int north, int east, int range);
 
     // ---- The "User features" table and automatic names (QuillonViewFeatureTable.cpp) ----
     // Builds the table from every feature of the document (cached or stored),
@@ -450,6 +463,7 @@ private:
     void ApplyStep(CUndoItem& step, CUndoItem& opposite, bool redo);
     void RestoreChangedCopies(CUndoItem& step, CUndoItem& opposite);
     void RegisterUndoCommands();
+    void RegisterSearchCommands();
     CUndoItem* PushStep(std::unique_ptr<CUndoItem> step);
     // Number bookkeeping shared by row updates.
     void RemoveFeatureRowById(uint32_t id);

@@ -1,0 +1,83 @@
+// The Search menu's table searches on the map view: the place, road and
+// user-feature searches with their update handlers, and the view answering
+// the search dialog (its centre, going to a place, a point made there).
+#include "app/view/QuillonView.h"
+
+#include "app/view/NearbyFeatures.h"
+#include "app/view/SearchCommands.h"
+#include "app/shell/QuillonDoc.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/ByteStream.h"
+#include "foundation/CommandUpdate.h"
+#include "foundation/ParameterStreamer.h"
+#include "foundation/WinAppX.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
+#include "render/BaseQuillonViewPort.h"
+#include "tools/SearchMapView.h"
+
+#include <cstdlib>
+
+using namespace tarnwick;
+
+namespace {
+
+class ViewSearchMap : public ISearchMapView {
+public:
+    explicit ViewSearchMap(CQuillonView& view) : m_view(view) {}
+
+    CGeoPoint GetSearchCentre() override { return m_view.GetMapCentrePosition(); }
+    void GoToPosition(int north, int east, bool force) override { m_view.GoToPosition(north, east, force); }
+    void CreateFeatureFromSearchResult(const CStringX& name, const CStringX& description, int north,
+                                       int east) override
+    {
+        m_view.CreateFeatureFromSearchResult(name, description, north, east);
+        m_view.update();
+    }
+
+private:
+    CQuillonView& m_view;
+};
+
+} // namespace
+
+void CQuillonView::RegisterSearchCommands()
+{
+    for (int id : {ID_SEARCH_PLACE, ID_SEARCH_ROAD, ID_SEARCH_USER_FEATURE}) {
+        const SearchCommand* command = FindSearchCommand(id);
+        OnCommand(id, [this, command] { OnTableSearch(*command); });
+        OnUpdateCommand(id, [this, command](CommandUpdate& update) {
+            update.Enable(IsSearchEnabled(*command, IsFree(), GetSearchTable(*command)));
+        });
+    }
+}
+
+CMemoryTable& CQuillonView::GetSearchTable(const SearchCommand& command)
+{
+    switch (command.id) {
+    case ID_SEARCH_PLACE:
+        return m_PlacesTable;
+    case ID_SEARCH_ROAD:
+        return m_RoadsTable;
+    default:
+        return m_UserFeaturesTable;
+    }
+}
+
+bool CQuillonView::OnTableSearch(const SearchCommand& command)
+{
+    ViewSearchMap map(*this);
+    return RunTableSearch(command, GetSearchTable(command), map, this);
+}
+
+std::unique_ptr<CDatabaseObjectCollection> CQuillonView::GetNearbyFeatures(int north, int east, int range)
+{
+    CGeoPoint centre;
+    const CSourceMap* series = GetCurrentSourceMap();
+    if (!series || !centre.SetFromGrid(east, north, 0, 0, series->GetCoordinateSystem()))
+        return std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, m_pDocument);
+    return CollectNearbyFeatures(m_UserFeaturesTable, m_pDocument, centre, range,
+                                 [this](CQuery& query, const CGeoPoint& at, int km) {
+                                     SelectFeaturesInRange(query, at, km);
+                                 });
+}

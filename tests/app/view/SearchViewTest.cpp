@@ -1,0 +1,336 @@
+// The Search menu's table searches on a running program: when each is
+// offered, the gazetteers read from the program folder on first use and
+// emptied with the map, the chosen place as the map's new centre or refused
+// with the map unmoved, a point made at a search result, and the user
+// features near a place.
+#include "FeatureEditFixture.h"
+
+#include "app/shell/QuillonDoc.h"
+#include "app/view/SearchCommands.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/CommandUpdate.h"
+#include "render/BaseQuillonViewPort.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
+#include "support/SearchFixtures.h"
+#include "tools/PlaceSearchDialog.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace featuretest;
+using namespace searchtest;
+using namespace tarnwick;
+
+namespace {
+
+// The list's cells of a row, as shown.
+std::vector<std::string> ListRow(CPlaceSearchDialog* dialog, int row)
+{
+    const QAbstractItemModel* model = dialog->GetResultList()->model();
+    std::vector<std::string> cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+        cells.push_back(model->index(row, column).data().toString().toStdString());
+    return cells;
+}
+
+void Click(CPlaceSearchDialog* dialog, int button)
+{
+    QTest::mouseClick(dialog->GetButton(button), Qt::LeftButton);
+}
+
+constexpr int kGoThere = 1;
+constexpr int kCancel = 2;
+constexpr int kNewPoint = 1191;
+
+class SearchView : public ::testing::Test {
+protected:
+    void Start(const std::vector<CUserFeature*>& stored = {})
+    {
+        path = DatabasePath(world.Environment());
+        if (!stored.empty())
+            StoreBeforeStart(path, stored);
+        world.Start();
+        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    }
+    CQuillonView& View() { return world.View(); }
+    std::string ProgramFile(const char* name) { return world.ProgramFolder() + "/" + name; }
+
+    bool Enabled(int id)
+    {
+        QAction action;
+        CommandUpdate update(&action, id);
+        EXPECT_TRUE(View().RunUpdate(update));
+        return action.isEnabled();
+    }
+    // Runs the command through the view; the answer drives the dialog once it is up.
+    void Search(int id, const std::function<void(CPlaceSearchDialog*)>& answer)
+    {
+        ModalDialogAnswerer<CPlaceSearchDialog> answerer([&](CPlaceSearchDialog* dialog) {
+            title = dialog->windowTitle().toStdString();
+            answer(dialog);
+        });
+        ASSERT_TRUE(View().RunCommand(id));
+    }
+    static void Type(CPlaceSearchDialog* dialog, const char* text)
+    {
+        // Over the text the history put there.
+        QLineEdit* edit = dialog->GetSearchCombo()->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    static std::string Status(CPlaceSearchDialog* dialog) { return dialog->GetStatusText()->text().toStdString(); }
+
+    ViewWorld world;
+    std::string path;
+    std::string title;
+    MessageBoxRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(SearchView, TheSearchesAreOfferedWhileTheViewIsFreeAndTheFeatureSearchWithFeatures)
+{
+    Start();
+    EXPECT_TRUE(Enabled(ID_SEARCH_PLACE));
+    EXPECT_TRUE(Enabled(ID_SEARCH_ROAD));
+    EXPECT_FALSE(Enabled(ID_SEARCH_USER_FEATURE)) << "greyed without user features";
+    // Commands of searches not built here stay without a handler.
+    for (int id : {31981, 31777, 31983})
+        EXPECT_FALSE(View().HasCommand(id)) << id;
+
+    FeatureRef hut(MakePoint("Kime hut", kSavedPlace, uftHut));
+    ASSERT_TRUE(View().SaveFeature(hut.get()));
+    EXPECT_TRUE(Enabled(ID_SEARCH_USER_FEATURE));
+
+    View().UnloadMap();
+    for (int id : {ID_SEARCH_PLACE, ID_SEARCH_ROAD, ID_SEARCH_USER_FEATURE})
+        EXPECT_FALSE(Enabled(id)) << "no map: " << id;
+}
+
+TEST_F(SearchView, APlaceChosenIsWhereTheMapGoesWithThePositionCircle)
+{
+    ASSERT_TRUE(PlacesTable({{"Locality", "Saved place", kSavedLatitude, kSavedLongitude},
+                             {"City", "Wellington", kWellingtonLatitude, kWellingtonLongitude},
+                             {"Town", "Avarua", -21.2075, -159.7750}})
+                    .Save(ProgramFile("Places.dat")));
+    Start();
+    View().GoToPosition(kSavedPlace.north - 3000, kSavedPlace.east + 5000, true);
+    const CGroundPoint start = View().GetCentre();
+
+    std::string status;
+    Search(ID_SEARCH_PLACE, [&](CPlaceSearchDialog* dialog) {
+        Type(dialog, "sav");
+        status = Status(dialog);
+        Click(dialog, kGoThere);
+    });
+    EXPECT_EQ(title, "Search for place");
+    EXPECT_EQ(status, "Found 1 place(s)");
+    EXPECT_TRUE(NearGround(View().GetCentre(), kSavedPlace, 1)) << DescribeGround(View().GetCentre());
+    EXPECT_TRUE(NearGround(View().GetMarker(), kSavedPlace, 1)) << DescribeGround(View().GetMarker());
+    EXPECT_NE(View().GetCentre().east, start.east);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(View().GetPlacesTable().GetRowCount(), 3);
+}
+
+TEST_F(SearchView, APlaceOffTheSeriesIsRefusedWithTheMapUnmoved)
+{
+    ASSERT_TRUE(PlacesTable({{"City", "Wellington", kWellingtonLatitude, kWellingtonLongitude},
+                             {"Town", "Avarua", -21.2075, -159.7750}})
+                    .Save(ProgramFile("Places.dat")));
+    Start();
+    struct Case {
+        const char* typed;
+        bool gridCells; // the row shows grid coordinates
+    };
+    // Wellington lies in the grid but south of the fixture's series; Avarua
+    // (Cook Islands) lies outside the grid.
+    for (const Case& c : {Case{"wel", true}, Case{"ava", false}}) {
+        SCOPED_TRACE(c.typed);
+        const CGroundPoint before = View().GetCentre();
+        const size_t boxesBefore = boxes.Count();
+        std::vector<std::string> cells;
+        Search(ID_SEARCH_PLACE, [&](CPlaceSearchDialog* dialog) {
+            Type(dialog, c.typed);
+            cells = ListRow(dialog, 0);
+            Click(dialog, kGoThere);
+        });
+        ASSERT_GE(cells.size(), 4u);
+        EXPECT_EQ(!cells[2].empty(), c.gridCells) << cells[2];
+        EXPECT_EQ(!cells[3].empty(), c.gridCells) << cells[3];
+        ASSERT_EQ(boxes.Count(), boxesBefore + 1);
+        EXPECT_EQ(boxes.Requests().back().text, "Coordinates not in currently selected map");
+        EXPECT_EQ(View().GetCentre().north, before.north);
+        EXPECT_EQ(View().GetCentre().east, before.east);
+    }
+}
+
+TEST_F(SearchView, GazetteersAreReadOnFirstUseTriedAgainAndEmptiedWithTheMap)
+{
+    Start();
+    std::string status;
+    Search(ID_SEARCH_ROAD, [&](CPlaceSearchDialog* dialog) {
+        Type(dialog, "lam");
+        status = Status(dialog);
+        Click(dialog, kCancel);
+    });
+    EXPECT_EQ(title, "Search for road");
+    EXPECT_EQ(status, "Found 0 place(s)") << "no Roads.dat: an empty table";
+    EXPECT_EQ(View().GetRoadsTable().GetColumnCount(), 0);
+
+    ASSERT_TRUE(RoadsTable({{"Lambton Quay", "Willis Street", kSavedLatitude, kSavedLongitude}})
+                    .Save(ProgramFile("Roads.dat")));
+    Search(ID_SEARCH_ROAD, [&](CPlaceSearchDialog* dialog) {
+        Type(dialog, "lam");
+        status = Status(dialog);
+        Click(dialog, kGoThere);
+    });
+    EXPECT_EQ(status, "Found 1 place(s)") << "the file is tried again";
+    EXPECT_TRUE(NearGround(View().GetCentre(), kSavedPlace, 1));
+
+    // A reload unloads the map and its gazetteers; the next search reads the file again.
+    View().ReloadMaps();
+    EXPECT_EQ(View().GetRoadsTable().GetColumnCount(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return View().IsMapLoaded(); }));
+    ASSERT_TRUE(RoadsTable({{"Lambton Quay", "Willis Street", kSavedLatitude, kSavedLongitude},
+                            {"Lambton Road", "", kSavedLatitude, kSavedLongitude}})
+                    .Save(ProgramFile("Roads.dat")));
+    Search(ID_SEARCH_ROAD, [&](CPlaceSearchDialog* dialog) {
+        Type(dialog, "lam");
+        status = Status(dialog);
+        Click(dialog, kCancel);
+    });
+    EXPECT_EQ(status, "Found 2 place(s)");
+}
+
+TEST_F(SearchView, TheUserFeatureSearchListsTheViewsFeaturesAndGoesThere)
+{
+    const CGroundPoint hutPlace{kSavedPlace.north + 2000, kSavedPlace.east + 3000};
+    FeatureRef hut(MakePoint("Kime hut", hutPlace, uftHut));
+    FeatureRef other(MakePoint("Field hut", kSavedPlace, uftHut));
+    Start({hut.get(), other.get()});
+    EXPECT_TRUE(Enabled(ID_SEARCH_USER_FEATURE));
+    bool newPointShown = true;
+    std::string status;
+    Search(ID_SEARCH_USER_FEATURE, [&](CPlaceSearchDialog* dialog) {
+        newPointShown = dialog->GetButton(kNewPoint)->isVisible();
+        Type(dialog, "kim");
+        status = Status(dialog);
+        Click(dialog, kGoThere);
+    });
+    EXPECT_EQ(title, "Search for user feature");
+    EXPECT_FALSE(newPointShown);
+    EXPECT_EQ(status, "Found 1 place(s)");
+    EXPECT_TRUE(NearGround(View().GetCentre(), hutPlace, 1)) << DescribeGround(View().GetCentre());
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(SearchView, NewPointFeatureStoresAPointAtTheResultWithoutAStep)
+{
+    ASSERT_TRUE(PlacesTable({{"Locality", "Saved place", kSavedLatitude, kSavedLongitude}})
+                    .Save(ProgramFile("Places.dat")));
+    Start();
+    View().GetOptions().MaxPointName = 6;
+    Search(ID_SEARCH_PLACE, [&](CPlaceSearchDialog* dialog) {
+        Type(dialog, "sav");
+        Click(dialog, kNewPoint);
+        Click(dialog, kCancel);
+    });
+    const auto stored = StoredRecords(path);
+    ASSERT_EQ(stored.size(), 1u);
+    const uint32_t id = stored.begin()->first;
+    const std::vector<std::string> row = RowTexts(View().GetUserFeaturesTable(), id);
+    ASSERT_FALSE(row.empty());
+    const CMemoryTable& table = View().GetUserFeaturesTable();
+    const int index = View().FindFeatureRow(id);
+    EXPECT_EQ(table.FormatCell(index, table.GetColumnIndex("Name")), "Saved place");
+    EXPECT_EQ(table.FormatCell(index, table.GetColumnIndex("Type")), "Place");
+    EXPECT_EQ(table.FormatCell(index, table.GetColumnIndex("Short name")),
+              CUserFeature::MakeGpsName("Saved place", 6, false));
+    EXPECT_EQ(View().GetUndoStack().GetCount(), 0) << "a search result records no step";
+    EXPECT_TRUE(NearGround(View().GetCentre(), kSavedPlace, 1)) << "the map went there too";
+    EXPECT_TRUE(Enabled(ID_SEARCH_USER_FEATURE));
+}
+
+// On the sample data the build made (CTest's view_sample_search names it).
+TEST(SampleDataSearchView, WelGoesToWellingtonWithThePositionCircleAndPanMapKeepsTheDialog)
+{
+    const QByteArray folder = qgetenv("TARNWICK_SAMPLE_DATA_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs on the sample data (CTest's view_sample_search)";
+    MessageBoxRecorder boxes;
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = t.writeSheets = false; }), folder.toStdString());
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_TRUE(view.IsMapLoaded());
+    // The town's GeoNames position: cs2cs EPSG:4167 EPSG:2193 <<< "-41.28664 174.77557" gives
+    // 5427902 1748682 (north, east).
+    const CGroundPoint wellington{5427902, 1748682};
+    bool openAfterPan = false;
+    CGroundPoint afterPan;
+    {
+        ModalDialogAnswerer<CPlaceSearchDialog> answerer([&](CPlaceSearchDialog* dialog) {
+            QLineEdit* edit = dialog->GetSearchCombo()->lineEdit();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, "wel");
+            QAbstractItemModel* model = dialog->GetResultList()->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->index(row, 1).data().toString() == "Wellington")
+                    dialog->GetResultList()->selectionModel()->setCurrentIndex(
+                        model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+            Click(dialog, 1079);
+            openAfterPan = dialog->isVisible();
+            afterPan = view.GetCentre();
+            Click(dialog, kGoThere);
+        });
+        ASSERT_TRUE(view.RunCommand(ID_SEARCH_PLACE));
+    }
+    EXPECT_TRUE(openAfterPan);
+    EXPECT_TRUE(NearGround(afterPan, wellington, 2)) << DescribeGround(afterPan);
+    EXPECT_TRUE(NearGround(view.GetCentre(), wellington, 2)) << DescribeGround(view.GetCentre());
+    EXPECT_TRUE(NearGround(view.GetMarker(), wellington, 2)) << DescribeGround(view.GetMarker());
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(SearchView, NearbyFeaturesArePointsByChordAndPathsBySegmentNotHidden)
+{
+    const CGroundPoint c = kSavedPlace;
+    FeatureRef near(MakePoint("Near", {c.north + 2000, c.east}));
+    FeatureRef farther(MakePoint("Farther", {c.north, c.east + 6000}));
+    FeatureRef hidden(MakePoint("Hidden", {c.north - 1000, c.east}));
+    hidden->SetHideOnScreen(true);
+    // Its ends lie 8.5 km away, its middle 3 km north of the centre.
+    FeatureRef passing(MakeTrack("Passing", {{c.north + 3000, c.east - 8000}, {c.north + 3000, c.east + 8000}}));
+    FeatureRef away(MakeTrack("Away", {{c.north - 8000, c.east - 8000}, {c.north - 8000, c.east + 8000}}));
+    Start({near.get(), farther.get(), hidden.get(), passing.get(), away.get()});
+
+    const auto ids = [&](int range) {
+        std::unique_ptr<CDatabaseObjectCollection> nearby = View().GetNearbyFeatures(c.north, c.east, range);
+        EXPECT_EQ(nearby->GetManager(), static_cast<CObjectManager*>(world.App().GetDocument()));
+        std::set<uint32_t> found;
+        for (int i = 0; i < nearby->GetCount(); ++i)
+            found.insert(nearby->GetIdAt(i));
+        return found;
+    };
+    EXPECT_EQ(ids(5), (std::set<uint32_t>{near->GetId(), passing->GetId()}));
+    EXPECT_EQ(ids(7), (std::set<uint32_t>{near->GetId(), farther->GetId(), passing->GetId()}));
+    EXPECT_EQ(ids(1), (std::set<uint32_t>{}));
+    EXPECT_EQ(ids(0), (std::set<uint32_t>{near->GetId(), farther->GetId(), passing->GetId(), away->GetId()}))
+        << "range 0 selects by nothing but the hidden flag";
+    EXPECT_EQ(View().GetUserFeaturesTable().GetRowCount(), 5) << "the table keeps its rows";
+}
