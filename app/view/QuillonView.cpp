@@ -5,6 +5,8 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/ZoomSteps.h"
+#include "editing/ImportHost.h"
+#include "geodata/tables/TextColumnIndex.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
 
@@ -88,6 +90,7 @@ void CQuillonView::RegisterCommands()
     OnCommand(kMapPointColourCommand, [this] { OnMapPointColour(); });
     OnUpdateCommand(kMapPointColourCommand, [this](CommandUpdate& update) { update.Enable(IsMapReady()); });
 
+    RegisterImportCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });

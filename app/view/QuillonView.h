@@ -28,6 +28,10 @@
 
 class CBaseQuillonViewPort;
 class CDatabaseObjectCollection;
+namespace tarnwick {
+class IImportStep;
+class TextColumnIndex;
+} // namespace tarnwick
 class CMainFrame;
 class CQuillonDoc;
 class CUserFeature;
@@ -164,6 +168,40 @@ public:
     // The zoom step that shows the map at the current percentage times the ratio.
     int ZoomPercentToIndex(double ratio) const;
 
+    // ---- Import commands (QuillonViewImport.cpp) ----
+    // "Import from file": the open dialog, then the reader for the file's kind.
+    void OnImportFromFile();
+    // The reader chosen by the end of the name (".xmlf", ".gpx", ignoring
+    // case); "Invalid import file type" for any other.
+    void ImportFile(const CStringX& path);
+    // "Import from Tarnwick database": the open dialog, then ImportFromDatabase.
+    void OnImportFromDatabase();
+    // Reads every user feature of another database file, opened read-only,
+    // as new candidates; "Could not import from this database" when it cannot.
+    void ImportFromDatabase(const CStringX& path);
+    // The file the program was started with (message WM_USER+25).
+    void OnImportDocumentFile();
+    void ImportXmlfFile(const CStringX& path);
+    void ImportGpxFile(const CStringX& path, bool descriptionFlag);
+    // Append the file's features to the candidates; a malformed file leaves
+    // through the reader's exception with none of its features appended.
+    void ParseGpxFile(const CStringX& path, bool descriptionFlag, CDatabaseObjectCollection& candidates, bool dedup);
+    void ParseGpxBuffer(const char* text, size_t length, bool descriptionFlag, CDatabaseObjectCollection& candidates,
+                        bool dedup);
+    // True when an entry of the collection is the same feature (names,
+    // description and record).
+    static bool IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature);
+    // The matchers of the import selection: the stored feature the candidate
+    // stands for, with a reference added; null for none.
+    CUserFeature* FindExistingPoint(const CUserFeature& candidate);
+    CUserFeature* FindExistingNavRoute(const CStringX& name);
+    CUserFeature* FindExistingTrack(const CStringX& name);
+    // Projects the candidates and runs the import selection on them.
+    void RunImportDialog(CDatabaseObjectCollection& candidates);
+    // One press of Import as one operation and one undo step; null when no
+    // feature can be stored now.
+    std::unique_ptr<tarnwick::IImportStep> BeginImportStep();
+
     // ---- Other ----
     // Message 0x709: loads the collection on the UI thread for a worker; 0.
     int OnLoadCollection(CDatabaseObjectCollection* collection);
@@ -214,6 +252,11 @@ private:
     void CreateViewPort(CSourceMap* series);
     void ImportCommandLineFile();
     void OnCompactDatabase();
+    void RegisterImportCommands();
+    // The stored features whose "Short name" (first) and then "Name" equal
+    // the name, in table order, that the test accepts.
+    template <typename Accept> CUserFeature* FindStoredByName(const CStringX& name, Accept accept);
+    CUserFeature* LoadStoredFeature(uint32_t id);
 
     // Commands and their update handlers.
     void RegisterCommands();
@@ -315,4 +358,8 @@ private:
     bool m_bKeepCentreOnResize = false;
     QTimer m_HousekeepingTimer;
     DatabaseProblem m_lastDatabaseProblem = DatabaseProblem::None;
+    // The matchers' look-ups of the "User features" table by name (made on
+    // first use; they go before the table).
+    std::unique_ptr<tarnwick::TextColumnIndex> m_pNameIndex;
+    std::unique_ptr<tarnwick::TextColumnIndex> m_pShortNameIndex;
 };

@@ -1,0 +1,64 @@
+#include "app/view/ViewImportHost.h"
+
+#include "app/shell/QuillonDoc.h"
+#include "app/view/QuillonView.h"
+#include "geodata/features/UserFeature.h"
+
+namespace tarnwick {
+
+const CQuillonOptions& ViewImportHost::GetImportOptions()
+{
+    return m_view.GetOptions();
+}
+
+CGeoPoint ViewImportHost::GetMapCentrePosition()
+{
+    return m_view.GetMapCentrePosition();
+}
+
+int ViewImportHost::GetMapGridKind()
+{
+    const CSourceMap* series = m_view.GetCurrentSourceMap();
+    return series ? series->GetCoordinateSystem() : 0;
+}
+
+CUserFeature* ViewImportHost::FindExistingPoint(CUserFeature& candidate)
+{
+    return m_view.FindExistingPoint(candidate);
+}
+
+CUserFeature* ViewImportHost::FindExistingNavRoute(const CStringX& name)
+{
+    return m_view.FindExistingNavRoute(name);
+}
+
+CUserFeature* ViewImportHost::FindExistingTrack(const CStringX& name)
+{
+    return m_view.FindExistingTrack(name);
+}
+
+CUserFeature* ViewImportHost::GetStoredFeature(uint32_t id)
+{
+    CQuillonDoc* document = m_view.GetDocument();
+    if (!document || id == 0)
+        return nullptr;
+    // GetObject hands the object over with a reference of the caller's.
+    return dynamic_cast<CUserFeature*>(document->GetObject(&CUserFeature::ClassInfo, id));
+}
+
+void ViewImportHost::GoToPosition(int north, int east)
+{
+    m_view.GoToPosition(north, east, false);
+}
+
+CObjectManager* ViewImportHost::GetFeatureManager()
+{
+    return m_view.GetDocument();
+}
+
+std::unique_ptr<IImportStep> ViewImportHost::BeginImportStep()
+{
+    return m_view.BeginImportStep();
+}
+
+} // namespace tarnwick
