@@ -74,7 +74,7 @@ int CDatabaseManager::Open()
             anyTableFound = true;
         else if (readOnly)
             return fail("no table " + entry->GetTableName(), true);
-        if (!readOnly && !engine->CreateClassTable(entry->GetTableName()))
+        if (!engine->CreateClassTable(entry->GetTableName()))
             return fail(engine->GetLastError());
         // A table of the same name written in another layout cannot be read.
         CSQLiteRecordSet* recordSet = database->GetRecordSet(entry->GetTableName());

@@ -74,6 +74,7 @@ public:
     bool& CaptureDialogOpen() { return m_view.m_bCaptureDialogOpen; }
     CGroundPoint& CursorMap() { return m_view.m_ptCursorMap; }
     CGroundPoint& Context() { return m_view.m_ptContext; }
+    CStringX& ImportDirectory() { return m_view.m_strImportDirectory; }
 
 private:
     CQuillonView& m_view;
