@@ -43,6 +43,22 @@ struct CandidateState {
     bool matched;
 };
 
+// Copies of the features just created go into the step; each candidate
+// without an id takes the id of the feature made from it, so that it matches
+// that feature from now on (a route too: a second press replaces it).
+void RecordCreated(IImportStep& step, CDatabaseObjectCollection& created)
+{
+    for (int position = 0; position < created.GetCount(); ++position) {
+        CUserFeature* feature = AsFeature(created.GetAt(position));
+        if (!feature)
+            continue;
+        step.AddCreatedCopy(*feature);
+        CUserFeature* candidate = CandidateOf(created, position);
+        if (candidate->GetId() == 0)
+            candidate->SetId(feature->GetId());
+    }
+}
+
 } // namespace
 
 struct CFullImportDialog::Press {
@@ -238,29 +254,12 @@ bool CFullImportDialog::StoreSelection(Press& press)
 {
     if (!press.step->SaveFeatures(press.replaced) || !press.step->SaveFeatures(press.created))
         return false;
-    for (int position = 0; position < press.created.GetCount(); ++position) {
-        CUserFeature* created = AsFeature(press.created.GetAt(position));
-        if (!created)
-            continue;
-        press.step->AddCreatedCopy(*created);
-        CUserFeature* candidate = CandidateOf(press.created, position);
-        if (candidate->GetId() == 0)
-            candidate->SetId(created->GetId());
-    }
+    RecordCreated(*press.step, press.created);
     if (!StoreNavRoutes(press, press.replacedRoutes) || !StoreNavRoutes(press, press.createdRoutes))
         return false;
     if (!press.step->SaveFeatures(press.replacedRoutes) || !press.step->SaveFeatures(press.createdRoutes))
         return false;
-    for (int position = 0; position < press.createdRoutes.GetCount(); ++position) {
-        CUserFeature* created = AsFeature(press.createdRoutes.GetAt(position));
-        if (!created)
-            continue;
-        press.step->AddCreatedCopy(*created);
-        // A route created from a candidate is the one a second press replaces.
-        CUserFeature* candidate = CandidateOf(press.createdRoutes, position);
-        if (candidate->GetId() == 0)
-            candidate->SetId(created->GetId());
-    }
+    RecordCreated(*press.step, press.createdRoutes);
     return true;
 }
 

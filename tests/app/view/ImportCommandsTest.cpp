@@ -3,6 +3,7 @@
 // database opened read-only, and the matchers over the "User features" table.
 #include "ViewFixture.h"
 
+#include "app/commands/CommandRouter.h"
 #include "app/shell/QuillonDoc.h"
 #include "editing/FullImportDialog.h"
 #include "foundation/DatabaseObjectCollection.h"
@@ -17,6 +18,8 @@
 #include "support/TableFileWriter.h"
 #include "support/TempFolder.h"
 
+#include <QFileDialog>
+#include <QMenu>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -350,6 +353,94 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
     EXPECT_EQ(idOf(View().FindExistingTrack("Tour")), 0u);
     EXPECT_EQ(idOf(View().FindExistingNavRoute("tour")), route);
     EXPECT_EQ(idOf(View().FindExistingNavRoute("Ridge")), 0u);
+}
+
+TEST_F(ImportCommands, TheUserFeaturesMenuOffersTheImportsWhileTheViewIsFree)
+{
+    tarnwick::CommandRouter& router = *world.Frame().GetRouter();
+    QMenu* menu = router.FindMenu("&User features");
+    ASSERT_NE(menu, nullptr);
+    auto state = [&] {
+        emit menu->aboutToShow();
+        return std::vector<bool>{router.GetAction(31845)->isEnabled(), router.GetAction(31843)->isEnabled(),
+                                 router.GetAction(31831)->isEnabled(), router.GetAction(31846)->isEnabled()};
+    };
+    EXPECT_EQ(state(), (std::vector<bool>{true, true, false, false}));
+    world.Access().GpsBusy() = true;
+    EXPECT_EQ(state(), (std::vector<bool>{false, false, false, false}));
+    world.Access().GpsBusy() = false;
+}
+
+TEST_F(ImportCommands, TheOpenDialogsStartInTheImportFolderAndListTheReadableKinds)
+{
+    world.Access().ImportDirectory() = folder.Path().string();
+    const std::string path = folder.File("picked.gpx");
+    WriteText(path, Gpx(Waypoint("Picked", -41, 175)));
+    struct Seen {
+        QString title;
+        QString directory;
+        QStringList filters;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    };
+    auto pick = [&](Seen& seen, const std::string& file) {
+        return [&seen, file](QFileDialog* dialog) {
+            seen = {dialog->windowTitle(), dialog->directory().absolutePath(), dialog->nameFilters(),
+                    dialog->fileMode()};
+            if (file.empty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(QString::fromStdString(file));
+            static_cast<QDialog*>(dialog)->accept();
+        };
+    };
+    Seen file;
+    Shown shown;
+    {
+        ModalDialogAnswerer<QFileDialog> answer(pick(file, path));
+        shown = Run([&] { View().OnImportFromFile(); });
+    }
+    EXPECT_EQ(file.title, "Open import file");
+    EXPECT_EQ(file.directory.toStdString(), folder.Path().string());
+    EXPECT_EQ(file.mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(file.filters, (QStringList{"GPX files (*.gpx)", "Tarnwick user feature files (*.xmlf)"}));
+    EXPECT_EQ(shown.names, std::vector<std::string>{"Picked"});
+
+    world.Access().ImportExtension() = "xmlf";
+    {
+        ModalDialogAnswerer<QFileDialog> answer(pick(file, ""));
+        View().OnImportFromFile();
+    }
+    EXPECT_EQ(file.filters, (QStringList{"Tarnwick user feature files (*.xmlf)", "GPX files (*.gpx)"}));
+
+    Seen database;
+    {
+        ModalDialogAnswerer<QFileDialog> answer(pick(database, ""));
+        View().OnImportFromDatabase();
+    }
+    EXPECT_EQ(database.title, "Open import database");
+    EXPECT_EQ(database.filters, (QStringList{"Database files (*.mdb)", "All Files (*)"}));
+    EXPECT_EQ(database.mode, QFileDialog::ExistingFile);
+}
+
+TEST(ImportCommandsStart, AGpxNamedOnTheCommandLineOpensTheSelectionAfterTheFirstUpdate)
+{
+    TempFolder folder;
+    const std::string path = folder.File("walk.gpx");
+    WriteText(path, Gpx(Waypoint("Walk start", -41, 175)));
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    std::vector<std::string> names;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        for (int row = 0; row < dialog->GetRowCount(); ++row)
+            names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
+        dialog->reject();
+    });
+    world.Start({"tarnwick", QString::fromStdString(path)});
+    EXPECT_TRUE(WaitUntil([&] { return !names.empty(); }));
+    EXPECT_EQ(names, std::vector<std::string>{"Walk start"});
+    EXPECT_TRUE(world.View().GetDocument()->GetPathName().IsEmpty());
+    world.Stop();
 }
 
 } // namespace

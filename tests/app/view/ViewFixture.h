@@ -75,6 +75,8 @@ public:
     CGroundPoint& CursorMap() { return m_view.m_ptCursorMap; }
     CGroundPoint& Context() { return m_view.m_ptContext; }
     CStringX& ImportDirectory() { return m_view.m_strImportDirectory; }
+    CStringX& ImportExtension() { return m_view.m_strImportExtension; }
+    bool& GpsBusy() { return m_view.m_bGpsBusy; }
 
 private:
     CQuillonView& m_view;
