@@ -41,8 +41,6 @@ public:
     static constexpr int kImport = 176;
     // The list columns.
     enum Column { colType, colName, colGroup1, colGroup2, colEast, colNorth, colDistance, kColumnCount };
-    // The undo kind of an import step.
-    static constexpr int kImportUndoKind = 9;
 
     explicit CFullImportDialog(QWidget* parent = nullptr);
     ~CFullImportDialog() override;

@@ -1,6 +1,8 @@
 #include "foundation/DatabaseManager.h"
 
 #include "foundation/DebugLog.h"
+#include "foundation/SQLiteDatabase.h"
+#include "foundation/SQLiteSavepoint.h"
 
 #include <filesystem>
 #include <sqlite3.h>
@@ -134,4 +136,19 @@ bool CDatabaseManager::Compact()
         return false;
     }
     return m_engine->Vacuum() == SQLITE_OK;
+}
+
+std::unique_ptr<tarnwick::SQLiteSavepoint> CDatabaseManager::OpenSavepoint(const char* name)
+{
+    CSQLiteDatabase* database = m_engine ? m_engine->GetDatabase() : nullptr;
+    if (!database || !database->GetConnection()) {
+        SetLastError("the database is not open");
+        return nullptr;
+    }
+    auto savepoint = std::make_unique<tarnwick::SQLiteSavepoint>(database->GetConnection(), name);
+    if (savepoint->GetBeginResult() != SQLITE_OK) {
+        SetLastError(savepoint->GetError());
+        return nullptr;
+    }
+    return savepoint;
 }

@@ -16,6 +16,10 @@
 class CDatabaseObject;
 class CDatabaseObjectCollection;
 
+namespace tarnwick {
+class SQLiteSavepoint;
+}
+
 class CDatabaseManager {
 public:
     // Results of Open.
@@ -59,6 +63,9 @@ public:
     // False, with the reason in GetLastError, when the change was not stored.
     bool SaveObject(CDatabaseObject* object, int kind);
     bool LoadAllIds(CDatabaseObjectCollection* collection);
+    // A savepoint on the file's connection, so that several saves succeed or
+    // fail together; null, with the reason in GetLastError, when none could be opened.
+    std::unique_ptr<tarnwick::SQLiteSavepoint> OpenSavepoint(const char* name);
     bool Compact();
 
 protected:

@@ -177,6 +177,18 @@ void CObjectManager::AddToCache(CDatabaseObject* object)
     object->SetManager(this);
 }
 
+void CObjectManager::RemoveFromCache(CDatabaseObject* object)
+{
+    if (!object)
+        return;
+    CSectionLock lock(m_lock);
+    int index = 0;
+    if (!FindCacheIndex(object->GetId(), index) || m_cache[static_cast<size_t>(index)] != object)
+        return;
+    m_cache.erase(m_cache.begin() + index);
+    Detach(object, true);
+}
+
 CDatabaseObject* CObjectManager::FindCached(uint32_t id)
 {
     CSectionLock lock(m_lock);

@@ -41,7 +41,7 @@ public:
     virtual void ReloadCollection(CDatabaseObjectCollection* collection, const std::vector<uint32_t>& ids);
     // Adds the id of every cached object and makes this the manager of the
     // collection and of its loaded objects.
-    void AttachCollection(CDatabaseObjectCollection* collection);
+    virtual void AttachCollection(CDatabaseObjectCollection* collection);
     // The object with one reference for the caller, or null.
     virtual CDatabaseObject* GetObject(const tarnwick::ObjectClass* objectClass, uint32_t id);
     // The object was inserted (ObjectInserted), changed or deleted; false when
@@ -58,6 +58,9 @@ public:
     // The cached object with one reference for the caller; null when absent
     // or flagged deleted.
     CDatabaseObject* FindCached(uint32_t id);
+    // Takes the object out of the cache (it keeps this manager); it is freed
+    // at its last Release. Nothing when it is not the object cached under its id.
+    void RemoveFromCache(CDatabaseObject* object);
     // Switches each loaded object of the collection to the cached object with
     // its id (the loaded duplicate is released), or caches it.
     void MergeIntoCache(CDatabaseObjectCollection* collection);

@@ -84,6 +84,15 @@ bool CQuillonDoc::OpenDatabase(const CStringX& path)
     return true;
 }
 
+void CQuillonDoc::AttachCollection(CDatabaseObjectCollection* collection)
+{
+    if (!collection)
+        return;
+    CObjectManager::AttachCollection(collection);
+    if (m_pDatabaseManager)
+        m_pDatabaseManager->LoadAllIds(collection);
+}
+
 void CQuillonDoc::LoadRange(CDatabaseObjectCollection* collection, int first, int last)
 {
     ResolveFromCacheAndDatabase(m_pDatabaseManager.get(), collection, first, last);

@@ -50,6 +50,10 @@ public:
     bool IsNewDatabaseFile() const { return m_bNewDatabaseFile; }
     CQuillonDatabaseManager* GetDatabaseManager() const { return m_pDatabaseManager.get(); }
 
+    // The cached ids and then every id the database stores, so that a
+    // collection made just after the file opened (nothing cached yet) still
+    // names every feature.
+    void AttachCollection(CDatabaseObjectCollection* collection) override;
     void LoadRange(CDatabaseObjectCollection* collection, int first, int last) override;
     // On another thread than the one that made the document, the load is
     // handed to the view on the UI thread, and this returns once it has run.

@@ -90,6 +90,7 @@ void CQuillonView::RegisterCommands()
     OnCommand(kMapPointColourCommand, [this] { OnMapPointColour(); });
     OnUpdateCommand(kMapPointColourCommand, [this](CommandUpdate& update) { update.Enable(IsMapReady()); });
 
+    RegisterUndoCommands();
     RegisterImportCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,

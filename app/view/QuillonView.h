@@ -7,6 +7,7 @@
 // the map by keys, wheel, history, go-to and a switch of series.
 #pragma once
 
+#include "app/undo/UndoStack.h"
 #include "foundation/CommandTarget.h"
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
@@ -24,12 +25,20 @@
 #include <QWidget>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class CBaseQuillonViewPort;
+class CByteStream;
 class CDatabaseObjectCollection;
+class QPaintDevice;
+
 namespace tarnwick {
-class IImportStep;
+class CommandUpdate;
+class FeatureOperation;
+class FeatureOperationScope;
 class TextColumnIndex;
 } // namespace tarnwick
 class CMainFrame;
@@ -168,6 +177,77 @@ public:
     // The zoom step that shows the map at the current percentage times the ratio.
     int ZoomPercentToIndex(double ratio) const;
 
+    // ---- The "User features" table and automatic names (QuillonViewFeatureTable.cpp) ----
+    // Builds the table from every feature of the document (cached or stored),
+    // twenty features resident at a time, and records their automatic numbers.
+    void BuildUserFeatureTable();
+    // Appends the feature's row to a table image, after converting the feature
+    // to the series' grid; the device measures the label (the screen when null).
+    void AddFeatureRow(CByteStream& image, CUserFeature* feature, QPaintDevice* device);
+    // Replaces the row with the feature's id, or appends one; records its number.
+    void UpdateFeatureRow(CUserFeature* feature);
+    // Deletes the row with the feature's id, if any; frees its number unless
+    // another row's short name still carries it.
+    void RemoveFeatureRow(CUserFeature* feature);
+    // The N of a short name "Z"N of 1 to 10 characters (case and blanks around
+    // it ignored); 0 for any other text.
+    static uint32_t GetNameNumber(const CStringX& text);
+    void AddUsedNumber(uint32_t number);
+    void RemoveUsedNumber(uint32_t number);
+    // The first of count consecutive numbers that no automatic name uses.
+    uint32_t GetNextFreeNumber(int count) const;
+    const std::vector<uint32_t>& GetUsedNumbers() const { return m_UsedNumbers; }
+    // Some row's "Name" equals the text, ignoring case.
+    bool FeatureNameExists(const CStringX& name);
+    // The row of the feature with the id; -1 when it has none.
+    int FindFeatureRow(uint32_t id) const;
+
+    // ---- Undo and redo (QuillonViewUndo.cpp) ----
+    // A new step described by the feature's type name in lower case, pushed on
+    // the undo stack; the redo stack is emptied. The caller adds the copies.
+    CUndoItem* PushUndoForFeature(CUserFeature* feature, int kind);
+    CUndoItem* PushUndoItem(const CStringX& description, int kind);
+    // Pops the step that the last push made, when an operation turns out impossible.
+    void DiscardUndoStep(CUndoItem* step);
+    // Edit/Undo and Edit/Redo; a failed write leaves the step on its stack.
+    void OnUndo();
+    void OnRedo();
+    void OnUpdateUndo(tarnwick::CommandUpdate& update);
+    void OnUpdateRedo(tarnwick::CommandUpdate& update);
+    // Converts the feature to the series' grid and centres a point that lies outside the view.
+    void RedisplayFeature(CUserFeature* feature);
+    void RedisplayFeatureById(uint32_t id);
+    CUndoStack& GetUndoStack() { return m_UndoStack; }
+    CUndoStack& GetRedoStack() { return m_RedoStack; }
+
+    // ---- Committing user features (QuillonViewCommit.cpp). Each runs in an
+    // operation scope (app/undo/FeatureOperationScope.h): open one around
+    // several calls so that they are stored, or rolled back, together ----
+    // Stores the feature (a new one gets an id), updates its row and redraws
+    // it. Restoring (undo and redo) inserts it under the id it has. False when
+    // nothing was stored.
+    bool SaveFeature(CUserFeature* feature, bool restoring = false);
+    // Deletes the feature and its row; with deleteChildren, the stored points
+    // of a navigation route too (each recorded in the step when one is given).
+    // A point leaves every route holding it, each route's copy recorded as changed.
+    bool DeleteFeature(CUserFeature* feature, bool deleteChildren, CUndoItem* step);
+    void RedrawFeature(CUserFeature* feature);
+    void RedrawFeatures(CDatabaseObjectCollection* collection);
+    // Brings the rows and the screen of the navigation routes holding the point up to date.
+    void RefreshNavRoutesContaining(uint32_t pointId);
+    void RefreshNavRoutesContainingAny(const std::set<uint32_t>& pointIds);
+    // Stores every feature of the collection that can be had in one
+    // operation: new ones get their ids, rows follow, the screen is redrawn
+    // and the visible features reloaded once. False when nothing was stored.
+    bool SaveFeatures(CDatabaseObjectCollection* collection);
+    // For operations that store features themselves: the document's object
+    // event inside the current operation (a failure fails the operation).
+    bool RaiseFeatureEvent(CUserFeature* feature, int kind);
+    // Reserves count consecutive new ids inside the current operation; 0 on a failure.
+    uint32_t TakeNewFeatureIds(int count);
+    // The operation scope running now (outermost state), or null.
+    tarnwick::FeatureOperation* GetCurrentOperation() const { return m_pOperation; }
+
     // ---- Import commands (QuillonViewImport.cpp) ----
     // "Import from file": the open dialog, then the reader for the file's kind.
     void OnImportFromFile();
@@ -198,9 +278,6 @@ public:
     CUserFeature* FindExistingTrack(const CStringX& name);
     // Projects the candidates and runs the import selection on them.
     void RunImportDialog(CDatabaseObjectCollection& candidates);
-    // One press of Import as one operation and one undo step; null when no
-    // feature can be stored now.
-    std::unique_ptr<tarnwick::IImportStep> BeginImportStep();
 
     // ---- Other ----
     // Message 0x709: loads the collection on the UI thread for a worker; 0.
@@ -222,6 +299,8 @@ protected:
 
 private:
     friend class QuillonViewTestAccess;
+    friend class tarnwick::FeatureOperationScope;
+    friend class tarnwick::FeatureOperation;
 
     // Why the user-feature database could not be opened, each said once until it opens.
     enum class DatabaseProblem { None, InUse, CannotOpen, CannotSetAside };
@@ -256,7 +335,28 @@ private:
     // The stored features whose "Short name" (first) and then "Name" equal
     // the name, in table order, that the test accepts.
     template <typename Accept> CUserFeature* FindStoredByName(const CStringX& name, Accept accept);
-    CUserFeature* LoadStoredFeature(uint32_t id);
+    // Empties both undo stacks when the document opened another file than before.
+    void ForgetStepsOfOtherFile();
+
+    // The feature table's row image of one feature.
+    void WriteFeatureRow(CByteStream& image, CUserFeature& feature, QPaintDevice* device);
+    // Applies a step's three collections for undo (forward false) or redo;
+    // the opposite step is filled on the way.
+    void ApplyStep(CUndoItem& step, CUndoItem& opposite, bool redo);
+    void RestoreChangedCopies(CUndoItem& step, CUndoItem& opposite);
+    void RegisterUndoCommands();
+    CUndoItem* PushStep(std::unique_ptr<CUndoItem> step);
+    // Number bookkeeping shared by row updates.
+    void RemoveFeatureRowById(uint32_t id);
+    // The ids of the rows whose "Type" is "Navigation route".
+    std::vector<uint32_t> NavRouteIds() const;
+    // The document's feature with a reference for the caller; null when none.
+    CUserFeature* LoadFeature(uint32_t id) const;
+    // Takes the point out of every route that holds it by id, recording each route's copy.
+    void RemovePointFromNavRoutes(uint32_t pointId, CUndoItem* step);
+    void InvalidateScreenRect(const QRect& rect);
+    void RenumberRowsAfter(int deletedRow);
+    bool AnyRowCarriesNumber(uint32_t number) const;
 
     // Commands and their update handlers.
     void RegisterCommands();
@@ -304,6 +404,14 @@ private:
     CMemoryTable m_SeriesTable{"Series"};
     CMemoryTable m_AddressesTable{"Addresses"};
     CMemoryTable m_UserFeaturesTable{"User features"};
+    // Row of each feature id in the "User features" table.
+    std::unordered_map<uint32_t, int> m_FeatureRowIndex;
+    // Ascending numbers N of the automatic names "Z"N in use.
+    std::vector<uint32_t> m_UsedNumbers;
+    CUndoStack m_UndoStack;
+    CUndoStack m_RedoStack;
+    // The outermost operation scope's state while one runs.
+    tarnwick::FeatureOperation* m_pOperation = nullptr;
     bool m_bButtonDown = false;
     bool m_bDrawing = false;
     bool m_bMoving = false;

@@ -139,6 +139,7 @@ bool CQuillonView::RunFirstUpdate()
     // No map without the user-feature database.
     if (!OpenUserFeatureDatabase(databaseFolder))
         return false;
+    ForgetStepsOfOtherFile();
     if (!LoadProgramTable(m_SheetsTable, "Sheets.dat") || !LoadProgramTable(m_SeriesTable, "Series.dat"))
         return false;
     // The description popup and the distance display come with their windows.
@@ -322,8 +323,8 @@ void CQuillonView::OnMapLoaded()
     m_bMapLoadWaitsForSize = false;
     m_pViewPort->SetViewRect(rect());
     m_pViewPort->SetZoom(m_nZoomIndex, true);
-    // The "User features" table is built from the document by the feature
-    // table's own code; until then it has no columns and no feature is drawn.
+    if (m_UserFeaturesTable.GetColumnCount() == 0)
+        BuildUserFeatureTable();
 
     CGroundPoint centre;
     if (m_MapCentre.gridKind == 0) {
@@ -523,6 +524,7 @@ void CQuillonView::UnloadMap()
 {
     for (CMemoryTable* table : {&m_PlacesTable, &m_RoadsTable, &m_AddressesTable, &m_UserFeaturesTable})
         table->Clear();
+    m_FeatureRowIndex.clear();
     CloseMap();
 }
 

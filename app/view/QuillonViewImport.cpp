@@ -348,13 +348,6 @@ void CQuillonView::RunImportDialog(CDatabaseObjectCollection& candidates)
 
 // ---- Matchers ----
 
-CUserFeature* CQuillonView::LoadStoredFeature(uint32_t id)
-{
-    if (!m_pDocument || id == 0)
-        return nullptr;
-    return dynamic_cast<CUserFeature*>(m_pDocument->GetObject(&CUserFeature::ClassInfo, id));
-}
-
 template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CStringX& name, Accept accept)
 {
     if (!m_pShortNameIndex) {
@@ -369,7 +362,7 @@ template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CS
         // The rows are copied: loading a feature may not change the table, but nothing promises it.
         const std::vector<int> rows = index.Find(name);
         for (int row : rows) {
-            CUserFeature* stored = LoadStoredFeature(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn)));
+            CUserFeature* stored = LoadFeature(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn)));
             if (!stored)
                 continue;
             if (accept(*stored, pass))
@@ -405,8 +398,3 @@ CUserFeature* CQuillonView::FindExistingTrack(const CStringX& name)
     });
 }
 
-std::unique_ptr<IImportStep> CQuillonView::BeginImportStep()
-{
-    // The store of one press arrives with the view's undo stack and operation scope.
-    return nullptr;
-}

@@ -149,6 +149,17 @@ TEST(QuillonDoc, LookupsGoThroughTheCacheFirst)
     CQuillonDoc document;
     ASSERT_TRUE(document.OpenDatabase(path));
     EXPECT_EQ(document.GetCacheCount(), 0);
+    {
+        // Nothing is cached yet, yet an attached collection names every stored feature once.
+        CDatabaseObjectCollection attached(&CUserFeature::ClassInfo, nullptr);
+        CDatabaseObject* cached = document.GetObject(&CUserFeature::ClassInfo, ids[2]);
+        document.AttachCollection(&attached);
+        cached->Release();
+        EXPECT_EQ(attached.GetCount(), 4);
+        EXPECT_EQ(attached.GetIdAt(0), ids[2]) << "the cached ids first";
+        EXPECT_EQ(attached.GetManager(), &document);
+        document.PurgeCache(0);
+    }
 
     EXPECT_EQ(document.GetObject(&CUserFeature::ClassInfo, 0), nullptr);
     CDatabaseObject* kime = document.GetObject(&CUserFeature::ClassInfo, ids[0]);

@@ -1,0 +1,261 @@
+#include "app/undo/FeatureOperationScope.h"
+
+#include "app/shell/QuillonDoc.h"
+#include "app/undo/UndoItem.h"
+#include "app/view/QuillonView.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/SQLiteSavepoint.h"
+#include "geodata/features/UserFeature.h"
+#include "platform/MessageBox.h"
+#include "render/BaseQuillonViewPort.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kSavepointName = "feature_operation";
+
+void HoldOnce(std::vector<CUserFeature*>& list, CUserFeature* feature)
+{
+    if (std::find(list.begin(), list.end(), feature) != list.end())
+        return;
+    feature->AddRef();
+    list.push_back(feature);
+}
+
+void ReleaseAll(std::vector<CUserFeature*>& list)
+{
+    for (CUserFeature* feature : list)
+        feature->Release();
+    list.clear();
+}
+
+} // namespace
+
+FeatureOperation::FeatureOperation(CQuillonView& view)
+    : m_view(view), m_usedNumbers(view.m_UsedNumbers), m_undoMark(view.m_UndoStack.GetCount()),
+      m_redoMark(view.m_RedoStack.GetCount())
+{
+}
+
+FeatureOperation::~FeatureOperation()
+{
+    // A savepoint still open here was neither committed nor rolled back by End.
+    m_savepoint.reset();
+    ReleaseAll(m_features);
+    ReleaseAll(m_newFeatures);
+}
+
+bool FeatureOperation::BeginWrite()
+{
+    if (m_failed || m_rollingBack)
+        return false;
+    if (m_savepoint)
+        return true;
+    CQuillonDatabaseManager* database = m_view.m_pDocument ? m_view.m_pDocument->GetDatabaseManager() : nullptr;
+    if (!database) {
+        Fail("the database is not open");
+        return false;
+    }
+    m_savepoint = database->OpenSavepoint(kSavepointName);
+    if (!m_savepoint) {
+        Fail(database->GetLastError());
+        return false;
+    }
+    return true;
+}
+
+void FeatureOperation::Fail(const CStringX& reason)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_reason = reason.empty() ? CStringX("unknown reason") : reason;
+}
+
+void FeatureOperation::NoteFeature(CUserFeature* feature)
+{
+    if (!feature || m_rollingBack)
+        return;
+    HoldOnce(m_features, feature);
+    if (feature->GetId() != 0)
+        m_ids.insert(feature->GetId());
+}
+
+void FeatureOperation::NoteNewId(CUserFeature* feature)
+{
+    if (!feature || m_rollingBack)
+        return;
+    HoldOnce(m_newFeatures, feature);
+    NoteFeature(feature);
+}
+
+void FeatureOperation::NoteId(uint32_t id)
+{
+    if (id != 0 && !m_rollingBack)
+        m_ids.insert(id);
+}
+
+bool FeatureOperation::WasTaken(uint32_t id) const
+{
+    return std::any_of(m_taken.begin(), m_taken.end(), [id](const IdRange& range) {
+        return id >= range.first && id - range.first < static_cast<uint32_t>(range.count);
+    });
+}
+
+void FeatureOperation::NoteStep(const CUndoItem& step)
+{
+    for (const CDatabaseObjectCollection* copies : {&step.GetDeleted(), &step.GetChanged(), &step.GetCreated()})
+        for (int i = 0; i < copies->GetCount(); ++i)
+            NoteId(copies->GetIdAt(i));
+}
+
+void FeatureOperation::SetAsideRedo(std::vector<std::unique_ptr<CUndoItem>> items)
+{
+    m_redoSetAside = true;
+    for (auto& item : items)
+        m_setAsideRedo.push_back(std::move(item));
+}
+
+bool FeatureOperation::End()
+{
+    if (!m_failed && m_savepoint && m_savepoint->Commit() != SQLITE_OK)
+        Fail(m_savepoint->GetError()); // the savepoint rolled itself back
+    if (!m_failed) {
+        m_savepoint.reset();
+        m_setAsideRedo.clear();
+        return true;
+    }
+    Rollback();
+    ShowMessageBox("The change could not be saved:\n" + std::string(m_reason), "Error", MessageButtons::Ok,
+                   MessageIcon::Error);
+    return false;
+}
+
+void FeatureOperation::Rollback()
+{
+    m_rollingBack = true;
+    if (m_savepoint) {
+        m_savepoint->Rollback();
+        m_savepoint.reset();
+    }
+    // The steps this operation pushed go, after naming what they copied.
+    CUndoStack& undo = m_view.m_UndoStack;
+    CUndoStack& redo = m_view.m_RedoStack;
+    for (int i = m_undoMark; i < undo.GetCount(); ++i)
+        NoteStepIdsWhileRollingBack(*undo.GetAt(i));
+    for (int i = m_redoSetAside ? 0 : m_redoMark; i < redo.GetCount(); ++i)
+        NoteStepIdsWhileRollingBack(*redo.GetAt(i));
+    undo.Truncate(m_undoMark);
+    if (m_redoSetAside) {
+        redo.Clear();
+        for (auto& item : m_setAsideRedo)
+            redo.Push(std::move(item));
+        m_setAsideRedo.clear();
+    }
+    redo.Truncate(m_redoMark);
+
+    for (CUserFeature* feature : m_features)
+        if (feature->GetId() != 0)
+            m_ids.insert(feature->GetId());
+    for (uint32_t id : m_ids)
+        ReloadFeature(id);
+    // A feature first stored by this operation is new again.
+    for (CUserFeature* feature : m_newFeatures) {
+        if (m_view.m_pDocument)
+            m_view.m_pDocument->RemoveFromCache(feature);
+        m_view.RemoveFeatureRowById(feature->GetId());
+        feature->SetId(0);
+    }
+    m_view.m_UsedNumbers = m_usedNumbers;
+    if (m_view.m_pViewPort)
+        m_view.m_pViewPort->LoadVisibleFeatures();
+    m_view.update();
+    m_rollingBack = false;
+}
+
+void FeatureOperation::NoteStepIdsWhileRollingBack(const CUndoItem& step)
+{
+    for (const CDatabaseObjectCollection* copies : {&step.GetDeleted(), &step.GetChanged(), &step.GetCreated()})
+        for (int i = 0; i < copies->GetCount(); ++i)
+            if (copies->GetIdAt(i) != 0)
+                m_ids.insert(copies->GetIdAt(i));
+}
+
+// The file's state of the feature goes into every live object of its id
+// (those the operation held and the cached one), its cache entry and its row;
+// a feature the file does not hold leaves the cache and the table.
+void FeatureOperation::ReloadFeature(uint32_t id)
+{
+    CQuillonDoc* document = m_view.m_pDocument;
+    CQuillonDatabaseManager* database = document ? document->GetDatabaseManager() : nullptr;
+    if (!database)
+        return;
+    std::vector<CUserFeature*> live;
+    for (CUserFeature* feature : m_features)
+        if (feature->GetId() == id && std::find(live.begin(), live.end(), feature) == live.end())
+            live.push_back(feature);
+    CUserFeature* cached = dynamic_cast<CUserFeature*>(document->FindCached(id));
+    if (cached && std::find(live.begin(), live.end(), cached) == live.end())
+        live.push_back(cached);
+
+    auto* stored = dynamic_cast<CUserFeature*>(database->LoadObject(&CUserFeature::ClassInfo, id));
+    if (!stored) {
+        for (CUserFeature* feature : live)
+            document->RemoveFromCache(feature);
+        m_view.RemoveFeatureRowById(id);
+    } else {
+        CUserFeature* primary = live.empty() ? stored : live.front();
+        for (CUserFeature* feature : live) {
+            feature->CopyFrom(stored);
+            feature->SetManager(document);
+            feature->SetDeleted(false);
+        }
+        document->AddToCache(primary);
+        m_view.UpdateFeatureRow(primary);
+        m_view.RedrawFeature(primary);
+        stored->Release();
+    }
+    if (cached)
+        cached->Release();
+}
+
+FeatureOperationScope::FeatureOperationScope(CQuillonView& view) : m_view(view)
+{
+    if (!view.m_pOperation) {
+        m_owned = std::make_unique<FeatureOperation>(view);
+        view.m_pOperation = m_owned.get();
+    }
+}
+
+FeatureOperationScope::~FeatureOperationScope()
+{
+    End();
+}
+
+bool FeatureOperationScope::HasFailed() const
+{
+    const FeatureOperation* operation = m_owned ? m_owned.get() : m_view.m_pOperation;
+    return operation && operation->HasFailed();
+}
+
+bool FeatureOperationScope::End()
+{
+    if (m_ended)
+        return m_result;
+    m_ended = true;
+    if (!m_owned) {
+        m_result = !HasFailed();
+        return m_result;
+    }
+    // What the ending does to the table and the screen belongs to no operation.
+    m_view.m_pOperation = nullptr;
+    m_result = m_owned->End();
+    m_owned.reset();
+    return m_result;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,106 @@
+// The operation scope of user-feature edits: everything that one user action
+// stores (saves, deletes, new ids) is written in one savepoint opened at the
+// first write, so that no transaction waits on a dialog. Scopes nest and the
+// outermost ends the savepoint. When a write fails, the rest of the operation
+// writes nothing, the savepoint is rolled back, every feature the operation
+// touched is read back from the file into its live object, the cache and its
+// row (or dropped when the file has none), the automatic numbers and the undo
+// and redo steps are put back as they were, and one "Error" box tells why.
+#pragma once
+
+#include "foundation/StringX.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+class CQuillonView;
+class CUndoItem;
+class CUserFeature;
+
+namespace tarnwick {
+
+class SQLiteSavepoint;
+
+// The state of one outermost scope, kept by the view while it runs.
+class FeatureOperation {
+public:
+    explicit FeatureOperation(CQuillonView& view);
+    ~FeatureOperation();
+    FeatureOperation(const FeatureOperation&) = delete;
+    FeatureOperation& operator=(const FeatureOperation&) = delete;
+
+    // Opens the savepoint at the first write; false when the operation has
+    // failed already or no savepoint could be opened (the operation fails then).
+    bool BeginWrite();
+    // A write was refused: the operation fails with the manager's reason.
+    void Fail(const CStringX& reason);
+    bool HasFailed() const { return m_failed; }
+    const CStringX& GetFailure() const { return m_reason; }
+
+    // What a failure must put back: the feature (a reference is held until
+    // the end), a feature given a new id inside the operation, an id alone.
+    void NoteFeature(CUserFeature* feature);
+    void NoteNewId(CUserFeature* feature);
+    void NoteId(uint32_t id);
+    // Ids handed out inside the operation: a feature inserted under one is new.
+    void NoteTakenIds(uint32_t first, int count) { m_taken.push_back({first, count}); }
+    bool WasTaken(uint32_t id) const;
+    // The ids of every copy of the step (a step the operation applies).
+    void NoteStep(const CUndoItem& step);
+    // The redo steps that a new step cleared: deleted once the operation is stored.
+    void SetAsideRedo(std::vector<std::unique_ptr<CUndoItem>> items);
+    bool IsRollingBack() const { return m_rollingBack; }
+
+    // Commits, or after a failure rolls back and reports; true when stored.
+    bool End();
+
+private:
+    void Rollback();
+    void NoteStepIdsWhileRollingBack(const CUndoItem& step);
+    void ReloadFeature(uint32_t id);
+
+    CQuillonView& m_view;
+    std::unique_ptr<SQLiteSavepoint> m_savepoint;
+    bool m_failed = false;
+    bool m_rollingBack = false;
+    CStringX m_reason;
+    std::set<uint32_t> m_ids;
+    std::vector<CUserFeature*> m_features; // one reference each
+    std::vector<CUserFeature*> m_newFeatures; // one reference each
+    std::vector<uint32_t> m_usedNumbers;
+    struct IdRange {
+        uint32_t first;
+        int count;
+    };
+    std::vector<IdRange> m_taken;
+    int m_undoMark;
+    int m_redoMark;
+    bool m_redoSetAside = false;
+    std::vector<std::unique_ptr<CUndoItem>> m_setAsideRedo;
+};
+
+// Opened on the stack around one user action (and by every commit operation
+// of the view on its own); the outermost one ends the operation when it goes.
+class FeatureOperationScope {
+public:
+    explicit FeatureOperationScope(CQuillonView& view);
+    ~FeatureOperationScope();
+    FeatureOperationScope(const FeatureOperationScope&) = delete;
+    FeatureOperationScope& operator=(const FeatureOperationScope&) = delete;
+
+    bool IsOutermost() const { return m_owned != nullptr; }
+    bool HasFailed() const;
+    // The outermost scope ends the operation here (committing or rolling
+    // back); an inner one only answers. True when nothing failed.
+    bool End();
+
+private:
+    CQuillonView& m_view;
+    std::unique_ptr<FeatureOperation> m_owned;
+    bool m_ended = false;
+    bool m_result = true;
+};
+
+} // namespace tarnwick

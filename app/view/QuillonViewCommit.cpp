@@ -1,0 +1,260 @@
+// The view's commit operations: every save and delete of a user feature goes
+// through here, keeping the document's cache and file, the "User features"
+// table and the screen in step, inside one operation scope.
+#include "app/view/QuillonView.h"
+
+#include "app/shell/QuillonDoc.h"
+#include "app/undo/FeatureOperationScope.h"
+#include "app/undo/UndoItem.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/ObjectManager.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
+#include "render/BaseQuillonViewPort.h"
+#include "render/ViewWindow.h"
+
+using tarnwick::FeatureOperation;
+using tarnwick::FeatureOperationScope;
+
+namespace {
+
+CStringX ManagerReason(CQuillonDoc* document)
+{
+    CQuillonDatabaseManager* database = document ? document->GetDatabaseManager() : nullptr;
+    return database ? database->GetLastError() : CStringX("the database is not open");
+}
+
+} // namespace
+
+bool CQuillonView::SaveFeature(CUserFeature* feature, bool restoring)
+{
+    if (!feature || !m_pDocument)
+        return false;
+    FeatureOperationScope scope(*this);
+    FeatureOperation& operation = *m_pOperation;
+    operation.NoteFeature(feature);
+    if (m_pViewPort)
+        m_pViewPort->ProjectFeature(feature);
+    if (!operation.BeginWrite())
+        return false;
+    const bool isNew = feature->GetId() == 0;
+    if (isNew) {
+        const uint32_t id = TakeNewFeatureIds(1);
+        if (id == 0)
+            return false;
+        feature->SetId(id);
+        operation.NoteNewId(feature);
+    }
+    feature->SetManager(m_pDocument);
+    if (!RaiseFeatureEvent(feature, isNew || restoring ? ObjectInserted : ObjectChanged))
+        return false;
+    UpdateFeatureRow(feature);
+    if (m_pViewPort) {
+        m_pViewPort->LoadVisibleFeatures();
+        RedrawFeature(feature);
+    }
+    // The routes that use a point follow it.
+    if (feature->GetKind() == 0)
+        RefreshNavRoutesContaining(feature->GetId());
+    return scope.End();
+}
+
+bool CQuillonView::RaiseFeatureEvent(CUserFeature* feature, int kind)
+{
+    if (!feature || !m_pDocument)
+        return false;
+    FeatureOperationScope scope(*this);
+    FeatureOperation& operation = *m_pOperation;
+    if (kind == ObjectInserted && operation.WasTaken(feature->GetId()))
+        operation.NoteNewId(feature);
+    else
+        operation.NoteFeature(feature);
+    if (!operation.BeginWrite())
+        return false;
+    if (!m_pDocument->OnObjectEvent(feature, kind)) {
+        operation.Fail(ManagerReason(m_pDocument));
+        return false;
+    }
+    return scope.End();
+}
+
+uint32_t CQuillonView::TakeNewFeatureIds(int count)
+{
+    CQuillonDatabaseManager* database = m_pDocument ? m_pDocument->GetDatabaseManager() : nullptr;
+    if (!database)
+        return 0;
+    FeatureOperationScope scope(*this);
+    FeatureOperation& operation = *m_pOperation;
+    if (!operation.BeginWrite())
+        return 0;
+    const uint32_t first = database->NextId(count);
+    if (first == 0) {
+        operation.Fail(database->GetLastError());
+        return 0;
+    }
+    operation.NoteTakenIds(first, count);
+    return scope.End() ? first : 0;
+}
+
+bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUndoItem* step)
+{
+    // A feature without an id was never stored: there is nothing to delete.
+    if (!feature || !m_pDocument || feature->GetId() == 0)
+        return false;
+    FeatureOperationScope scope(*this);
+    if (!RaiseFeatureEvent(feature, ObjectDeleted))
+        return false;
+    RemoveFeatureRow(feature);
+    const uint32_t id = feature->GetId();
+
+    if (feature->GetType() == uftNavigationRoute && deleteChildren) {
+        if (CDatabaseObjectCollection* children = feature->FindChildren()) {
+            // Only stored points are features of their own; a point held
+            // inside the route alone goes with the route.
+            for (int i = 0; i < children->GetCount() && !scope.HasFailed(); ++i) {
+                if (children->GetIdAt(i) == 0)
+                    continue;
+                auto* child = dynamic_cast<CUserFeature*>(children->GetAt(i));
+                if (!child)
+                    continue;
+                child->AddRef();
+                if (step)
+                    step->AddDeletedCopy(child);
+                DeleteFeature(child, true, step);
+                child->Release();
+            }
+        }
+    }
+
+    // Every route holding the point loses it and is stored again.
+    if (feature->GetKind() == 0 && !scope.HasFailed())
+        RemovePointFromNavRoutes(id, step);
+
+    RedrawFeature(feature);
+    if (feature == m_pNavRoute) {
+        // Building a route ends with its deletion.
+        m_pNavRoute->Release();
+        m_pNavRoute = nullptr;
+        m_bBuildingNavRoute = false;
+    }
+    if (feature == m_pContextFeature) {
+        m_pContextFeature->Release();
+        m_pContextFeature = nullptr;
+    }
+    if (m_pViewPort)
+        m_pViewPort->LoadVisibleFeatures();
+    return scope.End();
+}
+
+std::vector<uint32_t> CQuillonView::NavRouteIds() const
+{
+    std::vector<uint32_t> ids;
+    const int type = m_UserFeaturesTable.GetColumnIndex("Type");
+    const int idColumn = m_UserFeaturesTable.GetColumnIndex("Id");
+    if (type < 0 || idColumn < 0)
+        return ids;
+    const char* routeName = UserFeatureTypeName(uftNavigationRoute);
+    for (int row = 0; row < m_UserFeaturesTable.GetRowCount(); ++row) {
+        const char* text = m_UserFeaturesTable.GetStringCell(row, type);
+        if (text && std::string_view(text) == routeName)
+            ids.push_back(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn)));
+    }
+    return ids;
+}
+
+CUserFeature* CQuillonView::LoadFeature(uint32_t id) const
+{
+    if (!m_pDocument || id == 0)
+        return nullptr;
+    CDatabaseObject* object = m_pDocument->GetObject(&CUserFeature::ClassInfo, id);
+    auto* feature = dynamic_cast<CUserFeature*>(object);
+    if (object && !feature)
+        object->Release();
+    return feature;
+}
+
+void CQuillonView::RemovePointFromNavRoutes(uint32_t pointId, CUndoItem* step)
+{
+    for (uint32_t routeId : NavRouteIds()) {
+        CUserFeature* route = LoadFeature(routeId);
+        if (!route)
+            continue;
+        CDatabaseObjectCollection* children = route->FindChildren();
+        const int position = children ? children->FindIndex(pointId) : -1;
+        if (position >= 0) {
+            QRect before;
+            if (m_pViewPort)
+                m_pViewPort->GetFeatureScreenRect(route, &before);
+            if (step)
+                step->AddChangedCopy(route);
+            children->RemoveAt(position);
+            route->InvalidateBounds();
+            SaveFeature(route);
+            InvalidateScreenRect(before);
+        }
+        route->Release();
+    }
+}
+
+void CQuillonView::RefreshNavRoutesContaining(uint32_t pointId)
+{
+    if (pointId != 0)
+        RefreshNavRoutesContainingAny({pointId});
+}
+
+void CQuillonView::RefreshNavRoutesContainingAny(const std::set<uint32_t>& pointIds)
+{
+    if (pointIds.empty())
+        return;
+    // One pass over the routes, however many points changed.
+    for (uint32_t routeId : NavRouteIds()) {
+        CUserFeature* route = LoadFeature(routeId);
+        if (!route)
+            continue;
+        CDatabaseObjectCollection* children = route->FindChildren();
+        bool holds = false;
+        for (int i = 0; children && i < children->GetCount() && !holds; ++i)
+            holds = pointIds.count(children->GetIdAt(i)) > 0;
+        if (holds) {
+            route->InvalidateBounds();
+            if (m_pViewPort) {
+                m_pViewPort->ProjectFeature(route);
+                route->RebuildNavRoutePath();
+            }
+            // The route's record holds its points' records: stored again, the
+            // file follows the point as the row does.
+            SaveFeature(route);
+            if (m_pViewPort) {
+                CMapRect bounds;
+                route->GetBoundingRect(bounds, *m_pViewPort, nullptr);
+                QRect screen;
+                m_pViewPort->GroundRectToScreen(&bounds, &screen);
+                InvalidateScreenRect(screen);
+            }
+            RedrawFeature(route);
+        }
+        route->Release();
+    }
+}
+
+void CQuillonView::InvalidateScreenRect(const QRect& rect)
+{
+    if (!rect.isEmpty())
+        m_BackBuffer.Invalidate(rect);
+}
+
+void CQuillonView::RedrawFeature(CUserFeature* feature)
+{
+    // The 3D scene's refresh comes with 3D mode.
+    if (!feature || !m_pViewPort || !m_pViewPort->ProjectFeature(feature))
+        return;
+    m_pViewPort->InvalidateFeature(feature);
+}
+
+void CQuillonView::RedrawFeatures(CDatabaseObjectCollection* collection)
+{
+    if (!collection)
+        return;
+    for (int i = 0; i < collection->GetCount(); ++i)
+        RedrawFeature(dynamic_cast<CUserFeature*>(collection->GetAt(i)));
+}
