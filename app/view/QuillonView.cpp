@@ -93,6 +93,7 @@ void CQuillonView::RegisterCommands()
 
     RegisterUndoCommands();
     RegisterImportCommands();
+    RegisterGpsCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });

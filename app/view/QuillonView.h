@@ -34,6 +34,7 @@
 class CBaseQuillonViewPort;
 class CByteStream;
 class CDatabaseObjectCollection;
+class CGPS;
 class QPaintDevice;
 
 namespace tarnwick {
@@ -280,6 +281,28 @@ public:
     // Projects the candidates and runs the import selection on them.
     void RunImportDialog(CDatabaseObjectCollection& candidates);
 
+    // ---- GPS commands (QuillonViewGps.cpp) ----
+    // "Import from GPS": the unit's routes, waypoints and tracks into the import selection.
+    void OnImportFromGps();
+    // "Export to GPS" of a feature's context menu: that feature alone.
+    void OnExportToGps();
+    // "About connected GPS": what the unit says of itself, and whether it is supported.
+    void OnAboutConnectedGps();
+    // Sends the collection's features to the unit; true when it got them
+    // (also when some collided or a list was refused), false when no unit
+    // was reached or the transfer was cancelled.
+    bool ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollection* collection);
+    // The port a unit answers on: 1 to 8, or -2 when none answered or the
+    // search was cancelled (USB is not searched on this platform).
+    int DetectGarminUsb(QWidget* parent);
+    // A unit in mass-storage mode; none is looked for on this platform.
+    bool FindMassStorageGps(CGPS& unit);
+    // Fills the unit's description from the connection the options name; false when none answered.
+    bool DescribeConnectedGps(CGPS& unit, const CQuillonOptions& options, QWidget* parent);
+    bool IsGpsBusy() const { return m_bGpsBusy; }
+    // The running communicator's window, while one is up.
+    QWidget* GetGpsDialog() const { return m_hGpsDialog; }
+
     // ---- Other ----
     // Message 0x709: loads the collection on the UI thread for a worker; 0.
     int OnLoadCollection(CDatabaseObjectCollection* collection);
@@ -356,6 +379,13 @@ private:
     // The stored features whose "Short name" (first) and then "Name" equal
     // the name, in table order, that the test accepts.
     template <typename Accept> CUserFeature* FindStoredByName(const CStringX& name, Accept accept);
+    // GPS commands.
+    class GpsTransferScope;
+    void RegisterGpsCommands();
+    // Import from GPS, Export to GPS and About are offered on a serial port or
+    // an automatic search only; Import and Export need a free view and not "NMEA".
+    bool IsGpsPortUsable() const;
+    void UpdateGpsTransferCommand(tarnwick::CommandUpdate& update, bool needsContextFeature);
     // Empties both undo stacks when the document opened another file than before.
     void ForgetStepsOfOtherFile();
 

@@ -78,6 +78,8 @@ public:
     CStringX& ImportExtension() { return m_view.m_strImportExtension; }
     bool& GpsBusy() { return m_view.m_bGpsBusy; }
     QPointer<QWidget>& Navigator() { return m_view.m_pNavigator; }
+    // The feature a context menu was opened on; the view holds one reference.
+    CUserFeature*& ContextFeature() { return m_view.m_pContextFeature; }
 
 private:
     CQuillonView& m_view;
