@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QMenu>
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -363,10 +364,15 @@ TEST_F(GpsCommands, DownloadOffersRoutesWaypointsAndTracksAndStoresThemAsOneStep
         for (auto& [name, feature] : stored)
             feature->Release();
 
+        // The file holds a record for each row (a route's points among them), read by a connection of our own.
+        const std::string database = DatabasePath(world.Environment());
+        EXPECT_EQ(StoredRecords(database).size(), static_cast<size_t>(View().GetUserFeaturesTable().GetRowCount()));
+
         // One step, and one Undo removes it all.
         EXPECT_EQ(View().GetUndoStack().GetCount(), stepsBefore + 1);
         View().OnUndo();
         EXPECT_EQ(View().GetUserFeaturesTable().GetRowCount(), rowsBefore);
+        EXPECT_TRUE(StoredRecords(database).empty());
         unit.Stop();
     }
 }
@@ -560,6 +566,58 @@ TEST_F(GpsUpload, ARefusedRecordOrAPulledCableHaltsAndLaterListsAreNotSent)
         ExpectTransferStateReset();
         unit.Stop();
     }
+}
+
+// gpsbabel 1.8.0 as the host on the unit's line reads back the waypoints we sent:
+//   gpsbabel -i garmin -f /dev/pts/N -o unicsv -F -
+TEST_F(GpsUpload, GpsbabelReadsTheSentWaypointsBack)
+{
+    GarminSimulator& unit = StartUnit("D108");
+    std::vector<CUserFeature*> features;
+    std::vector<CGeoPoint> roots;
+    for (int i = 0; i < 4; ++i) {
+        features.push_back(MakePoint("GPS" + std::to_string(i), {kViewNorthOrigin - 1000 - i * 357, kViewEastOrigin + 1000 + i * 211}));
+        roots.push_back(features.back()->GetRoot());
+    }
+    ASSERT_TRUE(Upload(features));
+    QProcess gpsbabel;
+    gpsbabel.start(QStringLiteral("gpsbabel"), {"-i", "garmin", "-f", QString::fromStdString(unit.DevicePath()), "-o",
+                                                "unicsv", "-F", "-"});
+    ASSERT_TRUE(gpsbabel.waitForFinished(30000)) << "gpsbabel still ran after 30 s";
+    const QStringList lines = QString::fromUtf8(gpsbabel.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << QString::fromUtf8(gpsbabel.readAllStandardError()).toStdString();
+    const QStringList header = lines[0].trimmed().split(',');
+    const int name = static_cast<int>(header.indexOf("Name"));
+    const int latitude = static_cast<int>(header.indexOf("Latitude"));
+    const int longitude = static_cast<int>(header.indexOf("Longitude"));
+    ASSERT_GE(std::min({name, latitude, longitude}), 0);
+    for (int i = 0; i < 4; ++i) {
+        const QStringList cells = lines[i + 1].trimmed().split(',');
+        EXPECT_EQ(QString(cells[name]).remove(QLatin1Char('"')).toStdString(), "GPS" + std::to_string(i));
+        EXPECT_NEAR(cells[latitude].toDouble(), roots[static_cast<size_t>(i)].latitude * 180.0 / 2147483648.0, 1e-6);
+        EXPECT_NEAR(cells[longitude].toDouble(), roots[static_cast<size_t>(i)].longitude * 180.0 / 2147483648.0, 1e-6);
+    }
+}
+
+TEST_F(GpsUpload, CancelDuringTheWaypointsLeavesTheLaterListsUnsent)
+{
+    GarminSimulator& unit = StartUnit();
+    unit.SetBaudRate(9600);
+    std::vector<CUserFeature*> features;
+    for (int i = 0; i < 40; ++i)
+        features.push_back(MakePoint("P" + std::to_string(i), {kViewNorthOrigin - 1000 - i * 10, kViewEastOrigin + 1000}));
+    features.push_back(MakeTrack("TRACK", Walk(5)));
+    CancelWhen cancel(View(), [](CBaseGarminCommunicatorDialog& c) { return c.m_PacketsSent >= 10; });
+    EXPECT_FALSE(Upload(features));
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kHalted});
+    EXPECT_TRUE(unit.Records(6).empty());
+    EXPECT_TRUE(unit.Records(7).empty()); // a list cut short is not kept
+    ExpectTransferStateReset();
+    // A new transfer works.
+    unit.SetBaudRate(0);
+    EXPECT_TRUE(Upload({MakePoint("AGAIN", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000})}));
+    EXPECT_EQ(unit.Records(7).size(), 1u);
 }
 
 TEST_F(GpsUpload, ExportToGpsSendsTheContextFeature)

@@ -365,7 +365,8 @@ TEST_F(ImportCommands, TheUserFeaturesMenuOffersTheImportsWhileTheViewIsFree)
         return std::vector<bool>{router.GetAction(31845)->isEnabled(), router.GetAction(31843)->isEnabled(),
                                  router.GetAction(31831)->isEnabled(), router.GetAction(31846)->isEnabled()};
     };
-    EXPECT_EQ(state(), (std::vector<bool>{true, true, false, false}));
+    // Import from GPS is offered too: the options search the serial ports for a Garmin unit.
+    EXPECT_EQ(state(), (std::vector<bool>{true, true, false, true}));
     world.Access().GpsBusy() = true;
     EXPECT_EQ(state(), (std::vector<bool>{false, false, false, false}));
     world.Access().GpsBusy() = false;
