@@ -6,6 +6,7 @@
 #include "gps/GarminPacketBase.h"
 #include "gps/GarminPacketBaseArray.h"
 #include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,15 +20,6 @@ namespace {
 
 const char* const kCouldNotConnect = "Could not connect to GPS.\nCheck that it is connected and turned on.\n"
                                      "Select  File / Options to check the port settings are correct";
-
-// The wait cursor for as long as it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -238,7 +230,7 @@ bool CBaseGarminCommunicatorDialog::ProbePort(int port, QPointer<QWidget>* windo
     StartTimer(kProbeTimer, kProbeTimeoutMs);
     m_bShowStatus = false;
     m_bProbing = true;
-    WaitCursor cursor;
+    tarnwick::WaitCursor cursor;
     bool found = false;
     try {
         if (OpenPort(port, m_PortSettings.c_str()) && !m_bCancelled) {

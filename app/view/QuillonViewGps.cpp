@@ -19,8 +19,8 @@
 #include "gps/GarminTrack.h"
 #include "gps/GarminWayPoint.h"
 #include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
 
-#include <QApplication>
 #include <QTimer>
 
 #include <functional>
@@ -52,15 +52,6 @@ void ReportNoGps()
 {
     ShowMessageBox(kNoGpsFound, "Error", MessageButtons::Ok, MessageIcon::Error);
 }
-
-// The wait cursor for as long as it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A serial communicator on the port; none for USB, which this platform does not reach.
 std::unique_ptr<CBaseGarminCommunicatorDialog> NewCommunicator(QWidget* parent, int port,
@@ -195,7 +186,7 @@ int CQuillonView::DetectGarminUsb(QWidget* parent)
 
 bool CQuillonView::DescribeConnectedGps(CGPS& unit, const CQuillonOptions& options, QWidget* parent)
 {
-    WaitCursor wait;
+    tarnwick::WaitCursor wait;
     // No location sensor is reached on this platform.
     if (options.GPS == "Internal")
         return false;
