@@ -397,6 +397,28 @@ TEST_F(GpsCommands, CancelDuringTheRoutesOffersNothing)
     EXPECT_TRUE(again.opened);
 }
 
+TEST_F(GpsCommands, AProgramThatIsClosingEndsTheDownload)
+{
+    GarminSimulator& unit = AddUnit(FindSimUnit("D108"));
+    unit.SetBaudRate(9600);
+    unit.Start();
+    QTimer closing;
+    closing.setInterval(5);
+    QObject::connect(&closing, &QTimer::timeout, [&] {
+        auto* communicator = qobject_cast<CBaseGarminCommunicatorDialog*>(View().GetGpsDialog());
+        if (communicator && communicator->m_PacketsReceived >= 5) {
+            closing.stop();
+            world.App().SetClosing(true);
+        }
+    });
+    closing.start();
+    const Offered offered = Run(kImportFromGps);
+    world.App().SetClosing(false);
+    EXPECT_FALSE(offered.opened);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kHalted});
+    ExpectTransferStateReset();
+}
+
 TEST_F(GpsCommands, CancelDuringTheTrackOffersTheRoutesAndWaypointsAndStoresNothingUntilImport)
 {
     const SimUnit sim = FindSimUnit("D108");
