@@ -18,13 +18,13 @@
 #include "geodata/features/UserFeature.h"
 #include "geodata/tables/TextColumnIndex.h"
 #include "gps/GPXFileParser.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
 
-#include <QFileDialog>
-
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -157,16 +157,16 @@ void CQuillonView::RegisterImportCommands()
 void CQuillonView::OnImportFromFile()
 {
     const CStringX extension = m_strImportExtension.IsEmpty() ? CStringX("gpx") : m_strImportExtension;
-    const QString feature = QStringLiteral("Tarnwick user feature files (*.xmlf)");
-    const QString gpx = QStringLiteral("GPX files (*.gpx)");
-    QFileDialog dialog(this, QStringLiteral("Open import file"), QString::fromStdString(m_strImportDirectory));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(EqualsNoCase(extension, "GPX") ? QStringList{gpx, feature} : QStringList{feature, gpx});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    ImportFile(CStringX(dialog.selectedFiles().front().toStdString()));
+    const std::string feature = "Tarnwick user feature files (*.xmlf)";
+    const std::string gpx = "GPX files (*.gpx)";
+    OpenFileRequest request;
+    request.title = "Open import file";
+    request.folder = m_strImportDirectory;
+    // The readers of TCX, FIT and comma-separated files add their kinds here.
+    request.filters = EqualsNoCase(extension, "GPX") ? std::vector<std::string>{gpx, feature}
+                                                     : std::vector<std::string>{feature, gpx};
+    if (const std::optional<std::string> path = ChooseOpenFile(this, request))
+        ImportFile(CStringX(*path));
 }
 
 void CQuillonView::ImportFile(const CStringX& path)
@@ -198,20 +198,19 @@ void CQuillonView::OnImportDocumentFile()
 
 void CQuillonView::OnImportFromDatabase()
 {
-    QFileDialog dialog(this, QStringLiteral("Open import database"), QString::fromStdString(m_strImportDirectory));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(QStringLiteral("mdb"));
-    dialog.setNameFilters({QStringLiteral("Database files (*.mdb)"), QStringLiteral("All Files (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    OpenFileRequest request;
+    request.title = "Open import database";
+    request.folder = m_strImportDirectory;
+    request.filters = {"Database files (*.mdb)", "All Files (*)"};
+    request.defaultSuffix = "mdb";
+    const std::optional<std::string> path = ChooseOpenFile(this, request);
+    if (!path)
         return;
-    const CStringX path(dialog.selectedFiles().front().toStdString());
     CStringX folder;
     CStringX name;
-    SplitFilePath(path, folder, name);
+    SplitFilePath(CStringX(*path), folder, name);
     m_strImportDirectory = folder;
-    ImportFromDatabase(path);
+    ImportFromDatabase(CStringX(*path));
 }
 
 // ---- Readers ----
