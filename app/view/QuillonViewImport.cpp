@@ -372,13 +372,14 @@ template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CS
     return nullptr;
 }
 
-CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate)
+CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate,
+                                              const std::function<bool(uint32_t)>& refuse)
 {
     const CStringX name = candidate.GetName();
     const CGeoPoint root = candidate.GetRoot();
     return FindStoredByName(name, [&](const CUserFeature& stored, int pass) {
         const double reach = pass == 0 ? kShortNameReach : kNameReach;
-        return !IsTrackType(stored.GetType()) && stored.RootRef().SquaredChordTo(root) < reach &&
+        return !(refuse && refuse(stored.GetId())) && !IsTrackType(stored.GetType()) && stored.RootRef().SquaredChordTo(root) < reach &&
                NameAgrees(stored, name);
     });
 }

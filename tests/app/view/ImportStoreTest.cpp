@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -234,6 +236,104 @@ TEST_F(ImportStore, APressThatFailsMidwayLeavesEverythingAndSucceedsOnceThereIsR
     EXPECT_EQ(View().GetUserFeaturesTable().GetRowCount(), rows);
     View().OnRedo();
     EXPECT_EQ(StoredRecords(path).size(), 61u);
+}
+
+// The shared reference files (whose reading the GPX reader's tests check
+// against gpsbabel's), each imported whole into an empty database: what is
+// stored is what the reader read, route points in order, then one Undo
+// empties the file again.
+TEST_F(ImportStore, EveryReferenceGpxIsStoredAsTheReaderReadsIt)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(ExternalTestData() / "gpsbabel-reference"))
+        if (entry.is_regular_file() && entry.path().extension() == ".gpx")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 37u);
+    auto sameRoot = [](const CUserFeature& a, const CUserFeature& b) {
+        return a.RootRef().latitude == b.RootRef().latitude && a.RootRef().longitude == b.RootRef().longitude;
+    };
+    auto samePath = [](const CUserFeature& a, const CUserFeature& b) {
+        const CGeoPath& x = a.PathRef();
+        const CGeoPath& y = b.PathRef();
+        if (x.GetCount() != y.GetCount())
+            return false;
+        for (int i = 0; i < x.GetCount(); ++i)
+            if (x.GetAt(i).latitude != y.GetAt(i).latitude || x.GetAt(i).longitude != y.GetAt(i).longitude)
+                return false;
+        return true;
+    };
+    auto nameOf = [](const CUserFeature& f) { return f.GetName().IsEmpty() ? f.GetShortName() : f.GetName(); };
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        CDatabaseObjectCollection read(&CUserFeature::ClassInfo, nullptr);
+        View().ParseGpxFile(file.string(), false, read, false);
+        const size_t boxesBefore = boxes.Count();
+        Import(file.string(), ImportAll);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::vector<CUserFeature*> stored;
+        for (const auto& [id, record] : StoredRecords(path)) {
+            CByteStream stream;
+            stream.Write(record.data(), static_cast<int32_t>(record.size()));
+            stream.SetPosition(0);
+            keep.push_back(std::make_unique<CUserFeature>());
+            keep.back()->Read(stream);
+            stored.push_back(keep.back().get());
+        }
+        int paths = 0;
+        for (int i = 0; i < read.GetCount(); ++i) {
+            auto* expected = dynamic_cast<CUserFeature*>(read.GetAt(i));
+            ASSERT_NE(expected, nullptr);
+            const auto found = std::find_if(stored.begin(), stored.end(), [&](CUserFeature* feature) {
+                if (!feature || feature->GetType() != expected->GetType() || nameOf(*feature) != nameOf(*expected))
+                    return false;
+                // A route's place and path are its points', compared below.
+                return expected->GetType() == uftNavigationRoute ||
+                       (sameRoot(*feature, *expected) && samePath(*feature, *expected));
+            });
+            ASSERT_NE(found, stored.end()) << "not stored: " << nameOf(*expected);
+            if (expected->GetKind() != 0)
+                ++paths;
+            if (expected->GetType() == uftNavigationRoute) {
+                CDatabaseObjectCollection* want = expected->GetChildren();
+                CDatabaseObjectCollection* have = (*found)->GetChildren();
+                ASSERT_EQ(have->GetCount(), want->GetCount());
+                for (int c = 0; c < want->GetCount(); ++c) {
+                    auto* w = dynamic_cast<CUserFeature*>(want->GetAt(c));
+                    auto* h = dynamic_cast<CUserFeature*>(have->GetAt(c));
+                    ASSERT_TRUE(w && h);
+                    EXPECT_EQ(nameOf(*h), nameOf(*w)) << "route point " << c;
+                    EXPECT_TRUE(sameRoot(*h, *w)) << "route point " << c;
+                }
+            }
+            *found = nullptr; // each stored feature stands for one read
+        }
+        const auto storedPaths = std::count_if(keep.begin(), keep.end(), [](const auto& f) { return f->GetKind() != 0; });
+        EXPECT_EQ(storedPaths, paths);
+        EXPECT_EQ(boxes.Count(), boxesBefore + 1); // the report of the press, nothing else
+
+        // Again, every row replacing what it matches: the same records, except
+        // where two same-named points lie within 50 m (expertgps.gpx's two
+        // "6272", and two events of umsonstdraussen.gpx whose names agree in
+        // the 100 characters a name keeps): both match the first, which takes
+        // the second's data.
+        const std::map<uint32_t, std::string> first = StoredRecords(path);
+        boxes.SetAnswer(MessageAnswer::Yes);
+        Import(file.string(), [&](CFullImportDialog& dialog) {
+            dialog.OnSelectNew();
+            EXPECT_TRUE(dialog.GetSelectedRows().empty());
+            ImportAll(dialog);
+        });
+        boxes.SetAnswer(MessageAnswer::Ok);
+        const std::map<uint32_t, std::string> again = StoredRecords(path);
+        EXPECT_EQ(again.size(), first.size());
+        if (file.filename() != "expertgps.gpx" && file.filename() != "umsonstdraussen.gpx")
+            EXPECT_TRUE(again == first);
+        View().OnUndo();
+        View().OnUndo();
+        EXPECT_TRUE(StoredRecords(path).empty());
+    }
 }
 
 } // namespace
