@@ -2,16 +2,14 @@
 // redraw beside QPainter::drawImage of the same decoded images at the same
 // places, and a draw from the files with 1, 2 and 4 loader threads beside one
 // thread decoding the same files with tjDecompress2 and drawing them.
+#include "RasterBenchSeries.h"
+
 #include "render/BackBufferWindow.h"
 #include "render/QuillonViewPort.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/SeriesFromRow.h"
-#include "support/SeriesTableWriter.h"
-#include "support/TestPatternJpeg.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <QPainter>
 
@@ -33,36 +31,9 @@ const QSize kView(1920, 1080);
 constexpr int kNorth = 6000000;
 constexpr int kEast = 1000000;
 
-struct BenchSeries {
-    fs::path folder;
-    std::unique_ptr<CSourceMap> series;
-
-    BenchSeries()
-    {
-        const char* base = std::getenv("TARNWICK_BENCH_DIR");
-        folder = (base ? fs::path(base) : fs::temp_directory_path()) /
-                 ("tarnwick-raster-bench-" + std::to_string(getpid()));
-        const SeriesFolderWriter writer(folder / "Topo", ".jpg");
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < kColumns; ++column)
-                writer.Add(row * 400, column * 400, MakeTestPatternJpeg(400, 400, 90, 2));
-        SeriesRow row;
-        row.sSeriesPath = "Topo";
-        row.fNorthOrigin = kNorth;
-        row.fEastOrigin = kEast;
-        series = SeriesFromRow(folder, row, folder.string());
-    }
-    ~BenchSeries()
-    {
-        series.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-};
-
-BenchSeries& Series()
+bench::RasterBenchSeries& Series()
 {
-    static BenchSeries series;
+    static bench::RasterBenchSeries series("tarnwick-raster-bench", kRows, kColumns, kNorth, kEast);
     return series;
 }
 

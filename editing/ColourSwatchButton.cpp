@@ -6,12 +6,6 @@
 #include <QStylePainter>
 
 namespace tarnwick {
-namespace {
-
-// The inset of the focus rectangle: a sunken edge's width and one pixel more.
-constexpr int kFocusInset = 3;
-
-} // namespace
 
 QColor ColorRefToQColor(int32_t colorref)
 {
@@ -33,6 +27,18 @@ ColourSwatchButton::ColourSwatchButton(QWidget* parent) : QPushButton(parent)
 }
 
 ColourSwatchButton::~ColourSwatchButton() = default;
+
+QRect ColourSwatchButton::InsetSwatch(const QRect& button)
+{
+    const int inset = button.height() / 4;
+    return button.adjusted(inset, inset, -inset, -inset);
+}
+
+void ColourSwatchButton::SetGeometry(const Geometry& geometry)
+{
+    m_geometry = geometry;
+    update();
+}
 
 void ColourSwatchButton::SetColour(int32_t colorref)
 {
@@ -63,11 +69,11 @@ void ColourSwatchButton::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+        const int inset = m_geometry.focusInset;
+        focus.rect = rect().adjusted(inset, inset, -inset, -inset);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
-    const int inset = height() / 4;
-    painter.fillRect(rect().adjusted(inset, inset, -inset, -inset), ColorRefToQColor(m_colour));
+    painter.fillRect(m_geometry.swatch(rect()), ColorRefToQColor(m_colour));
 }
 
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPushButton>
+#include <QRect>
 #include <cstdint>
 
 namespace tarnwick {
@@ -15,8 +16,19 @@ int32_t QColorToColorRef(const QColor& colour);
 class ColourSwatchButton : public QPushButton {
     Q_OBJECT
 public:
+    // Where the focus rectangle and the swatch lie within the button.
+    struct Geometry {
+        int focusInset;
+        QRect (*swatch)(const QRect& button);
+    };
+    // The swatch fills the button but for a quarter of its height all round.
+    static QRect InsetSwatch(const QRect& button);
+    static constexpr Geometry kInsetGeometry{3, InsetSwatch};
+
     explicit ColourSwatchButton(QWidget* parent = nullptr);
     ~ColourSwatchButton() override;
+
+    void SetGeometry(const Geometry& geometry);
 
     int32_t GetColour() const { return m_colour; }
     // Shows the colour; the value is kept exactly as given.
@@ -33,6 +45,7 @@ protected:
 
 private:
     int32_t m_colour = 0;
+    Geometry m_geometry = kInsetGeometry;
 };
 
 } // namespace tarnwick

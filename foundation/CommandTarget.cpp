@@ -89,12 +89,28 @@ int CommandTarget::CommandIdOf(const QAction* action)
     return action ? action->property(kCommandIdProperty).toInt() : 0;
 }
 
+namespace {
+
+bool AnyHoldsCommands(std::span<CommandTarget* const> targets)
+{
+    for (CommandTarget* target : targets)
+        if (target && target->HoldsCommands())
+            return true;
+    return false;
+}
+
+} // namespace
+
 void UpdateCommandAction(QAction* action, std::span<CommandTarget* const> targets)
 {
     int id = CommandTarget::CommandIdOf(action);
     if (!action || id == 0 || action->isSeparator() || action->menu())
         return;
     CommandUpdate update(action, id);
+    if (AnyHoldsCommands(targets)) {
+        update.Enable(false);
+        return;
+    }
     for (CommandTarget* target : targets)
         if (target && target->RunUpdate(update))
             break;
@@ -111,6 +127,8 @@ void UpdateCommandAction(QAction* action, std::span<CommandTarget* const> target
 
 bool RouteCommand(int id, std::span<CommandTarget* const> targets)
 {
+    if (AnyHoldsCommands(targets))
+        return false;
     for (CommandTarget* target : targets)
         if (target && target->RunCommand(id))
             return true;

@@ -27,6 +27,10 @@ public:
     void OnCommandRange(int first, int last, RangeHandler handler);
     void OnUpdateCommandRange(int first, int last, UpdateHandler handler);
 
+    // True while no command routed through this target may run (a page being
+    // printed pumps messages): all of them show disabled and none is run.
+    virtual bool HoldsCommands() const { return false; }
+
     bool HasCommand(int id) const;
     // False when this target has no handler for the id.
     bool RunCommand(int id);
@@ -51,9 +55,11 @@ private:
 
 // Updates an action from the first target, in routing order, that has an
 // update handler for its command; when none says whether it is enabled, the
-// action is enabled exactly when some target handles the command.
+// action is enabled exactly when some target handles the command. While a
+// target holds commands every action is disabled.
 void UpdateCommandAction(QAction* action, std::span<CommandTarget* const> targets);
-// Runs the command's handler of the first target that has one; false when none has.
+// Runs the command's handler of the first target that has one; false when
+// none has, or while a target holds commands.
 bool RouteCommand(int id, std::span<CommandTarget* const> targets);
 
 } // namespace tarnwick

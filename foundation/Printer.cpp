@@ -5,13 +5,15 @@
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/WndFontMap.h"
+#include "platform/Printers.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -33,7 +35,21 @@ QPageSize PageSizeFor(const PrinterDriverSettings& driver)
     return QPageSize(static_cast<QPageSize::PageSizeId>(driver.pageSizeId));
 }
 
-PrinterDriverSettings SettingsOf(const QPrinter& printer)
+// A private job file's name: without ".pdf", which would turn a system
+// printer's device into a plain PDF writer without the printer's printable area.
+constexpr const char* kJobFileName = "job.prn";
+
+constexpr int32_t kDriverFields = 7;
+constexpr int32_t kDriverBlockLength = 4 + 4 * kDriverFields; // version and fields
+
+bool Within(int32_t value, int32_t low, int32_t high)
+{
+    return value >= low && value <= high;
+}
+
+} // namespace
+
+PrinterDriverSettings PrinterDriverSettings::FromDevice(const QPrinter& printer)
 {
     PrinterDriverSettings driver;
     QPageSize size = printer.pageLayout().pageSize();
@@ -48,15 +64,27 @@ PrinterDriverSettings SettingsOf(const QPrinter& printer)
     return driver;
 }
 
-constexpr int32_t kDriverFields = 7;
-constexpr int32_t kDriverBlockLength = 4 + 4 * kDriverFields; // version and fields
-
-bool Within(int32_t value, int32_t low, int32_t high)
+void PrinterDriverSettings::ApplyTo(const std::string& printerName, QPrinter& device) const
 {
-    return value >= low && value <= high;
+    tarnwick::SetPrinterPage(printerName, device, PageSizeFor(*this),
+                             landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    device.setResolution(resolution);
+    device.setColorMode(colour ? QPrinter::Color : QPrinter::GrayScale);
+    device.setDuplex(static_cast<QPrinter::DuplexMode>(duplex));
 }
 
-} // namespace
+int PrinterDriverSettings::StartingResolution(const std::vector<int>& supported)
+{
+    constexpr int kWanted = 600;
+    if (supported.empty() || std::find(supported.begin(), supported.end(), kWanted) != supported.end())
+        return kWanted;
+    int best = 0;
+    for (int dpi : supported)
+        if (dpi < kWanted)
+            best = std::max(best, dpi);
+    // Only finer ones offered: the least fine of them.
+    return best > 0 ? best : *std::min_element(supported.begin(), supported.end());
+}
 
 void PrinterDriverSettings::Write(CByteStream& stream) const
 {
@@ -106,6 +134,9 @@ CPrinter::CPrinter()
 
 CPrinter::~CPrinter()
 {
+    // A document still running is abandoned, never sent.
+    if (m_documentStarted)
+        AbortDocument();
     if (isActive())
         end();
     m_device.reset();
@@ -178,26 +209,24 @@ void CPrinter::Load(CByteStream& stream)
         LoadDevMode();
 }
 
+bool CPrinter::IsPdfPrinter() const
+{
+    return !m_outputFile.IsEmpty() || tarnwick::IsPdfPrinter(m_printerName);
+}
+
+// The name the device is made for: "PDF file" for a fixed output file too.
+std::string CPrinter::DeviceName() const
+{
+    return IsPdfPrinter() ? std::string(tarnwick::kPdfPrinterName) : std::string(m_printerName);
+}
+
 std::unique_ptr<QPrinter> CPrinter::MakeDevice(bool withDriverSettings) const
 {
-    auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!m_outputFile.IsEmpty()) {
-        device->setOutputFormat(QPrinter::PdfFormat);
-        device->setOutputFileName(QString::fromStdString(m_outputFile));
-    } else {
-        QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(m_printerName));
-        if (info.isNull())
-            return nullptr;
-        device->setOutputFormat(QPrinter::NativeFormat);
-        device->setPrinterName(info.printerName());
-    }
-    if (withDriverSettings && m_driver) {
-        device->setPageSize(PageSizeFor(*m_driver));
-        device->setResolution(m_driver->resolution);
-        device->setColorMode(m_driver->colour ? QPrinter::Color : QPrinter::GrayScale);
-        device->setDuplex(static_cast<QPrinter::DuplexMode>(m_driver->duplex));
-        device->setPageOrientation(m_driver->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    }
+    std::unique_ptr<QPrinter> device = tarnwick::MakePrinterDevice(DeviceName());
+    if (!device)
+        return nullptr;
+    if (withDriverSettings && m_driver)
+        m_driver->ApplyTo(DeviceName(), *device);
     // The painter's origin is the corner of what the printer can reach, as on
     // a printer device context; margins are applied by the callers.
     device->setFullPage(false);
@@ -219,17 +248,16 @@ void CPrinter::SetDevMode(const PrinterDriverSettings* settings)
 
 bool CPrinter::LoadDevMode()
 {
-    if (m_outputFile.IsEmpty() && QPrinterInfo::printerInfo(QString::fromStdString(m_printerName)).isNull())
-        return false;
     std::unique_ptr<QPrinter> device = MakeDevice(false);
     if (!device)
         return false;
-    PrinterDriverSettings driver = SettingsOf(*device);
-    if (!m_outputFile.IsEmpty()) {
-        // A PDF has no driver defaults worth keeping but its paper: print as a 600 dpi colour printer.
-        driver.resolution = 600;
+    PrinterDriverSettings driver = PrinterDriverSettings::FromDevice(*device);
+    driver.resolution = IsPdfPrinter()
+                            ? tarnwick::kPdfPrinterResolution
+                            : PrinterDriverSettings::StartingResolution(
+                                  tarnwick::PrinterSystem().GetSupportedResolutions(DeviceName()));
+    if (IsPdfPrinter())
         driver.colour = 1;
-    }
     m_driver = driver;
     UpdateMetrics();
     return true;
@@ -239,6 +267,12 @@ void CPrinter::UpdateMetrics()
 {
     if (!m_driver)
         return;
+    // A device made with the settings before would go on printing with them:
+    // unless a document is running, the printer opens again with the new ones.
+    if (!m_documentStarted) {
+        m_device.reset();
+        m_open = false;
+    }
     m_driver->landscape = m_landscape ? 1 : 0;
     std::unique_ptr<QPrinter> info = MakeDevice(true);
     if (!info)
@@ -304,15 +338,54 @@ void CPrinter::BuildReportFont()
     m_reportFont = font;
 }
 
+std::optional<std::string> CPrinter::ChooseDocumentFile(const CStringX& documentName)
+{
+    if (IsPdfPrinter()) {
+        if (!m_outputFile.IsEmpty())
+            return std::string(m_outputFile);
+        return tarnwick::ChoosePdfFile(documentName);
+    }
+    // A folder only this user can read, removed with everything in it.
+    m_jobFolder = std::make_unique<QTemporaryDir>();
+    if (!m_jobFolder->isValid()) {
+        m_jobFolder.reset();
+        return std::string();
+    }
+    return m_jobFolder->filePath(kJobFileName).toStdString();
+}
+
+void CPrinter::ForgetDocumentFile(bool remove)
+{
+    if (remove && !m_jobFolder && !m_documentFile.empty()) {
+        std::error_code error;
+        std::filesystem::remove(m_documentFile, error);
+    }
+    m_jobFolder.reset();
+    m_documentFile.clear();
+}
+
 bool CPrinter::StartDocument(const CStringX& documentName)
 {
     if (!m_open || !m_device || m_documentStarted)
         return false;
+    m_lastError.clear();
+    std::optional<std::string> file = ChooseDocumentFile(documentName);
+    if (!file) {
+        // No PDF file chosen: nothing to print, and nothing to say.
+        m_aborted = true;
+        return true;
+    }
+    if (file->empty())
+        return false;
     BuildReportFont();
     m_device->setDocName(QString::fromStdString(documentName));
+    m_device->setOutputFileName(QString::fromStdString(*file));
     // begin() starts both the job and its first page; either failing fails the document.
-    if (!begin(m_device.get()))
+    if (!begin(m_device.get())) {
+        ForgetDocumentFile(false);
         return false;
+    }
+    m_documentFile = *file;
     m_documentStarted = true;
     m_aborted = false;
     setFont(m_reportFont);
@@ -325,20 +398,47 @@ bool CPrinter::NewPage()
     return m_documentStarted && m_device && m_device->newPage();
 }
 
-void CPrinter::EndDocument()
+bool CPrinter::EndDocument()
 {
     if (!m_open || !m_documentStarted)
-        return;
+        return true;
     m_documentStarted = false;
     end();
+    if (!m_jobFolder) {
+        ForgetDocumentFile(false);
+        return true;
+    }
+    tarnwick::PrintJob job;
+    job.printer = m_printerName;
+    job.file = m_documentFile;
+    job.title = m_device->docName().toStdString();
+    const QPageLayout layout = m_device->pageLayout();
+    job.media = layout.pageSize().key().toStdString();
+    job.landscape = layout.orientation() == QPageLayout::Landscape;
+    // The driver settings say how to print both sides; a device need not keep it.
+    const auto duplex = m_driver ? static_cast<QPrinter::DuplexMode>(m_driver->duplex) : m_device->duplex();
+    job.sides = tarnwick::SidesFor(duplex, job.landscape);
+    const bool sent = tarnwick::PrinterSystem().SubmitJob(job, m_lastError);
+    ForgetDocumentFile(true);
+    return sent;
+}
+
+void CPrinter::AbortDocument()
+{
+    if (m_documentStarted) {
+        m_documentStarted = false;
+        end();
+        ForgetDocumentFile(true);
+    }
+    Close();
 }
 
 bool CPrinter::SelectDefaultPrinter()
 {
-    QString name = QPrinterInfo::defaultPrinterName();
-    if (name.isEmpty())
+    const std::string name = tarnwick::PrinterSystem().GetDefaultPrinterName();
+    if (name.empty())
         return false;
-    SetPrinterName(CStringX(name.toStdString()));
+    SetPrinterName(CStringX(name));
     if (!LoadDevMode())
         return false;
     if (m_horizontalResolution > 0) {

@@ -1,6 +1,8 @@
 // CPrinter: a printer as a painter that also carries the user's page settings
 // (margins in 0.1 mm, orientation, printer, report font) and the driver's
-// settings, which a settings record keeps between runs.
+// settings, which a settings record keeps between runs. A printout on a system
+// printer is written to a private file and handed to the printer's queue only
+// when it ends, so an abandoned printout never prints.
 #pragma once
 
 #include "foundation/StringX.h"
@@ -11,10 +13,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class CByteStream;
 class QPrinter;
 class QPaintDevice;
+class QTemporaryDir;
 
 // What the printer driver remembers for a printer: paper, resolution, colour,
 // duplex and orientation. Kept after the parameter block of the printer's
@@ -29,6 +34,15 @@ struct PrinterDriverSettings {
     int32_t landscape = 0;
 
     bool operator==(const PrinterDriverSettings&) const = default;
+
+    // What a device is set to.
+    static PrinterDriverSettings FromDevice(const QPrinter& device);
+    // Sets a device made for the named printer to these settings.
+    void ApplyTo(const std::string& printerName, QPrinter& device) const;
+    // Where a system printer's settings start: 600 dpi, or the finest the
+    // driver offers below it when it does not offer 600 (600 when it names
+    // none); a finer resolution would decode every map tile at four times the memory.
+    static int StartingResolution(const std::vector<int>& supported);
 
     // [int32 length of what follows][int32 version][fields...]
     void Write(CByteStream& stream) const;
@@ -64,9 +78,19 @@ public:
     void Open();
     void Close();
     void CreateInfoContext();
-    // False when the printer is not open or the job or its first page could not start.
+    // False when the printer is not open or the job or its first page could
+    // not start. On "PDF file" the file is asked for first; when none is
+    // chosen it returns true with the aborted flag set and starts nothing.
     bool StartDocument(const CStringX& documentName);
-    void EndDocument();
+    // Ends the document and, on a system printer, hands it to the printer's
+    // queue; false when the queue refused it (GetLastError says why).
+    bool EndDocument();
+    // Abandons the document: nothing is sent, the private job file or the
+    // partly written PDF is deleted, and the printer is closed.
+    void AbortDocument();
+    const std::string& GetLastError() const { return m_lastError; }
+    // The PDF printer ("PDF file", or a fixed output file).
+    bool IsPdfPrinter() const;
     // Ends the current page and starts the next.
     bool NewPage();
     bool SelectDefaultPrinter();
@@ -80,7 +104,8 @@ public:
     void SetAborted(bool aborted) { m_aborted = aborted; }
     bool IsAborted() const { return m_aborted; }
 
-    // Where the printout goes instead of a printer: a PDF file (empty: the named printer).
+    // A PDF file the printout goes to without asking, whatever the printer's
+    // name (empty: the named printer).
     void SetOutputFile(const CStringX& path) { m_outputFile = path; }
     const CStringX& GetOutputFile() const { return m_outputFile; }
 
@@ -123,7 +148,11 @@ public:
 
 private:
     std::unique_ptr<QPrinter> MakeDevice(bool withDriverSettings) const;
+    std::string DeviceName() const;
     void BuildReportFont();
+    // The file the document is written to: the PDF chosen, or a private job file.
+    std::optional<std::string> ChooseDocumentFile(const CStringX& documentName);
+    void ForgetDocumentFile(bool remove);
 
     bool m_documentStarted = false;
     bool m_open = false;
@@ -142,4 +171,8 @@ private:
     CStringX m_printerName;
     CStringX m_outputFile;
     std::unique_ptr<QPrinter> m_device;
+    // The document being written, and the private folder of a system printer's job.
+    std::string m_documentFile;
+    std::unique_ptr<QTemporaryDir> m_jobFolder;
+    std::string m_lastError;
 };

@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 using tarnwick::TruncateToInt;
@@ -77,11 +78,31 @@ std::vector<CQuillonViewPort::Tile> CQuillonViewPort::LayOutTiles() const
     const int columns = (view.width() + xOffset + tile.width() - 1) / tile.width();
     const int rows = (tile.height() + view.height() + yOffset - 1) / tile.height();
     tiles.reserve(static_cast<size_t>(std::max(rows, 0)) * static_cast<size_t>(std::max(columns, 0)));
+    // On paper a tile spans exactly its segment's ground, its edges rounded
+    // to device pixels: tiles of a whole number of pixels each would drift
+    // from the map's true scale by up to half a pixel a tile, which across a
+    // page parts the map from its grid labels and its corner from the grid.
+    const bool exact = IsPrinting();
+    const auto edgeX = [&](int column) {
+        return view.left() +
+               TruncateToInt(std::floor((segment.left + double(column) * series->iSegmentGroundWidth - GetLeftEasting()) *
+                                            GetXScale() +
+                                        0.5));
+    };
+    const auto edgeY = [&](int row) {
+        return view.top() +
+               TruncateToInt(std::floor((GetTopNorthing() - (segment.top - double(row) * series->iSegmentGroundHeight)) *
+                                            GetYScale() +
+                                        0.5));
+    };
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             Tile t;
-            t.rect = QRect(view.left() + j * tile.width() - xOffset, view.top() + i * tile.height() - yOffset,
-                           tile.width(), tile.height());
+            if (exact)
+                t.rect = QRect(QPoint(edgeX(j), edgeY(i)), QPoint(edgeX(j + 1) - 1, edgeY(i + 1) - 1));
+            else
+                t.rect = QRect(view.left() + j * tile.width() - xOffset, view.top() + i * tile.height() - yOffset,
+                               tile.width(), tile.height());
             // Two metres inside the segment, clear of its edges.
             t.north = segment.top - 2 - i * series->iSegmentGroundHeight;
             t.east = segment.left + 2 + j * series->iSegmentGroundWidth;

@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -288,7 +289,22 @@ void CVectorMapViewPort::DrawTiles(const QRect& rect)
                       origin.left();
         const int y = tile.height() * TruncateToInt((reference.top - segment->GetTop()) / series->iSegmentGroundHeight) +
                       origin.top();
-        segment->Draw(painter, QRect(x, y, tile.width(), tile.height()));
+        QRect target(x, y, tile.width(), tile.height());
+        // On paper a tile spans exactly its segment's ground, its edges
+        // rounded to device pixels: tiles of a whole number of pixels each
+        // would shrink the map by up to half a pixel a tile, parting it from
+        // its grid labels and the user features across a page.
+        if (IsPrinting()) {
+            const auto edgeX = [&](double east) {
+                return origin.left() + TruncateToInt(std::floor((east - reference.left) * GetXScale() + 0.5));
+            };
+            const auto edgeY = [&](double north) {
+                return origin.top() + TruncateToInt(std::floor((reference.top - north) * GetYScale() + 0.5));
+            };
+            target = QRect(QPoint(edgeX(segment->GetLeft()), edgeY(segment->GetTop())),
+                           QPoint(edgeX(segment->GetRight()) - 1, edgeY(segment->GetBottom()) - 1));
+        }
+        segment->Draw(painter, target);
         if (CProjectedPath* labels = GetProjectedPath())
             labels->AddSegmentLabels(*segment);
         if (IsCaching())

@@ -5,11 +5,13 @@
 #include "app/shell/AppIcon.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/PdfFileDialog.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/QuillonView.h"
 #include "geodata/vector/DigitalMapFeature.h"
 #include "platform/CallQueue.h"
 #include "platform/MessageBox.h"
+#include "platform/Printers.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -78,6 +80,8 @@ bool CQuillonApp::InitInstance(const QStringList& arguments)
     std::call_once(fontsMapped, [] { QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")); });
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QApplication::setWindowIcon(AppIcon());
+    // The "PDF file" printer asks the user where each printout goes.
+    SetPdfFileChooser(AskForPdfFile);
 
     ParsedCommandLine commandLine = ParseCommandLine(arguments);
     m_bShowHiddenSeries = commandLine.showHiddenSeries;

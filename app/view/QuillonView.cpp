@@ -54,6 +54,7 @@ CQuillonView::~CQuillonView()
 
 void CQuillonView::RegisterCommands()
 {
+    RegisterPrintCommands();
     OnCommand(ID_COMPACT_DATABASE, [this] { OnCompactDatabase(); });
     OnUpdateCommand(ID_COMPACT_DATABASE, [this](CommandUpdate& update) { update.Enable(IsFree()); });
 

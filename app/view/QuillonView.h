@@ -19,6 +19,7 @@
 #include "geodata/series/SourceMaps.h"
 #include "geodata/tables/MemoryTable.h"
 #include "render/BackBufferWindow.h"
+#include "tools/PreviewRectangles.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -289,6 +290,26 @@ public:
     // page navigator and stops a 3D flight; true when the close must wait.
     bool OnQueryClose();
 
+    // ---- Printing (QuillonViewPrint.cpp) ----
+    // A viewport of the page centred on the ground point, on the map printer
+    // at the scale shown on screen; none when the printer does not open or
+    // its margins leave no page.
+    std::unique_ptr<CBaseQuillonViewPort> CreatePrintViewport(CGroundPoint centre);
+    // A viewport of the current series' legend sized into the margins; none
+    // without a legend or a printer to print it on.
+    std::unique_ptr<CBaseQuillonViewPort> CreateLegendPrintViewport();
+    // Prints the page on the map printer and adds it to the pages printed.
+    void PrintMap(CBaseQuillonViewPort& page);
+    // True while a page prints: every command waits, and closing is ignored.
+    bool IsPrinting() const { return m_bPrinting; }
+    bool HoldsCommands() const override { return m_bPrinting; }
+    const CPreviewRectangles& GetPrintedPages() const { return m_PreviewRects; }
+    // The preview windows (1, 2, 3) and the page navigator report their closing.
+    void OnPreviewClosed(int previewId);
+    void OnNavigatorClosed();
+    // The page navigator asks for one of its pages to be printed, in the page's orientation.
+    void OnNavigatorPrint(const CPreviewRectangle& page);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -386,6 +407,18 @@ private:
     double GetViewGroundWidth() const;
     void RebuildPreviews();
 
+    // Printing.
+    class PrintingScope;
+    void RegisterPrintCommands();
+    void OnMapPrinterSetup();
+    void OnReportPrinterSetup();
+    // The printer setup dialog on the printer; true when it ended with OK.
+    bool RunPrinterSetup(CPrinter& printer);
+    void OnPrintMap();
+    void OnPrintLegend();
+    void OnToggleLandscapePortrait();
+    void OnUserFeaturesOnPrintout();
+
     CQuillonDoc* m_pDocument;
     bool m_bInitialising = false;
     bool m_bRestore3D = false;
@@ -458,6 +491,9 @@ private:
     bool m_bPresenting = false;
     bool m_b3DAllowed = false;
     bool m_b3DMode = false;
+    // The pages printed so far, given to every new page navigator.
+    CPreviewRectangles m_PreviewRects;
+    bool m_bPrinting = false;
 
     // The window the viewports draw into, painted by paintEvent.
     tarnwick::BackBufferWindow m_BackBuffer;

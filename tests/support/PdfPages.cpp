@@ -47,6 +47,23 @@ QImage RenderFirstPage(const TempFolder& folder, const std::string& pdf, int dpi
     return QImage(base + ".pgm");
 }
 
+QImage RenderPageRegion(const TempFolder& folder, const std::string& pdf, int dpi, const QRect& region)
+{
+    const QString base = QString::fromStdString(folder.File("region"));
+    Run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", "-f", "1", "-l", "1", "-x",
+                     QString::number(region.x()), "-y", QString::number(region.y()), "-W",
+                     QString::number(region.width()), "-H", QString::number(region.height()),
+                     QString::fromStdString(pdf), base});
+    return QImage(base + ".pgm");
+}
+
+QString PdfTitle(const QString& info)
+{
+    const QRegularExpressionMatch match = QRegularExpression(R"(^Title:\s+(.*)$)", QRegularExpression::MultilineOption)
+                                              .match(info);
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
 QString PdfText(const std::string& pdf)
 {
     return Run("pdftotext", {"-enc", "UTF-8", QString::fromStdString(pdf), "-"});

@@ -23,6 +23,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(home + "/runtime");
     std::filesystem::permissions(home + "/runtime", std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+    // No test reaches a real printer: CUPS is asked at a socket that is not there.
+    setenv("CUPS_SERVER", (home + "/runtime/no-cups.sock").c_str(), 1);
 
     QApplication app(argc, argv);
     tarnwick::UseCNumericLocale();

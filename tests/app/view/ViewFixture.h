@@ -77,6 +77,7 @@ public:
     CStringX& ImportDirectory() { return m_view.m_strImportDirectory; }
     CStringX& ImportExtension() { return m_view.m_strImportExtension; }
     bool& GpsBusy() { return m_view.m_bGpsBusy; }
+    QPointer<QWidget>& Navigator() { return m_view.m_pNavigator; }
 
 private:
     CQuillonView& m_view;

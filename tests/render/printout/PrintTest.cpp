@@ -5,6 +5,7 @@
 #include "../RenderTestSupport.h"
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
+#include "render/PrintPage.h"
 #include "support/PdfPages.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <tuple>
 
 using namespace render_test;
 
@@ -76,26 +78,24 @@ protected:
         options.FeatureFontName = "DejaVu Sans";
     }
 
-    // The page viewport as the view sets one up: the printable area inside
-    // the margins, metres per device pixel of the series' scale at the
-    // screen's zoom factor, the screen's percentage and detail level.
+    // The page viewport as the view sets one up: the page inside the
+    // margins at the scale shown on screen, its corner on the grid, the
+    // screen's percentage and detail level.
     void PreparePage(CQuillonViewPort& page, double factor, CGroundPoint centre)
     {
-        const QRect margins = printer.GetMarginRect();
+        tarnwick::MapPageRequest request;
+        request.seriesScale = series->fScale;
+        request.zoomFactor = factor;
+        std::tie(request.gridX, request.gridY) = series->GetGridSpacing();
+        request.centre = centre;
+        request.attribution = "Test attribution";
+        const auto geometry = tarnwick::ComputeMapPage(tarnwick::PrinterPageMetrics::Of(printer), request,
+                                                       [](int, int) { return CStringX("BQ31 Test sheet"); });
+        ASSERT_TRUE(geometry);
         page.SetOptions(&options);
-        page.SetCaching(false);
-        page.SetPrinting(true);
-        page.SetPrinter(&printer);
-        page.SetViewRect(margins);
-        const double mx = series->fScale / 10000.0 / factor / printer.GetHorizontalResolution();
-        const double my = series->fScale / 10000.0 / factor / printer.GetVerticalResolution();
-        page.SetScales(1 / mx, 1 / my);
+        tarnwick::SetUpPageViewport(page, *geometry, printer);
         page.SetZoomPercent(100 * factor);
         page.SetDetailLevel(2);
-        page.SetCenter(centre.north, centre.east);
-        page.SetCaption("BQ31 Test sheet Scale 1:50000\n[Test attribution]");
-        const double inches = printer.GetPrintableHeight() / printer.GetVerticalResolution() / 254;
-        page.SetGridLabelHeight(printer.m_fontHeight / 72.0 / inches);
     }
 
     CPrinter printer;
@@ -112,10 +112,7 @@ TEST_F(Printing, MarksLandAtTrueDistancesAndTheCaptionAndLabelsAreText)
         CQuillonViewPort page(series.get(), nullptr);
         PreparePage(page, factor, {kNorth - 5000, kEast + 5000});
         ASSERT_TRUE(printer.StartDocument("Map"));
-        const QRect area = page.GetViewRect();
-        page.Draw(&printer, 0, area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
-        page.DrawGridLabels(&printer);
-        page.DrawPrintedBy(&printer, true);
+        EXPECT_TRUE(tarnwick::DrawMapPage(page, printer));
         printer.EndDocument();
         EXPECT_EQ(page.GetUncachedCount(), 0);
 
@@ -130,6 +127,13 @@ TEST_F(Printing, MarksLandAtTrueDistancesAndTheCaptionAndLabelsAreText)
         const QPointF b = centroid(kMarkB);
         const QPointF c = centroid(kMarkC);
         ASSERT_GE(a.x(), 0);
+        // Each mark where the page's transform puts it, however many tiles
+        // (of a fractional number of pixels) lie before it.
+        for (const auto& [mark, found] : {std::pair{kMarkA, a}, {kMarkB, b}, {kMarkC, c}}) {
+            const QPoint predicted = page.GroundToScreen(mark.north, mark.east) + offset;
+            EXPECT_NEAR(found.x(), predicted.x(), 1.5);
+            EXPECT_NEAR(found.y(), predicted.y(), 1.5);
+        }
         // 4000 m at 1:(50000 / factor), in pixels at 600 dpi.
         const double expected = 4000.0 * factor / 50000 * 1000 / 25.4 * 600;
         EXPECT_NEAR(std::hypot(b.x() - a.x(), b.y() - a.y()), expected, expected * 0.005);
@@ -138,7 +142,8 @@ TEST_F(Printing, MarksLandAtTrueDistancesAndTheCaptionAndLabelsAreText)
         EXPECT_NEAR(c.x(), a.x(), 2);
 
         const QString text = PdfText(temp.File("map.pdf"));
-        EXPECT_TRUE(text.contains("BQ31 Test sheet Scale 1:50000")) << text.toStdString();
+        EXPECT_TRUE(text.contains(factor == 1.0 ? "BQ31 Test sheet Scale 1:50000" : "BQ31 Test sheet Scale 1:25000"))
+            << text.toStdString();
         EXPECT_TRUE(text.contains("[Test attribution]"));
         EXPECT_TRUE(text.contains(QString::fromUtf8("Printed by Tarnwick\xE2\x84\xA2")));
         const CGroundPoint origin = page.GetOrigin();
@@ -153,8 +158,7 @@ TEST_F(Printing, ACancelledJobPaintsNothingButStillDeletesItsSegments)
     PreparePage(page, 1.0, {kNorth - 5000, kEast + 5000});
     ASSERT_TRUE(printer.StartDocument("Map"));
     printer.SetAborted(true); // the progress window's Cancel
-    const QRect area = page.GetViewRect();
-    page.Draw(&printer, 0, area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
+    EXPECT_FALSE(tarnwick::DrawMapPage(page, printer)) << "no labels or caption after a cancel";
     printer.EndDocument();
     EXPECT_EQ(page.GetUncachedCount(), 0);
     const QImage sheet = RenderFirstPage(temp, temp.File("map.pdf"), 100);

@@ -1,0 +1,325 @@
+// The view's printing: the map page at the scale shown on screen, the
+// legend page, the two printers' setup and orientation, and the user
+// features' place on printouts. While a page prints (its tiles pump
+// messages) every command waits and the window cannot close.
+#include "app/view/QuillonView.h"
+
+#include "app/commands/CommandTable.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuillonApp.h"
+#include "app/shell/QuillonDoc.h"
+#include "geodata/series/SourceMap.h"
+#include "platform/MessageBox.h"
+#include "render/PrintPage.h"
+#include "render/QuillonViewPort.h"
+#include "render/VectorMapViewPort.h"
+#include "tools/PrinterSetupDialog.h"
+
+#include <QMetaObject>
+
+#include <tuple>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr int kMapPrinterSetupCommand = 31782;
+constexpr int kReportPrinterSetupCommand = 31852;
+constexpr int kPrintMapCommand = 31785;
+constexpr int kPrintLegendCommand = 32017;
+constexpr int kToggleLandscapeCommand = 31886;
+constexpr int kUserFeaturesOnPrintoutCommand = 31909;
+
+constexpr const char* kProgramName = "Tarnwick";
+constexpr const char* kNoMapPageMessage = "Could not print map - possibly due to incorrect or missing printer "
+                                          "setup\nUse 'File/Map printer setup' to set up map printer";
+constexpr const char* kNoPrinterMemoryMessage =
+    "Could not print map - possibly due to insufficient printer memory\nTry a different scale or restart Tarnwick";
+constexpr const char* kNoLegendPageMessage = "Could not print legend - possibly due to incorrect or missing printer "
+                                             "setup\nUse 'File/Map printer setup' to set up map printer";
+constexpr const char* kNavigatorOpenQuestion =
+    "Print map preview navigator is displayed\nThis print command will just print a normal screen centered "
+    "printout\nregardless of any settings in the navigator\n\nContinue with a normal printout ?";
+
+void ReportJobNotSent(const CPrinter& printer)
+{
+    ShowMessageBox("The printout could not be sent to the printer: " + printer.GetLastError(), "Error",
+                   MessageButtons::Ok, MessageIcon::Error);
+}
+
+} // namespace
+
+// Set while a page prints: the view holds every command and the main window
+// ignores close requests; both are as they were again however printing ends.
+class CQuillonView::PrintingScope {
+public:
+    explicit PrintingScope(CQuillonView& view) : m_view(view), m_wasPrinting(view.m_bPrinting)
+    {
+        CQuillonApp* app = GetApp();
+        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+        m_closeWasAllowed = !frame || frame->IsCloseAllowed();
+        m_view.m_bPrinting = true;
+        if (app)
+            app->AllowClose(false);
+    }
+    ~PrintingScope()
+    {
+        m_view.m_bPrinting = m_wasPrinting;
+        if (CQuillonApp* app = GetApp())
+            app->AllowClose(m_closeWasAllowed);
+    }
+    PrintingScope(const PrintingScope&) = delete;
+    PrintingScope& operator=(const PrintingScope&) = delete;
+
+private:
+    CQuillonView& m_view;
+    bool m_wasPrinting;
+    bool m_closeWasAllowed = true;
+};
+
+void CQuillonView::RegisterPrintCommands()
+{
+    const auto whenFree = [this](CommandUpdate& update) { update.Enable(IsFree()); };
+    OnCommand(kMapPrinterSetupCommand, [this] { OnMapPrinterSetup(); });
+    OnUpdateCommand(kMapPrinterSetupCommand, whenFree);
+    OnCommand(kReportPrinterSetupCommand, [this] { OnReportPrinterSetup(); });
+    OnUpdateCommand(kReportPrinterSetupCommand, whenFree);
+    OnCommand(kPrintMapCommand, [this] { OnPrintMap(); });
+    OnUpdateCommand(kPrintMapCommand, whenFree);
+    OnCommand(kPrintLegendCommand, [this] { OnPrintLegend(); });
+    OnUpdateCommand(kPrintLegendCommand, whenFree);
+    OnCommand(kToggleLandscapeCommand, [this] { OnToggleLandscapePortrait(); });
+    OnUpdateCommand(kToggleLandscapeCommand, [this](CommandUpdate& update) {
+        update.Enable(IsMapReady() && !m_MapPrinter.GetPrinterName().IsEmpty());
+    });
+    OnCommand(kUserFeaturesOnPrintoutCommand, [this] { OnUserFeaturesOnPrintout(); });
+    OnUpdateCommand(kUserFeaturesOnPrintoutCommand, [this](CommandUpdate& update) {
+        update.Enable(IsMapReady());
+        update.SetCheck(m_Options.ShowUserFeaturesOnPrintout);
+    });
+}
+
+// ---- Pages ----
+
+std::unique_ptr<CBaseQuillonViewPort> CQuillonView::CreatePrintViewport(CGroundPoint centre)
+{
+    CSourceMap* series = m_SourceMaps.FindAvailable(m_strCurrentMap);
+    if (!series || !m_pViewPort || m_strCurrentMap.IsEmpty())
+        return nullptr;
+    // A printer that did not open has only the metrics of an earlier one.
+    m_MapPrinter.Open();
+    if (!m_MapPrinter.IsOpen())
+        return nullptr;
+    MapPageRequest request;
+    request.seriesScale = series->fScale;
+    request.zoomFactor = CBaseQuillonViewPort::GetZoomFactor(m_nZoomIndex);
+    std::tie(request.gridX, request.gridY) = series->GetGridSpacing();
+    request.alignOnGrid = !m_Options.DontAlignPrintoutOnGrid;
+    request.centre = centre;
+    request.attribution = series->GetCopyright();
+    const std::optional<MapPage> page =
+        ComputeMapPage(PrinterPageMetrics::Of(m_MapPrinter), request,
+                       [this](int north, int east) { return GetSheetDescription(north, east); });
+    if (!page)
+        return nullptr;
+
+    std::unique_ptr<CBaseQuillonViewPort> viewport;
+    if (series->bPacked)
+        viewport = std::make_unique<CVectorMapViewPort>(series, nullptr);
+    else
+        viewport = std::make_unique<CQuillonViewPort>(series, nullptr);
+    viewport->SetOptions(&m_Options);
+    viewport->SetShowHidden(m_pViewPort->GetShowHidden());
+    SetUpPageViewport(*viewport, *page, m_MapPrinter);
+    viewport->SetDetailLevel(m_pViewPort->GetDetailLevel());
+    viewport->SetZoomPercent(m_pViewPort->GetZoomPercentShown());
+    viewport->SetFeatureTable(&m_UserFeaturesTable);
+    viewport->SetDocument(m_pDocument);
+    viewport->LoadVisibleFeatures();
+    return viewport;
+}
+
+std::unique_ptr<CBaseQuillonViewPort> CQuillonView::CreateLegendPrintViewport()
+{
+    const CSourceMap* series = GetCurrentSourceMap();
+    if (!series || series->GetLegend().IsEmpty())
+        return nullptr;
+    CSourceMap* legend = m_LegendMaps.FindAvailable(series->GetLegend());
+    if (!legend || legend->iSegmentGroundWidth <= 0)
+        return nullptr;
+    m_MapPrinter.Open();
+    if (!m_MapPrinter.IsOpen())
+        return nullptr;
+    const std::optional<QRect> box = ComputeLegendBox(PrinterPageMetrics::Of(m_MapPrinter));
+    if (!box)
+        return nullptr;
+    auto viewport = std::make_unique<CQuillonViewPort>(legend, nullptr);
+    viewport->SetOptions(&m_Options);
+    viewport->SetPrinting(true);
+    viewport->SetCaching(false);
+    viewport->SetPrinter(&m_MapPrinter);
+    viewport->SetViewRect(*box);
+    // One segment of the legend spans the box's width.
+    const double scale = static_cast<double>(box->width()) / legend->iSegmentGroundWidth;
+    viewport->SetScales(scale, scale);
+    const CGroundPoint origin = legend->GetOrigin();
+    viewport->SetTopLeft(origin.north, origin.east);
+    return viewport;
+}
+
+void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
+{
+    PrintingScope printing(*this);
+    m_MapPrinter.Open();
+    const CGroundPoint centre = page.GetCenter();
+    if (!m_MapPrinter.IsOpen() || !m_MapPrinter.StartDocument(GetSheetDescription(centre.north, centre.east))) {
+        m_MapPrinter.Close();
+        ShowMessageBox(kNoPrinterMemoryMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    // The print progress window's Cancel sets the printer's aborted flag, as
+    // does choosing no PDF file: nothing is drawn then, and nothing sent.
+    if (m_MapPrinter.IsAborted() || !DrawMapPage(page, m_MapPrinter)) {
+        m_MapPrinter.AbortDocument();
+        return;
+    }
+    const bool sent = m_MapPrinter.EndDocument();
+    m_MapPrinter.Close();
+    if (!sent) {
+        ReportJobNotSent(m_MapPrinter);
+        return;
+    }
+    CMapRect ground;
+    const QRect area = page.GetViewRect();
+    page.ScreenRectToGround(&area, &ground);
+    const int gridKind = page.GetSourceMap() ? page.GetSourceMap()->GetCoordinateSystem() : 0;
+    m_PreviewRects.Add(ground, gridKind, m_MapPrinter.m_landscape);
+    // An open page navigator shows the page among those printed.
+    if (m_pNavigator)
+        QMetaObject::invokeMethod(m_pNavigator, "AddPrintedPage", Qt::DirectConnection, Q_ARG(int, ground.left),
+                                  Q_ARG(int, ground.top), Q_ARG(int, ground.right), Q_ARG(int, ground.bottom),
+                                  Q_ARG(bool, m_MapPrinter.m_landscape));
+}
+
+// ---- Commands ----
+
+void CQuillonView::OnPrintMap()
+{
+    // Printing the 3D view comes with 3D mode.
+    if (m_b3DMode)
+        return;
+    if (m_pNavigator && ShowMessageBox(kNavigatorOpenQuestion, "Warning", MessageButtons::YesNo,
+                                       MessageIcon::Warning) != MessageAnswer::Yes)
+        return;
+    std::unique_ptr<CBaseQuillonViewPort> page = CreatePrintViewport(GetCentre());
+    if (!page) {
+        ShowMessageBox(kNoMapPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    PrintMap(*page);
+}
+
+void CQuillonView::OnPrintLegend()
+{
+    std::unique_ptr<CBaseQuillonViewPort> legend = CreateLegendPrintViewport();
+    if (!legend) {
+        ShowMessageBox(kNoLegendPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    PrintingScope printing(*this);
+    if (!m_MapPrinter.StartDocument("Legend")) {
+        m_MapPrinter.Close();
+        ShowMessageBox(kNoLegendPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    if (!m_MapPrinter.IsAborted()) {
+        const QRect clip = legend->GetViewRect();
+        legend->Draw(&m_MapPrinter, 0, clip.left(), clip.top(), clip.left() + clip.width(),
+                     clip.top() + clip.height());
+    }
+    legend.reset();
+    if (m_MapPrinter.IsAborted()) {
+        m_MapPrinter.AbortDocument();
+        return;
+    }
+    const bool sent = m_MapPrinter.EndDocument();
+    m_MapPrinter.Close();
+    if (!sent)
+        ReportJobNotSent(m_MapPrinter);
+}
+
+bool CQuillonView::RunPrinterSetup(CPrinter& printer)
+{
+    CPrinterSetupDialog dialog(this);
+    if (CWinAppX* app = CWinAppX::GetApp())
+        dialog.SetAppState(&app->GetAppStateData());
+    dialog.SetPrinter(&printer);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CQuillonView::OnMapPrinterSetup()
+{
+    RunPrinterSetup(m_MapPrinter);
+    // Whatever the answer: open previews and the navigator show the printer as it is.
+    RebuildPreviews();
+}
+
+void CQuillonView::OnReportPrinterSetup()
+{
+    RunPrinterSetup(m_ReportPrinter);
+}
+
+void CQuillonView::OnToggleLandscapePortrait()
+{
+    m_MapPrinter.m_landscape = !m_MapPrinter.m_landscape;
+    m_MapPrinter.UpdateMetrics();
+    RebuildPreviews();
+}
+
+void CQuillonView::OnUserFeaturesOnPrintout()
+{
+    m_Options.ShowUserFeaturesOnPrintout = !m_Options.ShowUserFeaturesOnPrintout;
+    SaveOptions();
+    InvalidateWindow();
+    RebuildPreviews();
+}
+
+// ---- Messages of the previews and the page navigator ----
+
+void CQuillonView::OnPreviewClosed(int previewId)
+{
+    switch (previewId) {
+    case 1:
+        m_pPreview = nullptr;
+        break;
+    case 2:
+        m_pPreview2 = nullptr;
+        break;
+    case 3:
+        m_p3DPreview = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+void CQuillonView::OnNavigatorClosed()
+{
+    m_pNavigator = nullptr;
+}
+
+void CQuillonView::OnNavigatorPrint(const CPreviewRectangle& page)
+{
+    if (!m_pNavigator)
+        return;
+    // The page prints in its own orientation; the printer's comes back afterwards.
+    const bool landscape = m_MapPrinter.m_landscape;
+    m_MapPrinter.m_landscape = page.IsLandscape();
+    m_MapPrinter.UpdateMetrics();
+    if (std::unique_ptr<CBaseQuillonViewPort> viewport = CreatePrintViewport(page.GetRect().GetCenter()))
+        PrintMap(*viewport);
+    else
+        ShowMessageBox(kNoMapPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+    m_MapPrinter.m_landscape = landscape;
+    m_MapPrinter.UpdateMetrics();
+}

@@ -1,0 +1,463 @@
+// The view's print commands around the page: refusals and their messages,
+// abandoned printouts, the commands held while a page prints, the legend
+// page, the printer setup and orientation commands, user features on
+// printouts and the page navigator's print request.
+#include "PrintFixture.h"
+
+#include "app/commands/CommandRouter.h"
+#include "app/commands/CommandTable.h"
+#include "app/shell/QuillonDoc.h"
+#include "geodata/coords/Projections.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
+#include "render/BaseQuillonViewPort.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
+#include "support/PdfPages.h"
+#include "support/TableFileWriter.h"
+#include "tools/PrinterSetupDialog.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using tarnwick::MessageAnswer;
+
+namespace {
+
+constexpr int kMapPrinterSetup = 31782;
+constexpr int kReportPrinterSetup = 31852;
+constexpr int kPrintMap = 31785;
+constexpr int kPrintLegend = 32017;
+constexpr int kToggleLandscape = 31886;
+constexpr int kUserFeaturesOnPrintout = 31909;
+constexpr int kPrintPreview = 31814;
+constexpr int kPrintPreviewNavigator = 31917;
+
+const char* const kNoPageMessage = "Could not print map - possibly due to incorrect or missing printer setup\n"
+                                   "Use 'File/Map printer setup' to set up map printer";
+const char* const kMemoryMessage =
+    "Could not print map - possibly due to insufficient printer memory\nTry a different scale or restart Tarnwick";
+const char* const kNoLegendMessage = "Could not print legend - possibly due to incorrect or missing printer setup\n"
+                                     "Use 'File/Map printer setup' to set up map printer";
+
+// Stands for the page navigator: records the pages the view adds to it.
+class FakeNavigator : public QWidget {
+    Q_OBJECT
+public:
+    struct Page {
+        CMapRect rect;
+        bool landscape;
+    };
+    std::vector<Page> pages;
+
+public slots:
+    void AddPrintedPage(int left, int top, int right, int bottom, bool landscape)
+    {
+        CMapRect rect;
+        rect.left = left;
+        rect.top = top;
+        rect.right = right;
+        rect.bottom = bottom;
+        pages.push_back({rect, landscape});
+    }
+};
+
+bool IsLandscape(const std::string& pdf)
+{
+    const QSizeF points = PdfPageSizePoints(PdfInfo(pdf));
+    return points.width() > points.height();
+}
+
+class PrintCommands : public ::testing::Test {
+protected:
+    PrintCommands() : world(Marks50k()) {}
+
+    // Prints the map with the file answered and the message boxes recorded;
+    // the texts of the messages shown.
+    std::vector<std::string> PrintMap(std::optional<std::string> file, int command = kPrintMap)
+    {
+        PdfFileAnswer answer(std::move(file));
+        MessageBoxRecorder boxes;
+        world.Execute(command);
+        std::vector<std::string> texts;
+        for (const auto& request : boxes.Requests())
+            texts.push_back(request.text);
+        return texts;
+    }
+
+    TempFolder files;
+    PrintWorld world;
+};
+
+TEST_F(PrintCommands, RefusedPrintoutsSayWhyAndPrintNothing)
+{
+    // No printer chosen.
+    EXPECT_EQ(PrintMap(files.File("none.pdf")), std::vector<std::string>{kNoPageMessage});
+    // 150 mm side margins leave no page on A4.
+    world.UsePdfPrinter(QPageSize::A4, false);
+    world.MapPrinter().m_leftMargin = world.MapPrinter().m_rightMargin = 1500;
+    EXPECT_EQ(PrintMap(files.File("narrow.pdf")), std::vector<std::string>{kNoPageMessage});
+    // A PDF in a folder that does not exist cannot be started.
+    world.UsePdfPrinter(QPageSize::A4, false);
+    EXPECT_EQ(PrintMap(files.File("no-such-folder/map.pdf")), std::vector<std::string>{kMemoryMessage});
+    // No PDF file chosen: nothing, and nothing said.
+    EXPECT_TRUE(PrintMap(std::nullopt).empty());
+    EXPECT_TRUE(fs::is_empty(files.Path()));
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 0);
+    EXPECT_FALSE(world.MapPrinter().IsOpen());
+    // And the next printout is fine.
+    EXPECT_TRUE(PrintMap(files.File("map.pdf")).empty());
+    EXPECT_TRUE(fs::exists(files.File("map.pdf")));
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 1);
+}
+
+// The system's printers through CUPS, which every test program points at a
+// socket that is not there: a printer the system no longer knows is kept by
+// name, and "PDF file" still prints.
+TEST_F(PrintCommands, APrinterCupsDoesNotKnowIsKeptByName)
+{
+    CPrinter& printer = world.MapPrinter();
+    world.UsePdfPrinter(QPageSize::A4, false);
+    printer.SetPrinterName("OfficeLaser");
+    PrinterDriverSettings driver;
+    driver.pageSizeId = QPageSize::A4;
+    printer.SetDevMode(&driver); // settings from the record: the metrics of the PDF printer remain
+    ASSERT_GT(printer.GetHorizontalResolution(), 0);
+    EXPECT_EQ(PrintMap(files.File("laser.pdf")), std::vector<std::string>{kNoPageMessage});
+    EXPECT_EQ(printer.GetPrinterName(), "OfficeLaser");
+    EXPECT_FALSE(fs::exists(files.File("laser.pdf")));
+    printer.SetPrinterName("PDF file");
+    EXPECT_TRUE(PrintMap(files.File("map.pdf")).empty());
+    EXPECT_TRUE(fs::exists(files.File("map.pdf")));
+}
+
+TEST_F(PrintCommands, APrintoutCancelledWhileItPrintsLeavesNothingAndTheNextPrints)
+{
+    FakePrinterSystem system(files.Path().string());
+    system.AddPrinter({"OfficeLaser"});
+    for (const char* name : {"PDF file", "OfficeLaser"}) {
+        SCOPED_TRACE(name);
+        world.UsePdfPrinter(QPageSize::A4, false);
+        world.MapPrinter().SetPrinterName(name);
+        const std::string pdf = files.File(std::string(name) + ".pdf");
+        // The progress window's Cancel, at the first chance the printout gives it.
+        QTimer::singleShot(0, [&] { world.MapPrinter().SetAborted(true); });
+        EXPECT_TRUE(PrintMap(pdf).empty());
+        EXPECT_FALSE(fs::exists(pdf));
+        EXPECT_TRUE(system.Jobs().empty());
+        EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 0);
+    }
+    // The next printout on the system printer: a job with its paper, orientation and sides.
+    world.MapPrinter().m_landscape = true;
+    world.MapPrinter().UpdateMetrics();
+    EXPECT_TRUE(PrintMap(files.File("unused.pdf")).empty());
+    ASSERT_EQ(system.Jobs().size(), 1u);
+    const tarnwick::PrintJob& job = system.Jobs()[0].job;
+    EXPECT_EQ(job.printer, "OfficeLaser");
+    EXPECT_EQ(job.media, "A4");
+    EXPECT_TRUE(job.landscape);
+    EXPECT_EQ(job.sides, "one-sided");
+    EXPECT_TRUE(IsLandscape(system.Jobs()[0].copy));
+    const CGroundPoint centre = world.View().GetCentre();
+    EXPECT_EQ(job.title, world.View().GetSheetDescription(centre.north, centre.east));
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 1);
+}
+
+// A job the printer's queue refuses is no printed page: the user is told why.
+TEST_F(PrintCommands, AJobTheQueueRefusesIsReported)
+{
+    FakePrinterSystem system(files.Path().string());
+    system.AddPrinter({"OfficeLaser"});
+    world.UsePdfPrinter(QPageSize::A4, false);
+    world.MapPrinter().SetPrinterName("OfficeLaser");
+    system.RefuseJobs("printer is stopped");
+    for (int command : {kPrintMap, kPrintLegend})
+        EXPECT_EQ(PrintMap(std::nullopt, command),
+                  std::vector<std::string>{"The printout could not be sent to the printer: printer is stopped"});
+    EXPECT_TRUE(system.Jobs().empty());
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 0);
+    EXPECT_FALSE(world.MapPrinter().IsOpen());
+    system.RefuseJobs("");
+    EXPECT_TRUE(PrintMap(std::nullopt).empty());
+    EXPECT_EQ(system.Jobs().size(), 1u);
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 1);
+}
+
+// While the page prints its tiles pump messages: no command may run then
+// (a new map, a map reload or another series would free the series under
+// the page), and the window does not close.
+TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
+{
+    world.UsePdfPrinter(QPageSize::A4, false);
+    tarnwick::CommandRouter& router = *world.Frame().GetRouter();
+    QAction* mapItem = router.FindMenu("Map")->actions().value(0);
+    ASSERT_NE(mapItem, nullptr);
+    struct Seen {
+        bool printing = false;
+        bool newRan = true;
+        bool printEnabled = true;
+        bool exitEnabled = true;
+        bool mapItemEnabled = true;
+        bool closeAllowed = true;
+        bool stillOpen = false;
+    } seen;
+    bool checked = false;
+    const auto look = [&] {
+        if (checked || !world.View().IsPrinting())
+            return;
+        checked = true;
+        seen.printing = true;
+        seen.newRan = router.Execute(tarnwick::ID_FILE_NEW);
+        router.UpdateAction(router.GetAction(kPrintMap));
+        seen.printEnabled = router.GetAction(kPrintMap)->isEnabled();
+        router.UpdateAction(router.GetAction(tarnwick::ID_APP_EXIT));
+        seen.exitEnabled = router.GetAction(tarnwick::ID_APP_EXIT)->isEnabled();
+        router.UpdateAction(mapItem);
+        seen.mapItemEnabled = mapItem->isEnabled();
+        seen.closeAllowed = world.Frame().IsCloseAllowed();
+        world.Frame().close();
+        seen.stillOpen = world.Frame().isVisible();
+    };
+    for (const char* how : {"printed", "cancelled", "refused"}) {
+        SCOPED_TRACE(how);
+        const std::string what = how;
+        checked = false;
+        seen = Seen();
+        std::optional<std::string> file = files.File(what + ".pdf");
+        if (what == "refused") {
+            // Nothing is drawn: the document cannot start.
+            file = files.File("no-such-folder/refused.pdf");
+        } else {
+            QTimer::singleShot(0, [&, what] {
+                look();
+                if (what == "cancelled")
+                    world.MapPrinter().SetAborted(true);
+            });
+        }
+        PrintMap(file);
+        if (what != "refused") {
+            ASSERT_TRUE(checked) << "the page pumped messages";
+            EXPECT_FALSE(seen.newRan);
+            EXPECT_FALSE(seen.printEnabled);
+            EXPECT_FALSE(seen.exitEnabled);
+            EXPECT_FALSE(seen.mapItemEnabled);
+            EXPECT_FALSE(seen.closeAllowed);
+            EXPECT_TRUE(seen.stillOpen);
+        }
+        EXPECT_EQ(fs::exists(files.File(what + ".pdf")), what == "printed");
+        // All as it was, however the printout ended.
+        EXPECT_FALSE(world.View().IsPrinting());
+        EXPECT_TRUE(world.Frame().IsCloseAllowed());
+        router.UpdateAction(router.GetAction(kPrintMap));
+        EXPECT_TRUE(router.GetAction(kPrintMap)->isEnabled());
+        router.UpdateAction(mapItem);
+        EXPECT_TRUE(mapItem->isEnabled());
+        EXPECT_TRUE(world.View().IsMapLoaded());
+    }
+}
+
+TEST_F(PrintCommands, TheLegendFillsItsBoxInsideTheMargins)
+{
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape: full height" : "portrait: full width");
+        world.UsePdfPrinter(QPageSize::A4, landscape);
+        world.MapPrinter().m_leftMargin = world.MapPrinter().m_rightMargin = 400;
+        const std::string pdf = files.File(landscape ? "legend-l.pdf" : "legend-p.pdf");
+        EXPECT_TRUE(PrintMap(pdf, kPrintLegend).empty());
+        const QString info = PdfInfo(pdf);
+        EXPECT_EQ(PdfTitle(info), "Legend");
+        EXPECT_EQ(IsLandscape(pdf), landscape);
+        // At 254 dpi a pixel is 0.1 mm.
+        const QImage page = RenderFirstPage(files, pdf, 254);
+        const QRect ink = DarkBounds(page);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_GE(ink.left(), 400 - 2);
+        EXPECT_GE(ink.top(), 100 - 2);
+        EXPECT_LE(page.width() - 1 - ink.right(), landscape ? 2970 : 2100);
+        EXPECT_GE(page.width() - 1 - ink.right(), 400 - 2);
+        EXPECT_GE(page.height() - 1 - ink.bottom(), 100 - 2);
+        EXPECT_NEAR(ink.width() / double(ink.height()), 128.0 / 235.0, 0.01);
+        if (landscape) {
+            EXPECT_NEAR(ink.height(), 2100 - 200, 3) << "as high as the margins allow";
+            EXPECT_NEAR(ink.left() + ink.width() / 2.0, 2970 / 2.0, 3) << "centred across the paper";
+        } else {
+            EXPECT_NEAR(ink.width(), 2100 - 800, 3) << "as wide as the margins allow";
+            EXPECT_NEAR(ink.top(), 100, 2) << "at the top";
+        }
+    }
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 0) << "a legend is no map page";
+}
+
+TEST(PrintLegend, WithoutALegendSeriesThereIsNoLegendPage)
+{
+    TempFolder files;
+    // The series that names no legend, and the one whose legend is not there.
+    for (auto [series, withLegend] : {std::pair{&Marks250k(), true}, std::pair{&Marks50k(), false}}) {
+        SCOPED_TRACE(series->name);
+        PrintWorld world(*series, withLegend);
+        ASSERT_EQ(world.View().GetCurrentMap(), series->name);
+        world.UsePdfPrinter(QPageSize::A4, false);
+        PdfFileAnswer answer(files.File("legend.pdf"));
+        MessageBoxRecorder boxes;
+        world.Execute(kPrintLegend);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].text, kNoLegendMessage);
+        EXPECT_FALSE(fs::exists(files.File("legend.pdf")));
+    }
+}
+
+TEST_F(PrintCommands, CtrlTTurnsTheNextPage)
+{
+    tarnwick::CommandRouter& router = *world.Frame().GetRouter();
+    router.UpdateAction(router.GetAction(kToggleLandscape));
+    EXPECT_FALSE(router.GetAction(kToggleLandscape)->isEnabled()) << "no printer named";
+    world.UsePdfPrinter(QPageSize::A4, false);
+    router.UpdateTimedActions();
+    world.Frame().activateWindow();
+    QTest::keyClick(&world.Frame(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(world.MapPrinter().m_landscape);
+    EXPECT_GT(world.MapPrinter().GetPrintableWidth(), world.MapPrinter().GetPrintableHeight());
+    EXPECT_TRUE(PrintMap(files.File("turned.pdf")).empty());
+    EXPECT_TRUE(IsLandscape(files.File("turned.pdf")));
+    EXPECT_TRUE(world.View().GetPrintedPages().GetAt(0)->IsLandscape());
+    ASSERT_TRUE(world.Execute(kToggleLandscape));
+    EXPECT_TRUE(PrintMap(files.File("upright.pdf")).empty());
+    EXPECT_FALSE(IsLandscape(files.File("upright.pdf")));
+}
+
+TEST_F(PrintCommands, UserFeaturesOnPrintoutsFollowTheOption)
+{
+    // A track across the page between the grid points' marks, in the "User features" table.
+    const CGroundPoint centre = world.View().GetCentre();
+    auto* track = new CUserFeature();
+    track->SetId(41);
+    track->SetName("Ridge track");
+    track->SetType(uftTrack);
+    track->SetTrackColor(0);
+    CGeoPath path(csNZTM);
+    for (int east : {centre.east - 3000, centre.east + 3000}) {
+        CGeoPoint point;
+        ASSERT_TRUE(point.SetFromGrid(east, centre.north + 500, 0, 0, csNZTM));
+        path.GetPoints().push_back(point);
+    }
+    track->SetPath(path);
+    track->SetRoot(path.GetAt(0));
+    world.View().GetDocument()->AddToCache(track);
+    TableFileWriter rows({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}});
+    rows.Int(41)
+        .Int(path.GetAt(0).longitude)
+        .Int(std::max(path.GetAt(0).latitude, path.GetAt(1).latitude))
+        .Int(path.GetAt(1).longitude)
+        .Int(std::min(path.GetAt(0).latitude, path.GetAt(1).latitude));
+    ASSERT_TRUE(rows.Save(files.File("UserFeatures.dat")));
+    ASSERT_TRUE(world.View().GetUserFeaturesTable().LoadFromFile(files.File("UserFeatures.dat"), nullptr));
+
+    tarnwick::CommandRouter& router = *world.Frame().GetRouter();
+    QAction* option = router.GetAction(kUserFeaturesOnPrintout);
+    world.UsePdfPrinter(QPageSize::A4, false);
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "on" : "off");
+        router.UpdateAction(option);
+        EXPECT_EQ(option->isChecked(), shown);
+        EXPECT_EQ(world.View().GetOptions().ShowUserFeaturesOnPrintout, shown);
+        const std::string pdf = files.File(shown ? "with.pdf" : "without.pdf");
+        EXPECT_TRUE(PrintMap(pdf).empty());
+        std::unique_ptr<CBaseQuillonViewPort> page = world.View().CreatePrintViewport(centre);
+        ASSERT_NE(page, nullptr);
+        const QPoint onTrack = page->GroundToScreen(centre.north + 500, centre.east + 300);
+        EXPECT_EQ(DarkCentroid(files, pdf, onTrack, 15).has_value(), shown);
+        world.MapPrinter().Close();
+        ASSERT_TRUE(world.Execute(kUserFeaturesOnPrintout));
+    }
+    router.UpdateAction(option);
+    EXPECT_TRUE(option->isChecked());
+}
+
+TEST_F(PrintCommands, PrinterSetupEditsEachPrinter)
+{
+    world.UsePdfPrinter(QPageSize::A4, false);
+    const auto setLeftMargin = [](const char* millimetres, bool ok) {
+        return ModalDialogAnswerer<CPrinterSetupDialog>([=](CPrinterSetupDialog* dialog) {
+            dialog->findChild<QLineEdit*>("leftEdit")->setText(millimetres);
+            ok ? dialog->accept() : dialog->reject();
+        });
+    };
+    {
+        auto answer = setLeftMargin("25", true);
+        ASSERT_TRUE(world.Execute(kMapPrinterSetup));
+    }
+    EXPECT_EQ(world.MapPrinter().m_leftMargin, 250);
+    {
+        auto answer = setLeftMargin("30", false);
+        ASSERT_TRUE(world.Execute(kMapPrinterSetup));
+    }
+    EXPECT_EQ(world.MapPrinter().m_leftMargin, 250);
+    {
+        auto answer = setLeftMargin("12", true);
+        ASSERT_TRUE(world.Execute(kReportPrinterSetup));
+    }
+    EXPECT_EQ(world.View().GetReportPrinter().m_leftMargin, 120);
+    EXPECT_EQ(world.MapPrinter().m_leftMargin, 250);
+    // The previews and the page navigator come with their windows.
+    for (int command : {kPrintPreview, kPrintPreviewNavigator})
+        EXPECT_FALSE(world.Execute(command));
+}
+
+TEST_F(PrintCommands, TheNavigatorsPagesPrintInTheirOwnOrientation)
+{
+    world.UsePdfPrinter(QPageSize::A4, false);
+    CPreviewRectangles pages;
+    const CGroundPoint centre = world.View().GetCentre();
+    CMapRect rect;
+    rect.left = centre.east - 4000;
+    rect.right = centre.east + 4000;
+    rect.top = centre.north + 3000;
+    rect.bottom = centre.north - 3000;
+    pages.Add(rect, csNZTM, true);
+    // Without an open navigator its messages do nothing.
+    world.View().OnNavigatorPrint(*pages.GetAt(0));
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 0);
+
+    FakeNavigator navigator;
+    world.World().Access().Navigator() = &navigator;
+    // A printout from the menu asks first while the navigator is open.
+    {
+        PdfFileAnswer answer(files.File("asked.pdf"));
+        MessageBoxRecorder boxes(MessageAnswer::No);
+        world.Execute(kPrintMap);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].caption, "Warning");
+        EXPECT_FALSE(fs::exists(files.File("asked.pdf")));
+    }
+    PdfFileAnswer answer(files.File("page.pdf"));
+    world.View().OnNavigatorPrint(*pages.GetAt(0));
+    ASSERT_TRUE(fs::exists(files.File("page.pdf")));
+    EXPECT_TRUE(IsLandscape(files.File("page.pdf")));
+    EXPECT_FALSE(world.MapPrinter().m_landscape) << "the printer's own orientation is back";
+    EXPECT_LT(world.MapPrinter().GetPrintableWidth(), world.MapPrinter().GetPrintableHeight());
+    ASSERT_EQ(world.View().GetPrintedPages().GetCount(), 1);
+    const CMapRect printed = world.View().GetPrintedPages().GetAt(0)->GetRect();
+    EXPECT_TRUE(world.View().GetPrintedPages().GetAt(0)->IsLandscape());
+    EXPECT_NEAR((printed.left + printed.right) / 2, centre.east, 1000);
+    // The open navigator shows the page among those printed.
+    ASSERT_EQ(navigator.pages.size(), 1u);
+    EXPECT_EQ(navigator.pages[0].rect.left, printed.left);
+    EXPECT_EQ(navigator.pages[0].rect.top, printed.top);
+    EXPECT_EQ(navigator.pages[0].rect.right, printed.right);
+    EXPECT_EQ(navigator.pages[0].rect.bottom, printed.bottom);
+    EXPECT_TRUE(navigator.pages[0].landscape);
+    world.View().OnNavigatorClosed();
+    EXPECT_EQ(world.World().Access().Navigator(), nullptr);
+}
+
+} // namespace
+
+#include "PrintCommandsTest.moc"

@@ -1,0 +1,182 @@
+#include "PrintFixture.h"
+
+#include "app/commands/CommandRouter.h"
+#include "platform/SettingsStore.h"
+#include "support/ImageJpeg.h"
+#include "support/PdfPages.h"
+#include "support/SeriesFolderWriter.h"
+#include "support/SheetsTableWriter.h"
+
+#include <QPainter>
+
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+SeriesRow MarkedRow(const MarkedSeries& marks)
+{
+    SeriesRow row;
+    row.sSeriesName = marks.name;
+    row.sSeriesID = marks.id;
+    row.sSeriesPath = marks.id;
+    row.sClass = "Marks";
+    row.sSeriesDisplayName = std::string(marks.name) + " map";
+    row.sCopyright = kAttribution;
+    row.sProjection = "NZTM";
+    row.fScale = marks.scale;
+    row.fResolution = marks.segmentMetres / 400.0;
+    row.fPixelsPerSegment = 400;
+    row.fNorthOrigin = kMarksNorth;
+    row.fEastOrigin = kMarksEast;
+    row.iMinScale = 33;
+    row.iMaxScale = 400;
+    row.iGridSpacing = marks.grid;
+    return row;
+}
+
+SeriesRow LegendRow()
+{
+    SeriesRow row;
+    row.sSeriesName = kLegendName;
+    row.sSeriesID = "Legend";
+    row.sSeriesPath = "Legends/Marks";
+    row.sProjection = "NZTM";
+    row.fScale = 50000;
+    row.fResolution = 2.5;
+    row.fPixelsPerSegment = 400;
+    row.fNorthOrigin = 7000000;
+    row.fEastOrigin = 3000000;
+    return row;
+}
+
+// A white segment with the quarters of the marks on those of its corners that are grid points.
+std::string MarkedSegment(bool topLeft, bool topRight, bool bottomLeft, bool bottomRight)
+{
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const int half = kMarkPixels / 2;
+    const std::pair<bool, QPoint> corners[] = {
+        {topLeft, {0, 0}}, {topRight, {400, 0}}, {bottomLeft, {0, 400}}, {bottomRight, {400, 400}}};
+    for (const auto& [marked, at] : corners)
+        if (marked)
+            painter.fillRect(QRect(at.x() - half, at.y() - half, kMarkPixels, kMarkPixels), Qt::black);
+    painter.end();
+    return EncodeJpeg(image, 95);
+}
+
+void WriteMarkedSeries(const fs::path& maps, const MarkedSeries& marks)
+{
+    const SeriesFolderWriter writer(maps / marks.id, ".jpg");
+    // The origin lies on the grid; a corner is a grid point when its offset is a whole number of spacings.
+    const int step = marks.grid / marks.segmentMetres;
+    std::map<int, std::string> patterns;
+    for (int row = 0; row < kMarksSegments; ++row)
+        for (int column = 0; column < kMarksSegments; ++column) {
+            const auto onGrid = [&](int r, int c) { return r % step == 0 && c % step == 0; };
+            const bool tl = onGrid(row, column), tr = onGrid(row, column + 1);
+            const bool bl = onGrid(row + 1, column), br = onGrid(row + 1, column + 1);
+            const int key = tl | tr << 1 | bl << 2 | br << 3;
+            if (!patterns.count(key))
+                patterns[key] = MarkedSegment(tl, tr, bl, br);
+            writer.Add(row * 400, column * 400, patterns[key]);
+        }
+}
+
+std::string PrintMapsFolder()
+{
+    static TempFolder maps;
+    static bool made = false;
+    if (!made) {
+        WriteMarkedSeries(maps.Path(), Marks50k());
+        WriteMarkedSeries(maps.Path(), Marks250k());
+        made = true;
+    }
+    return maps.Path().string();
+}
+
+ViewWorld::Tables PrintTables(const MarkedSeries& first)
+{
+    ViewWorld::Tables tables;
+    const MarkedSeries& second = &first == &Marks50k() ? Marks250k() : Marks50k();
+    SeriesRow firstRow = MarkedRow(first);
+    SeriesRow secondRow = MarkedRow(second);
+    for (SeriesRow* row : {&firstRow, &secondRow})
+        if (row->sSeriesName == Marks50k().name)
+            row->sLegend = kLegendName;
+    tables.series = {firstRow, secondRow, LegendRow()};
+    tables.sheetsBytes = SheetsTableBytes({
+        {kMarksEast, kMarksNorth - 24000, kMarksEast + 24000, kMarksNorth, "M50", "BQ31", "Tararua", "2", "2009"},
+        {kMarksEast, kMarksNorth - 120000, kMarksEast + 120000, kMarksNorth, "M250", "Z9", "Ranges", "1", "1999"},
+    });
+    return tables;
+}
+
+} // namespace
+
+const MarkedSeries& Marks50k()
+{
+    static const MarkedSeries marks{"Marks 50k", "M50", 50000, 1000, 1000, {kMarksNorth - 12000, kMarksEast + 12000}};
+    return marks;
+}
+
+const MarkedSeries& Marks250k()
+{
+    static const MarkedSeries marks{"Marks 250k", "M250", 250000, 5000, 10000,
+                                    {kMarksNorth - 60000, kMarksEast + 60000}};
+    return marks;
+}
+
+PrintWorld::PrintWorld(const MarkedSeries& first, bool withLegend) : m_world(PrintTables(first))
+{
+    tarnwick::WriteSettingsText("AutoLoadPath", PrintMapsFolder(), "Machine");
+    if (withLegend) {
+        const SeriesFolderWriter legend(fs::path(m_world.ProgramFolder()) / "Legends" / "Marks", ".jpg");
+        for (int row = 0; row < 2; ++row)
+            legend.Add(row * 400, 0, MakeFlatJpeg(400, 400, QColor(90, 90, 90)));
+    }
+    m_world.Start();
+    View().GoToPosition(first.centre.north, first.centre.east, true);
+}
+
+PrintWorld::~PrintWorld() = default;
+
+bool PrintWorld::Execute(int command)
+{
+    return Frame().GetRouter()->Execute(command);
+}
+
+void PrintWorld::UsePdfPrinter(QPageSize::PageSizeId paper, bool landscape)
+{
+    CPrinter& printer = MapPrinter();
+    printer.SetPrinterName("PDF file");
+    printer.SetFaceName("DejaVu Sans");
+    printer.m_leftMargin = printer.m_rightMargin = printer.m_topMargin = printer.m_bottomMargin = 100;
+    printer.m_fontHeight = 10;
+    printer.m_landscape = landscape;
+    PrinterDriverSettings driver;
+    driver.pageSizeId = paper;
+    driver.resolution = 600;
+    printer.SetDevMode(&driver);
+}
+
+std::optional<QPointF> DarkCentroid(const TempFolder& folder, const std::string& pdf, QPoint around, int reach)
+{
+    const QRect region(around.x() - reach, around.y() - reach, 2 * reach, 2 * reach);
+    const QImage image = RenderPageRegion(folder, pdf, 600, region);
+    double sx = 0, sy = 0, weight = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int dark = 255 - qGray(image.pixel(x, y));
+            if (dark > 128) {
+                sx += x * dark;
+                sy += y * dark;
+                weight += dark;
+            }
+        }
+    if (weight == 0)
+        return std::nullopt;
+    return QPointF(region.x() + sx / weight, region.y() + sy / weight);
+}

@@ -1,0 +1,156 @@
+// Printing the map at true scale on the "PDF file" printer: pages of both
+// marked series on A4 and A3 in both orientations, measured on the PDF at
+// 600 dpi (marks at least 120 mm apart on each axis within 0.5 %), the page's
+// corner on the grid or on whole metres, and the page's title and texts.
+#include "PrintFixture.h"
+
+#include "render/BaseQuillonViewPort.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/PdfPages.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr int kPrintMap = 31785;
+constexpr double kDotsPerMillimetre = 600 / 25.4;
+
+struct PageCase {
+    const char* name;
+    QPageSize::PageSizeId paper;
+    bool landscape;
+    int zoomStep; // 3: 100 %, 5: 200 %
+};
+
+// The page as pdfinfo reports it, in points.
+QSizeF PaperPoints(QPageSize::PageSizeId paper, bool landscape)
+{
+    const QSizeF points = QPageSize(paper).size(QPageSize::Point);
+    return landscape ? points.transposed() : points;
+}
+
+// Prints the page the view would print now and checks it; the page's
+// viewport, made afresh, says where on the paper it lies.
+void CheckPrintedPage(PrintWorld& world, const MarkedSeries& series, const PageCase& c)
+{
+    SCOPED_TRACE(std::string(series.name) + " " + c.name);
+    TempFolder files;
+    const std::string pdf = files.File("page.pdf");
+    world.UsePdfPrinter(c.paper, c.landscape);
+    world.View().SetZoom(c.zoomStep);
+    PdfFileAnswer answer(pdf);
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(world.Execute(kPrintMap));
+    ASSERT_EQ(boxes.Count(), 0u) << boxes.Requests()[0].text;
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::unique_ptr<CBaseQuillonViewPort> page = world.View().CreatePrintViewport(world.View().GetCentre());
+    ASSERT_NE(page, nullptr);
+    const QRect area = page->GetViewRect();
+
+    // Paper, orientation and title: the sheet at the page's centre.
+    const QString info = PdfInfo(pdf);
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Pages:\s+1\b)"))) << info.toStdString();
+    const QSizeF points = PdfPageSizePoints(info);
+    const QSizeF expected = PaperPoints(c.paper, c.landscape);
+    EXPECT_NEAR(points.width(), expected.width(), 1);
+    EXPECT_NEAR(points.height(), expected.height(), 1);
+    const CGroundPoint centre = page->GetCenter();
+    EXPECT_EQ(PdfTitle(info).toStdString(), world.View().GetSheetDescription(centre.north, centre.east));
+
+    // The corner mark one spacing in from the left and bottom edges, and the
+    // marks at least 120 mm away from it to the east and to the north.
+    const double denominator = series.scale / CBaseQuillonViewPort::GetZoomFactor(c.zoomStep);
+    const double spacingMillimetres = series.grid / denominator * 1000;
+    const double spacing = spacingMillimetres * kDotsPerMillimetre;
+    const int steps = static_cast<int>(std::ceil(120 / spacingMillimetres));
+    const QPointF corner(area.left() + spacing, area.top() + area.height() - spacing);
+    const auto at = [&](QPointF point) { return DarkCentroid(files, pdf, point.toPoint(), 40); };
+    const std::optional<QPointF> first = at(corner);
+    const std::optional<QPointF> east = at(corner + QPointF(steps * spacing, 0));
+    const std::optional<QPointF> north = at(corner - QPointF(0, steps * spacing));
+    ASSERT_TRUE(first && east && north);
+    EXPECT_NEAR(first->x(), corner.x(), 2) << "the page's left edge on the grid";
+    EXPECT_NEAR(first->y(), corner.y(), 2) << "the page's bottom edge on the grid";
+    const double length = steps * spacing;
+    EXPECT_NEAR(east->x() - first->x(), length, length * 0.005);
+    EXPECT_NEAR(east->y(), first->y(), 2);
+    EXPECT_NEAR(first->y() - north->y(), length, length * 0.005);
+    EXPECT_NEAR(north->x(), first->x(), 2);
+
+    const QString text = PdfText(pdf);
+    const CGroundPoint origin = page->GetOrigin();
+    for (const QString& expectedText :
+         {QString("Scale 1:%1").arg(static_cast<int>(denominator + 0.001)), QString("[%1]").arg(kAttribution),
+          QString::fromUtf8("Printed by Tarnwick\xE2\x84\xA2"), QString("%1E").arg(origin.east, 7, 10, QChar('0')),
+          QString("%1N").arg(origin.north, 7, 10, QChar('0'))})
+        EXPECT_TRUE(text.contains(expectedText)) << expectedText.toStdString() << " in " << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(world.View().GetSheetDescription(origin.north, origin.east))));
+    world.MapPrinter().Close();
+}
+
+TEST(PrintMap, PagesOfOneToFiftyThousandAtTrueScale)
+{
+    PrintWorld world(Marks50k());
+    for (const PageCase& c : {PageCase{"A4 portrait", QPageSize::A4, false, 3},
+                              PageCase{"A4 landscape", QPageSize::A4, true, 3},
+                              PageCase{"A3 portrait", QPageSize::A3, false, 3},
+                              PageCase{"A3 landscape", QPageSize::A3, true, 3},
+                              PageCase{"A4 portrait at 200 %", QPageSize::A4, false, 5}})
+        CheckPrintedPage(world, Marks50k(), c);
+    EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 5);
+}
+
+TEST(PrintMap, PagesOfOneToTwoHundredAndFiftyThousandAtTrueScale)
+{
+    PrintWorld world(Marks250k());
+    for (const PageCase& c : {PageCase{"A4 portrait", QPageSize::A4, false, 3},
+                              PageCase{"A4 landscape", QPageSize::A4, true, 3},
+                              PageCase{"A3 portrait", QPageSize::A3, false, 3},
+                              PageCase{"A3 landscape", QPageSize::A3, true, 3}})
+        CheckPrintedPage(world, Marks250k(), c);
+}
+
+// Without alignment the page's left and bottom edges are the centred page's, truncated to whole metres.
+TEST(PrintMap, AnUnalignedPageStartsOnWholeMetres)
+{
+    PrintWorld world(Marks50k());
+    world.View().GetOptions().DontAlignPrintoutOnGrid = true;
+    // A centre off the grid, so that the page's edges are too.
+    world.View().GoToPosition(Marks50k().centre.north + 333, Marks50k().centre.east + 271, true);
+    world.UsePdfPrinter(QPageSize::A4, false);
+    TempFolder files;
+    const std::string pdf = files.File("page.pdf");
+    PdfFileAnswer answer(pdf);
+    ASSERT_TRUE(world.Execute(kPrintMap));
+    const CPrinter& printer = world.MapPrinter();
+    const QRect area = printer.GetMarginRect();
+
+    // The Part's geometry, computed here: metres a device pixel at 1:50,000, the page centred on the screen's centre.
+    const CGroundPoint centre = world.View().GetCentre();
+    const double mx = 50000 / 10000.0 / printer.GetHorizontalResolution();
+    const double my = 50000 / 10000.0 / printer.GetVerticalResolution();
+    const int left = static_cast<int>(centre.east - area.width() * mx / 2);
+    const double top = centre.north + area.height() * my / 2;
+    const int bottom = static_cast<int>(top - area.height() * my);
+    const int groundHeight = static_cast<int>(std::floor(area.height() * my + 0.5));
+    ASSERT_NE(left % 1000, 0);
+    ASSERT_NE(bottom % 1000, 0);
+    // The first grid line past each edge that a whole mark (40 m) lies beyond.
+    const auto firstLine = [](int edge) { return (edge + 20) / 1000 * 1000 + 1000; };
+    const QPointF expected(area.left() + (firstLine(left) - left) / mx,
+                           area.top() + (bottom + groundHeight - firstLine(bottom)) / my);
+    const std::optional<QPointF> mark = DarkCentroid(files, pdf, expected.toPoint(), 40);
+    ASSERT_TRUE(mark);
+    EXPECT_NEAR(mark->x(), expected.x(), 2);
+    EXPECT_NEAR(mark->y(), expected.y(), 2);
+    // The corner labels of an unaligned page: its corner rounded down to the grid.
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QString("%1E").arg(left / 1000 * 1000, 7, 10, QChar('0')))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("%1N").arg(bottom / 1000 * 1000, 7, 10, QChar('0')))) << text.toStdString();
+}
+
+} // namespace
