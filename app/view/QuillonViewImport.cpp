@@ -87,6 +87,9 @@ bool ReadFile(const CStringX& path, const std::function<void()>& read)
         ReportFailedFile(path, error.what());
     } catch (const std::bad_alloc&) {
         ReportFailedFile(path, "");
+    } catch (const std::exception& error) {
+        // Whatever else a damaged file makes a reader throw ends the reading the same way.
+        ReportFailedFile(path, error.what());
     }
     return false;
 }
