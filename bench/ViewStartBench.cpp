@@ -186,14 +186,31 @@ void StartToFirstPaintWithoutMaps(benchmark::State& state)
 }
 BENCHMARK(StartToFirstPaintWithoutMaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The two means above as one ratio (at most 1.5 is the aim).
+// The ratio (at most 1.5 is the aim) from starts taken in turns, a white one
+// and then a map one, so that a change of the machine's load between them
+// weighs on both alike; the two means above are beside it.
 void StartUpRatio(benchmark::State& state)
 {
+    const std::string folder = SampleDataFolder();
+    const std::string empty = (World().root / "empty-program").string();
+    double map = 0;
+    double white = 0;
     for (auto _ : state) {
+        std::string output;
+        const double whiteSeconds = TimeToFirstPaint(empty, "WHITE", output);
+        const double mapSeconds = TimeToFirstPaint(folder, "MAP", output);
+        if (whiteSeconds < 0 || mapSeconds < 0) {
+            state.SkipWithError(("no first paint: " + output).c_str());
+            break;
+        }
+        white += whiteSeconds;
+        map += mapSeconds;
+        state.SetIterationTime(whiteSeconds + mapSeconds);
     }
-    state.counters["map/white"] = g_whiteSeconds > 0 ? g_mapSeconds / g_whiteSeconds : 0;
+    state.counters["map/white"] = white > 0 ? map / white : 0;
+    state.counters["separate runs map/white"] = g_whiteSeconds > 0 ? g_mapSeconds / g_whiteSeconds : 0;
 }
-BENCHMARK(StartUpRatio)->Iterations(1);
+BENCHMARK(StartUpRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -282,12 +282,13 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
             // routes as in created ones, before it is looked for.
             if (child->GetName().IsEmpty())
                 child->SetName(child->GetShortName());
-            CUserFeature* point = m_pHost->FindExistingPoint(*child);
-            CDatabaseObjectCollection* held = target->FindChildren();
-            if (point && held && held->FindIndex(point->GetId()) >= 0) {
-                point->Release();
-                point = nullptr;
-            }
+            // A point the route holds already is passed over for the next
+            // match, so that a route visiting a place twice, imported again,
+            // finds the copy the first import made instead of making another.
+            CUserFeature* point = m_pHost->FindExistingPointExcept(*child, [target](uint32_t id) {
+                CDatabaseObjectCollection* held = target->FindChildren();
+                return held && held->FindIndex(id) >= 0;
+            });
             const bool isNew = point == nullptr;
             if (isNew) {
                 point = new CUserFeature;

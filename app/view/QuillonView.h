@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -275,7 +276,9 @@ public:
     static bool IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature);
     // The matchers of the import selection: the stored feature the candidate
     // stands for, with a reference added; null for none.
-    CUserFeature* FindExistingPoint(const CUserFeature& candidate);
+    // A point whose id the refuse test holds is passed over.
+    CUserFeature* FindExistingPoint(const CUserFeature& candidate,
+                                    const std::function<bool(uint32_t)>& refuse = {});
     CUserFeature* FindExistingNavRoute(const CStringX& name);
     CUserFeature* FindExistingTrack(const CStringX& name);
     // Projects the candidates and runs the import selection on them.

@@ -9,6 +9,7 @@
 #include "app/shell/QuillonApp.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/SetAsideDatabase.h"
+#include "app/view/ZoomSteps.h"
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/Utilities.h"
@@ -460,8 +461,10 @@ int CQuillonView::LoadMapScale(const CStringX& seriesName) const
     if (!record)
         return 3;
     CParameterStreamer block(*record, CParameterStreamer::modeRead);
-    // A negative step is stored as its 32-bit complement.
-    return static_cast<int32_t>(block.GetUInt(kMapScaleKey));
+    // A negative step is stored as its 32-bit complement. A value that is no
+    // step (a damaged record) would leave the map at no scale of the table.
+    const int step = static_cast<int32_t>(block.GetUInt(kMapScaleKey));
+    return step >= kLowestZoomStep && step <= kHighestZoomStep ? step : 3;
 }
 
 void CQuillonView::SaveMapScale()

@@ -18,13 +18,13 @@
 #include "geodata/features/UserFeature.h"
 #include "geodata/tables/TextColumnIndex.h"
 #include "gps/GPXFileParser.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
 
-#include <QFileDialog>
-
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -87,6 +87,9 @@ bool ReadFile(const CStringX& path, const std::function<void()>& read)
         ReportFailedFile(path, error.what());
     } catch (const std::bad_alloc&) {
         ReportFailedFile(path, "");
+    } catch (const std::exception& error) {
+        // Whatever else a damaged file makes a reader throw ends the reading the same way.
+        ReportFailedFile(path, error.what());
     }
     return false;
 }
@@ -157,16 +160,16 @@ void CQuillonView::RegisterImportCommands()
 void CQuillonView::OnImportFromFile()
 {
     const CStringX extension = m_strImportExtension.IsEmpty() ? CStringX("gpx") : m_strImportExtension;
-    const QString feature = QStringLiteral("Tarnwick user feature files (*.xmlf)");
-    const QString gpx = QStringLiteral("GPX files (*.gpx)");
-    QFileDialog dialog(this, QStringLiteral("Open import file"), QString::fromStdString(m_strImportDirectory));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(EqualsNoCase(extension, "GPX") ? QStringList{gpx, feature} : QStringList{feature, gpx});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    ImportFile(CStringX(dialog.selectedFiles().front().toStdString()));
+    const std::string feature = "Tarnwick user feature files (*.xmlf)";
+    const std::string gpx = "GPX files (*.gpx)";
+    OpenFileRequest request;
+    request.title = "Open import file";
+    request.folder = m_strImportDirectory;
+    // The readers of TCX, FIT and comma-separated files add their kinds here.
+    request.filters = EqualsNoCase(extension, "GPX") ? std::vector<std::string>{gpx, feature}
+                                                     : std::vector<std::string>{feature, gpx};
+    if (const std::optional<std::string> path = ChooseOpenFile(this, request))
+        ImportFile(CStringX(*path));
 }
 
 void CQuillonView::ImportFile(const CStringX& path)
@@ -198,20 +201,19 @@ void CQuillonView::OnImportDocumentFile()
 
 void CQuillonView::OnImportFromDatabase()
 {
-    QFileDialog dialog(this, QStringLiteral("Open import database"), QString::fromStdString(m_strImportDirectory));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(QStringLiteral("mdb"));
-    dialog.setNameFilters({QStringLiteral("Database files (*.mdb)"), QStringLiteral("All Files (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    OpenFileRequest request;
+    request.title = "Open import database";
+    request.folder = m_strImportDirectory;
+    request.filters = {"Database files (*.mdb)", "All Files (*)"};
+    request.defaultSuffix = "mdb";
+    const std::optional<std::string> path = ChooseOpenFile(this, request);
+    if (!path)
         return;
-    const CStringX path(dialog.selectedFiles().front().toStdString());
     CStringX folder;
     CStringX name;
-    SplitFilePath(path, folder, name);
+    SplitFilePath(CStringX(*path), folder, name);
     m_strImportDirectory = folder;
-    ImportFromDatabase(path);
+    ImportFromDatabase(CStringX(*path));
 }
 
 // ---- Readers ----
@@ -373,13 +375,14 @@ template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CS
     return nullptr;
 }
 
-CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate)
+CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate,
+                                              const std::function<bool(uint32_t)>& refuse)
 {
     const CStringX name = candidate.GetName();
     const CGeoPoint root = candidate.GetRoot();
     return FindStoredByName(name, [&](const CUserFeature& stored, int pass) {
         const double reach = pass == 0 ? kShortNameReach : kNameReach;
-        return !IsTrackType(stored.GetType()) && stored.RootRef().SquaredChordTo(root) < reach &&
+        return !(refuse && refuse(stored.GetId())) && !IsTrackType(stored.GetType()) && stored.RootRef().SquaredChordTo(root) < reach &&
                NameAgrees(stored, name);
     });
 }

@@ -324,16 +324,17 @@ int CQuillonView::OnGoToNZMG(int north, int east)
 
 bool CQuillonView::OnShowPosition(float latitude, float longitude)
 {
-    // Nothing off the globe is converted.
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90.0f ||
-        std::fabs(longitude) > 180.0f)
+    // Nothing off the globe (or not a number) is converted; 180 degrees east
+    // is the meridian of 180 west.
+    int latitudeUnits = 0;
+    int longitudeUnits = 0;
+    if (!DegreesToSemicircles(latitude, longitude, &latitudeUnits, &longitudeUnits))
         return false;
     if (m_bMeasuring || m_bMoving || m_bCaptureDialogOpen || m_bJoining || m_bDrawing || m_bBuildingNavRoute ||
         !IsMapReady() || !m_pViewPort)
         return false;
     const CSourceMap* series = GetCurrentSourceMap();
-    CGeoPoint point(static_cast<int32_t>(latitude * kSemicirclesPerDegree),
-                    static_cast<int32_t>(longitude * kSemicirclesPerDegree), 0, 0);
+    CGeoPoint point(latitudeUnits, longitudeUnits, 0, 0);
     if (!point.EnsureGrid(series->GetCoordinateSystem()))
         return false;
     if (m_pViewPort->IsGroundPointInView(point.north, point.east)) {

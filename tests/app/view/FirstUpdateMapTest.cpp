@@ -4,6 +4,8 @@
 // damaged and missing table files, no series.
 #include "ViewFixture.h"
 
+#include "foundation/ByteStream.h"
+#include "foundation/Printer.h"
 #include "geodata/coords/Projections.h"
 #include "platform/SettingsStore.h"
 #include "render/BaseQuillonViewPort.h"
@@ -12,6 +14,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +80,12 @@ TEST(FirstUpdateMap, ChoiceOfMapZoomAndCentre)
          "Topo 500m",
          -2,
          true},
+        {"a damaged scale record, no step of the table: step 3",
+         {{"QuillonView", TextBlock({{"CurrentMap", "Aerial"}})}, {"Aerial", UIntBlock({{"MapScale", 1000}})}},
+         {"tarnwick"},
+         "Aerial",
+         3,
+         false},
         {"saved centre in a missing segment: the sample segment",
          {{"QuillonView", TextBlock({{"CurrentMap", "Topo 1km"}})},
           {"Topo 1km", UIntBlock({{"MapScale", 4}})},
@@ -84,7 +94,7 @@ TEST(FirstUpdateMap, ChoiceOfMapZoomAndCentre)
          "Topo 1km",
          4,
          false},
-        {"a saved scale without a saved centre: step 3",
+        {"a saved scale without a saved centre: the saved scale",
          {{"QuillonView", TextBlock({{"CurrentMap", "Aerial"}})}, {"Aerial", UIntBlock({{"MapScale", 6}})}},
          {"tarnwick"},
          "Aerial",
@@ -149,6 +159,74 @@ TEST(FirstUpdateMap, MapMenuListsWhatIsOnDiskAndHiddenSeriesOnlyWithTheSwitch)
         // The Garmin series is kept aside for its exports.
         EXPECT_EQ(world.View().GetGarminMap().GetSeriesName(), "1:50,000 [Garmin]");
     }
+}
+
+TEST(FirstUpdateMap, LegendSeriesAreKeptApartAndSeriesPathsListWhatIsInAFolder)
+{
+    SeriesRow legend = FixtureSeriesRows()[kTopo1k];
+    legend.sSeriesName = "Topo legend";
+    legend.sSeriesID = "Legend";
+    legend.sSeriesPath = "Legend";
+    SeriesRow legendGone = legend;
+    legendGone.sSeriesName = "Legend not installed";
+    legendGone.sSeriesPath = "NoLegend";
+    ViewWorld world(ChangedTables([&](auto& t) {
+        t.series.push_back(legend);
+        t.series.push_back(legendGone);
+    }));
+    // Legends live in the program folder, whatever the maps folders are.
+    fs::create_directories(world.ProgramFolder() + "/Legend");
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_EQ(view.GetLegendMaps().size(), 1u);
+    EXPECT_EQ(view.GetLegendMaps()[0]->GetSeriesName(), "Topo legend");
+    for (const auto& series : view.GetSourceMaps())
+        EXPECT_NE(series->GetSeriesID(), "Legend") << series->GetSeriesName();
+    EXPECT_FALSE(MapMenuItems(world.Frame()).contains("Topo legend"));
+
+    // Every row whose folder is in the folder given, hidden ones too; the
+    // legend and the series not made are not there.
+    CSourceMaps found;
+    view.GetSeriesPaths(FixtureMapsFolder(), found);
+    std::vector<std::string> names;
+    for (const auto& series : found)
+        names.push_back(series->GetSeriesName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Topo 1km", "Topo 500m", "Aerial", "Hidden series", "Android maps",
+                                               "1:50,000 [Garmin]"}));
+    EXPECT_EQ(found[0]->sPrimaryPath, FixtureMapsFolder() + "/Topo1k");
+
+    // A reload keeps one legend, not two.
+    view.ReloadMaps();
+    ASSERT_TRUE(WaitUntil([&] { return view.GetViewPort() && !view.GetViewPort()->GetViewRect().isEmpty(); }));
+    EXPECT_EQ(view.GetLegendMaps().size(), 1u);
+}
+
+TEST(FirstUpdateMap, PrinterSettingsSurviveARestartAndAnOlderRecordIsRead)
+{
+    ViewWorld world;
+    world.Start();
+    world.View().GetMapPrinter().m_leftMargin = 250;
+    world.View().GetMapPrinter().m_landscape = true;
+    world.View().GetReportPrinter().m_fontHeight = 14;
+    world.Stop();
+    world.Start();
+    EXPECT_EQ(world.View().GetMapPrinter().m_leftMargin, 250);
+    EXPECT_TRUE(world.View().GetMapPrinter().m_landscape);
+    EXPECT_EQ(world.View().GetReportPrinter().m_fontHeight, 14);
+    EXPECT_EQ(world.View().GetReportPrinter().m_leftMargin, 100);
+    world.Stop();
+
+    // Without its settings value, a printer is read from a record of the
+    // same name in the state blob, as an older version kept it.
+    ViewWorld older;
+    CPrinter printer;
+    printer.m_topMargin = 333;
+    CByteStream bytes;
+    printer.Save(bytes);
+    StoreRecords({{"MapPrinter", std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetSize())}});
+    older.Start();
+    EXPECT_EQ(older.View().GetMapPrinter().m_topMargin, 333);
+    EXPECT_EQ(older.View().GetReportPrinter().m_topMargin, 100);
 }
 
 TEST(FirstUpdateMap, GarminFolderIsWrittenOnlyWhereThatProgramKeepsItsSettings)
@@ -246,6 +324,47 @@ TEST(FirstUpdateMap, RecordsWrittenAtExitOpenTheNextRunThere)
     EXPECT_EQ(view.GetCurrentMap(), "Topo 1km");
     EXPECT_EQ(view.GetZoomIndex(), 5);
     EXPECT_TRUE(NearGround(view.GetCentre(), place, 2)) << DescribeGround(view.GetCentre());
+}
+
+TEST(FirstUpdateMap, RealProgramLeavesItsRecordsForTheNextProcess)
+{
+    // The real program in a process of its own, on the fixture's program
+    // folder and this test's settings file; it is asked over its socket to
+    // show a place, then to close.
+    ViewWorld world;
+    ShellEnvironment& environment = world.Environment();
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("HOME", QString::fromStdString(environment.Home()));
+    variables.insert("XDG_RUNTIME_DIR", QString::fromStdString(environment.Runtime()));
+    variables.insert("XDG_CONFIG_HOME", QString::fromStdString(environment.SettingsFolder()));
+    variables.insert("XDG_DATA_HOME", QString::fromStdString((environment.Root() / "data-home").string()));
+    variables.insert("TARNWICK_DATA_DIR", QString::fromStdString(world.ProgramFolder()));
+    variables.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(variables);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QString::fromUtf8(TARNWICK_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // Unanswered until the program serves its socket (a sanitizer build starts slowly: up to 30 s).
+    std::optional<InstanceAnswer> answer;
+    for (int tries = 0; tries < 300 && !answer && program.state() == QProcess::Running; ++tries) {
+        answer = AskPosition(static_cast<float>(kSavedLatitude), static_cast<float>(kSavedLongitude));
+        if (!answer)
+            program.waitForFinished(100);
+    }
+    EXPECT_EQ(answer, InstanceAnswer::Done);
+    EXPECT_EQ(SingleInstance::SendClose(5000), InstanceAnswer::Done);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+
+    // This process reads what that one left in the settings file.
+    EXPECT_EQ(BlockText(StoredRecord("QuillonView"), "CurrentMap"), "Topo 1km");
+    EXPECT_EQ(BlockUInt(StoredRecord("Topo 1km"), "MapScale"), 3u);
+    const std::vector<uint8_t> centre = StoredRecord("MapCenterTopo");
+    ASSERT_FALSE(centre.empty());
+    // Centred to the pixel: 10 m, about 1e-4 degrees.
+    EXPECT_NEAR(static_cast<int32_t>(BlockUInt(centre, "WLatitude")) * kDegreesPerSemicircle, kSavedLatitude, 2e-4);
+    EXPECT_NEAR(static_cast<int32_t>(BlockUInt(centre, "WLongitude")) * kDegreesPerSemicircle, kSavedLongitude, 2e-4);
 }
 
 TEST(FirstUpdateMap, NegativeStepIsStoredAsItsComplement)

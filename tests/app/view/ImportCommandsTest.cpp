@@ -12,13 +12,12 @@
 #include "foundation/XmlObjectDocument.h"
 #include "geodata/features/QuillonDatabaseManager.h"
 #include "geodata/features/UserFeature.h"
+#include "platform/FileChooser.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/SqliteCommandLine.h"
-#include "support/TableFileWriter.h"
 #include "support/TempFolder.h"
 
-#include <QFileDialog>
 #include <QMenu>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -63,7 +62,11 @@ struct Shown {
 
 class ImportCommands : public ::testing::Test {
 protected:
-    void SetUp() override { world.Start(); }
+    void SetUp() override
+    {
+        world.Start();
+        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    }
     void TearDown() override { world.Stop(); }
 
     CQuillonView& View() { return world.View(); }
@@ -84,42 +87,24 @@ protected:
         return shown;
     }
 
-    // A feature stored in the view's database, with its row in the table.
+    // A feature stored through the view, with its row in the table.
     uint32_t Store(int type, const std::string& name, const std::string& shortName, const CGeoPoint& root)
     {
-        CQuillonDoc& document = *View().GetDocument();
         auto* feature = new CUserFeature;
+        feature->AddRef();
         feature->SetType(type);
         feature->SetName(name);
         feature->SetShortName(shortName);
         feature->SetRoot(root);
-        feature->SetId(document.GetDatabaseManager()->NextId(1));
-        feature->AddRef();
-        EXPECT_TRUE(document.OnObjectEvent(feature, ObjectInserted));
-        rows.push_back({feature->GetId(), name, shortName});
+        EXPECT_TRUE(View().SaveFeature(feature));
+        const uint32_t id = feature->GetId();
         feature->Release();
-        LoadTable();
-        return rows.back().id;
+        return id;
     }
 
-    void LoadTable()
-    {
-        TableFileWriter writer({{3, "Id"}, {1, "Name"}, {1, "Short name"}, {1, "Group 1"}, {1, "Group 2"}});
-        for (const Row& row : rows)
-            writer.Int(static_cast<int>(row.id)).Text(row.name).Text(row.shortName).Text("").Text("");
-        ASSERT_TRUE(writer.Save(folder.File("features.dat")));
-        ASSERT_TRUE(View().GetUserFeaturesTable().LoadFromFile(folder.File("features.dat"), nullptr));
-    }
-
-    struct Row {
-        uint32_t id;
-        std::string name;
-        std::string shortName;
-    };
     ViewWorld world;
     TempFolder folder;
     MessageBoxRecorder boxes;
-    std::vector<Row> rows;
 };
 
 CGeoPoint Ground(int east, int north)
@@ -377,51 +362,35 @@ TEST_F(ImportCommands, TheOpenDialogsStartInTheImportFolderAndListTheReadableKin
     world.Access().ImportDirectory() = folder.Path().string();
     const std::string path = folder.File("picked.gpx");
     WriteText(path, Gpx(Waypoint("Picked", -41, 175)));
-    struct Seen {
-        QString title;
-        QString directory;
-        QStringList filters;
-        QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    };
-    auto pick = [&](Seen& seen, const std::string& file) {
-        return [&seen, file](QFileDialog* dialog) {
-            seen = {dialog->windowTitle(), dialog->directory().absolutePath(), dialog->nameFilters(),
-                    dialog->fileMode()};
-            if (file.empty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(QString::fromStdString(file));
-            static_cast<QDialog*>(dialog)->accept();
-        };
-    };
-    Seen file;
-    Shown shown;
-    {
-        ModalDialogAnswerer<QFileDialog> answer(pick(file, path));
-        shown = Run([&] { View().OnImportFromFile(); });
-    }
-    EXPECT_EQ(file.title, "Open import file");
-    EXPECT_EQ(file.directory.toStdString(), folder.Path().string());
-    EXPECT_EQ(file.mode, QFileDialog::ExistingFile);
-    EXPECT_EQ(file.filters, (QStringList{"GPX files (*.gpx)", "Tarnwick user feature files (*.xmlf)"}));
+    std::vector<tarnwick::OpenFileRequest> asked;
+    std::optional<std::string> answer = path;
+    tarnwick::OpenFileHook previous = tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    Shown shown = Run([&] { View().OnImportFromFile(); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Open import file");
+    EXPECT_EQ(asked[0].folder, folder.Path().string());
+    EXPECT_EQ(asked[0].filters, (std::vector<std::string>{"GPX files (*.gpx)", "Tarnwick user feature files (*.xmlf)"}));
     EXPECT_EQ(shown.names, std::vector<std::string>{"Picked"});
 
     world.Access().ImportExtension() = "xmlf";
-    {
-        ModalDialogAnswerer<QFileDialog> answer(pick(file, ""));
-        View().OnImportFromFile();
-    }
-    EXPECT_EQ(file.filters, (QStringList{"Tarnwick user feature files (*.xmlf)", "GPX files (*.gpx)"}));
+    answer.reset();
+    shown = Run([&] { View().OnImportFromFile(); });
+    EXPECT_FALSE(shown.opened);
+    EXPECT_EQ(asked.back().filters, (std::vector<std::string>{"Tarnwick user feature files (*.xmlf)", "GPX files (*.gpx)"}));
 
-    Seen database;
-    {
-        ModalDialogAnswerer<QFileDialog> answer(pick(database, ""));
-        View().OnImportFromDatabase();
-    }
-    EXPECT_EQ(database.title, "Open import database");
-    EXPECT_EQ(database.filters, (QStringList{"Database files (*.mdb)", "All Files (*)"}));
-    EXPECT_EQ(database.mode, QFileDialog::ExistingFile);
+    world.Access().ImportDirectory() = "/elsewhere";
+    answer = folder.File("none.mdb");
+    View().OnImportFromDatabase();
+    EXPECT_EQ(asked.back().title, "Open import database");
+    EXPECT_EQ(asked.back().folder, "/elsewhere");
+    EXPECT_EQ(asked.back().filters, (std::vector<std::string>{"Database files (*.mdb)", "All Files (*)"}));
+    EXPECT_EQ(asked.back().defaultSuffix, "mdb");
+    EXPECT_EQ(world.Access().ImportDirectory(), folder.Path().string());
+    EXPECT_EQ(boxes.Requests().back().text, "Could not import from this database");
+    tarnwick::SetOpenFileHook(previous);
 }
 
 TEST(ImportCommandsStart, AGpxNamedOnTheCommandLineOpensTheSelectionAfterTheFirstUpdate)

@@ -330,6 +330,8 @@ TEST_F(Navigation, PositionRequestsOfAnotherProgram)
         {"longitude infinite", -41.07f, infinity, false, InstanceAnswer::Refused, {}},
         {"latitude 91", 91.0f, 174.8f, false, InstanceAnswer::Refused, {}},
         {"longitude -181", -41.07f, -181.0f, false, InstanceAnswer::Refused, {}},
+        {"longitude 180, one past the largest unit", -41.07f, 180.0f, false, InstanceAnswer::Refused, {}},
+        {"latitude -90", -90.0f, 174.8f, false, InstanceAnswer::Refused, {}},
         {"outside the series' grid", 10.0f, 10.0f, false, InstanceAnswer::Refused, {}},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "render/BaseQuillonViewPort.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QStyle>
@@ -68,6 +69,17 @@ void ExpectSegmentsWhereTheyBelong(CQuillonView& view)
     EXPECT_GT(checked, 20);
 }
 
+// The program started and centred on the middle of the 1 km series, no position circle shown.
+CQuillonView& StartInTheMiddle(ViewWorld& world)
+{
+    world.Start();
+    CQuillonView& view = world.View();
+    const CGroundPoint middle = SegmentCentre(6, 8, 1000);
+    view.GoToPosition(middle.north, middle.east, true);
+    view.MoveMarker(0, 0);
+    return view;
+}
+
 } // namespace
 
 TEST(Paint, WithoutAMapTheWindowIsWhite)
@@ -84,11 +96,7 @@ TEST(Paint, WithoutAMapTheWindowIsWhite)
 TEST(Paint, SegmentsWhereTheyBelongAlsoAfterScrollsAndZooms)
 {
     ViewWorld world;
-    world.Start();
-    CQuillonView& view = world.View();
-    const CGroundPoint middle = SegmentCentre(6, 8, 1000);
-    view.GoToPosition(middle.north, middle.east, true);
-    view.MoveMarker(0, 0);
+    CQuillonView& view = StartInTheMiddle(world);
     ExpectSegmentsWhereTheyBelong(view);
     for (Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down}) {
         SCOPED_TRACE(key);
@@ -97,6 +105,32 @@ TEST(Paint, SegmentsWhereTheyBelongAlsoAfterScrollsAndZooms)
     }
     view.SetZoom(5);
     ExpectSegmentsWhereTheyBelong(view);
+}
+
+TEST(Paint, ResizedWindowKeepsItsTopLeftPlaceAndIsPaintedWhole)
+{
+    ViewWorld world;
+    CQuillonView& view = StartInTheMiddle(world);
+    view.repaint();
+    const CGroundPoint topLeft = view.GetViewPort()->ScreenToGround(0, 0);
+    const QSize before = view.size();
+    for (QSize change : {QSize(160, 90), QSize(-300, -200)}) {
+        SCOPED_TRACE(change.width());
+        CMainFrame& frame = world.Frame();
+        frame.resize(frame.size() + change);
+        ASSERT_TRUE(WaitUntil([&] { return view.size() != before; }));
+        QCoreApplication::processEvents();
+        // The viewport has the new client area; the map stays where it was
+        // at the top left, and the whole window shows it, new parts too.
+        EXPECT_EQ(view.GetViewPort()->GetViewRect(), view.rect());
+        EXPECT_TRUE(NearGround(view.GetViewPort()->ScreenToGround(0, 0), topLeft, 10))
+            << DescribeGround(view.GetViewPort()->ScreenToGround(0, 0));
+        ExpectSegmentsWhereTheyBelong(view);
+        const QImage image = Grab(view);
+        const QPoint corner(image.width() - 3, image.height() - 3);
+        EXPECT_TRUE(Near(image.pixelColor(corner), SegmentColourAt(view, corner)))
+            << Describe(image.pixelColor(corner));
+    }
 }
 
 TEST(Paint, PositionCircleIsBlackWithARedRimAndGoesAway)

@@ -5,17 +5,23 @@
 
 #include "app/view/StatusText.h"
 #include "render/BaseQuillonViewPort.h"
+#include "support/ImageJpeg.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/RasterSegmentWriter.h"
+#include "support/SeriesFolderWriter.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -85,6 +91,54 @@ TEST(StatusLine, MouseMovesAreFollowed)
     // 37 pixels east and 21 north of the place, at 10 m a pixel.
     EXPECT_NEAR(ground.east, kPlace.east + 370, 10);
     EXPECT_NEAR(ground.north, kPlace.north + 210, 10);
+}
+
+TEST(StatusLine, SeriesWithHeightsAddsTheAltitudeInTheOptionsUnits)
+{
+    // A series with heights in its segment files, in the program folder
+    // (the secondary maps folder while the options name none): each segment
+    // flat at its own height.
+    SeriesRow relief = FixtureSeriesRows()[kTopo1k];
+    relief.sSeriesName = "Relief";
+    relief.sSeriesPath = "Relief";
+    relief.b3D = true;
+    ViewWorld world(ChangedTables([&](auto& t) { t.series = {relief}; }));
+    const int16_t heights[] = {123, -5};
+    const SeriesFolderWriter writer(fs::path(world.ProgramFolder()) / "Relief", ".jpg");
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            ElevationGridData grid{3, 3, std::vector<int16_t>(9, heights[column % 2])};
+            const std::string jpeg = MakeFlatJpeg(kSegmentPixels, kSegmentPixels, SegmentColour(0, row, column));
+            writer.Add(row * kSegmentPixels, column * kSegmentPixels, RasterSegmentBytes(jpeg, &grid));
+        }
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_EQ(view.GetCurrentMap(), "Relief");
+    const CGroundPoint middle = SegmentCentre(1, 1, 1000);
+    view.GoToPosition(middle.north, middle.east, true);
+    view.repaint(); // the heights come with the segments on screen
+
+    struct Case {
+        int units;
+        int column;
+        const char* ending;
+    } cases[] = {
+        {0, 2, "(~123m)"},
+        {1, 2, "(~403ft)"}, // 123 × 3.281 = 403.563
+        {0, 1, "(~-5m)"},
+        {1, 1, "(~-16ft)"}, // -5 × 3.281 = -16.405, toward zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        view.GetOptions().AltitudeUnits = c.units;
+        // The middle of a segment: a node of its grid, where the height is exact.
+        world.Access().CursorMap() = SegmentCentre(1, c.column, 1000);
+        view.UpdateScaleStatus();
+        const std::string pane = Pane(world, 0);
+        EXPECT_EQ(pane.rfind("NZTM E", 0), 0u) << pane;
+        ASSERT_GE(pane.size(), std::strlen(c.ending));
+        EXPECT_EQ(pane.substr(pane.size() - std::strlen(c.ending)), c.ending) << pane;
+    }
 }
 
 TEST(StatusText, ThousandsAreGroupedEveryThreeDigits)

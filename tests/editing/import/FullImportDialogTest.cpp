@@ -111,6 +111,14 @@ public:
                    f.RootRef().SquaredChordTo(candidate.RootRef()) < 2500.0;
         });
     }
+    CUserFeature* FindExistingPointExcept(CUserFeature& candidate,
+                                          const std::function<bool(uint32_t)>& refuse) override
+    {
+        return Find(candidate.GetName(), [&](CUserFeature& f) {
+            return !refuse(f.GetId()) && !f.IsTrackOrRoute() && f.GetType() != uftNavigationRoute &&
+                   f.RootRef().SquaredChordTo(candidate.RootRef()) < 2500.0;
+        });
+    }
     CUserFeature* FindExistingNavRoute(const CStringX& name) override
     {
         return Find(name, [](CUserFeature& f) { return f.GetType() == uftNavigationRoute; });
@@ -516,6 +524,17 @@ TEST_F(FullImport, NavigationRouteChildrenReuseStoredPointsAndNamelessOnesTakeTh
     for (auto& [id, feature] : host.stored)
         if (feature->GetType() == uftPlace)
             EXPECT_FALSE(feature->GetName().IsEmpty());
+
+    // Again with Yes: the second visit of WPT1 finds the copy the first press
+    // made instead of making another.
+    boxes.SetAnswer(MessageAnswer::Yes);
+    d.OnSelectAll();
+    d.OnImport();
+    EXPECT_EQ(boxes.Requests().back().text, "1 replacement feature(s) imported");
+    EXPECT_EQ(host.stored.size(), 4u);
+    ASSERT_EQ(stored->GetChildren()->GetCount(), 3);
+    EXPECT_EQ(stored->GetChildren()->GetIdAt(0), pointId);
+    EXPECT_NE(stored->GetChildren()->GetIdAt(2), pointId);
 }
 
 TEST_F(FullImport, AFailedSaveTakesThePressBackAndKeepsTheDialogOpen)
