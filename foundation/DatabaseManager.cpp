@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <sqlite3.h>
 
-CDatabaseManager::CDatabaseManager(const CStringX& path) : m_path(path)
+CDatabaseManager::CDatabaseManager(const CStringX& path, Mode mode) : m_path(path), m_mode(mode)
 {
+    if (mode == Mode::ReadOnly)
+        return;
     std::filesystem::path folder = std::filesystem::path(static_cast<const std::string&>(path)).parent_path();
     std::error_code error;
     if (!folder.empty())
@@ -45,7 +47,9 @@ int CDatabaseManager::Open()
     m_lastError.clear();
     m_locked = false;
     m_unusable = false;
-    auto engine = std::make_unique<CSQLiteDatabaseManager>(m_path);
+    const bool readOnly = m_mode == Mode::ReadOnly;
+    auto engine = std::make_unique<CSQLiteDatabaseManager>(
+        m_path, readOnly ? CSQLiteDatabase::Access::ReadOnly : CSQLiteDatabase::Access::ReadWrite);
     CSQLiteDatabase* database = engine->GetDatabase();
     auto fail = [&](const CStringX& reason, bool foreignLayout = false) {
         m_lastError = reason;
@@ -57,6 +61,8 @@ int CDatabaseManager::Open()
     if (!database->IsOpen())
         return fail(database->GetLastError());
     const bool newFile = database->IsNewFile();
+    if (readOnly && newFile)
+        return fail("the file is empty", true);
     // Nothing is written before the file has shown itself to be a sound
     // database, so a file that is not one stays as it was for the caller to set aside.
     if (!newFile && !database->CheckIntegrity())
@@ -68,6 +74,8 @@ int CDatabaseManager::Open()
         engine->RegisterClass(entry->GetTableName(), entry->GetClass());
         if (database->TableExists(entry->GetTableName()))
             anyTableFound = true;
+        else if (readOnly)
+            return fail("no table " + entry->GetTableName(), true);
         if (!engine->CreateClassTable(entry->GetTableName()))
             return fail(engine->GetLastError());
         // A table of the same name written in another layout cannot be read.

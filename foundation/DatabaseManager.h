@@ -25,8 +25,12 @@ public:
     // Results of Open.
     enum OpenResult : int { OpenFailed = 0, OpenedExisting = 1, CreatedNew = 2 };
 
-    // Creates the folder of the path (with its parents) when missing.
-    explicit CDatabaseManager(const CStringX& path);
+    // ReadOnly reads a database another program keeps: nothing is created or
+    // written, not even a missing folder, file or table.
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // Read-write creates the folder of the path (with its parents) when missing.
+    explicit CDatabaseManager(const CStringX& path, Mode mode = Mode::ReadWrite);
     virtual ~CDatabaseManager();
     CDatabaseManager(const CDatabaseManager&) = delete;
     CDatabaseManager& operator=(const CDatabaseManager&) = delete;
@@ -75,4 +79,5 @@ private:
     CStringX m_lastError;
     bool m_locked = false;
     bool m_unusable = false;
+    Mode m_mode = Mode::ReadWrite;
 };

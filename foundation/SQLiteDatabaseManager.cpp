@@ -28,8 +28,8 @@ CStringX IdCondition(const std::vector<uint32_t>& ids, size_t begin, size_t end)
 
 } // namespace
 
-CSQLiteDatabaseManager::CSQLiteDatabaseManager(const CStringX& path)
-    : m_database(std::make_unique<CSQLiteDatabase>(path))
+CSQLiteDatabaseManager::CSQLiteDatabaseManager(const CStringX& path, CSQLiteDatabase::Access access)
+    : m_database(std::make_unique<CSQLiteDatabase>(path, access))
 {
     if (!m_database->IsOpen())
         m_lastError = m_database->GetLastError();

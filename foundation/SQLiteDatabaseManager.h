@@ -24,7 +24,8 @@ public:
     static constexpr const char* IdColumn = "Id";
     static constexpr const char* DataColumn = "Data";
 
-    explicit CSQLiteDatabaseManager(const CStringX& path);
+    explicit CSQLiteDatabaseManager(const CStringX& path,
+                                    CSQLiteDatabase::Access access = CSQLiteDatabase::Access::ReadWrite);
     virtual ~CSQLiteDatabaseManager();
     CSQLiteDatabaseManager(const CSQLiteDatabaseManager&) = delete;
     CSQLiteDatabaseManager& operator=(const CSQLiteDatabaseManager&) = delete;

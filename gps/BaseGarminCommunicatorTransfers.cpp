@@ -16,10 +16,12 @@
 #include "gps/PvtRecord.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <unordered_set>
 
 using namespace tarnwick::garmin;
 using tarnwick::GarminRecordChoice;
@@ -119,6 +121,35 @@ TrackWriter TrackWriterFor(const GarminRecordChoice& choice)
     return nullptr;
 }
 
+// The names that CGarminObjectArray::ContainsName finds in the route and
+// proximity lists (a route's or waypoint's own name exactly, a route point's
+// without regard to case), looked up at once rather than by a walk over every
+// route point for each waypoint.
+class TakenNames {
+public:
+    TakenNames(const CGarminObjectArray& routes, const CGarminObjectArray& proximity)
+    {
+        for (const CGarminObjectArray* list : {&routes, &proximity})
+            for (int i = 0; i < list->GetSize(); ++i) {
+                const CGarminObject& object = list->GetAt(i);
+                m_exact.insert(object.m_Name);
+                if (const auto* route = dynamic_cast<const CGarminRoute*>(&object))
+                    for (int p = 0; p < route->m_WayPoints.GetSize(); ++p)
+                        m_folded.insert(Folded(route->m_WayPoints.GetAt(p).m_Name));
+            }
+    }
+    bool Contains(const std::string& name) const { return m_exact.count(name) || m_folded.count(Folded(name)); }
+
+private:
+    static std::string Folded(std::string text)
+    {
+        std::transform(text.begin(), text.end(), text.begin(), tarnwick::AsciiLower);
+        return text;
+    }
+    std::unordered_set<std::string> m_exact;
+    std::unordered_set<std::string> m_folded;
+};
+
 } // namespace
 
 bool CBaseGarminCommunicatorDialog::HasImport(const char* tag) const
@@ -186,6 +217,7 @@ void CBaseGarminCommunicatorDialog::ReceiveWaypoints(CGarminObjectArray& out, bo
         const std::unique_ptr<CGarminPacketBaseArray> records = RequestRecords(kCommandTransferWaypoints);
         if (!records)
             return;
+        const TakenNames taken(routes, proximity);
         for (int i = 0; i < records->GetSize(); ++i) {
             auto waypoint = std::make_unique<CGarminWayPoint>();
             CGarminPacketBase& packet = records->GetAt(i);
@@ -196,7 +228,7 @@ void CBaseGarminCommunicatorDialog::ReceiveWaypoints(CGarminObjectArray& out, bo
                 return;
             }
             // A route's points come with the routes; proximity waypoints come on their own.
-            if (routes.ContainsName(waypoint->m_Name.c_str()) || proximity.ContainsName(waypoint->m_Name.c_str()))
+            if (taken.Contains(waypoint->m_Name))
                 continue;
             waypoints.Add(std::move(waypoint));
         }

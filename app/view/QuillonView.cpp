@@ -5,6 +5,8 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/ZoomSteps.h"
+#include "editing/ImportHost.h"
+#include "geodata/tables/TextColumnIndex.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
 
@@ -96,6 +98,8 @@ void CQuillonView::RegisterCommands()
     RegisterUndoCommands();
     RegisterFeatureOperationCommands();
     RegisterSearchCommands();
+    RegisterImportCommands();
+    RegisterGpsCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,7 @@ class CBaseUserFeaturePropertiesDialog;
 class CByteStream;
 class CQuery;
 class CDatabaseObjectCollection;
+class CGPS;
 class QPaintDevice;
 
 namespace tarnwick {
@@ -44,6 +46,7 @@ class CommandUpdate;
 class FeatureOperation;
 class FeatureOperationScope;
 struct SearchCommand;
+class TextColumnIndex;
 } // namespace tarnwick
 class CMainFrame;
 class CQuillonDoc;
@@ -251,6 +254,11 @@ public:
     void RedrawFeatures(CDatabaseObjectCollection* collection);
     // Brings the rows and the screen of the navigation routes holding the point up to date.
     void RefreshNavRoutesContaining(uint32_t pointId);
+    void RefreshNavRoutesContainingAny(const std::set<uint32_t>& pointIds);
+    // Stores every feature of the collection that can be had in one
+    // operation: new ones get their ids, rows follow, the screen is redrawn
+    // and the visible features reloaded once. False when nothing was stored.
+    bool SaveFeatures(CDatabaseObjectCollection* collection);
     // For operations that store features themselves: the document's object
     // event inside the current operation (a failure fails the operation).
     bool RaiseFeatureEvent(CUserFeature* feature, int kind);
@@ -328,9 +336,6 @@ public:
     // QuillonViewOperationCommands.cpp). Each runs in one operation scope and
     // records at most one undo step; every question is asked before the
     // first write ----
-    // Stores every feature of the collection that loads (new ones get ids),
-    // with one reload of the visible features. False when a write failed.
-    bool SaveFeatures(CDatabaseObjectCollection* collection);
     // Deletes the features of a chosen list as one "delete" step; every
     // waypoint question comes first. False when nothing was deleted.
     bool DeleteFeatures(CDatabaseObjectCollection* collection);
@@ -375,6 +380,60 @@ public:
     // then stores the feature after OK, in one operation: the dialog's undo
     // step goes when the save fails. True when the feature was stored.
     bool EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialog, CUserFeature* feature);
+    // ---- Import commands (QuillonViewImport.cpp) ----
+    // "Import from file": the open dialog, then the reader for the file's kind.
+    void OnImportFromFile();
+    // The reader chosen by the end of the name (".xmlf", ".gpx", ignoring
+    // case); "Invalid import file type" for any other.
+    void ImportFile(const CStringX& path);
+    // "Import from Tarnwick database": the open dialog, then ImportFromDatabase.
+    void OnImportFromDatabase();
+    // Reads every user feature of another database file, opened read-only,
+    // as new candidates; "Could not import from this database" when it cannot.
+    void ImportFromDatabase(const CStringX& path);
+    // The file the program was started with (message WM_USER+25).
+    void OnImportDocumentFile();
+    void ImportXmlfFile(const CStringX& path);
+    void ImportGpxFile(const CStringX& path, bool descriptionFlag);
+    // Append the file's features to the candidates; a malformed file leaves
+    // through the reader's exception with none of its features appended.
+    void ParseGpxFile(const CStringX& path, bool descriptionFlag, CDatabaseObjectCollection& candidates, bool dedup);
+    void ParseGpxBuffer(const char* text, size_t length, bool descriptionFlag, CDatabaseObjectCollection& candidates,
+                        bool dedup);
+    // True when an entry of the collection is the same feature (names,
+    // description and record).
+    static bool IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature);
+    // The matchers of the import selection: the stored feature the candidate
+    // stands for, with a reference added; null for none.
+    // A point whose id the refuse test holds is passed over.
+    CUserFeature* FindExistingPoint(const CUserFeature& candidate,
+                                    const std::function<bool(uint32_t)>& refuse = {});
+    CUserFeature* FindExistingNavRoute(const CStringX& name);
+    CUserFeature* FindExistingTrack(const CStringX& name);
+    // Projects the candidates and runs the import selection on them.
+    void RunImportDialog(CDatabaseObjectCollection& candidates);
+
+    // ---- GPS commands (QuillonViewGps.cpp) ----
+    // "Import from GPS": the unit's routes, waypoints and tracks into the import selection.
+    void OnImportFromGps();
+    // "Export to GPS" of a feature's context menu: that feature alone.
+    void OnExportToGps();
+    // "About connected GPS": what the unit says of itself, and whether it is supported.
+    void OnAboutConnectedGps();
+    // Sends the collection's features to the unit; true when it got them
+    // (also when some collided or a list was refused), false when no unit
+    // was reached or the transfer was cancelled.
+    bool ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollection* collection);
+    // The port a unit answers on: 1 to 8, or -2 when none answered or the
+    // search was cancelled (USB is not searched on this platform).
+    int DetectGarminUsb(QWidget* parent);
+    // A unit in mass-storage mode; none is looked for on this platform.
+    bool FindMassStorageGps(CGPS& unit);
+    // Fills the unit's description from the connection the options name; false when none answered.
+    bool DescribeConnectedGps(CGPS& unit, const CQuillonOptions& options, QWidget* parent);
+    bool IsGpsBusy() const { return m_bGpsBusy; }
+    // The running communicator's window, while one is up.
+    QWidget* GetGpsDialog() const { return m_hGpsDialog; }
 
     // ---- Other ----
     // Message 0x709: loads the collection on the UI thread for a worker; 0.
@@ -452,6 +511,17 @@ private:
     void CreateViewPort(CSourceMap* series);
     void ImportCommandLineFile();
     void OnCompactDatabase();
+    void RegisterImportCommands();
+    // The stored features whose "Short name" (first) and then "Name" equal
+    // the name, in table order, that the test accepts.
+    template <typename Accept> CUserFeature* FindStoredByName(const CStringX& name, Accept accept);
+    // GPS commands.
+    class GpsTransferScope;
+    void RegisterGpsCommands();
+    // Import from GPS, Export to GPS and About are offered on a serial port or
+    // an automatic search only; Import and Export need a free view and not "NMEA".
+    bool IsGpsPortUsable() const;
+    void UpdateGpsTransferCommand(tarnwick::CommandUpdate& update, bool needsContextFeature);
     // Empties both undo stacks when the document opened another file than before.
     void ForgetStepsOfOtherFile();
 
@@ -663,4 +733,8 @@ private:
     bool m_bKeepCentreOnResize = false;
     QTimer m_HousekeepingTimer;
     DatabaseProblem m_lastDatabaseProblem = DatabaseProblem::None;
+    // The matchers' look-ups of the "User features" table by name (made on
+    // first use; they go before the table).
+    std::unique_ptr<tarnwick::TextColumnIndex> m_pNameIndex;
+    std::unique_ptr<tarnwick::TextColumnIndex> m_pShortNameIndex;
 };

@@ -203,14 +203,24 @@ void CQuillonView::RemovePointFromNavRoutes(uint32_t pointId, CUndoItem* step)
 
 void CQuillonView::RefreshNavRoutesContaining(uint32_t pointId)
 {
-    if (pointId == 0)
+    if (pointId != 0)
+        RefreshNavRoutesContainingAny({pointId});
+}
+
+void CQuillonView::RefreshNavRoutesContainingAny(const std::set<uint32_t>& pointIds)
+{
+    if (pointIds.empty())
         return;
+    // One pass over the routes, however many points changed.
     for (uint32_t routeId : NavRouteIds()) {
         CUserFeature* route = LoadFeature(routeId);
         if (!route)
             continue;
         CDatabaseObjectCollection* children = route->FindChildren();
-        if (children && children->FindIndex(pointId) >= 0) {
+        bool holds = false;
+        for (int i = 0; children && i < children->GetCount() && !holds; ++i)
+            holds = pointIds.count(children->GetIdAt(i)) > 0;
+        if (holds) {
             route->InvalidateBounds();
             if (m_pViewPort) {
                 m_pViewPort->ProjectFeature(route);

@@ -306,8 +306,7 @@ void CQuillonView::CreateViewPort(CSourceMap* series)
 
 void CQuillonView::ImportCommandLineFile()
 {
-    // The file named on the command line is imported by the import commands,
-    // which read it into the import selection once they exist.
+    OnImportDocumentFile();
 }
 
 // ---- Finishing the opening of the map ----

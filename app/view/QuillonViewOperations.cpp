@@ -69,35 +69,6 @@ bool AskWaypointsToo(const CUserFeature& route)
 
 // ---------------------------------------------------------------- collections
 
-bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
-{
-    if (!collection || !m_pDocument)
-        return false;
-    FeatureOperationScope scope(*this);
-    for (int i = 0; i < collection->GetCount() && !scope.HasFailed(); ++i) {
-        CUserFeature* feature = FeatureAt(*collection, i);
-        if (!feature)
-            continue;
-        const bool isNew = feature->GetId() == 0;
-        feature->SetManager(m_pDocument);
-        if (isNew) {
-            const uint32_t id = TakeNewFeatureIds(1);
-            if (id == 0)
-                break;
-            feature->SetId(id);
-            collection->SetIdAt(i, id);
-        }
-        if (m_pViewPort)
-            m_pViewPort->ProjectFeature(feature);
-        if (!RaiseFeatureEvent(feature, isNew ? ObjectInserted : ObjectChanged))
-            break;
-        UpdateFeatureRow(feature);
-    }
-    RedrawFeatures(collection);
-    ReloadVisibleFeatures();
-    return scope.End();
-}
-
 bool CQuillonView::DeleteFeatures(CDatabaseObjectCollection* collection)
 {
     if (!collection || collection->IsEmpty() || !m_pDocument)

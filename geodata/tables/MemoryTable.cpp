@@ -6,6 +6,7 @@
 #include "geodata/tables/Query.h"
 #include "geodata/tables/SelectCriteria.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -57,6 +58,8 @@ void CMemoryTable::ClearRows()
     m_cells.clear();
     m_wordStarts.clear();
     m_rowCount = 0;
+    for (tarnwick::ITableRowListener* listener : m_listeners)
+        listener->OnRowsReset();
 }
 
 void CMemoryTable::Clear()
@@ -288,6 +291,8 @@ void CMemoryTable::NotifyChanged(int row)
         m_allRows->OnRowChanged(row);
     for (auto& query : m_queries)
         query->OnRowChanged(row);
+    for (tarnwick::ITableRowListener* listener : m_listeners)
+        listener->OnRowChanged(row);
 }
 
 // An added row is stored at the old row count, past every row a query holds,
@@ -298,6 +303,8 @@ void CMemoryTable::NotifyAdded(int row)
         m_allRows->OnRowAdded(row);
     for (auto& query : m_queries)
         query->OnRowAdded(row);
+    for (tarnwick::ITableRowListener* listener : m_listeners)
+        listener->OnRowAdded(row);
 }
 
 void CMemoryTable::DeleteRow(int row)
@@ -312,6 +319,19 @@ void CMemoryTable::DeleteRow(int row)
         m_allRows->OnRowDeleted(row);
     for (auto& query : m_queries)
         query->OnRowDeleted(row);
+    for (tarnwick::ITableRowListener* listener : m_listeners)
+        listener->OnRowDeleted(row);
+}
+
+void CMemoryTable::AddRowListener(tarnwick::ITableRowListener* listener)
+{
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void CMemoryTable::RemoveRowListener(tarnwick::ITableRowListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
 }
 
 int CMemoryTable::FindRow(std::unique_ptr<CSelectCriteria> criteria)

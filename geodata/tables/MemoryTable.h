@@ -21,6 +21,19 @@ class CQuery;
 class CSelectCriteria;
 class IStreamReader;
 
+namespace tarnwick {
+// Told of every row the table stores or deletes, for indexes kept beside it.
+class ITableRowListener {
+public:
+    virtual ~ITableRowListener() = default;
+    virtual void OnRowAdded(int row) = 0;
+    virtual void OnRowChanged(int row) = 0;
+    virtual void OnRowDeleted(int row) = 0;
+    // The rows, or the columns, were replaced wholesale.
+    virtual void OnRowsReset() = 0;
+};
+} // namespace tarnwick
+
 class CMemoryTable {
 public:
     explicit CMemoryTable(const char* name);
@@ -93,6 +106,10 @@ public:
 
     static constexpr int kMaxRegisteredQueries = 20;
 
+    // Listeners stay until removed (a reload keeps them); the table does not own them.
+    void AddRowListener(tarnwick::ITableRowListener* listener);
+    void RemoveRowListener(tarnwick::ITableRowListener* listener);
+
 private:
     bool StoreRow(int row, IStreamReader* reader, bool added);
     bool RowFits(const IStreamReader* reader) const;
@@ -125,4 +142,5 @@ private:
     // Per row, the word-start bits of all its texts (tarnwick::WordStartMask):
     // word-start searches skip the rows that cannot match without reading them.
     std::vector<uint64_t> m_wordStarts;
+    std::vector<tarnwick::ITableRowListener*> m_listeners;
 };

@@ -75,7 +75,12 @@ public:
     CGroundPoint& CursorMap() { return m_view.m_ptCursorMap; }
     CGroundPoint& Context() { return m_view.m_ptContext; }
     QPointer<QWidget>& ManageFeaturesWindow() { return m_view.m_hManageFeaturesWnd; }
+    CStringX& ImportDirectory() { return m_view.m_strImportDirectory; }
+    CStringX& ImportExtension() { return m_view.m_strImportExtension; }
+    bool& GpsBusy() { return m_view.m_bGpsBusy; }
     QPointer<QWidget>& Navigator() { return m_view.m_pNavigator; }
+    // The feature a context menu was opened on; the view holds one reference.
+    CUserFeature*& ContextFeature() { return m_view.m_pContextFeature; }
 
 private:
     CQuillonView& m_view;

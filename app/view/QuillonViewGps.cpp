@@ -1,0 +1,379 @@
+// The view's GPS commands: downloading a Garmin receiver's routes, waypoints
+// and tracks into the import selection, uploading features to it, finding the
+// port it answers on and describing it. The communicator runs on the UI
+// thread and serves events while it waits, so the map, its status and Cancel
+// stay live; a guard keeps the busy flag and the main window's close gate
+// right on every way out.
+#include "app/view/QuillonView.h"
+
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuillonApp.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/UserException.h"
+#include "geodata/features/UserFeature.h"
+#include "gps/GPS.h"
+#include "gps/GarminCommunicatorDialog.h"
+#include "gps/GarminObjectArray.h"
+#include "gps/GarminRoute.h"
+#include "gps/GarminToUserFeature.h"
+#include "gps/GarminTrack.h"
+#include "gps/GarminWayPoint.h"
+#include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <new>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr int kImportFromGpsCommand = 31846;
+constexpr int kExportToGpsCommand = 31819;
+constexpr int kAboutConnectedGpsCommand = 31854;
+
+// "GPSComPort": a mass-storage unit or the companion device only, the
+// automatic search, USB; 1 and above a serial port.
+constexpr int kPortMassStorage = -3;
+constexpr int kPortAutomatic = -2;
+constexpr int kPortUsb = -1;
+constexpr int kHighestSearchedPort = 8;
+
+constexpr const char* kNoGpsFound = "Could not find GPS after searching all ports\nCheck GPS connected and turned on";
+constexpr const char* kNoBulkGps = "Could not find bulk mode GPS\nCheck GPS connected and turned on";
+constexpr const char* kDuplicateNames = "Duplicate short named features sent\nProbably overwritten by GPS";
+constexpr const char* kOutOfMemory = "Not enough memory to finish the GPS transfer";
+// How often a transfer looks whether the program is closing.
+constexpr int kClosingCheckMs = 100;
+
+void ReportNoGps()
+{
+    ShowMessageBox(kNoGpsFound, "Error", MessageButtons::Ok, MessageIcon::Error);
+}
+
+// A serial communicator on the port; none for USB, which this platform does not reach.
+std::unique_ptr<CBaseGarminCommunicatorDialog> NewCommunicator(QWidget* parent, int port,
+                                                               const CQuillonOptions& options)
+{
+    if (port < 1)
+        return nullptr;
+    auto communicator = std::make_unique<CGarminCommunicatorDialog>(parent);
+    communicator->m_PortSettings = options.GPSComPortSettings;
+    communicator->m_nPort = port;
+    return communicator;
+}
+
+// Runs a transfer; an exception ends it with its message (the XML parser has
+// shown its own), the transfer cancelled.
+void RunTransfer(CBaseGarminCommunicatorDialog& communicator, const std::function<void()>& transfer)
+{
+    try {
+        transfer();
+    } catch (const CUserException&) {
+        communicator.m_bCancelled = true;
+    } catch (const std::bad_alloc&) {
+        communicator.m_bCancelled = true;
+        ShowMessageBox(kOutOfMemory, "Error", MessageButtons::Ok, MessageIcon::Error);
+    }
+}
+
+// The communicator's end, as every GPS command ends it.
+void Finish(std::unique_ptr<CBaseGarminCommunicatorDialog>& communicator)
+{
+    communicator->ClosePort();
+    communicator->CloseDialog();
+    communicator.reset();
+}
+
+} // namespace
+
+// From the start of a Garmin transfer to its end, however it ends: the view
+// is busy (when asked), the main window refuses to close, and a program that
+// is closing anyway (the session ends) cancels the transfer.
+class CQuillonView::GpsTransferScope {
+public:
+    GpsTransferScope(CQuillonView& view, bool busy) : m_view(view), m_busy(busy)
+    {
+        CQuillonApp* app = GetApp();
+        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+        m_closeWasAllowed = !frame || frame->IsCloseAllowed();
+        m_wasBusy = view.m_bGpsBusy;
+        if (m_busy)
+            view.m_bGpsBusy = true;
+        if (app)
+            app->AllowClose(false);
+        m_closingCheck.setInterval(kClosingCheckMs);
+        QObject::connect(&m_closingCheck, &QTimer::timeout, [this] {
+            CWinAppX* running = CWinAppX::GetApp();
+            if (running && running->IsClosing() && m_view.m_hGpsDialog)
+                m_view.m_hGpsDialog->close();
+        });
+        m_closingCheck.start();
+    }
+    ~GpsTransferScope()
+    {
+        m_closingCheck.stop();
+        m_view.m_hGpsDialog = nullptr;
+        if (m_busy)
+            m_view.m_bGpsBusy = m_wasBusy;
+        if (CQuillonApp* app = GetApp())
+            app->AllowClose(m_closeWasAllowed);
+    }
+    GpsTransferScope(const GpsTransferScope&) = delete;
+    GpsTransferScope& operator=(const GpsTransferScope&) = delete;
+
+    // The communicator running now, for closing the view and the program.
+    void Watch(CBaseGarminCommunicatorDialog* communicator) { m_view.m_hGpsDialog = communicator; }
+
+private:
+    CQuillonView& m_view;
+    bool m_busy;
+    bool m_wasBusy = false;
+    bool m_closeWasAllowed = true;
+    QTimer m_closingCheck;
+};
+
+void CQuillonView::RegisterGpsCommands()
+{
+    OnCommand(kImportFromGpsCommand, [this] { OnImportFromGps(); });
+    OnUpdateCommand(kImportFromGpsCommand,
+                    [this](CommandUpdate& update) { UpdateGpsTransferCommand(update, false); });
+    OnCommand(kExportToGpsCommand, [this] { OnExportToGps(); });
+    OnUpdateCommand(kExportToGpsCommand, [this](CommandUpdate& update) { UpdateGpsTransferCommand(update, true); });
+    OnCommand(kAboutConnectedGpsCommand, [this] { OnAboutConnectedGps(); });
+    OnUpdateCommand(kAboutConnectedGpsCommand, [this](CommandUpdate& update) { update.Enable(IsGpsPortUsable()); });
+}
+
+bool CQuillonView::IsGpsPortUsable() const
+{
+    // Mass-storage units, the companion device and USB are not reached on
+    // this platform; the automatic search tries the serial ports.
+    const int port = m_Options.GPSComPort;
+    return port >= 1 || port == kPortAutomatic;
+}
+
+void CQuillonView::UpdateGpsTransferCommand(CommandUpdate& update, bool needsContextFeature)
+{
+    update.Enable((!needsContextFeature || m_pContextFeature) && IsFree() && m_Options.GPS != "NMEA" &&
+                  IsGpsPortUsable());
+}
+
+// ---- Finding and describing the unit ----
+
+bool CQuillonView::FindMassStorageGps(CGPS&)
+{
+    return false;
+}
+
+int CQuillonView::DetectGarminUsb(QWidget* parent)
+{
+    for (int port = 1; port <= kHighestSearchedPort; ++port) {
+        std::unique_ptr<CBaseGarminCommunicatorDialog> communicator = NewCommunicator(parent, port, m_Options);
+        const bool found = communicator->ProbePort(port, &m_hGpsDialog);
+        // A time-out clears the cancel; one left standing is the user's.
+        const bool cancelled = communicator->m_bCancelled;
+        communicator.reset();
+        m_hGpsDialog = nullptr;
+        if (found)
+            return port;
+        if (cancelled)
+            return kPortAutomatic;
+    }
+    return kPortAutomatic;
+}
+
+bool CQuillonView::DescribeConnectedGps(CGPS& unit, const CQuillonOptions& options, QWidget* parent)
+{
+    tarnwick::WaitCursor wait;
+    // No location sensor is reached on this platform.
+    if (options.GPS == "Internal")
+        return false;
+    int port = options.GPSComPort;
+    if (port == kPortMassStorage || port == kPortAutomatic) {
+        if (FindMassStorageGps(unit)) {
+            unit.SetMedia("BULK");
+            return true;
+        }
+        if (port == kPortAutomatic)
+            port = DetectGarminUsb(parent);
+    }
+    if (port < kPortUsb)
+        return false;
+    std::unique_ptr<CBaseGarminCommunicatorDialog> communicator = NewCommunicator(parent, port, options);
+    if (!communicator)
+        return false;
+    unit.SetMedia("COM " + std::to_string(port));
+    bool described = false;
+    m_hGpsDialog = communicator.get();
+    RunTransfer(*communicator, [&] { described = communicator->GetProductData(unit); });
+    Finish(communicator);
+    m_hGpsDialog = nullptr;
+    return described;
+}
+
+void CQuillonView::OnAboutConnectedGps()
+{
+    CGPS unit;
+    if (!DescribeConnectedGps(unit, m_Options, this)) {
+        ReportNoGps();
+        return;
+    }
+    if (unit.Description == "Internal") {
+        ShowMessageBox("Internal GPS supported", "Connection via Location interface");
+        return;
+    }
+    std::string text = "GPS: " + unit.Description;
+    if (unit.ProductId != 0)
+        text += "(" + std::to_string(unit.ProductId) + ")";
+    text += unit.ImportProtocols.empty() ? "\nUnsupported" : "\nSuppported";
+    ShowMessageBox(text, "GPS connected on " + unit.Media);
+}
+
+// ---- Download ----
+
+void CQuillonView::OnImportFromGps()
+{
+    int port = m_Options.GPSComPort;
+    if (port == kPortAutomatic || port == kPortMassStorage) {
+        CGPS unit;
+        if (FindMassStorageGps(unit))
+            return;
+    }
+    GpsTransferScope transfer(*this, true);
+    if (port == kPortAutomatic) {
+        port = DetectGarminUsb(this);
+        if (port == kPortAutomatic) {
+            ReportNoGps();
+            return;
+        }
+    }
+    std::unique_ptr<CBaseGarminCommunicatorDialog> communicator = NewCommunicator(this, port, m_Options);
+    if (!communicator) {
+        ReportNoGps();
+        return;
+    }
+    transfer.Watch(communicator.get());
+
+    const CSourceMap* series = GetCurrentSourceMap();
+    const int gridKind = series ? series->GetCoordinateSystem() : 0;
+    auto candidates = std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
+    using Convert = std::function<std::unique_ptr<CUserFeature>(const CGarminObject&)>;
+    // A list is offered only when it arrived whole: a cancel or a failure
+    // drops the list arriving and keeps those before it.
+    auto receive = [&](const std::function<void(CGarminObjectArray&)>& request, const Convert& convert) {
+        if (communicator->m_bCancelled)
+            return;
+        CGarminObjectArray objects;
+        RunTransfer(*communicator, [&] { request(objects); });
+        if (communicator->m_bCancelled)
+            return;
+        for (int i = 0; i < objects.GetSize(); ++i)
+            if (std::unique_ptr<CUserFeature> feature = convert(objects.GetAt(i)))
+                candidates->Add(feature.release());
+    };
+    receive([&](CGarminObjectArray& out) { communicator->ReceiveRoutes(out, true); },
+            [&](const CGarminObject& object) -> std::unique_ptr<CUserFeature> {
+                const auto* route = dynamic_cast<const CGarminRoute*>(&object);
+                return route ? NavigationRouteFromGarmin(*route, m_Options, gridKind) : nullptr;
+            });
+    receive([&](CGarminObjectArray& out) { communicator->ReceiveWaypoints(out, false); },
+            [&](const CGarminObject& object) { return PlaceFromGarmin(object, m_Options, gridKind); });
+    receive([&](CGarminObjectArray& out) { communicator->ReceiveTracks(out, true); },
+            [&](const CGarminObject& object) -> std::unique_ptr<CUserFeature> {
+                const auto* track = dynamic_cast<const CGarminTrack*>(&object);
+                return track ? TrackFromGarmin(*track, m_Options, gridKind) : nullptr;
+            });
+    Finish(communicator);
+    if (candidates->GetCount() > 0)
+        RunImportDialog(*candidates);
+}
+
+// ---- Upload ----
+
+void CQuillonView::OnExportToGps()
+{
+    if (!m_pContextFeature)
+        return;
+    CDatabaseObjectCollection collection(m_pContextFeature);
+    GpsTransferScope busy(*this, true);
+    ExportFeaturesToGps(this, &collection);
+}
+
+bool CQuillonView::ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollection* collection)
+{
+    int port = m_Options.GPSComPort;
+    if (port == kPortMassStorage || port == kPortAutomatic) {
+        CGPS unit;
+        if (FindMassStorageGps(unit))
+            return false;
+        if (port == kPortMassStorage) {
+            ShowMessageBox(kNoBulkGps, "Error", MessageButtons::Ok, MessageIcon::Error);
+            return false;
+        }
+    }
+    GpsTransferScope transfer(*this, false);
+    if (port == kPortAutomatic) {
+        port = DetectGarminUsb(parent);
+        if (port == kPortAutomatic) {
+            ReportNoGps();
+            return false;
+        }
+    }
+    std::unique_ptr<CBaseGarminCommunicatorDialog> communicator = NewCommunicator(parent, port, m_Options);
+    if (!communicator) {
+        ReportNoGps();
+        return false;
+    }
+    transfer.Watch(communicator.get());
+
+    CGarminObjectArray waypoints;
+    CGarminObjectArray proximity;
+    CGarminObjectArray tracks;
+    CGarminObjectArray routes;
+    for (int i = 0; collection && i < collection->GetCount(); ++i) {
+        auto* feature = dynamic_cast<CUserFeature*>(collection->GetAt(i));
+        if (!feature)
+            continue;
+        const int type = feature->GetType();
+        if (type == uftTrack || type == uftRoute) {
+            // A single point makes no track on the unit.
+            if (feature->PathRef().GetCount() < 2)
+                continue;
+            auto track = std::make_unique<CGarminTrack>();
+            feature->ToGarminTrack(*track);
+            tracks.Add(std::move(track));
+        } else if (type == uftNavigationRoute) {
+            if (feature->GetPath().GetCount() < 1)
+                continue;
+            auto route = std::make_unique<CGarminRoute>();
+            feature->ToGarminRoute(*route);
+            routes.Add(std::move(route));
+        } else {
+            auto waypoint = std::make_unique<CGarminWayPoint>();
+            feature->ToGarminWayPoint(*waypoint);
+            (feature->GetGpsProximity() >= 1 ? proximity : waypoints).Add(std::move(waypoint));
+        }
+    }
+
+    bool collided = false;
+    using Send = bool (CBaseGarminCommunicatorDialog::*)(CGarminObjectArray&);
+    const std::pair<CGarminObjectArray*, Send> lists[] = {
+        {&waypoints, &CBaseGarminCommunicatorDialog::SendWaypoints},
+        {&proximity, &CBaseGarminCommunicatorDialog::SendProximityWaypoints},
+        {&tracks, &CBaseGarminCommunicatorDialog::SendTracks},
+        {&routes, &CBaseGarminCommunicatorDialog::SendRoutes},
+    };
+    for (const auto& [list, send] : lists) {
+        // A cancelled or failed list ends the upload: later lists are not sent.
+        if (list->IsEmpty() || communicator->m_bCancelled)
+            continue;
+        RunTransfer(*communicator, [&] { collided = ((*communicator).*send)(*list) || collided; });
+    }
+    const bool sent = !communicator->m_bCancelled;
+    Finish(communicator);
+    if (collided)
+        ShowMessageBox(kDuplicateNames, "Warning");
+    return sent;
+}

@@ -1,0 +1,403 @@
+// The view's import commands: feature files, GPX files, another user-feature
+// database and the file the program was started with, read into candidates
+// and handed to the import selection; and the matchers that find the stored
+// feature a candidate stands for.
+#include "app/view/QuillonView.h"
+
+#include "app/shell/QuillonDoc.h"
+#include "app/view/ViewImportHost.h"
+#include "editing/FullImportDialog.h"
+#include "foundation/ByteStream.h"
+#include "foundation/DatabaseManager.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/FileMapper.h"
+#include "foundation/UserException.h"
+#include "foundation/Utilities.h"
+#include "foundation/XmlObjectCollection.h"
+#include "foundation/XmlObjectDocument.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/tables/TextColumnIndex.h"
+#include "gps/GPXFileParser.h"
+#include "platform/FileChooser.h"
+#include "platform/MessageBox.h"
+#include "render/BaseQuillonViewPort.h"
+
+#include <functional>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr int kImportFromFileCommand = 31845;
+constexpr int kImportFromDatabaseCommand = 31843;
+constexpr const char* kFeatureTable = "UserFeatures";
+
+// Within 50 m, by the short name; a little more by the name.
+constexpr double kShortNameReach = 2500.0;
+constexpr double kNameReach = 2550.0;
+// A stored name longer than this is taken to be a description of the point
+// that a receiver's short name stands for.
+constexpr size_t kLongNameLength = 10;
+
+std::unique_ptr<CDatabaseObjectCollection> NewCandidates()
+{
+    return std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
+}
+
+bool EndsWithNoCase(const CStringX& text, std::string_view end)
+{
+    return text.size() >= end.size() && EqualsNoCase(std::string_view(text).substr(text.size() - end.size()), end);
+}
+
+bool NameAgrees(const CUserFeature& stored, const CStringX& name)
+{
+    const CStringX storedName = stored.GetName();
+    return EqualsNoCase(storedName, name) || storedName.size() > kLongNameLength;
+}
+
+bool IsTrackType(int type)
+{
+    return type == uftTrack || type == uftRoute;
+}
+
+// The failure of a file's reading as the user is told it: the reason of the
+// reader, when it gives one, on a line of its own.
+void ReportFailedFile(const CStringX& path, const std::string& reason)
+{
+    std::string text = "Import failed for file " + path + " due to file corruption or incorrect format";
+    if (!reason.empty())
+        text += "\n" + reason;
+    ShowMessageBox(text, "");
+}
+
+// Runs a file's reading; false, after the message, when it failed.
+bool ReadFile(const CStringX& path, const std::function<void()>& read)
+{
+    try {
+        read();
+        return true;
+    } catch (const CUserException&) {
+        ReportFailedFile(path, ""); // the parser has shown its own message
+    } catch (const std::invalid_argument& error) {
+        ReportFailedFile(path, error.what());
+    } catch (const std::bad_alloc&) {
+        ReportFailedFile(path, "");
+    } catch (const std::exception& error) {
+        // Whatever else a damaged file makes a reader throw ends the reading the same way.
+        ReportFailedFile(path, error.what());
+    }
+    return false;
+}
+
+// The hashes of the records a collection holds, so that a parse with the
+// dedup flag finds an equal feature without comparing against every entry.
+class FeatureFingerprints {
+public:
+    explicit FeatureFingerprints(CDatabaseObjectCollection& collection) : m_collection(collection)
+    {
+        for (int position = 0; position < collection.GetCount(); ++position)
+            if (auto* feature = dynamic_cast<CUserFeature*>(collection.GetEntry(position).object))
+                m_positions.emplace(HashOf(*feature), position);
+    }
+
+    bool Contains(const CUserFeature& feature) const
+    {
+        auto [first, last] = m_positions.equal_range(HashOf(feature));
+        for (auto at = first; at != last; ++at) {
+            auto* other = dynamic_cast<CUserFeature*>(m_collection.GetEntry(at->second).object);
+            if (other && other->IsSame(feature))
+                return true;
+        }
+        return false;
+    }
+
+    void Add(const CUserFeature& feature, int position) { m_positions.emplace(HashOf(feature), position); }
+
+private:
+    static size_t HashOf(const CUserFeature& feature)
+    {
+        CByteStream record;
+        feature.Write(record);
+        const std::string_view bytes(reinterpret_cast<const char*>(record.GetData()),
+                                     static_cast<size_t>(record.GetSize()));
+        const std::hash<std::string_view> hash;
+        return hash(bytes) ^ (hash(feature.GetName()) * 31) ^ (hash(feature.GetDescription()) * 131);
+    }
+
+    CDatabaseObjectCollection& m_collection;
+    std::unordered_multimap<size_t, int> m_positions;
+};
+
+// The back buffer's wait cursor for the life of a reading.
+class WaitCursor {
+public:
+    explicit WaitCursor(BackBufferWindow& window) : m_window(window) { m_window.BeginWaitCursor(); }
+    ~WaitCursor() { m_window.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    BackBufferWindow& m_window;
+};
+
+} // namespace
+
+void CQuillonView::RegisterImportCommands()
+{
+    OnCommand(kImportFromFileCommand, [this] { OnImportFromFile(); });
+    OnUpdateCommand(kImportFromFileCommand, [this](CommandUpdate& update) { update.Enable(IsFree()); });
+    OnCommand(kImportFromDatabaseCommand, [this] { OnImportFromDatabase(); });
+    OnUpdateCommand(kImportFromDatabaseCommand, [this](CommandUpdate& update) { update.Enable(IsFree()); });
+}
+
+// ---- Commands ----
+
+void CQuillonView::OnImportFromFile()
+{
+    const CStringX extension = m_strImportExtension.IsEmpty() ? CStringX("gpx") : m_strImportExtension;
+    const std::string feature = "Tarnwick user feature files (*.xmlf)";
+    const std::string gpx = "GPX files (*.gpx)";
+    OpenFileRequest request;
+    request.title = "Open import file";
+    request.folder = m_strImportDirectory;
+    // The readers of TCX, FIT and comma-separated files add their kinds here.
+    request.filters = EqualsNoCase(extension, "GPX") ? std::vector<std::string>{gpx, feature}
+                                                     : std::vector<std::string>{feature, gpx};
+    if (const std::optional<std::string> path = ChooseOpenFile(this, request))
+        ImportFile(CStringX(*path));
+}
+
+void CQuillonView::ImportFile(const CStringX& path)
+{
+    CStringX folder;
+    CStringX name;
+    SplitFilePath(path, folder, name);
+    m_strImportDirectory = folder;
+    if (EndsWithNoCase(path, ".xmlf"))
+        ImportXmlfFile(path);
+    else if (EndsWithNoCase(path, ".gpx"))
+        ImportGpxFile(path, false);
+    else
+        ShowMessageBox("Invalid import file type", "Error", MessageButtons::Ok, MessageIcon::Error);
+}
+
+void CQuillonView::OnImportDocumentFile()
+{
+    if (!m_pDocument)
+        return;
+    const CStringX path = m_pDocument->GetPathName();
+    m_pDocument->SetPathName(CStringX());
+    const CStringX extension = GetFileExtension(path);
+    if (EqualsNoCase(extension, "xmlf"))
+        ImportXmlfFile(path);
+    else if (EqualsNoCase(extension, "gpx"))
+        ImportGpxFile(path, false);
+}
+
+void CQuillonView::OnImportFromDatabase()
+{
+    OpenFileRequest request;
+    request.title = "Open import database";
+    request.folder = m_strImportDirectory;
+    request.filters = {"Database files (*.mdb)", "All Files (*)"};
+    request.defaultSuffix = "mdb";
+    const std::optional<std::string> path = ChooseOpenFile(this, request);
+    if (!path)
+        return;
+    CStringX folder;
+    CStringX name;
+    SplitFilePath(CStringX(*path), folder, name);
+    m_strImportDirectory = folder;
+    ImportFromDatabase(CStringX(*path));
+}
+
+// ---- Readers ----
+
+void CQuillonView::ImportXmlfFile(const CStringX& path)
+{
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewCandidates();
+    const bool read = ReadFile(path, [&] {
+        WaitCursor wait(m_BackBuffer);
+        CXmlObjectDocument document;
+        document.SetRootName("Quillon");
+        if (!document.LoadFromFile(path))
+            throw std::invalid_argument("The file cannot be read.");
+        for (int c = 0; c < document.GetCollections().GetSize(); ++c) {
+            const CXmlObjectCollection& collection = *document.GetCollections().GetAt(c);
+            for (int r = 0; r < collection.GetCount(); ++r) {
+                auto* feature = new CUserFeature;
+                feature->ReadXml(*collection.GetAt(r));
+                candidates->Add(feature);
+            }
+        }
+    });
+    // A feature file that could not be read offers nothing.
+    if (read)
+        RunImportDialog(*candidates);
+}
+
+void CQuillonView::ImportGpxFile(const CStringX& path, bool descriptionFlag)
+{
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewCandidates();
+    ReadFile(path, [&] { ParseGpxFile(path, descriptionFlag, *candidates, false); });
+    // What was read before a failure is still offered.
+    RunImportDialog(*candidates);
+}
+
+void CQuillonView::ParseGpxFile(const CStringX& path, bool descriptionFlag, CDatabaseObjectCollection& candidates,
+                                bool dedup)
+{
+    CFileMapper file(path);
+    if (!file.IsOpen() && file.GetSize() != 0)
+        throw std::invalid_argument("The file cannot be read.");
+    const char* bytes = reinterpret_cast<const char*>(file.GetCurrentPointer());
+    ParseGpxBuffer(bytes, bytes ? static_cast<size_t>(file.GetSize()) : 0, descriptionFlag, candidates, dedup);
+}
+
+void CQuillonView::ParseGpxBuffer(const char* text, size_t length, bool descriptionFlag,
+                                  CDatabaseObjectCollection& candidates, bool dedup)
+{
+    WaitCursor wait(m_BackBuffer);
+    CXmlObjectDocument document;
+    CGPXFileParser parser(&document);
+    parser.SetDescriptionFlag(descriptionFlag);
+    parser.Parse(text, length);
+    std::unique_ptr<FeatureFingerprints> known;
+    if (dedup)
+        known = std::make_unique<FeatureFingerprints>(candidates);
+    for (int c = 0; c < document.GetCollections().GetSize(); ++c) {
+        const CXmlObjectCollection& collection = *document.GetCollections().GetAt(c);
+        for (int r = 0; r < collection.GetCount(); ++r) {
+            auto feature = std::make_unique<CUserFeature>();
+            feature->ReadXml(*collection.GetAt(r));
+            if (feature->GetName().IsEmpty())
+                feature->SetName(feature->GetShortName());
+            if (known && known->Contains(*feature))
+                continue;
+            const int position = candidates.Add(feature.release());
+            if (known)
+                known->Add(*static_cast<CUserFeature*>(candidates.GetEntry(position).object), position);
+        }
+    }
+}
+
+bool CQuillonView::IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature)
+{
+    for (int position = 0; position < collection.GetCount(); ++position) {
+        auto* other = dynamic_cast<CUserFeature*>(collection.GetAt(position));
+        if (other && other->IsSame(feature))
+            return true;
+    }
+    return false;
+}
+
+void CQuillonView::ImportFromDatabase(const CStringX& path)
+{
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewCandidates();
+    try {
+        // Read-only: the other file keeps its bytes and its time.
+        CDatabaseManager manager(path, CDatabaseManager::Mode::ReadOnly);
+        manager.RegisterTable(kFeatureTable, &CUserFeature::ClassInfo);
+        if (manager.Open() == CDatabaseManager::OpenFailed)
+            throw std::runtime_error(manager.GetLastError());
+        if (!manager.LoadAllIds(candidates.get()))
+            throw std::runtime_error(manager.GetLastError());
+        manager.LoadRange(candidates.get(), 0, -1);
+        for (int position = 0; position < candidates->GetCount(); ++position) {
+            auto* feature = dynamic_cast<CUserFeature*>(candidates->GetAt(position));
+            if (!feature)
+                continue;
+            // A route's waypoints are features of that file: they come along
+            // as points of their own, known by name and place, not by id.
+            if (CDatabaseObjectCollection* children = feature->FindChildren()) {
+                manager.LoadRange(children, 0, -1);
+                for (int index = 0; index < children->GetCount(); ++index)
+                    if (CDatabaseObject* child = children->GetAt(index)) {
+                        child->SetId(0);
+                        child->SetManager(nullptr);
+                    }
+                children->SetManager(nullptr);
+            }
+            feature->SetId(0);
+            feature->SetManager(nullptr);
+        }
+        candidates->RemoveUnresolved();
+    } catch (const std::exception&) {
+        ShowMessageBox("Could not import from this database", "Error");
+        return;
+    }
+    RunImportDialog(*candidates);
+}
+
+// ---- The hand-off ----
+
+void CQuillonView::RunImportDialog(CDatabaseObjectCollection& candidates)
+{
+    if (m_pViewPort)
+        m_pViewPort->ProjectFeatures(&candidates);
+    ViewImportHost host(*this);
+    CFullImportDialog dialog(this);
+    dialog.SetHost(&host);
+    dialog.SetUserFeaturesTable(&m_UserFeaturesTable);
+    dialog.SetCandidates(&candidates);
+    dialog.exec();
+}
+
+// ---- Matchers ----
+
+template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CStringX& name, Accept accept)
+{
+    if (!m_pShortNameIndex) {
+        m_pShortNameIndex = std::make_unique<TextColumnIndex>(m_UserFeaturesTable, "Short name");
+        m_pNameIndex = std::make_unique<TextColumnIndex>(m_UserFeaturesTable, "Name");
+    }
+    const int idColumn = m_UserFeaturesTable.GetColumnIndex("Id");
+    if (idColumn < 0)
+        return nullptr;
+    for (int pass = 0; pass < 2; ++pass) {
+        TextColumnIndex& index = pass == 0 ? *m_pShortNameIndex : *m_pNameIndex;
+        // The rows are copied: loading a feature may not change the table, but nothing promises it.
+        const std::vector<int> rows = index.Find(name);
+        for (int row : rows) {
+            CUserFeature* stored = LoadFeature(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn)));
+            if (!stored)
+                continue;
+            if (accept(*stored, pass))
+                return stored;
+            stored->Release();
+        }
+    }
+    return nullptr;
+}
+
+CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate,
+                                              const std::function<bool(uint32_t)>& refuse)
+{
+    const CStringX name = candidate.GetName();
+    const CGeoPoint root = candidate.GetRoot();
+    return FindStoredByName(name, [&](const CUserFeature& stored, int pass) {
+        const double reach = pass == 0 ? kShortNameReach : kNameReach;
+        return !(refuse && refuse(stored.GetId())) && !IsTrackType(stored.GetType()) && stored.RootRef().SquaredChordTo(root) < reach &&
+               NameAgrees(stored, name);
+    });
+}
+
+CUserFeature* CQuillonView::FindExistingNavRoute(const CStringX& name)
+{
+    return FindStoredByName(name, [&](const CUserFeature& stored, int) {
+        return stored.GetType() == uftNavigationRoute && NameAgrees(stored, name);
+    });
+}
+
+CUserFeature* CQuillonView::FindExistingTrack(const CStringX& name)
+{
+    return FindStoredByName(name, [&](const CUserFeature& stored, int) {
+        return IsTrackType(stored.GetType()) && NameAgrees(stored, name);
+    });
+}
+

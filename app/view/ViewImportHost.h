@@ -1,0 +1,32 @@
+// The map view as the import selection's host: its options, grid, matchers,
+// document and store.
+#pragma once
+
+#include "editing/ImportHost.h"
+
+class CQuillonView;
+
+namespace tarnwick {
+
+class ViewImportHost : public IImportHost {
+public:
+    explicit ViewImportHost(CQuillonView& view) : m_view(view) {}
+
+    const CQuillonOptions& GetImportOptions() override;
+    CGeoPoint GetMapCentrePosition() override;
+    int GetMapGridKind() override;
+    CUserFeature* FindExistingPoint(CUserFeature& candidate) override;
+    CUserFeature* FindExistingPointExcept(CUserFeature& candidate,
+                                          const std::function<bool(uint32_t)>& refuse) override;
+    CUserFeature* FindExistingNavRoute(const CStringX& name) override;
+    CUserFeature* FindExistingTrack(const CStringX& name) override;
+    CUserFeature* GetStoredFeature(uint32_t id) override;
+    void GoToPosition(int north, int east) override;
+    CObjectManager* GetFeatureManager() override;
+    std::unique_ptr<IImportStep> BeginImportStep() override;
+
+private:
+    CQuillonView& m_view;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,462 @@
+#include "editing/FullImportDialog.h"
+
+#include "ui_FullImportDialog.h"
+
+#include "editing/ImportHost.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/ListCtrlX.h"
+#include "foundation/QuillonOptions.h"
+#include "foundation/WinAppX.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
+#include "geodata/tables/MemoryTable.h"
+#include "platform/MessageBox.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr const char* kListRecord = "LVFullImport";
+constexpr const char* kPlacementRecord = "FullImport";
+constexpr const char* kMatchMark = "**";
+
+struct ColumnSpec {
+    const char* heading;
+    int width;
+    bool right;
+};
+constexpr ColumnSpec kColumns[CFullImportDialog::kColumnCount] = {
+    {"Type", 80, false},  {"Name", 200, false}, {"Group 1", 80, false}, {"Group 2", 80, false},
+    {"East", 80, true},   {"North", 80, true},  {"Dist(km)", 60, true},
+};
+
+QString ToQString(const CStringX& text)
+{
+    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
+}
+
+CUserFeature* AsFeature(CDatabaseObject* object)
+{
+    return dynamic_cast<CUserFeature*>(object);
+}
+
+int Sign(int64_t value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+} // namespace
+
+// A list row: its candidate as item data, with a reference held until the
+// dialog releases the rows.
+class CFullImportDialog::Row : public QTreeWidgetItem {
+public:
+    explicit Row(CUserFeature* candidate) : m_candidate(candidate) { m_candidate->AddRef(); }
+    ~Row() override { Release(); }
+    CUserFeature* Candidate() const { return m_candidate; }
+    void Release()
+    {
+        if (m_candidate)
+            m_candidate->Release();
+        m_candidate = nullptr;
+    }
+    CStringX ShownName() const { return CStringX(text(colName).toStdString()); }
+
+private:
+    CUserFeature* m_candidate;
+};
+
+CFullImportDialog::CFullImportDialog(QWidget* parent)
+    : CDialogFX(kTemplateId, parent), m_ui(std::make_unique<Ui::FullImportDialog>())
+{
+    m_ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Import user features"));
+    // Typed group names stay as typed.
+    m_ui->group1Combo->setCompleter(nullptr);
+    m_ui->group2Combo->setCompleter(nullptr);
+    m_ui->group1Combo->setInsertPolicy(QComboBox::NoInsert);
+    m_ui->group2Combo->setInsertPolicy(QComboBox::NoInsert);
+    SetAcceleratorTable({{QKeySequence(Qt::CTRL | Qt::Key_A), kSelectAll}});
+    RegisterCommands();
+    connect(m_ui->importButton, &QPushButton::clicked, this, [this] { ExecuteCommand(kImportButton); });
+    connect(m_ui->closeButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_ui->candidateList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowContextMenu(m_ui->candidateList->viewport()->mapToGlobal(at)); });
+    connect(m_ui->candidateList->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { OnColumnClick(column); });
+    m_ui->candidateList->header()->setSectionsClickable(true);
+    m_ui->candidateList->setSortingEnabled(false);
+}
+
+CFullImportDialog::~CFullImportDialog()
+{
+    ReleaseRows();
+}
+
+void CFullImportDialog::RegisterCommands()
+{
+    OnCommand(kImportButton, [this] { OnImport(); });
+    OnCommand(kImport, [this] { OnImport(); });
+    OnUpdateCommand(kImport, [this](CommandUpdate& update) { update.Enable(SelectedCount() > 0); });
+    OnCommand(kGoTo, [this] { OnGoTo(); });
+    OnUpdateCommand(kGoTo, [this](CommandUpdate& update) { update.Enable(SelectedCount() == 1); });
+    OnCommand(kSelectAll, [this] { OnSelectAll(); });
+    OnUpdateCommand(kSelectAll, [](CommandUpdate& update) { update.Enable(true); });
+    OnCommand(kSelectNew, [this] { OnSelectNew(); });
+    OnUpdateCommand(kSelectNew, [](CommandUpdate& update) { update.Enable(true); });
+    // Properties (174) has no handler until a property dialog can show the
+    // stored feature; the menu shows it disabled.
+}
+
+CListCtrlX* CFullImportDialog::GetList() const
+{
+    return m_ui->candidateList;
+}
+
+// ---- Data exchange ----
+
+bool CFullImportDialog::UpdateData(bool saveAndValidate)
+{
+    if (saveAndValidate) {
+        m_strGroup1 = CStringX(m_ui->group1Combo->currentText().toStdString());
+        m_strGroup2 = CStringX(m_ui->group2Combo->currentText().toStdString());
+        return true;
+    }
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        InsertColumns();
+        m_ReferencePosition = m_pHost ? m_pHost->GetMapCentrePosition() : CGeoPoint();
+        FillList();
+        if (CWinAppX* app = CWinAppX::GetApp()) {
+            app->RestoreListColumns(kListRecord, GetList());
+            app->RestoreWindowPlacement(kPlacementRecord, this, false, false);
+        }
+        FillGroupCombos();
+    }
+    m_ui->group1Combo->setCurrentText(ToQString(m_strGroup1));
+    m_ui->group2Combo->setCurrentText(ToQString(m_strGroup2));
+    return true;
+}
+
+void CFullImportDialog::InsertColumns()
+{
+    CListCtrlX* list = GetList();
+    list->setColumnCount(kColumnCount);
+    auto* header = new QTreeWidgetItem;
+    for (int column = 0; column < kColumnCount; ++column) {
+        header->setText(column, QString::fromLatin1(kColumns[column].heading));
+        header->setTextAlignment(column, kColumns[column].right ? Qt::AlignRight | Qt::AlignVCenter
+                                                                : Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    list->setHeaderItem(header);
+    for (int column = 0; column < kColumnCount; ++column)
+        list->setColumnWidth(column, kColumns[column].width);
+}
+
+void CFullImportDialog::FillGroupCombos()
+{
+    m_ui->group1Combo->clear();
+    m_ui->group2Combo->clear();
+    if (m_pTable) {
+        const int group1 = m_pTable->GetColumnIndex("Group 1");
+        const int group2 = m_pTable->GetColumnIndex("Group 2");
+        for (int row = 0; row < m_pTable->GetRowCount(); ++row) {
+            for (auto [column, combo] : {std::pair{group1, m_ui->group1Combo}, std::pair{group2, m_ui->group2Combo}}) {
+                if (column < 0)
+                    continue;
+                const QString text = ToQString(m_pTable->FormatCell(row, column));
+                if (!text.isEmpty() && combo->findText(text, Qt::MatchFixedString) < 0)
+                    combo->addItem(text);
+            }
+        }
+    }
+    m_ui->group1Combo->setCurrentText(QString());
+    m_ui->group2Combo->setCurrentText(QString());
+}
+
+// ---- The list ----
+
+CUserFeature* CFullImportDialog::FindMatch(CUserFeature& candidate)
+{
+    if (!m_pHost)
+        return nullptr;
+    switch (candidate.GetType()) {
+    case uftTrack:
+    case uftRoute:
+        return m_pHost->FindExistingTrack(candidate.GetName());
+    case uftNavigationRoute:
+        return m_pHost->FindExistingNavRoute(candidate.GetName());
+    default:
+        return m_pHost->FindExistingPoint(candidate);
+    }
+}
+
+void CFullImportDialog::ReleaseRows()
+{
+    CListCtrlX* list = GetList();
+    if (!list)
+        return;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        static_cast<Row*>(list->topLevelItem(row))->Release();
+    list->clear();
+}
+
+void CFullImportDialog::FillList()
+{
+    CListCtrlX* list = GetList();
+    list->setVisible(false);
+    ReleaseRows();
+    if (m_pCandidates) {
+        for (int index = 0; index < m_pCandidates->GetCount(); ++index) {
+            CUserFeature* candidate = AsFeature(m_pCandidates->GetAt(index));
+            if (!candidate)
+                continue;
+            auto* row = new Row(candidate);
+            if (CUserFeature* stored = FindMatch(*candidate)) {
+                candidate->SetId(stored->GetId());
+                candidate->SetImportMatch(true);
+                stored->Release();
+            } else {
+                candidate->SetId(0);
+            }
+            SetRowTexts(*row, true);
+            list->addTopLevelItem(row);
+        }
+    }
+    m_nSortColumn = colName + 1;
+    Sort();
+    list->setVisible(true);
+    const int count = list->topLevelItemCount();
+    if (count > 0) {
+        QTreeWidgetItem* last = list->topLevelItem(count - 1);
+        list->clearSelection();
+        list->setCurrentItem(last);
+        last->setSelected(true);
+        list->scrollToItem(last);
+    }
+}
+
+void CFullImportDialog::SetRowTexts(Row& row, bool withPosition)
+{
+    CUserFeature& candidate = *row.Candidate();
+    row.setText(colType, QString::fromLatin1(UserFeatureTypeName(candidate.GetType())));
+    CStringX name = candidate.GetName();
+    if (candidate.IsImportMatch())
+        name = CStringX(kMatchMark) + name;
+    row.setText(colName, ToQString(name));
+    row.setText(colGroup1, ToQString(candidate.GetGroup1()));
+    row.setText(colGroup2, ToQString(candidate.GetGroup2()));
+    if (!withPosition)
+        return;
+    const CGeoPoint& root = candidate.RootRef();
+    row.setText(colEast, root.gridKind != 0 ? QString::number(root.east) : QString());
+    row.setText(colNorth, root.gridKind != 0 ? QString::number(root.north) : QString());
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.1f", std::sqrt(root.SquaredChordTo(m_ReferencePosition)) / 1000.0 + 0.05);
+    row.setText(colDistance, QString::fromLatin1(distance));
+    for (int column = colEast; column <= colDistance; ++column)
+        row.setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void CFullImportDialog::RefreshRows()
+{
+    for (int index = 0; index < GetRowCount(); ++index) {
+        Row* row = RowAt(index);
+        CUserFeature* candidate = row->Candidate();
+        if (CUserFeature* stored = FindMatch(*candidate)) {
+            candidate->SetImportMatch(true);
+            stored->Release();
+        }
+        SetRowTexts(*row, false);
+    }
+}
+
+int CFullImportDialog::GetRowCount() const
+{
+    return GetList()->topLevelItemCount();
+}
+
+CFullImportDialog::Row* CFullImportDialog::RowAt(int row) const
+{
+    return static_cast<Row*>(GetList()->topLevelItem(row));
+}
+
+CUserFeature* CFullImportDialog::GetRowCandidate(int row) const
+{
+    Row* item = RowAt(row);
+    return item ? item->Candidate() : nullptr;
+}
+
+CStringX CFullImportDialog::GetRowText(int row, int column) const
+{
+    Row* item = RowAt(row);
+    return item ? CStringX(item->text(column).toStdString()) : CStringX();
+}
+
+std::vector<int> CFullImportDialog::GetSelectedRows() const
+{
+    std::vector<int> rows;
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (RowAt(row)->isSelected())
+            rows.push_back(row);
+    return rows;
+}
+
+int CFullImportDialog::SelectedCount() const
+{
+    return static_cast<int>(GetList()->selectedItems().size());
+}
+
+void CFullImportDialog::SelectRows(const std::vector<int>& rows)
+{
+    GetList()->clearSelection();
+    for (int row : rows)
+        if (Row* item = RowAt(row))
+            item->setSelected(true);
+}
+
+// ---- Sorting ----
+
+void CFullImportDialog::OnColumnClick(int column)
+{
+    m_nSortColumn = std::abs(m_nSortColumn) == column + 1 ? -m_nSortColumn : column + 1;
+    Sort();
+}
+
+void CFullImportDialog::Sort()
+{
+    CListCtrlX* list = GetList();
+    const int column = std::abs(m_nSortColumn) - 1;
+    const int direction = m_nSortColumn > 0 ? 1 : -1;
+    const CGeoPoint reference = m_ReferencePosition;
+
+    auto byName = [](const Row& a, const Row& b) { return CompareNoCase(a.ShownName(), b.ShownName()); };
+    auto compare = [&](const Row& a, const Row& b) -> int {
+        const CUserFeature& x = *a.Candidate();
+        const CUserFeature& y = *b.Candidate();
+        int result = 0;
+        switch (column) {
+        case colType:
+            result = CompareNoCase(UserFeatureTypeName(x.GetType()), UserFeatureTypeName(y.GetType()));
+            return result != 0 ? result : byName(a, b);
+        case colName:
+            return byName(a, b);
+        case colGroup1:
+            result = CompareNoCase(x.GetGroup1(), y.GetGroup1());
+            return result != 0 ? result : byName(a, b);
+        case colGroup2:
+            result = CompareNoCase(x.GetGroup2(), y.GetGroup2());
+            return result != 0 ? result : byName(a, b);
+        case colEast:
+            return Sign(int64_t{x.RootRef().east} - y.RootRef().east);
+        case colNorth:
+            return Sign(int64_t{x.RootRef().north} - y.RootRef().north);
+        case colDistance: {
+            const double dx = x.RootRef().SquaredChordTo(reference);
+            const double dy = y.RootRef().SquaredChordTo(reference);
+            return dx < dy ? -1 : (dx > dy ? 1 : 0);
+        }
+        default:
+            return 0;
+        }
+    };
+
+    QTreeWidgetItem* current = list->currentItem();
+    std::vector<Row*> rows;
+    std::vector<Row*> selected;
+    for (int index = 0; index < list->topLevelItemCount(); ++index) {
+        rows.push_back(RowAt(index));
+        if (rows.back()->isSelected())
+            selected.push_back(rows.back());
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const Row* a, const Row* b) { return compare(*a, *b) * direction < 0; });
+    const QSignalBlocker blocker(list);
+    while (list->topLevelItemCount() > 0)
+        list->takeTopLevelItem(list->topLevelItemCount() - 1);
+    QList<QTreeWidgetItem*> ordered;
+    for (Row* row : rows)
+        ordered.append(row);
+    list->addTopLevelItems(ordered);
+    for (Row* row : selected)
+        row->setSelected(true);
+    if (current)
+        list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+}
+
+// ---- Commands ----
+
+void CFullImportDialog::OnSelectAll()
+{
+    GetList()->selectAll();
+}
+
+void CFullImportDialog::OnSelectNew()
+{
+    CListCtrlX* list = GetList();
+    list->clearSelection();
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (!RowAt(row)->Candidate()->IsImportMatch())
+            RowAt(row)->setSelected(true);
+}
+
+void CFullImportDialog::OnGoTo()
+{
+    const std::vector<int> rows = GetSelectedRows();
+    if (rows.size() != 1 || !m_pHost)
+        return;
+    const CGeoPoint root = RowAt(rows.front())->Candidate()->GetRoot();
+    if (root.gridKind == 0) {
+        ShowMessageBox("Feature not in current map", "Error", MessageButtons::Ok, MessageIcon::Error);
+        return;
+    }
+    m_pHost->GoToPosition(root.north, root.east);
+}
+
+std::unique_ptr<QMenu> CFullImportDialog::CreateContextMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("ImportContext"));
+    AddMenuCommand(menu.get(), QStringLiteral("Properties"), kProperties);
+    AddMenuCommand(menu.get(), QStringLiteral("Go to"), kGoTo);
+    AddMenuCommand(menu.get(), QStringLiteral("Import"), kImport);
+    menu->addSeparator();
+    AddMenuCommand(menu.get(), QStringLiteral("Select all"), kSelectAll);
+    AddMenuCommand(menu.get(), QStringLiteral("Select new"), kSelectNew);
+    UpdateMenu(menu.get());
+    return menu;
+}
+
+void CFullImportDialog::ShowContextMenu(const QPoint& at)
+{
+    std::unique_ptr<QMenu> menu = CreateContextMenu();
+    if (QAction* chosen = menu->exec(at))
+        ExecuteCommand(CommandIdOf(chosen));
+}
+
+// ---- Closing ----
+
+void CFullImportDialog::OnCancel()
+{
+    ReleaseRows();
+    CDialogFX::OnCancel();
+}
+
+void CFullImportDialog::SaveSettings()
+{
+    if (CWinAppX* app = CWinAppX::GetApp()) {
+        app->SaveListColumns(kListRecord, GetList());
+        app->SaveWindowPlacement(kPlacementRecord, this, false);
+    }
+}

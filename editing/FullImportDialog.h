@@ -1,0 +1,116 @@
+// CFullImportDialog: the import selection. Lists the candidates of an import
+// (from a file, a database or a unit) beside the features already stored,
+// marks with "**" those that match a stored one, and stores the rows the user
+// picks as new features or as replacements, one undo step per press of
+// Import. It stays open for further picks until Close.
+#pragma once
+
+#include "foundation/DialogFX.h"
+#include "foundation/StringX.h"
+#include "geodata/geometry/GeoPoint.h"
+
+#include <memory>
+#include <vector>
+
+class CDatabaseObjectCollection;
+class CListCtrlX;
+class CMemoryTable;
+class CUserFeature;
+class QMenu;
+class QTreeWidgetItem;
+
+namespace Ui {
+class FullImportDialog;
+}
+
+namespace tarnwick {
+class IImportHost;
+}
+
+class CFullImportDialog : public CDialogFX {
+    Q_OBJECT
+public:
+    static constexpr uint32_t kTemplateId = 168;
+    // Commands of the dialog and of its context menu.
+    static constexpr int kImportButton = 1;
+    static constexpr int kCloseButton = 2;
+    static constexpr int kSelectAll = 112;
+    static constexpr int kSelectNew = 113;
+    static constexpr int kProperties = 174;
+    static constexpr int kGoTo = 175;
+    static constexpr int kImport = 176;
+    // The list columns.
+    enum Column { colType, colName, colGroup1, colGroup2, colEast, colNorth, colDistance, kColumnCount };
+
+    explicit CFullImportDialog(QWidget* parent = nullptr);
+    ~CFullImportDialog() override;
+
+    // Set by the caller before the dialog runs; none is owned.
+    void SetHost(tarnwick::IImportHost* host) { m_pHost = host; }
+    void SetUserFeaturesTable(const CMemoryTable* table) { m_pTable = table; }
+    void SetCandidates(CDatabaseObjectCollection* candidates) { m_pCandidates = candidates; }
+
+    bool UpdateData(bool saveAndValidate) override;
+    void OnCancel() override;
+    void SaveSettings() override;
+
+    // ---- The list ----
+    CListCtrlX* GetList() const;
+    int GetRowCount() const;
+    CUserFeature* GetRowCandidate(int row) const;
+    CStringX GetRowText(int row, int column) const;
+    std::vector<int> GetSelectedRows() const;
+    void SelectRows(const std::vector<int>& rows);
+    int GetSortColumn() const { return m_nSortColumn; }
+    const CGeoPoint& GetReferencePosition() const { return m_ReferencePosition; }
+    // A click on the header of the 0-based column.
+    void OnColumnClick(int column);
+
+    // ---- Commands ----
+    void OnImport();
+    void OnSelectAll();
+    void OnSelectNew();
+    void OnGoTo();
+    // The context menu with its items updated; the caller shows it.
+    std::unique_ptr<QMenu> CreateContextMenu();
+
+    CStringX GetGroup1Text() const { return m_strGroup1; }
+    CStringX GetGroup2Text() const { return m_strGroup2; }
+
+private:
+    class Row;
+
+    void RegisterCommands();
+    void InsertColumns();
+    void FillList();
+    void RefreshRows();
+    void FillGroupCombos();
+    void ReleaseRows();
+    void ShowContextMenu(const QPoint& at);
+    // The stored feature a candidate matches, with one reference; null for none.
+    CUserFeature* FindMatch(CUserFeature& candidate);
+    void SetRowTexts(Row& row, bool withPosition);
+    void Sort();
+    Row* RowAt(int row) const;
+    int SelectedCount() const;
+
+    // Steps of one press of Import.
+    struct Press;
+    bool StoreSelection(Press& press);
+    void PrepareTarget(Press& press, CUserFeature& candidate);
+    void ApplySettings(CUserFeature& target, CUserFeature& candidate);
+    void SetNewFeatureDefaults(CUserFeature& target, CUserFeature& candidate);
+    bool StoreNavRoutes(Press& press, CDatabaseObjectCollection& routes);
+    void ReportImport(const Press& press);
+
+    std::unique_ptr<Ui::FullImportDialog> m_ui;
+    CStringX m_strGroup1;
+    CStringX m_strGroup2;
+    int m_nSortColumn = 2;
+    tarnwick::IImportHost* m_pHost = nullptr;
+    bool m_bInitialised = false;
+    CDatabaseObjectCollection* m_pCandidates = nullptr;
+    const CMemoryTable* m_pTable = nullptr;
+    // The map centre when the list was filled: the distance column measures from it.
+    CGeoPoint m_ReferencePosition;
+};

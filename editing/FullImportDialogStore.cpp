@@ -1,0 +1,354 @@
+// One press of Import: the overwrite question, the features made or replaced
+// from the picked candidates, their saving as one step, and the report.
+#include "editing/FullImportDialog.h"
+
+#include "editing/ImportHost.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/ListCtrlX.h"
+#include "foundation/QuillonOptions.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
+#include "platform/MessageBox.h"
+
+#include <string>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr const char* kOverwriteQuestion =
+    "You have selected import features that could overwrite existing features.\nRespond:\n\"Yes\" to overwrite\n"
+    "\"No\" to create new features (with similar or same names)\n\"Cancel\" to cancel import";
+
+CUserFeature* AsFeature(CDatabaseObject* object)
+{
+    return dynamic_cast<CUserFeature*>(object);
+}
+
+CUserFeature* CandidateOf(const CDatabaseObjectCollection& collection, int position)
+{
+    return reinterpret_cast<CUserFeature*>(collection.GetTagAt(position));
+}
+
+void AddWithCandidate(CDatabaseObjectCollection& collection, CUserFeature* target, CUserFeature* candidate)
+{
+    const int position = collection.Add(target);
+    collection.SetTagAt(position, reinterpret_cast<intptr_t>(candidate));
+}
+
+// What a candidate was before the press, put back when the press fails.
+struct CandidateState {
+    CUserFeature* candidate;
+    uint32_t id;
+    bool matched;
+};
+
+// Copies of the features just created go into the step; each candidate
+// without an id takes the id of the feature made from it, so that it matches
+// that feature from now on (a route too: a second press replaces it).
+void RecordCreated(IImportStep& step, CDatabaseObjectCollection& created)
+{
+    for (int position = 0; position < created.GetCount(); ++position) {
+        CUserFeature* feature = AsFeature(created.GetAt(position));
+        if (!feature)
+            continue;
+        step.AddCreatedCopy(*feature);
+        CUserFeature* candidate = CandidateOf(created, position);
+        if (candidate->GetId() == 0)
+            candidate->SetId(feature->GetId());
+    }
+}
+
+} // namespace
+
+struct CFullImportDialog::Press {
+    bool replace = true;
+    std::unique_ptr<IImportStep> step;
+    int grid = 0;
+    int replacedCount = 0;
+    int createdCount = 0;
+    int lastRow = -1;
+    CDatabaseObjectCollection replaced{&CUserFeature::ClassInfo, nullptr};
+    CDatabaseObjectCollection created{&CUserFeature::ClassInfo, nullptr};
+    CDatabaseObjectCollection replacedRoutes{&CUserFeature::ClassInfo, nullptr};
+    CDatabaseObjectCollection createdRoutes{&CUserFeature::ClassInfo, nullptr};
+};
+
+void CFullImportDialog::OnImport()
+{
+    if (!m_pHost)
+        return;
+    const std::vector<int> rows = GetSelectedRows();
+    Press press;
+    for (int row : rows) {
+        if (GetRowCandidate(row)->IsImportMatch()) {
+            const MessageAnswer answer =
+                ShowMessageBox(kOverwriteQuestion, "Choose", MessageButtons::YesNoCancel, MessageIcon::Question);
+            if (answer == MessageAnswer::Cancel)
+                return;
+            press.replace = answer == MessageAnswer::Yes;
+            break;
+        }
+    }
+    UpdateData(true);
+    if (rows.empty()) {
+        // Nothing to store: no step, and the redo stack stays.
+        ShowMessageBox("No features were selected for import", "Import");
+        return;
+    }
+
+    std::vector<CandidateState> before;
+    for (int row : rows) {
+        CUserFeature* candidate = GetRowCandidate(row);
+        before.push_back({candidate, candidate->GetId(), candidate->IsImportMatch()});
+    }
+    press.grid = m_pHost->GetMapGridKind();
+    press.step = m_pHost->BeginImportStep();
+    bool stored = press.step != nullptr;
+    if (stored) {
+        for (int row : rows) {
+            PrepareTarget(press, *GetRowCandidate(row));
+            press.lastRow = row;
+        }
+        stored = StoreSelection(press) && press.step->Commit();
+    }
+    // The step ends here: committed, or everything it did taken back.
+    press.step.reset();
+    if (!stored) {
+        for (const CandidateState& state : before) {
+            state.candidate->SetId(state.id);
+            state.candidate->SetImportMatch(state.matched);
+        }
+        return;
+    }
+    ReportImport(press);
+}
+
+void CFullImportDialog::PrepareTarget(Press& press, CUserFeature& candidate)
+{
+    const bool route = candidate.GetType() == uftNavigationRoute;
+    CUserFeature* target = nullptr;
+    if (press.replace && candidate.GetId() != 0)
+        target = m_pHost->GetStoredFeature(candidate.GetId());
+    if (target) {
+        ++press.replacedCount;
+        if (!route)
+            AddWithCandidate(press.replaced, target, &candidate);
+        press.step->AddChangedCopy(*target);
+    } else {
+        target = new CUserFeature;
+        target->AddRef();
+        target->CopyFrom(&candidate);
+        target->SetId(0);
+        target->SetImportMatch(false);
+        target->SetManager(m_pHost->GetFeatureManager());
+        SetNewFeatureDefaults(*target, candidate);
+        ++press.createdCount;
+        if (!route)
+            AddWithCandidate(press.created, target, &candidate);
+    }
+
+    if (candidate.IsTrackOrRoute()) {
+        target->SetRoot(candidate.GetRoot());
+        target->SetPath(candidate.PathRef());
+        target->InvalidateBounds();
+    } else if (route) {
+        // The children are gathered again, point by point, once the other features are stored.
+        target->GetChildren()->RemoveAll();
+        target->RebuildNavRoutePath();
+        target->SetPath(CGeoPath());
+        AddWithCandidate(target->GetId() != 0 ? press.replacedRoutes : press.createdRoutes, target, &candidate);
+        target->Release();
+        return;
+    } else {
+        target->SetRoot(candidate.GetRoot());
+        target->InvalidateBounds();
+    }
+    target->SetGridKind(press.grid);
+    ApplySettings(*target, candidate);
+    target->Release();
+}
+
+// The defaults of the program options for settings a candidate left at zero.
+void CFullImportDialog::SetNewFeatureDefaults(CUserFeature& target, CUserFeature& candidate)
+{
+    const CQuillonOptions& options = m_pHost->GetImportOptions();
+    if (target.GetName().IsEmpty())
+        target.SetName(target.GetShortName());
+    if (target.GetFontSize() == 0)
+        target.SetFontSize(options.FeatureFontHeight);
+    if (target.GetFontColor() == 0)
+        target.SetFontColor(options.FeatureFontColor);
+    if (target.GetGpsColor() == 0)
+        target.SetGpsColor(options.GPSColor);
+    switch (target.GetType()) {
+    case uftTrack:
+    case uftRoute:
+        if (target.GetTrackColor() == 0)
+            target.SetTrackColor(options.TrackColor);
+        if (target.GetLineStyle() == -1)
+            target.SetLineStyle(options.LineStyle);
+        break;
+    case uftNavigationRoute:
+        if (target.GetTrackColor() == 0)
+            target.SetTrackColor(options.RouteColor);
+        if (target.GetLayout() == 0)
+            target.SetLayout(5);
+        // The points made from the children in the second pass carry these.
+        if (CDatabaseObjectCollection* children = candidate.FindChildren()) {
+            for (int index = 0; index < children->GetCount(); ++index) {
+                CUserFeature* child = AsFeature(children->GetAt(index));
+                if (!child)
+                    continue;
+                if (child->GetTrackColor() == 0)
+                    child->SetTrackColor(options.PointColor);
+                if (child->GetFontSize() == 0)
+                    child->SetFontSize(options.FeatureFontHeight);
+                if (child->GetFontColor() == 0)
+                    child->SetFontColor(options.FeatureFontColor);
+                if (child->GetGpsColor() == 0)
+                    child->SetGpsColor(options.GPSColor);
+            }
+        }
+        if (target.GetLineStyle() == -1)
+            target.SetLineStyle(options.LineStyle);
+        break;
+    default:
+        if (target.GetTrackColor() == 0)
+            target.SetTrackColor(options.PointColor);
+        break;
+    }
+}
+
+// The groups typed in the dialog, else the candidate's; the candidate's texts
+// and non-zero settings. Names and type of a replaced feature stay as stored.
+void CFullImportDialog::ApplySettings(CUserFeature& target, CUserFeature& candidate)
+{
+    if (!m_strGroup1.IsEmpty())
+        target.SetGroup1(m_strGroup1);
+    else if (!candidate.GetGroup1().IsEmpty())
+        target.SetGroup1(candidate.GetGroup1());
+    if (!m_strGroup2.IsEmpty())
+        target.SetGroup2(m_strGroup2);
+    else if (!candidate.GetGroup2().IsEmpty())
+        target.SetGroup2(candidate.GetGroup2());
+    if (!candidate.GetDescription().IsEmpty())
+        target.SetDescription(candidate.GetDescription());
+    if (!candidate.GetLink().IsEmpty())
+        target.SetLink(candidate.GetLink());
+    if (candidate.GetGpsProximity() != 0)
+        target.SetGpsProximity(candidate.GetGpsProximity());
+    if (candidate.GetSymbol() != 0)
+        target.SetSymbol(candidate.GetSymbol());
+    if (candidate.GetGpsColor() != 0)
+        target.SetGpsColor(candidate.GetGpsColor());
+    if (candidate.GetTrackColor() != 0)
+        target.SetTrackColor(candidate.GetTrackColor());
+    if (candidate.GetFontColor() != 0)
+        target.SetFontColor(candidate.GetFontColor());
+    if (candidate.GetFontSize() != 0)
+        target.SetFontSize(candidate.GetFontSize());
+}
+
+bool CFullImportDialog::StoreSelection(Press& press)
+{
+    if (!press.step->SaveFeatures(press.replaced) || !press.step->SaveFeatures(press.created))
+        return false;
+    RecordCreated(*press.step, press.created);
+    if (!StoreNavRoutes(press, press.replacedRoutes) || !StoreNavRoutes(press, press.createdRoutes))
+        return false;
+    if (!press.step->SaveFeatures(press.replacedRoutes) || !press.step->SaveFeatures(press.createdRoutes))
+        return false;
+    RecordCreated(*press.step, press.createdRoutes);
+    return true;
+}
+
+// The child points of each route: a stored point that matches is reused (and
+// its old state kept for undo), else a new point is made from the child.
+bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& routes)
+{
+    const CQuillonOptions& options = m_pHost->GetImportOptions();
+    for (int position = 0; position < routes.GetCount(); ++position) {
+        CUserFeature* target = AsFeature(routes.GetAt(position));
+        CUserFeature* candidate = CandidateOf(routes, position);
+        if (!target)
+            continue;
+        CDatabaseObjectCollection* children = candidate->FindChildren();
+        for (int index = 0; children && index < children->GetCount(); ++index) {
+            CUserFeature* child = AsFeature(children->GetAt(index));
+            if (!child)
+                continue;
+            // A nameless waypoint is known by its short name, in replaced
+            // routes as in created ones, before it is looked for.
+            if (child->GetName().IsEmpty())
+                child->SetName(child->GetShortName());
+            // A point the route holds already is passed over for the next
+            // match, so that a route visiting a place twice, imported again,
+            // finds the copy the first import made instead of making another.
+            CUserFeature* point = m_pHost->FindExistingPointExcept(*child, [target](uint32_t id) {
+                CDatabaseObjectCollection* held = target->FindChildren();
+                return held && held->FindIndex(id) >= 0;
+            });
+            const bool isNew = point == nullptr;
+            if (isNew) {
+                point = new CUserFeature;
+                point->AddRef();
+                point->CopyFrom(child);
+                point->SetId(0);
+                point->SetManager(m_pHost->GetFeatureManager());
+                if (point->GetFontSize() == 0)
+                    point->SetFontSize(options.FeatureFontHeight);
+            } else if (press.replaced.FindIndex(point->GetId()) < 0) {
+                press.step->AddChangedCopy(*point);
+            }
+            child->SetGridKind(press.grid);
+            point->SetRoot(child->GetRoot());
+            point->InvalidateBounds();
+            point->SetGridKind(press.grid);
+            if (!m_strGroup1.IsEmpty())
+                point->SetGroup1(m_strGroup1);
+            if (!m_strGroup2.IsEmpty())
+                point->SetGroup2(m_strGroup2);
+            const bool saved = press.step->SaveFeature(*point);
+            if (saved) {
+                if (isNew)
+                    press.step->AddCreatedCopy(*point);
+                target->AddChild(point);
+            }
+            point->Release();
+            if (!saved)
+                return false;
+        }
+        target->RebuildNavRoutePath();
+        if (target->PathRef().GetCount() > 0) {
+            target->SetRoot(target->PathRef().GetAt(0));
+            target->InvalidateBounds();
+        }
+        if (!m_strGroup1.IsEmpty())
+            target->SetGroup1(m_strGroup1);
+        if (!m_strGroup2.IsEmpty())
+            target->SetGroup2(m_strGroup2);
+        target->SetGridKind(press.grid);
+    }
+    return true;
+}
+
+void CFullImportDialog::ReportImport(const Press& press)
+{
+    if (press.createdCount == 0 && press.replacedCount == 0) {
+        ShowMessageBox("No features were selected for import", "Import");
+        return;
+    }
+    std::string text;
+    if (press.createdCount > 0)
+        text = std::to_string(press.createdCount) + " new feature(s) imported";
+    if (press.replacedCount > 0) {
+        if (!text.empty())
+            text += "\n";
+        text += std::to_string(press.replacedCount) + " replacement feature(s) imported";
+    }
+    RefreshRows();
+    if (press.lastRow >= 0 && press.lastRow < GetRowCount())
+        GetList()->scrollToItem(GetList()->topLevelItem(press.lastRow));
+    ShowMessageBox(text, "Information", MessageButtons::Ok, MessageIcon::Information);
+}

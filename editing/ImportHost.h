@@ -1,0 +1,62 @@
+// What the import selection dialog asks of the window that opened it (the map
+// view): options, the map's grid and centre, the matchers that find stored
+// features, and the store that keeps one press of Import as one step.
+#pragma once
+
+#include "foundation/StringX.h"
+#include "geodata/geometry/GeoPoint.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CDatabaseObjectCollection;
+class CObjectManager;
+class CQuillonOptions;
+class CUserFeature;
+
+namespace tarnwick {
+
+// One press of Import as the store sees it: one operation, one undo step.
+// Ending it without Commit takes back everything done through it.
+class IImportStep {
+public:
+    virtual ~IImportStep() = default;
+    // A copy of the stored feature as it is before the import changes it.
+    virtual void AddChangedCopy(CUserFeature& stored) = 0;
+    // A copy of a feature the import has just created.
+    virtual void AddCreatedCopy(CUserFeature& created) = 0;
+    // False when the store refused a write; the step must then be dropped.
+    virtual bool SaveFeatures(CDatabaseObjectCollection& features) = 0;
+    virtual bool SaveFeature(CUserFeature& feature) = 0;
+    virtual bool Commit() = 0;
+};
+
+class IImportHost {
+public:
+    virtual ~IImportHost() = default;
+
+    virtual const CQuillonOptions& GetImportOptions() = 0;
+    // The centre of the map shown, in its grid; the distance column measures from here.
+    virtual CGeoPoint GetMapCentrePosition() = 0;
+    // The grid kind of the map shown (0 without a map).
+    virtual int GetMapGridKind() = 0;
+    // The matchers: the stored feature a candidate stands for, with one
+    // reference added, or null.
+    virtual CUserFeature* FindExistingPoint(CUserFeature& candidate) = 0;
+    // The same, passing over the stored points whose ids the test refuses.
+    virtual CUserFeature* FindExistingPointExcept(CUserFeature& candidate,
+                                                  const std::function<bool(uint32_t)>& refuse) = 0;
+    virtual CUserFeature* FindExistingNavRoute(const CStringX& name) = 0;
+    virtual CUserFeature* FindExistingTrack(const CStringX& name) = 0;
+    // The stored feature with the id, with one reference added, or null.
+    virtual CUserFeature* GetStoredFeature(uint32_t id) = 0;
+    virtual void GoToPosition(int north, int east) = 0;
+    // The manager of the stored features (the document): a feature the
+    // import creates belongs to it, so that its stored children can be had.
+    virtual CObjectManager* GetFeatureManager() = 0;
+    // Opens one press's step; null when nothing can be stored now.
+    virtual std::unique_ptr<IImportStep> BeginImportStep() = 0;
+};
+
+} // namespace tarnwick

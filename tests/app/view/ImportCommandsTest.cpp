@@ -1,0 +1,416 @@
+// The view's import commands on a running program: files read into the
+// import selection (answered as a user would), the start-up file, another
+// database opened read-only, and the matchers over the "User features" table.
+#include "ViewFixture.h"
+
+#include "app/commands/CommandRouter.h"
+#include "app/shell/QuillonDoc.h"
+#include "editing/FullImportDialog.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/ObjectManager.h"
+#include "foundation/XmlObjectCollection.h"
+#include "foundation/XmlObjectDocument.h"
+#include "geodata/features/QuillonDatabaseManager.h"
+#include "geodata/features/UserFeature.h"
+#include "platform/FileChooser.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
+#include "support/SqliteCommandLine.h"
+#include "support/TempFolder.h"
+
+#include <QMenu>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using tarnwick::MessageBoxRequest;
+
+namespace {
+
+constexpr int kNztm = 2;
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Gpx(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n" +
+           body + "</gpx>\n";
+}
+
+std::string Waypoint(const std::string& name, double lat, double lon)
+{
+    return "<wpt lat=\"" + std::to_string(lat) + "\" lon=\"" + std::to_string(lon) + "\"><name>" + name +
+           "</name></wpt>\n";
+}
+
+// What the import selection showed when it came up; it is closed at once.
+struct Shown {
+    bool opened = false;
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+};
+
+class ImportCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.Start();
+        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    }
+    void TearDown() override { world.Stop(); }
+
+    CQuillonView& View() { return world.View(); }
+
+    // Runs the command, answering the selection by closing it.
+    Shown Run(const std::function<void()>& command)
+    {
+        Shown shown;
+        ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+            shown.opened = true;
+            for (int row = 0; row < dialog->GetRowCount(); ++row) {
+                shown.names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
+                shown.types.push_back(dialog->GetRowText(row, CFullImportDialog::colType));
+            }
+            dialog->reject();
+        });
+        command();
+        return shown;
+    }
+
+    // A feature stored through the view, with its row in the table.
+    uint32_t Store(int type, const std::string& name, const std::string& shortName, const CGeoPoint& root)
+    {
+        auto* feature = new CUserFeature;
+        feature->AddRef();
+        feature->SetType(type);
+        feature->SetName(name);
+        feature->SetShortName(shortName);
+        feature->SetRoot(root);
+        EXPECT_TRUE(View().SaveFeature(feature));
+        const uint32_t id = feature->GetId();
+        feature->Release();
+        return id;
+    }
+
+    ViewWorld world;
+    TempFolder folder;
+    MessageBoxRecorder boxes;
+};
+
+CGeoPoint Ground(int east, int north)
+{
+    CGeoPoint point;
+    EXPECT_TRUE(point.SetFromGrid(east, north, 0, 0.0, kNztm));
+    return point;
+}
+
+TEST_F(ImportCommands, TheFileKindFollowsTheEndOfTheNameAndTheFolderIsRemembered)
+{
+    const std::string gpx = folder.File("UPPER.GPX");
+    WriteText(gpx, Gpx(Waypoint("Kime", -40.9, 175.1)));
+    Shown shown = Run([&] { View().ImportFile(gpx); });
+    EXPECT_TRUE(shown.opened);
+    EXPECT_EQ(shown.names, std::vector<std::string>{"Kime"});
+    EXPECT_EQ(world.Access().ImportDirectory(), folder.Path().string());
+
+    for (const char* name : {"a.gpx.bak", "walk.tcx", "notes.txt"}) {
+        const std::string path = folder.File(name);
+        WriteText(path, Gpx(Waypoint("X", -41, 175)));
+        const size_t before = boxes.Count();
+        shown = Run([&] { View().ImportFile(path); });
+        EXPECT_FALSE(shown.opened) << name;
+        ASSERT_EQ(boxes.Count(), before + 1) << name;
+        EXPECT_EQ(boxes.Requests().back().text, "Invalid import file type");
+        EXPECT_EQ(boxes.Requests().back().caption, "Error");
+    }
+}
+
+TEST_F(ImportCommands, AWaypointWithOnlyANameIsNamedByItAndDedupDropsARepeat)
+{
+    const std::string twice = Gpx(Waypoint("TWICE", -41, 175) + Waypoint("TWICE", -41, 175) + Waypoint("OTHER", -41, 175));
+    CDatabaseObjectCollection candidates(&CUserFeature::ClassInfo, nullptr);
+    View().ParseGpxBuffer(twice.data(), twice.size(), false, candidates, true);
+    ASSERT_EQ(candidates.GetCount(), 2);
+    auto* first = dynamic_cast<CUserFeature*>(candidates.GetAt(0));
+    EXPECT_EQ(first->GetName(), "TWICE");
+    EXPECT_EQ(first->GetShortName(), "TWICE");
+    EXPECT_TRUE(CQuillonView::IsDuplicateFeature(candidates, *first));
+
+    // The same text again, as a second file on a unit: nothing new.
+    View().ParseGpxBuffer(twice.data(), twice.size(), false, candidates, true);
+    EXPECT_EQ(candidates.GetCount(), 2);
+    // Without dedup, what the user picks twice comes twice.
+    View().ParseGpxBuffer(twice.data(), twice.size(), false, candidates, false);
+    EXPECT_EQ(candidates.GetCount(), 5);
+    const std::string path = folder.File("twice.gpx");
+    WriteText(path, twice);
+    CDatabaseObjectCollection fromFile(&CUserFeature::ClassInfo, nullptr);
+    View().ParseGpxFile(path, false, fromFile, true);
+    EXPECT_EQ(fromFile.GetCount(), 2);
+}
+
+TEST_F(ImportCommands, AMalformedGpxIsReportedAndNoneOfItsFeaturesAreListed)
+{
+    const std::string path = folder.File("broken.gpx");
+    WriteText(path, Gpx(Waypoint("Fine", -41, 175) + "<wpt lat=\"-41\" lon=\"175\"><name>Cut</wpt>\n"));
+    Shown shown = Run([&] { View().ImportGpxFile(path, false); });
+    EXPECT_TRUE(shown.opened);
+    EXPECT_TRUE(shown.names.empty());
+    ASSERT_GE(boxes.Count(), 2u); // the parser's own message, then the import's
+    EXPECT_EQ(boxes.Requests().back().text,
+              "Import failed for file " + path + " due to file corruption or incorrect format");
+
+    // The reader's own refusal adds its reason on a second line.
+    const std::string noPosition = folder.File("noposition.gpx");
+    WriteText(noPosition, Gpx("<rte><name>R</name><rtept><ele>5</ele></rtept></rte>\n"));
+    Run([&] { View().ImportGpxFile(noPosition, false); });
+    const std::string text = boxes.Requests().back().text;
+    EXPECT_EQ(text.rfind("Import failed for file " + noPosition + " due to file corruption or incorrect format\n", 0),
+              0u)
+        << text;
+    EXPECT_GT(text.find('\n'), 0u);
+}
+
+TEST_F(ImportCommands, AFeatureFileOfEveryTypeIsListed)
+{
+    CXmlObjectDocument document;
+    document.SetRootName("Quillon");
+    auto* collection = document.AddCollection(new CXmlObjectCollection);
+    collection->SetTagName("UserFeatures");
+    collection->SetRowName("UserFeature");
+    CUserFeature::AddXmlColumns(*collection);
+    std::vector<std::string> expected;
+    for (int type = 0; type < kUserFeatureTypeCount; ++type) {
+        CUserFeature feature;
+        feature.SetType(type);
+        feature.SetName("F" + std::to_string(type));
+        CGeoPoint root = Ground(1750000 + type * 100, 5430000);
+        feature.SetRoot(root);
+        if (feature.IsTrackOrRoute()) {
+            CGeoPath path(kNztm);
+            path.GetPoints().push_back(root);
+            path.GetPoints().push_back(Ground(1750050 + type * 100, 5430050));
+            feature.SetPath(path);
+        }
+        feature.WriteXml(*collection->AddRow());
+        expected.push_back(UserFeatureTypeName(type));
+    }
+    const std::string path = folder.File("all.xmlf");
+    ASSERT_TRUE(document.SaveToFile(path));
+    Shown shown = Run([&] { View().ImportFile(path); });
+    ASSERT_TRUE(shown.opened);
+    std::vector<std::string> types = shown.types;
+    std::sort(types.begin(), types.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(types, expected);
+}
+
+TEST_F(ImportCommands, TheStartUpFileIsImportedOnceAndForgotten)
+{
+    const std::string path = folder.File("walk.gpx");
+    WriteText(path, Gpx(Waypoint("Start", -41, 175)));
+    View().GetDocument()->SetPathName(path);
+    Shown shown = Run([&] { View().OnImportDocumentFile(); });
+    EXPECT_EQ(shown.names, std::vector<std::string>{"Start"});
+    EXPECT_TRUE(View().GetDocument()->GetPathName().IsEmpty());
+    shown = Run([&] { View().OnImportDocumentFile(); });
+    EXPECT_FALSE(shown.opened);
+}
+
+TEST_F(ImportCommands, AnotherDatabaseIsReadWithoutBeingTouched)
+{
+    const std::string other = folder.File("other.mdb");
+    {
+        CQuillonDoc document;
+        ASSERT_TRUE(document.OpenDatabase(other));
+        for (const char* name : {"Hut A", "Hut B"}) {
+            auto* feature = new CUserFeature;
+            feature->SetName(name);
+            feature->SetRoot(Ground(1750000, 5430000));
+            feature->SetId(document.GetDatabaseManager()->NextId(1));
+            feature->AddRef();
+            ASSERT_TRUE(document.OnObjectEvent(feature, ObjectInserted));
+            feature->Release();
+        }
+    }
+    const auto before = fs::last_write_time(other);
+    const auto size = fs::file_size(other);
+    std::vector<uint32_t> ids;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        for (int row = 0; row < dialog->GetRowCount(); ++row)
+            ids.push_back(dialog->GetRowCandidate(row)->GetId());
+        dialog->reject();
+    });
+    View().ImportFromDatabase(other);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(fs::last_write_time(other), before);
+    EXPECT_EQ(fs::file_size(other), size);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // The program's own open database reads too.
+    Shown own = Run([&] { View().ImportFromDatabase(View().GetDocument()->GetDatabaseManager()->GetPath()); });
+    EXPECT_TRUE(own.opened);
+}
+
+TEST_F(ImportCommands, WhatIsNotAUsableFeatureDatabaseIsRefused)
+{
+    const std::string text = folder.File("text.mdb");
+    WriteText(text, "not a database at all, just some words\n");
+    const std::string empty = folder.File("empty.mdb");
+    WriteText(empty, "");
+    const std::string foreign = folder.File("foreign.mdb");
+    RunSqlite3(foreign, "CREATE TABLE Things(a INTEGER); INSERT INTO Things VALUES(1);");
+    const std::string missing = folder.File("gone/missing.mdb");
+    for (const std::string& path : {text, empty, foreign, missing}) {
+        const size_t before = boxes.Count();
+        Shown shown = Run([&] { View().ImportFromDatabase(path); });
+        EXPECT_FALSE(shown.opened) << path;
+        ASSERT_EQ(boxes.Count(), before + 1) << path;
+        EXPECT_EQ(boxes.Requests().back().text, "Could not import from this database");
+        EXPECT_EQ(boxes.Requests().back().caption, "Error");
+    }
+    EXPECT_EQ(fs::file_size(empty), 0u);
+    EXPECT_FALSE(fs::exists(folder.File("gone")));
+    EXPECT_EQ(RunSqlite3(foreign, "SELECT name FROM sqlite_master;"), "Things\n");
+
+    // Held by another connection's write lock.
+    const std::string locked = folder.File("locked.mdb");
+    {
+        CQuillonDoc document;
+        ASSERT_TRUE(document.OpenDatabase(locked));
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(locked.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    Shown shown = Run([&] { View().ImportFromDatabase(locked); });
+    EXPECT_FALSE(shown.opened);
+    EXPECT_EQ(boxes.Requests().back().text, "Could not import from this database");
+    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+}
+
+TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
+{
+    const CGeoPoint base = Ground(1750000, 5430000);
+    const uint32_t longName = Store(uftHut, "Kime Hut on the ridge", "KIMEHT", base); // 21 characters
+    const uint32_t shortName = Store(uftHut, "Southern", "SOUTH", Ground(1760000, 5430000));
+    const uint32_t track = Store(uftTrack, "Ridge", "RIDGE", base);
+    const uint32_t route = Store(uftNavigationRoute, "Tour", "TOUR", base);
+    struct Case {
+        const char* what;
+        std::string name;
+        CGeoPoint at;
+        uint32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"short name, long stored name, 49 m", "kimeht", Ground(1750049, 5430000), longName},
+        {"short name, long stored name, 51 m", "KIMEHT", Ground(1750051, 5430000), 0},
+        {"short name, 8 other characters, 10 m", "SOUTH", Ground(1760010, 5430000), 0},
+        {"name itself, 49 m", "southern", Ground(1760000, 5430049), shortName},
+        {"a track is no point", "Ridge", base, 0},
+    };
+    for (const Case& c : cases) {
+        CUserFeature candidate;
+        candidate.SetName(c.name);
+        candidate.SetRoot(c.at);
+        CUserFeature* found = View().FindExistingPoint(candidate);
+        EXPECT_EQ(found ? found->GetId() : 0u, c.expected) << c.what;
+        if (found)
+            found->Release();
+    }
+    auto idOf = [](CUserFeature* feature) {
+        const uint32_t id = feature ? feature->GetId() : 0;
+        if (feature)
+            feature->Release();
+        return id;
+    };
+    EXPECT_EQ(idOf(View().FindExistingTrack("RIDGE")), track);
+    EXPECT_EQ(idOf(View().FindExistingTrack("Tour")), 0u);
+    EXPECT_EQ(idOf(View().FindExistingNavRoute("tour")), route);
+    EXPECT_EQ(idOf(View().FindExistingNavRoute("Ridge")), 0u);
+}
+
+TEST_F(ImportCommands, TheUserFeaturesMenuOffersTheImportsWhileTheViewIsFree)
+{
+    tarnwick::CommandRouter& router = *world.Frame().GetRouter();
+    QMenu* menu = router.FindMenu("&User features");
+    ASSERT_NE(menu, nullptr);
+    auto state = [&] {
+        emit menu->aboutToShow();
+        return std::vector<bool>{router.GetAction(31845)->isEnabled(), router.GetAction(31843)->isEnabled(),
+                                 router.GetAction(31831)->isEnabled(), router.GetAction(31846)->isEnabled()};
+    };
+    // Import from GPS is offered too: the options search the serial ports for a Garmin unit.
+    EXPECT_EQ(state(), (std::vector<bool>{true, true, false, true}));
+    world.Access().GpsBusy() = true;
+    EXPECT_EQ(state(), (std::vector<bool>{false, false, false, false}));
+    world.Access().GpsBusy() = false;
+}
+
+TEST_F(ImportCommands, TheOpenDialogsStartInTheImportFolderAndListTheReadableKinds)
+{
+    world.Access().ImportDirectory() = folder.Path().string();
+    const std::string path = folder.File("picked.gpx");
+    WriteText(path, Gpx(Waypoint("Picked", -41, 175)));
+    std::vector<tarnwick::OpenFileRequest> asked;
+    std::optional<std::string> answer = path;
+    tarnwick::OpenFileHook previous = tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    Shown shown = Run([&] { View().OnImportFromFile(); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Open import file");
+    EXPECT_EQ(asked[0].folder, folder.Path().string());
+    EXPECT_EQ(asked[0].filters, (std::vector<std::string>{"GPX files (*.gpx)", "Tarnwick user feature files (*.xmlf)"}));
+    EXPECT_EQ(shown.names, std::vector<std::string>{"Picked"});
+
+    world.Access().ImportExtension() = "xmlf";
+    answer.reset();
+    shown = Run([&] { View().OnImportFromFile(); });
+    EXPECT_FALSE(shown.opened);
+    EXPECT_EQ(asked.back().filters, (std::vector<std::string>{"Tarnwick user feature files (*.xmlf)", "GPX files (*.gpx)"}));
+
+    world.Access().ImportDirectory() = "/elsewhere";
+    answer = folder.File("none.mdb");
+    View().OnImportFromDatabase();
+    EXPECT_EQ(asked.back().title, "Open import database");
+    EXPECT_EQ(asked.back().folder, "/elsewhere");
+    EXPECT_EQ(asked.back().filters, (std::vector<std::string>{"Database files (*.mdb)", "All Files (*)"}));
+    EXPECT_EQ(asked.back().defaultSuffix, "mdb");
+    EXPECT_EQ(world.Access().ImportDirectory(), folder.Path().string());
+    EXPECT_EQ(boxes.Requests().back().text, "Could not import from this database");
+    tarnwick::SetOpenFileHook(previous);
+}
+
+TEST(ImportCommandsStart, AGpxNamedOnTheCommandLineOpensTheSelectionAfterTheFirstUpdate)
+{
+    TempFolder folder;
+    const std::string path = folder.File("walk.gpx");
+    WriteText(path, Gpx(Waypoint("Walk start", -41, 175)));
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    std::vector<std::string> names;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        for (int row = 0; row < dialog->GetRowCount(); ++row)
+            names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
+        dialog->reject();
+    });
+    world.Start({"tarnwick", QString::fromStdString(path)});
+    EXPECT_TRUE(WaitUntil([&] { return !names.empty(); }));
+    EXPECT_EQ(names, std::vector<std::string>{"Walk start"});
+    EXPECT_TRUE(world.View().GetDocument()->GetPathName().IsEmpty());
+    world.Stop();
+}
+
+} // namespace

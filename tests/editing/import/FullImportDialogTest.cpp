@@ -1,0 +1,587 @@
+// The import selection under the offscreen platform, on a host that stands in
+// for the map view: stored features in memory, the same matcher rules and a
+// store that can be told to refuse a write. The map view's own store is
+// checked with a real database in the view's import tests.
+#include "editing/FullImportDialog.h"
+
+#include "FeatureTableFixture.h"
+#include "editing/ImportHost.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/ListCtrlX.h"
+#include "foundation/QuillonOptions.h"
+#include "foundation/WinAppX.h"
+#include "geodata/features/UserFeature.h"
+#include "platform/SettingsStore.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using tarnwick::MessageAnswer;
+
+namespace {
+
+constexpr int kNztm = 2;
+
+// NZTM ground position near Wellington, metres east and north of a base.
+CGeoPoint At(int eastOffset, int northOffset)
+{
+    CGeoPoint point;
+    EXPECT_TRUE(point.SetFromGrid(1748000 + eastOffset, 5428000 + northOffset, 0, 0.0, kNztm));
+    return point;
+}
+
+CUserFeature* NewFeature(int type, const std::string& name, const CGeoPoint& root)
+{
+    auto* feature = new CUserFeature;
+    feature->SetType(type);
+    feature->SetName(name);
+    feature->SetShortName(name.substr(0, 6));
+    feature->SetRoot(root);
+    return feature;
+}
+
+std::string RecordOf(const CUserFeature& feature)
+{
+    CByteStream stream;
+    feature.Write(stream);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+class FakeHost;
+
+// One press: saves go straight to the host's features; without a commit the
+// host is put back as it was.
+class FakeStep : public tarnwick::IImportStep {
+public:
+    explicit FakeStep(FakeHost& host);
+    ~FakeStep() override;
+    void AddChangedCopy(CUserFeature& stored) override { changed.push_back(stored.GetId()); }
+    void AddCreatedCopy(CUserFeature& created) override { this->created.push_back(created.GetId()); }
+    bool SaveFeatures(CDatabaseObjectCollection& features) override;
+    bool SaveFeature(CUserFeature& feature) override;
+    bool Commit() override
+    {
+        committed = true;
+        return true;
+    }
+
+    FakeHost& host;
+    std::map<uint32_t, std::string> before;
+    std::vector<uint32_t> changed;
+    std::vector<uint32_t> created;
+    bool committed = false;
+};
+
+class FakeHost : public tarnwick::IImportHost {
+public:
+    ~FakeHost() override
+    {
+        for (auto& [id, feature] : stored)
+            feature->Release();
+    }
+
+    uint32_t Store(CUserFeature* feature)
+    {
+        if (feature->GetId() == 0)
+            feature->SetId(nextId++);
+        if (!stored.count(feature->GetId())) {
+            feature->AddRef();
+            stored[feature->GetId()] = feature;
+        }
+        return feature->GetId();
+    }
+
+    const CQuillonOptions& GetImportOptions() override { return options; }
+    CGeoPoint GetMapCentrePosition() override { return centre; }
+    int GetMapGridKind() override { return kNztm; }
+    CUserFeature* FindExistingPoint(CUserFeature& candidate) override
+    {
+        return Find(candidate.GetName(), [&](CUserFeature& f) {
+            return !f.IsTrackOrRoute() && f.GetType() != uftNavigationRoute &&
+                   f.RootRef().SquaredChordTo(candidate.RootRef()) < 2500.0;
+        });
+    }
+    CUserFeature* FindExistingPointExcept(CUserFeature& candidate,
+                                          const std::function<bool(uint32_t)>& refuse) override
+    {
+        return Find(candidate.GetName(), [&](CUserFeature& f) {
+            return !refuse(f.GetId()) && !f.IsTrackOrRoute() && f.GetType() != uftNavigationRoute &&
+                   f.RootRef().SquaredChordTo(candidate.RootRef()) < 2500.0;
+        });
+    }
+    CUserFeature* FindExistingNavRoute(const CStringX& name) override
+    {
+        return Find(name, [](CUserFeature& f) { return f.GetType() == uftNavigationRoute; });
+    }
+    CUserFeature* FindExistingTrack(const CStringX& name) override
+    {
+        return Find(name, [](CUserFeature& f) { return f.IsTrackOrRoute(); });
+    }
+    CUserFeature* GetStoredFeature(uint32_t id) override
+    {
+        auto found = stored.find(id);
+        if (found == stored.end())
+            return nullptr;
+        found->second->AddRef();
+        return found->second;
+    }
+    void GoToPosition(int north, int east) override { goneTo.push_back({north, east}); }
+    CObjectManager* GetFeatureManager() override { return nullptr; }
+    std::unique_ptr<tarnwick::IImportStep> BeginImportStep() override
+    {
+        ++stepsBegun;
+        return std::make_unique<FakeStep>(*this);
+    }
+
+    template <typename Test> CUserFeature* Find(const CStringX& name, Test test)
+    {
+        for (auto& [id, feature] : stored)
+            if (tarnwick::EqualsNoCase(feature->GetName(), name) && test(*feature)) {
+                feature->AddRef();
+                return feature;
+            }
+        return nullptr;
+    }
+
+    CQuillonOptions options;
+    CGeoPoint centre = At(0, 0);
+    std::map<uint32_t, CUserFeature*> stored;
+    uint32_t nextId = 100;
+    int stepsBegun = 0;
+    int savesLeft = 1 << 30; // writes the store accepts before it refuses one
+    int saves = 0;
+    FakeStep* lastStep = nullptr;
+    std::vector<uint32_t> lastChanged;
+    std::vector<uint32_t> lastCreated;
+    bool lastCommitted = false;
+    std::vector<std::pair<int, int>> goneTo;
+};
+
+FakeStep::FakeStep(FakeHost& host) : host(host)
+{
+    for (auto& [id, feature] : host.stored)
+        before[id] = RecordOf(*feature);
+}
+
+FakeStep::~FakeStep()
+{
+    host.lastChanged = changed;
+    host.lastCreated = created;
+    host.lastCommitted = committed;
+    if (committed)
+        return;
+    // Taken back: features created in the step go, the others are read again.
+    for (auto it = host.stored.begin(); it != host.stored.end();) {
+        if (!before.count(it->first)) {
+            it->second->Release();
+            it = host.stored.erase(it);
+        } else {
+            CByteStream stream;
+            const std::string& bytes = before[it->first];
+            stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+            stream.SetPosition(0);
+            const uint32_t id = it->first;
+            it->second->Read(stream);
+            it->second->SetId(id);
+            ++it;
+        }
+    }
+}
+
+bool FakeStep::SaveFeatures(CDatabaseObjectCollection& features)
+{
+    for (int i = 0; i < features.GetCount(); ++i)
+        if (auto* feature = dynamic_cast<CUserFeature*>(features.GetAt(i)))
+            if (!SaveFeature(*feature))
+                return false;
+    return true;
+}
+
+bool FakeStep::SaveFeature(CUserFeature& feature)
+{
+    if (host.savesLeft-- <= 0)
+        return false;
+    ++host.saves;
+    host.Store(&feature);
+    return true;
+}
+
+class FullImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tarnwick::RedirectSettingsFolder(settings.Path().string());
+        host.options.FeatureFontHeight = 90;
+        host.options.PointColor = 0x123456;
+        host.options.TrackColor = 0x00FF00;
+        host.options.RouteColor = 0xFF0000;
+        ASSERT_TRUE(LoadFeatureTable(table, {{"A", "Huts", "Tramping", 0}, {"B", "huts", "Day walks", 0}}));
+    }
+    void TearDown() override { dialog.reset(); }
+
+    // A stored feature of the host.
+    uint32_t Stored(int type, const std::string& name, const CGeoPoint& root)
+    {
+        CUserFeature* feature = NewFeature(type, name, root);
+        feature->SetGridKind(kNztm);
+        return host.Store(feature);
+    }
+    // A candidate as the view hands it over: projected into the map's grid.
+    CUserFeature* Candidate(int type, const std::string& name, const CGeoPoint& root, bool project = true)
+    {
+        CGeoPoint position = root;
+        if (!project)
+            position.EnsureGrid(0);
+        CUserFeature* feature = NewFeature(type, name, position);
+        if (project)
+            feature->SetGridKind(kNztm);
+        candidates.Add(feature);
+        return feature;
+    }
+    CFullImportDialog& Open()
+    {
+        dialog = std::make_unique<CFullImportDialog>();
+        dialog->SetHost(&host);
+        dialog->SetUserFeaturesTable(&table);
+        dialog->SetCandidates(&candidates);
+        dialog->OnInitDialog();
+        return *dialog;
+    }
+    std::vector<std::string> Column(int column)
+    {
+        std::vector<std::string> texts;
+        for (int row = 0; row < dialog->GetRowCount(); ++row)
+            texts.push_back(dialog->GetRowText(row, column));
+        return texts;
+    }
+    std::map<int, bool> MenuState()
+    {
+        std::map<int, bool> state;
+        std::unique_ptr<QMenu> menu = dialog->CreateContextMenu();
+        for (QAction* action : menu->actions())
+            if (int id = CDialogF::CommandIdOf(action))
+                state[id] = action->isEnabled();
+        return state;
+    }
+    int RowOf(const std::string& name)
+    {
+        for (int row = 0; row < dialog->GetRowCount(); ++row)
+            if (dialog->GetRowCandidate(row)->GetName() == name)
+                return row;
+        return -1;
+    }
+
+    TempFolder settings;
+    CWinAppX app;
+    MessageBoxRecorder boxes;
+    FakeHost host;
+    CMemoryTable table{"User features"};
+    CDatabaseObjectCollection candidates{&CUserFeature::ClassInfo, nullptr};
+    std::unique_ptr<CFullImportDialog> dialog;
+};
+
+TEST_F(FullImport, FillingMarksMatchesSortsByNameAndSelectsTheLastRow)
+{
+    const uint32_t hutId = Stored(uftHut, "Kime Hut", At(0, 0));
+    Stored(uftTrack, "Ridge track", At(500, 500));
+    Candidate(uftHut, "kime hut", At(30, 0));                // within 50 m: matches
+    Candidate(uftPlace, "Kime Hut", At(100, 0));             // too far
+    Candidate(uftTrack, "Ridge track", At(2000, 0));         // tracks match by name alone
+    Candidate(uftPlace, "Off the map", At(0, 0), false);     // no grid position
+    CFullImportDialog& d = Open();
+
+    EXPECT_EQ(Column(CFullImportDialog::colName),
+              (std::vector<std::string>{"**kime hut", "**Ridge track", "Kime Hut", "Off the map"}));
+    EXPECT_EQ(Column(CFullImportDialog::colType), (std::vector<std::string>{"Hut", "Track", "Place", "Place"}));
+    EXPECT_EQ(d.GetRowCandidate(0)->GetId(), hutId);
+    EXPECT_TRUE(d.GetRowCandidate(0)->IsImportMatch());
+    EXPECT_EQ(d.GetRowCandidate(2)->GetId(), 0u);
+    EXPECT_FALSE(d.GetRowCandidate(2)->IsImportMatch());
+    EXPECT_EQ(d.GetRowText(2, CFullImportDialog::colEast), "1748100");
+    EXPECT_EQ(d.GetRowText(2, CFullImportDialog::colNorth), "5428000");
+    EXPECT_EQ(d.GetRowText(2, CFullImportDialog::colDistance), "0.1"); // 99.96 m (NZTM scale) + 50 m
+    EXPECT_EQ(d.GetRowText(1, CFullImportDialog::colDistance), "2.0");
+    EXPECT_EQ(d.GetRowText(3, CFullImportDialog::colEast), "");
+    EXPECT_EQ(d.GetRowText(3, CFullImportDialog::colDistance), "0.1");
+    EXPECT_EQ(d.GetSortColumn(), 2);
+    EXPECT_EQ(d.GetSelectedRows(), std::vector<int>{3});
+    EXPECT_EQ(d.GetList()->headerItem()->text(6), "Dist(km)");
+    EXPECT_EQ(d.GetList()->columnWidth(1), 200);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+TEST_F(FullImport, EachColumnSortsAndASecondClickReverses)
+{
+    Candidate(uftPlace, "b", At(300, -200))->SetGroup1("Zed");
+    Candidate(uftHut, "A", At(100, 300))->SetGroup1("alpha");
+    Candidate(uftTrack, "c", At(200, 100))->SetGroup2("x");
+    CFullImportDialog& d = Open();
+    struct Case {
+        int column;
+        std::vector<std::string> ascending;
+    };
+    const std::vector<Case> cases = {
+        {CFullImportDialog::colType, {"A", "b", "c"}},     // Hut, Place, Track
+        {CFullImportDialog::colName, {"A", "b", "c"}},
+        {CFullImportDialog::colGroup1, {"c", "A", "b"}},   // "", alpha, Zed
+        {CFullImportDialog::colGroup2, {"A", "b", "c"}},   // equal groups by name
+        {CFullImportDialog::colEast, {"A", "c", "b"}},
+        {CFullImportDialog::colNorth, {"b", "c", "A"}},
+        {CFullImportDialog::colDistance, {"c", "A", "b"}}, // 224, 316, 361 m
+    };
+    for (const Case& c : cases) {
+        d.OnColumnClick(c.column);
+        if (d.GetSortColumn() != c.column + 1)
+            d.OnColumnClick(c.column); // the Name column was the order already
+        EXPECT_EQ(d.GetSortColumn(), c.column + 1);
+        EXPECT_EQ(Column(CFullImportDialog::colName), c.ascending) << "column " << c.column;
+        d.OnColumnClick(c.column);
+        EXPECT_EQ(d.GetSortColumn(), -(c.column + 1));
+        std::vector<std::string> descending(c.ascending.rbegin(), c.ascending.rend());
+        if (c.column != CFullImportDialog::colGroup2)
+            EXPECT_EQ(Column(CFullImportDialog::colName), descending) << "column " << c.column;
+    }
+}
+
+TEST_F(FullImport, SelectAllSelectNewAndTheMenuItemsThatFollowTheSelection)
+{
+    Stored(uftHut, "Stored", At(0, 0));
+    Candidate(uftHut, "Stored", At(0, 10));
+    Candidate(uftPlace, "New one", At(0, 20));
+    Candidate(uftPlace, "New two", At(0, 30));
+    CFullImportDialog& d = Open();
+    using D = CFullImportDialog;
+
+    EXPECT_EQ(MenuState(), (std::map<int, bool>{{D::kProperties, false}, {D::kGoTo, true}, {D::kImport, true},
+                                                {D::kSelectAll, true}, {D::kSelectNew, true}}));
+    d.ExecuteCommand(D::kSelectAll);
+    EXPECT_EQ(d.GetSelectedRows().size(), 3u);
+    EXPECT_EQ(MenuState()[D::kGoTo], false);
+    EXPECT_EQ(MenuState()[D::kImport], true);
+    d.ExecuteCommand(D::kSelectNew);
+    EXPECT_EQ(d.GetSelectedRows(), (std::vector<int>{1, 2}));
+    d.SelectRows({});
+    EXPECT_EQ(MenuState()[D::kImport], false);
+    EXPECT_EQ(MenuState()[D::kProperties], false);
+}
+
+TEST_F(FullImport, GoToCentresOnACandidateInTheMapAndRefusesOneOutside)
+{
+    Candidate(uftPlace, "In", At(40, 60));
+    Candidate(uftPlace, "Out", At(0, 0), false);
+    CFullImportDialog& d = Open();
+    d.SelectRows({0});
+    d.ExecuteCommand(CFullImportDialog::kGoTo);
+    ASSERT_EQ(host.goneTo.size(), 1u);
+    EXPECT_EQ(host.goneTo[0], (std::pair<int, int>{5428060, 1748040}));
+    d.SelectRows({1});
+    d.ExecuteCommand(CFullImportDialog::kGoTo);
+    EXPECT_EQ(host.goneTo.size(), 1u);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, "Feature not in current map");
+    EXPECT_EQ(boxes.Requests()[0].caption, "Error");
+}
+
+TEST_F(FullImport, ImportWithNothingSelectedStoresNothingAndBeginsNoStep)
+{
+    Candidate(uftPlace, "P", At(0, 0));
+    CFullImportDialog& d = Open();
+    d.SelectRows({});
+    d.ExecuteCommand(CFullImportDialog::kImportButton);
+    EXPECT_EQ(host.stepsBegun, 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, "No features were selected for import");
+    EXPECT_EQ(boxes.Requests()[0].caption, "Import");
+}
+
+TEST_F(FullImport, CancelToTheOverwriteQuestionChangesNothing)
+{
+    Stored(uftHut, "Stored", At(0, 0));
+    Candidate(uftHut, "Stored", At(0, 10));
+    CFullImportDialog& d = Open();
+    boxes.SetAnswer(MessageAnswer::Cancel);
+    d.OnSelectAll();
+    d.OnImport();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].caption, "Choose");
+    EXPECT_EQ(boxes.Requests()[0].buttons, tarnwick::MessageButtons::YesNoCancel);
+    EXPECT_EQ(host.stepsBegun, 0);
+    EXPECT_EQ(host.stored.size(), 1u);
+}
+
+TEST_F(FullImport, YesReplacesMatchesAndNoCreatesCopiesWithTheSameNames)
+{
+    const uint32_t hutId = Stored(uftHut, "Stored", At(0, 0));
+    host.stored[hutId]->SetGroup1("Old group");
+    host.stored[hutId]->SetShortName("STORED");
+    CUserFeature* match = Candidate(uftHut, "Stored", At(0, 10));
+    match->SetDescription("from the file");
+    match->SetShortName("OTHER");
+    Candidate(uftPlace, "", At(0, 300))->SetShortName("NONAME");
+    Candidate(uftTrack, "Walk", At(0, 600))->SetPath(CGeoPath());
+    CFullImportDialog& d = Open();
+    d.OnSelectAll();
+    boxes.SetAnswer(MessageAnswer::Yes);
+    d.OnImport();
+
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Requests()[1].text, "2 new feature(s) imported\n1 replacement feature(s) imported");
+    EXPECT_EQ(boxes.Requests()[1].caption, "Information");
+    EXPECT_TRUE(host.lastCommitted);
+    EXPECT_EQ(host.lastChanged, std::vector<uint32_t>{hutId});
+    EXPECT_EQ(host.lastCreated.size(), 2u);
+    ASSERT_EQ(host.stored.size(), 3u);
+    const CUserFeature& replaced = *host.stored[hutId];
+    EXPECT_EQ(replaced.GetDescription(), "from the file");
+    EXPECT_EQ(replaced.GetShortName(), "STORED"); // names stay as stored
+    EXPECT_EQ(replaced.GetGroup1(), "Old group");
+    EXPECT_EQ(replaced.GetRoot().north, 5428010);
+    bool sawNoName = false;
+    for (auto& [id, feature] : host.stored) {
+        if (feature->GetShortName() == "NONAME") {
+            sawNoName = true;
+            EXPECT_EQ(feature->GetName(), "NONAME");
+            EXPECT_EQ(feature->GetTrackColor(), 0x123456);
+            EXPECT_EQ(feature->GetFontSize(), 120); // not zero: kept
+        }
+        if (feature->GetName() == "Walk")
+            EXPECT_EQ(feature->GetTrackColor(), 0x00FF00);
+    }
+    EXPECT_TRUE(sawNoName);
+    // Every imported candidate now matches and knows its stored feature.
+    for (int row = 0; row < d.GetRowCount(); ++row) {
+        EXPECT_NE(d.GetRowCandidate(row)->GetId(), 0u);
+        // A nameless candidate is matched by nothing: the feature made from it took its short name.
+        if (!d.GetRowCandidate(row)->GetName().IsEmpty())
+            EXPECT_EQ(d.GetRowText(row, CFullImportDialog::colName).substr(0, 2), "**");
+    }
+
+    // No: the matched candidates are stored again as new features.
+    boxes.SetAnswer(MessageAnswer::No);
+    d.OnSelectAll();
+    d.OnImport();
+    EXPECT_EQ(host.stored.size(), 6u);
+    EXPECT_EQ(boxes.Requests().back().text, "3 new feature(s) imported");
+}
+
+TEST_F(FullImport, ATypedGroupOverridesEveryImportedFeatureAndTheCombosListTheTableGroups)
+{
+    Candidate(uftPlace, "P", At(0, 0))->SetGroup1("From file");
+    CFullImportDialog& d = Open();
+    auto* group1 = d.findChild<QComboBox*>("group1Combo");
+    auto* group2 = d.findChild<QComboBox*>("group2Combo");
+    ASSERT_TRUE(group1 && group2);
+    EXPECT_EQ(group1->count(), 1); // "Huts" and "huts" are one
+    EXPECT_EQ(group2->count(), 2);
+    EXPECT_EQ(group1->currentText(), "");
+    group1->setCurrentText("Typed");
+    d.OnSelectAll();
+    d.OnImport();
+    ASSERT_EQ(host.stored.size(), 1u);
+    EXPECT_EQ(host.stored.begin()->second->GetGroup1(), "Typed");
+    EXPECT_EQ(d.GetGroup1Text(), "Typed");
+}
+
+TEST_F(FullImport, NavigationRouteChildrenReuseStoredPointsAndNamelessOnesTakeTheirShortNames)
+{
+    const uint32_t pointId = Stored(uftPlace, "WPT1", At(0, 0));
+    CUserFeature* route = Candidate(uftNavigationRoute, "Route", At(0, 0));
+    auto addChild = [&](const std::string& name, const std::string& shortName, const CGeoPoint& at) {
+        auto* child = NewFeature(uftPlace, name, at);
+        child->SetShortName(shortName);
+        route->GetChildren()->Add(child);
+    };
+    addChild("", "WPT1", At(5, 5));      // nameless: known by its short name, reuses the stored point
+    addChild("WPT2", "WPT2", At(900, 0)); // new
+    addChild("WPT1", "WPT1", At(5, 5));  // the route holds the stored point already: a new copy
+    CFullImportDialog& d = Open();
+    d.OnSelectAll();
+    d.OnImport();
+
+    EXPECT_EQ(boxes.Requests().back().text, "1 new feature(s) imported"); // children are not counted
+    EXPECT_EQ(host.lastChanged, std::vector<uint32_t>{pointId});
+    EXPECT_EQ(host.stored.size(), 4u); // the stored point, two new points, the route
+    CUserFeature* stored = nullptr;
+    for (auto& [id, feature] : host.stored)
+        if (feature->GetType() == uftNavigationRoute)
+            stored = feature;
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->GetChildren()->GetCount(), 3);
+    EXPECT_EQ(stored->GetChildren()->GetIdAt(0), pointId);
+    EXPECT_EQ(stored->GetTrackColor(), 0xFF0000);
+    EXPECT_EQ(stored->GetLayout(), 5);
+    EXPECT_EQ(host.stored[pointId]->GetRoot().east, 1748005);
+    for (auto& [id, feature] : host.stored)
+        if (feature->GetType() == uftPlace)
+            EXPECT_FALSE(feature->GetName().IsEmpty());
+
+    // Again with Yes: the second visit of WPT1 finds the copy the first press
+    // made instead of making another.
+    boxes.SetAnswer(MessageAnswer::Yes);
+    d.OnSelectAll();
+    d.OnImport();
+    EXPECT_EQ(boxes.Requests().back().text, "1 replacement feature(s) imported");
+    EXPECT_EQ(host.stored.size(), 4u);
+    ASSERT_EQ(stored->GetChildren()->GetCount(), 3);
+    EXPECT_EQ(stored->GetChildren()->GetIdAt(0), pointId);
+    EXPECT_NE(stored->GetChildren()->GetIdAt(2), pointId);
+}
+
+TEST_F(FullImport, AFailedSaveTakesThePressBackAndKeepsTheDialogOpen)
+{
+    const uint32_t hutId = Stored(uftHut, "Stored", At(0, 0));
+    const std::string before = RecordOf(*host.stored[hutId]);
+    Candidate(uftHut, "Stored", At(0, 10))->SetDescription("changed");
+    Candidate(uftPlace, "New", At(0, 500));
+    CFullImportDialog& d = Open();
+    d.OnSelectAll();
+    boxes.SetAnswer(MessageAnswer::Yes);
+    host.savesLeft = 1;
+    d.OnImport();
+
+    EXPECT_FALSE(host.lastCommitted);
+    EXPECT_EQ(host.stored.size(), 1u);
+    EXPECT_EQ(RecordOf(*host.stored[hutId]), before);
+    EXPECT_EQ(boxes.Count(), 1u); // the question only: the store reports its own failure
+    const int newRow = RowOf("New");
+    EXPECT_EQ(d.GetRowCandidate(newRow)->GetId(), 0u);
+    EXPECT_FALSE(d.GetRowCandidate(newRow)->IsImportMatch());
+    EXPECT_EQ(d.GetRowCandidate(RowOf("Stored"))->GetId(), hutId);
+
+    host.savesLeft = 1 << 30;
+    d.OnImport();
+    EXPECT_TRUE(host.lastCommitted);
+    EXPECT_EQ(host.stored.size(), 2u);
+    EXPECT_EQ(boxes.Requests().back().text, "1 new feature(s) imported\n1 replacement feature(s) imported");
+}
+
+TEST_F(FullImport, CloseReleasesTheRowsAndTheListStateAndPlacementAreKept)
+{
+    CUserFeature* candidate = Candidate(uftPlace, "P", At(0, 0));
+    Candidate(uftPlace, "Q", At(0, 0));
+    {
+        CFullImportDialog& d = Open();
+        d.GetList()->setColumnWidth(1, 321);
+        d.resize(640, 330);
+        EXPECT_EQ(candidate->GetRefCount(), 2);
+        d.reject();
+        EXPECT_EQ(candidate->GetRefCount(), 1);
+        EXPECT_EQ(d.GetRowCount(), 0);
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
+    CFullImportDialog& again = Open();
+    EXPECT_EQ(again.GetList()->columnWidth(1), 321);
+    EXPECT_EQ(again.size(), QSize(640, 330));
+}
+
+} // namespace
