@@ -86,8 +86,8 @@ std::string MakeImportGpx(size_t bytes, int& tracks)
         char name[16];
         std::snprintf(name, sizeof name, i < kMatchingCount ? "W%05d" : "N%05d", i);
         text += "<wpt lat=\"" + Fixed(LatitudeAt(i)) + "\" lon=\"" + Fixed(LongitudeAt(i)) + "\"><ele>" +
-                std::to_string(i % 900) + "</ele><name>" + name + "</name><desc>Waypoint " + std::to_string(i) +
-                " of the bench file</desc><sym>Flag</sym></wpt>\n";
+                std::to_string(i % 900) + "</ele><name>" + name +
+                "</name><cmt>A waypoint of the bench file</cmt><sym>Flag</sym></wpt>\n";
     }
     for (int r = 0; r < kRouteCount; ++r) {
         text += "<rte><name>Route " + std::to_string(r) + "</name>\n";
@@ -206,9 +206,12 @@ void BM_Read(benchmark::State& state)
         std::unique_ptr<CDatabaseObjectCollection> candidates = ReadCandidates(view, file);
         state.PauseTiming();
         peak = std::max(peak, heap.Megabytes());
-        if (candidates->GetCount() != FeatureCount(file))
-            state.SkipWithError("features lost");
+        const bool whole = candidates->GetCount() == FeatureCount(file);
         candidates.reset();
+        if (!whole) {
+            state.SkipWithError("features lost");
+            break;
+        }
         state.ResumeTiming();
     }
     Finish(state, file, peak);
@@ -240,9 +243,12 @@ void BM_ReaderFileToFeatures(benchmark::State& state)
         }
         state.PauseTiming();
         peak = std::max(peak, heap.Megabytes());
-        if (static_cast<int>(features->size()) != FeatureCount(file))
-            state.SkipWithError("features lost");
+        const bool whole = static_cast<int>(features->size()) == FeatureCount(file);
         features.reset();
+        if (!whole) {
+            state.SkipWithError("features lost");
+            break;
+        }
         state.ResumeTiming();
     }
     Finish(state, file, peak);
@@ -265,10 +271,14 @@ void BM_Match(benchmark::State& state)
         state.PauseTiming();
         peak = std::max(peak, heap.Megabytes());
         matched = MatchedRows(selection->dialog);
-        if (selection->dialog.GetRowCount() != FeatureCount(file) || matched != kMatchingCount)
-            state.SkipWithError("the list is not as expected");
+        const int rows = selection->dialog.GetRowCount();
         selection.reset();
         candidates.reset();
+        if (rows != FeatureCount(file) || matched != kMatchingCount) {
+            std::fprintf(stderr, "%d rows, %d matched\n", rows, matched);
+            state.SkipWithError("the list is not as expected");
+            break;
+        }
         state.ResumeTiming();
     }
     Finish(state, file, peak);
@@ -295,14 +305,16 @@ void BM_Save(benchmark::State& state)
         state.PauseTiming();
         peak = std::max(peak, heap.Megabytes());
         added = view.GetUserFeaturesTable().GetRowCount() - kStoredCount;
-        if (added < FeatureCount(file) - kMatchingCount)
-            state.SkipWithError("features were not stored");
         selection.reset();
         candidates.reset();
         view.OnUndo();
         QCoreApplication::processEvents();
-        if (view.GetUserFeaturesTable().GetRowCount() != kStoredCount)
-            state.SkipWithError("the undo left features behind");
+        const int left = view.GetUserFeaturesTable().GetRowCount();
+        if (added < FeatureCount(file) - kMatchingCount || left != kStoredCount) {
+            std::fprintf(stderr, "%d rows added, %d left after undo\n", added, left);
+            state.SkipWithError("the import or its undo is not as expected");
+            break;
+        }
         state.ResumeTiming();
     }
     Finish(state, file, peak);
@@ -329,10 +341,13 @@ void BM_StoreSaveCollection(benchmark::State& state)
             bench::HeapPeak heap;
             state.ResumeTiming();
             bench::AssignIds(*candidates, manager.NextId(candidates->GetCount()));
-            if (!manager.GetEngine()->SaveCollection(candidates.get(), 1))
-                state.SkipWithError("the store refused the collection");
+            const bool saved = manager.GetEngine()->SaveCollection(candidates.get(), 1);
             state.PauseTiming();
             peak = std::max(peak, heap.Megabytes());
+            if (!saved) {
+                state.SkipWithError("the store refused the collection");
+                break;
+            }
         }
         candidates.reset();
         state.ResumeTiming();
