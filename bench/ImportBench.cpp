@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -122,9 +123,18 @@ struct ImportFile {
     int tracks = 0;
 };
 
+std::unique_ptr<BenchProgram>& ProgramHolder()
+{
+    static std::unique_ptr<BenchProgram> program;
+    return program;
+}
+
 BenchProgram& Program()
 {
-    static BenchProgram program("tarnwick-import-bench", QSize(1280, 800), [](const bench::fs::path& root) {
+    std::unique_ptr<BenchProgram>& holder = ProgramHolder();
+    if (holder)
+        return *holder;
+    holder = std::make_unique<BenchProgram>("tarnwick-import-bench", QSize(1280, 800), [](const bench::fs::path& root) {
         const bench::fs::path database = root / "home" / "Documents" / "Tarnwick" / "UserFeatures.mdb";
         bench::fs::create_directories(database.parent_path());
         CQuillonDatabaseManager manager(database.string());
@@ -133,10 +143,9 @@ BenchProgram& Program()
         bench::AssignIds(*features, manager.NextId(features->GetCount()));
         manager.GetEngine()->SaveCollection(features.get(), 1);
     });
-    static const bool ready = bench::WaitForTable(*program.view, kStoredCount, 120000);
-    if (!ready)
+    if (!bench::WaitForTable(*holder->view, kStoredCount, 120000))
         std::fprintf(stderr, "the table was not built\n");
-    return program;
+    return *holder;
 }
 
 // The file of the megabytes, written once into the program's folder.
@@ -179,6 +188,16 @@ struct Selection {
         dialog.SetCandidates(&candidates);
     }
 };
+
+// The dialog's window makes Qt keep a thread-local of its own, created after
+// the program and so destroyed before it at exit; the program is therefore
+// closed by a handler registered after the first dialog has gone.
+void EndSelection(std::unique_ptr<Selection>& selection)
+{
+    selection.reset();
+    static const bool registered = std::atexit([] { ProgramHolder().reset(); }) == 0;
+    (void)registered;
+}
 
 int MatchedRows(const CFullImportDialog& dialog)
 {
@@ -272,7 +291,7 @@ void BM_Match(benchmark::State& state)
         peak = std::max(peak, heap.Megabytes());
         matched = MatchedRows(selection->dialog);
         const int rows = selection->dialog.GetRowCount();
-        selection.reset();
+        EndSelection(selection);
         candidates.reset();
         if (rows != FeatureCount(file) || matched != kMatchingCount) {
             std::fprintf(stderr, "%d rows, %d matched\n", rows, matched);
@@ -305,7 +324,7 @@ void BM_Save(benchmark::State& state)
         state.PauseTiming();
         peak = std::max(peak, heap.Megabytes());
         added = view.GetUserFeaturesTable().GetRowCount() - kStoredCount;
-        selection.reset();
+        EndSelection(selection);
         candidates.reset();
         view.OnUndo();
         QCoreApplication::processEvents();
