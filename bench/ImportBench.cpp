@@ -1,0 +1,378 @@
+// Importing a large GPX file (about 25 and 50 MB: 20,000 waypoints, 100 routes
+// of 20 points, then tracks of 2,000 points to the size) through the map view
+// into a database of 20,000 features, 5,000 of which the waypoints match.
+// Stages, each timed alone: read (the file to projected candidates) beside the
+// reader's own file-to-features time; match (the import selection filling its
+// list); save (Import of every row, answering Yes to the overwrite question,
+// taken back by Undo between runs) beside the store saving the same
+// candidates in one collection transaction into a copy of the database.
+// Each reports peak_heap_MB, the heap's growth during the timed part.
+#include "BenchProgram.h"
+#include "HeapCounting.h"
+#include "TenThousandFeatures.h"
+#include "app/view/ViewImportHost.h"
+#include "editing/FullImportDialog.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/FileMapper.h"
+#include "foundation/XmlObjectCollection.h"
+#include "foundation/XmlObjectDocument.h"
+#include "geodata/features/QuillonDatabaseManager.h"
+#include "geodata/features/UserFeature.h"
+#include "gps/GPXFileParser.h"
+#include "render/BaseQuillonViewPort.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using bench::BenchProgram;
+
+constexpr int kStoredCount = 20000;
+constexpr int kMatchingCount = 5000;
+constexpr int kWaypointCount = 20000;
+constexpr int kRouteCount = 100;
+constexpr int kRoutePoints = 20;
+constexpr int kTrackPoints = 2000;
+
+// The place of the index-th point of a 200 by 100 grid 0.002 degrees a step, inside the program's map.
+double LatitudeAt(int index) { return -41.0 - (index / 200) * 0.002; }
+double LongitudeAt(int index) { return 174.9 + (index % 200) * 0.002; }
+
+std::string Fixed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
+// The stored feature's name: the first 5,000 are named as waypoints of the file.
+std::string StoredName(int index)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, index < kMatchingCount ? "W%05d" : "S%05d", index);
+    return text;
+}
+
+std::unique_ptr<CDatabaseObjectCollection> StoredFeatures()
+{
+    auto features = std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
+    for (int i = 0; i < kStoredCount; ++i) {
+        auto* feature = new CUserFeature;
+        feature->SetType(uftHut);
+        feature->SetName(StoredName(i));
+        feature->SetShortName(StoredName(i));
+        feature->SetGroup1(i % 2 ? "Tararua" : "Ruahine");
+        // The stored points that are not matched lie half a step away from the file's.
+        const double shift = i < kMatchingCount ? 0.0 : 0.001;
+        feature->SetRoot(bench::PointAt(LatitudeAt(i) - shift, LongitudeAt(i) + shift, i % 900, 0));
+        features->Add(feature);
+    }
+    return features;
+}
+
+// The file: waypoints (the first 5,000 at the place and name of a stored
+// point), routes, then tracks until the text reaches the size.
+std::string MakeImportGpx(size_t bytes, int& tracks)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    for (int i = 0; i < kWaypointCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, i < kMatchingCount ? "W%05d" : "N%05d", i);
+        text += "<wpt lat=\"" + Fixed(LatitudeAt(i)) + "\" lon=\"" + Fixed(LongitudeAt(i)) + "\"><ele>" +
+                std::to_string(i % 900) + "</ele><name>" + name +
+                "</name><cmt>A waypoint of the bench file</cmt><sym>Flag</sym></wpt>\n";
+    }
+    for (int r = 0; r < kRouteCount; ++r) {
+        text += "<rte><name>Route " + std::to_string(r) + "</name>\n";
+        for (int p = 0; p < kRoutePoints; ++p) {
+            const int at = (r * 37 + p * 11) % 20000;
+            text += "<rtept lat=\"" + Fixed(LatitudeAt(at) - 0.0005) + "\" lon=\"" + Fixed(LongitudeAt(at)) +
+                    "\"><name>R" + std::to_string(r) + "-" + std::to_string(p) + "</name></rtept>\n";
+        }
+        text += "</rte>\n";
+    }
+    tracks = 0;
+    while (text.size() + 40 < bytes) {
+        text += "<trk><name>Track " + std::to_string(tracks) + "</name><trkseg>\n";
+        for (int p = 0; p < kTrackPoints; ++p) {
+            char point[200];
+            std::snprintf(point, sizeof point,
+                          "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%.1f</ele><time>2024-01-%02dT%02d:%02d:%02dZ</time>"
+                          "</trkpt>\n",
+                          -41.0 - tracks * 0.0007 - p * 0.00002, 174.9 + p * 0.00003, 100.0 + p % 300 * 0.5,
+                          1 + tracks % 28, p / 3600 % 24, p / 60 % 60, p % 60);
+            text += point;
+        }
+        text += "</trkseg></trk>\n";
+        ++tracks;
+    }
+    return text + "</gpx>\n";
+}
+
+struct ImportFile {
+    std::string path;
+    int64_t bytes = 0;
+    int tracks = 0;
+};
+
+std::unique_ptr<BenchProgram>& ProgramHolder()
+{
+    static std::unique_ptr<BenchProgram> program;
+    return program;
+}
+
+BenchProgram& Program()
+{
+    std::unique_ptr<BenchProgram>& holder = ProgramHolder();
+    if (holder)
+        return *holder;
+    holder = std::make_unique<BenchProgram>("tarnwick-import-bench", QSize(1280, 800), [](const bench::fs::path& root) {
+        const bench::fs::path database = root / "home" / "Documents" / "Tarnwick" / "UserFeatures.mdb";
+        bench::fs::create_directories(database.parent_path());
+        CQuillonDatabaseManager manager(database.string());
+        manager.Open();
+        std::unique_ptr<CDatabaseObjectCollection> features = StoredFeatures();
+        bench::AssignIds(*features, manager.NextId(features->GetCount()));
+        manager.GetEngine()->SaveCollection(features.get(), 1);
+    });
+    if (!bench::WaitForTable(*holder->view, kStoredCount, 120000))
+        std::fprintf(stderr, "the table was not built\n");
+    return *holder;
+}
+
+// The file of the megabytes, written once into the program's folder.
+const ImportFile& FileOf(int megabytes)
+{
+    static std::map<int, ImportFile> files;
+    ImportFile& file = files[megabytes];
+    if (file.path.empty()) {
+        const std::string text = MakeImportGpx(static_cast<size_t>(megabytes) << 20, file.tracks);
+        file.path = (Program().root / ("import" + std::to_string(megabytes) + ".gpx")).string();
+        std::ofstream(file.path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.bytes = static_cast<int64_t>(text.size());
+    }
+    return file;
+}
+
+int FeatureCount(const ImportFile& file)
+{
+    return kWaypointCount + kRouteCount + file.tracks;
+}
+
+std::unique_ptr<CDatabaseObjectCollection> ReadCandidates(CQuillonView& view, const ImportFile& file)
+{
+    auto candidates = std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
+    view.ParseGpxFile(file.path, false, *candidates, false);
+    if (CBaseQuillonViewPort* port = view.GetViewPort())
+        port->ProjectFeatures(candidates.get());
+    return candidates;
+}
+
+// The import selection over the candidates, as the view runs it, not yet filled.
+struct Selection {
+    tarnwick::ViewImportHost host;
+    CFullImportDialog dialog;
+
+    Selection(CQuillonView& view, CDatabaseObjectCollection& candidates) : host(view), dialog(&view)
+    {
+        dialog.SetHost(&host);
+        dialog.SetUserFeaturesTable(&view.GetUserFeaturesTable());
+        dialog.SetCandidates(&candidates);
+    }
+};
+
+// The dialog's window makes Qt keep a thread-local of its own, created after
+// the program and so destroyed before it at exit; the program is therefore
+// closed by a handler registered after the first dialog has gone.
+void EndSelection(std::unique_ptr<Selection>& selection)
+{
+    selection.reset();
+    static const bool registered = std::atexit([] { ProgramHolder().reset(); }) == 0;
+    (void)registered;
+}
+
+int MatchedRows(const CFullImportDialog& dialog)
+{
+    int matched = 0;
+    for (int row = 0; row < dialog.GetRowCount(); ++row)
+        matched += dialog.GetRowCandidate(row)->IsImportMatch() ? 1 : 0;
+    return matched;
+}
+
+void Finish(benchmark::State& state, const ImportFile& file, double peakMegabytes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.bytes);
+    state.counters["peak_heap_MB"] = peakMegabytes;
+    state.counters["file_MB"] = static_cast<double>(file.bytes) / (1 << 20);
+}
+
+// args: the file's megabytes.
+void BM_Read(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        bench::HeapPeak heap;
+        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadCandidates(view, file);
+        state.PauseTiming();
+        peak = std::max(peak, heap.Megabytes());
+        const bool whole = candidates->GetCount() == FeatureCount(file);
+        candidates.reset();
+        if (!whole) {
+            state.SkipWithError("features lost");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    Finish(state, file, peak);
+}
+BENCHMARK(BM_Read)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: the reader alone, from the file to user features.
+void BM_ReaderFileToFeatures(benchmark::State& state)
+{
+    const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        bench::HeapPeak heap;
+        auto features = std::make_unique<std::vector<std::unique_ptr<CUserFeature>>>();
+        {
+            CFileMapper mapped(file.path);
+            CXmlObjectDocument document;
+            CGPXFileParser reader(&document);
+            if (!reader.Parse(reinterpret_cast<const char*>(mapped.GetCurrentPointer()),
+                              static_cast<size_t>(mapped.GetSize())))
+                state.SkipWithError("parse failed");
+            for (int c = 0; c < document.GetCollections().GetSize(); ++c) {
+                const CXmlObjectCollection& rows = *document.GetCollections().GetAt(c);
+                for (int r = 0; r < rows.GetCount(); ++r) {
+                    features->push_back(std::make_unique<CUserFeature>());
+                    features->back()->ReadXml(*rows.GetAt(r));
+                }
+            }
+        }
+        state.PauseTiming();
+        peak = std::max(peak, heap.Megabytes());
+        const bool whole = static_cast<int>(features->size()) == FeatureCount(file);
+        features.reset();
+        if (!whole) {
+            state.SkipWithError("features lost");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    Finish(state, file, peak);
+}
+BENCHMARK(BM_ReaderFileToFeatures)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Match(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
+    double peak = 0;
+    int matched = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadCandidates(view, file);
+        auto selection = std::make_unique<Selection>(view, *candidates);
+        bench::HeapPeak heap;
+        state.ResumeTiming();
+        selection->dialog.UpdateData(false);
+        state.PauseTiming();
+        peak = std::max(peak, heap.Megabytes());
+        matched = MatchedRows(selection->dialog);
+        const int rows = selection->dialog.GetRowCount();
+        EndSelection(selection);
+        candidates.reset();
+        if (rows != FeatureCount(file) || matched != kMatchingCount) {
+            std::fprintf(stderr, "%d rows, %d matched\n", rows, matched);
+            state.SkipWithError("the list is not as expected");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    Finish(state, file, peak);
+    state.counters["matched"] = matched;
+}
+BENCHMARK(BM_Match)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Save(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
+    double peak = 0;
+    int added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadCandidates(view, file);
+        auto selection = std::make_unique<Selection>(view, *candidates);
+        selection->dialog.UpdateData(false);
+        selection->dialog.OnSelectAll();
+        view.GetUndoStack().Clear();
+        bench::HeapPeak heap;
+        state.ResumeTiming();
+        selection->dialog.OnImport(); // the overwrite question is answered Yes
+        state.PauseTiming();
+        peak = std::max(peak, heap.Megabytes());
+        added = view.GetUserFeaturesTable().GetRowCount() - kStoredCount;
+        EndSelection(selection);
+        candidates.reset();
+        view.OnUndo();
+        QCoreApplication::processEvents();
+        const int left = view.GetUserFeaturesTable().GetRowCount();
+        if (added < FeatureCount(file) - kMatchingCount || left != kStoredCount) {
+            std::fprintf(stderr, "%d rows added, %d left after undo\n", added, left);
+            state.SkipWithError("the import or its undo is not as expected");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    Finish(state, file, peak);
+    state.counters["rows_added"] = added;
+}
+BENCHMARK(BM_Save)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: the same candidates given ids and saved by the store in one
+// collection transaction into a copy of the database.
+void BM_StoreSaveCollection(benchmark::State& state)
+{
+    BenchProgram& program = Program();
+    const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
+    const bench::fs::path copy = program.root / "reference.mdb";
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadCandidates(*program.view, file);
+        bench::fs::remove(copy);
+        bench::fs::copy_file(program.DatabasePath(), copy);
+        {
+            CQuillonDatabaseManager manager(copy.string());
+            manager.Open();
+            bench::HeapPeak heap;
+            state.ResumeTiming();
+            bench::AssignIds(*candidates, manager.NextId(candidates->GetCount()));
+            const bool saved = manager.GetEngine()->SaveCollection(candidates.get(), 1);
+            state.PauseTiming();
+            peak = std::max(peak, heap.Megabytes());
+            if (!saved) {
+                state.SkipWithError("the store refused the collection");
+                break;
+            }
+        }
+        candidates.reset();
+        state.ResumeTiming();
+    }
+    Finish(state, file, peak);
+}
+BENCHMARK(BM_StoreSaveCollection)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
