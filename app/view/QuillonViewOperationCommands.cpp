@@ -141,7 +141,6 @@ void CQuillonView::OnNewTrack()
                 m_pContextFeature->Release();
             m_pContextFeature = track;
             track->AddRef();
-            // Drawing the new track starts here once the mouse tools are built.
             PushUndoForFeature(track, ukNew)->AddCreatedCopy(track);
         }
         stored = scope.End();
@@ -149,6 +148,9 @@ void CQuillonView::OnNewTrack()
     ReleaseSelection(held, !stored);
     MoveMarker(0, 0);
     update();
+    // The new track is drawn at once, once it is safely stored.
+    if (stored && m_pContextFeature == track)
+        StartDrawing();
     track->Release();
 }
 

@@ -756,6 +756,9 @@ TEST_F(FeatureOperations, NewTrackIsSavedWithItsStepAndDefaults)
     EXPECT_EQ(GridOf(*track), (std::vector<CGroundPoint>{{5456000, 1744000}}));
     EXPECT_EQ(StoredRecords(path).at(track->GetId()), RecordOf(*track));
     EXPECT_EQ(StepNames(view.GetUndoStack()), (std::vector<std::string>{"5:track"}));
+    // Drawing starts on the new track; taking the track back ends it.
+    EXPECT_TRUE(view.IsDrawing());
+    EXPECT_EQ(view.GetEditFeature(), track);
     ExpectUndoRedo(before);
 }
 
