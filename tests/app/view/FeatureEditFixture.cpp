@@ -27,6 +27,15 @@ std::string DatabasePath(const ShellEnvironment& world)
     return world.Documents() + "/Tarnwick/UserFeatures.mdb";
 }
 
+bool StartWithStoredFeatures(ViewWorld& world, const std::vector<CUserFeature*>& features, std::string& path)
+{
+    path = DatabasePath(world.Environment());
+    if (!features.empty())
+        StoreBeforeStart(path, features);
+    world.Start();
+    return WaitUntil([&] { return world.View().GetUserFeaturesTable().GetColumnCount() == 18; });
+}
+
 CUserFeature* MakePoint(const std::string& name, CGroundPoint at, int type)
 {
     auto* feature = new CUserFeature;

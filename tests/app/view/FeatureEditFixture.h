@@ -27,6 +27,10 @@ CUserFeature* MakeNavRoute(const std::string& name, const std::vector<CUserFeatu
 // gets its id.
 void StoreBeforeStart(const std::string& path, const std::vector<CUserFeature*>& features);
 
+// Stores the features into the world's database, starts the program and
+// waits for its "User features" table; false when the table never came.
+bool StartWithStoredFeatures(ViewWorld& world, const std::vector<CUserFeature*>& features, std::string& path);
+
 // Every row of the file (id, stored record bytes), read by a connection of
 // the test's own.
 std::map<uint32_t, std::string> StoredRecords(const std::string& path);

@@ -57,11 +57,7 @@ class SearchView : public ::testing::Test {
 protected:
     void Start(const std::vector<CUserFeature*>& stored = {})
     {
-        path = DatabasePath(world.Environment());
-        if (!stored.empty())
-            StoreBeforeStart(path, stored);
-        world.Start();
-        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+        ASSERT_TRUE(StartWithStoredFeatures(world, stored, path));
     }
     CQuillonView& View() { return world.View(); }
     std::string ProgramFile(const char* name) { return world.ProgramFolder() + "/" + name; }

@@ -41,11 +41,7 @@ class UndoRedo : public ::testing::Test {
 protected:
     void Start(const std::vector<CUserFeature*>& stored = {})
     {
-        path = DatabasePath(world.Environment());
-        if (!stored.empty())
-            StoreBeforeStart(path, stored);
-        world.Start();
-        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+        ASSERT_TRUE(StartWithStoredFeatures(world, stored, path));
     }
     CQuillonView& View() { return world.View(); }
     CQuillonDoc& Document() { return *world.App().GetDocument(); }
