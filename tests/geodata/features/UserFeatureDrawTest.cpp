@@ -2,7 +2,7 @@
 // their place and colour, transparency, line widths per style, dashes,
 // dubious segments, end marks, label sides, and drawing on worker threads.
 // One sheet of everything is written as "user-feature-drawing.png" in the
-// working folder for a person to look at.
+// temporary folder for a person to look at.
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/FakeFeatureViewport.h"
@@ -323,7 +323,7 @@ TEST(UserFeatureDraw, WorkerThreadsDrawTheSameSheet)
         thread.join();
     for (const QImage& image : there)
         EXPECT_EQ(image, here);
-    const std::string sheet = (std::filesystem::current_path() / "user-feature-drawing.png").string();
+    const std::string sheet = (std::filesystem::temp_directory_path() / "user-feature-drawing.png").string();
     EXPECT_TRUE(here.save(QString::fromStdString(sheet)));
     std::cout << "The drawn sheet: " << sheet << std::endl;
 }
