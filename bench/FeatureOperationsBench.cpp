@@ -8,7 +8,7 @@
 #include "TenThousandFeatures.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 #include "foundation/ByteStream.h"
 #include "geodata/tables/MemoryTable.h"
 #include "support/SeriesTableWriter.h"

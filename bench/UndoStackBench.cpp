@@ -7,7 +7,7 @@
 #include "BenchProgram.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
-#include "app/undo/UndoStack.h"
+#include "editing/UndoStack.h"
 #include "foundation/ByteStream.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/UserFeature.h"

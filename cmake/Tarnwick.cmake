@@ -27,6 +27,17 @@ function(tarnwick_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  tarnwick_precompile_common_headers(${target})
+endfunction()
+
+# Every library reaches Qt's Widgets through the platform layer; parsing these
+# headers once per library, not once per file, takes most of the build's time.
+function(tarnwick_precompile_common_headers target)
+  if(TARNWICK_PCH)
+    target_precompile_headers(${target} PRIVATE <QtCore/QObject> <QtCore/QString> <QtGui/QImage> <QtGui/QPainter>
+                              <QtWidgets/QWidget> <algorithm> <functional> <map> <memory> <mutex> <string>
+                              <vector>)
+  endif()
 endfunction()
 
 # tarnwick_test_folder(<folder> DEPS <libs...>)

@@ -2,7 +2,7 @@
 
 #include "ui_BaseUserFeatureProperties.h"
 
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 #include "editing/FeatureDialogHost.h"
 #include "editing/FeatureGroupLists.h"
 #include "foundation/DialogPrompts.h"

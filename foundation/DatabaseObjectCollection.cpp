@@ -422,13 +422,13 @@ void CDatabaseObjectCollection::Remove(CDatabaseObject* object)
 
 void CDatabaseObjectCollection::RemoveAll()
 {
-    std::vector<ObjectEntry*> slots;
-    slots.swap(m_slots);
+    std::vector<ObjectEntry*> entries;
+    entries.swap(m_slots);
     m_index.clear();
     m_liveTree.clear();
     m_tombstones = 0;
     m_mayHaveDuplicates = false;
-    for (ObjectEntry* entry : slots) {
+    for (ObjectEntry* entry : entries) {
         if (!entry)
             continue;
         if (entry->object)

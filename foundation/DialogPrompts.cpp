@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QValidator>
 #include <charconv>
+#include <cctype>
+#include <cmath>
 
 namespace tarnwick {
 namespace {
@@ -12,6 +14,15 @@ namespace {
 bool IsBlank(char ch)
 {
     return ch == ' ' || ch == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 std::string Substitute(std::string text, std::string_view marker, const std::string& value)
@@ -52,10 +63,7 @@ private:
 
 std::optional<int32_t> ParseIntegerField(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
+    text = TrimBlanks(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -70,6 +78,24 @@ std::optional<int32_t> ParseIntegerField(std::string_view text)
     if (error != std::errc() || end != text.data() + text.size() || magnitude > limit)
         return std::nullopt;
     return static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+}
+
+std::optional<double> ParseNumberField(std::string_view text)
+{
+    text = TrimBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // Digits or a point first: from_chars would also take "inf" and "nan".
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+        return std::nullopt;
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
 }
 
 void LimitTyping(QLineEdit* edit, int maximum)
@@ -99,6 +125,11 @@ std::string MaxCharactersPrompt(int maximum)
     return Substitute("Enter no more than %1 characters.", "%1", std::to_string(maximum));
 }
 
+std::string NumberPrompt()
+{
+    return "Enter a number.";
+}
+
 void FailField(QWidget* control, const std::string& prompt)
 {
     ShowMessageBox(prompt, kPromptCaption, MessageButtons::Ok, MessageIcon::Warning);
@@ -124,6 +155,14 @@ std::optional<int32_t> CheckIntegerField(QLineEdit* edit, int32_t minimum, int32
         FailField(edit, IntegerRangePrompt(minimum, maximum));
         return std::nullopt;
     }
+    return value;
+}
+
+std::optional<double> CheckNumberField(QLineEdit* edit)
+{
+    std::optional<double> value = ParseNumberField(edit->text().toStdString());
+    if (!value)
+        FailField(edit, NumberPrompt());
     return value;
 }
 

@@ -1,6 +1,7 @@
 // The checks every dialog makes of what was typed into its fields, with the
 // prompts the user sees when one fails: "Enter an integer.", "Enter an
-// integer between %1 and %2." and "Enter no more than %1 characters.". A
+// integer between %1 and %2.", "Enter a number." and "Enter no more than %1
+// characters.". A
 // failed check says so in a message box with the program's caption, puts the
 // focus on the field (its text selected) and gives false; the dialog stays open.
 #pragma once
@@ -23,6 +24,12 @@ inline constexpr const char* kPromptCaption = "Tarnwick";
 // and decimal digits, nothing else, within 32 bits. Nothing for any other text.
 std::optional<int32_t> ParseIntegerField(std::string_view text);
 
+// A number as a dialog field holds it: blanks around it, an optional sign,
+// decimal digits with an optional point and exponent, in C's form whatever the
+// locale ("2.5", "-1e3"). Nothing for any other text, and for "nan", "inf" or
+// a value beyond a double's range.
+std::optional<double> ParseNumberField(std::string_view text);
+
 // Characters as the user counts them (a character beyond 16 bits is one).
 int FieldCharacterCount(const QString& text);
 
@@ -35,6 +42,7 @@ void LimitTyping(QLineEdit* edit, int maximum);
 std::string IntegerPrompt();
 std::string IntegerRangePrompt(int32_t minimum, int32_t maximum);
 std::string MaxCharactersPrompt(int maximum);
+std::string NumberPrompt();
 
 // Shows the prompt and moves the focus to the control.
 void FailField(QWidget* control, const std::string& prompt);
@@ -43,6 +51,8 @@ void FailField(QWidget* control, const std::string& prompt);
 std::optional<int32_t> CheckIntegerField(QLineEdit* edit);
 // The same within minimum..maximum (both included).
 std::optional<int32_t> CheckIntegerField(QLineEdit* edit, int32_t minimum, int32_t maximum);
+// The field's number; after the prompt "Enter a number.", nothing.
+std::optional<double> CheckNumberField(QLineEdit* edit);
 // False, after the prompt, when the field holds more than maximum characters.
 bool CheckFieldLength(QLineEdit* edit, int maximum);
 

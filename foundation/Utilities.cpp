@@ -205,7 +205,7 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern)
 {
     if (WildcardMatch(name, pattern))
         return true;
-    // As on the original platform, a closing ".*" also matches names without a dot ("*.*" matches all).
+    // A closing ".*" also matches names without a dot, so "*.*" matches every name.
     if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
         return WildcardMatch(name, pattern.substr(0, pattern.size() - 2));
     return false;

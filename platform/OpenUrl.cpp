@@ -1,5 +1,7 @@
 #include "platform/OpenUrl.h"
 
+#include "platform/MessageBox.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 #include <mutex>
@@ -27,6 +29,54 @@ OpenUrlHook SetOpenUrlHook(OpenUrlHook hook)
     std::lock_guard lock(g_hookMutex);
     std::swap(g_hook, hook);
     return hook;
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    return QString::fromStdString(text).startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+bool IsWebLink(const std::string& text)
+{
+    for (const char* scheme : {"http://", "https://", "ftp://", "mailto:"})
+        if (StartsWithNoCase(text, scheme))
+            return true;
+    return false;
+}
+
+// A text with a scheme of two letters or more is a URL; anything else ("/home/x.jpg",
+// "C:\\x", a bare name) is taken as a local file.
+bool HasScheme(const std::string& text)
+{
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    return url.isValid() && url.scheme().size() >= 2;
+}
+
+} // namespace
+
+bool OpenUrlSafely(const std::string& text)
+{
+    const std::string link = Trimmed(text);
+    if (link.empty())
+        return false;
+    if (IsWebLink(link))
+        return OpenUrl(link);
+    if (StartsWithNoCase(link, "www."))
+        return OpenUrl("http://" + link);
+    if (ShowMessageBox("Open " + link + "?", "Warning", MessageButtons::YesNo, MessageIcon::Warning) !=
+        MessageAnswer::Yes)
+        return false;
+    return OpenUrl(HasScheme(link) ? link : FileUrl(link));
 }
 
 std::string FileUrl(const std::string& path, const std::string& fragment)

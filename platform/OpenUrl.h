@@ -17,6 +17,13 @@ bool OpenUrl(const std::string& url);
 // hook restores the desktop. Returns the previous hook.
 OpenUrlHook SetOpenUrlHook(OpenUrlHook hook);
 
+// Opens a feature's link, which may come from an imported file. Web and mail
+// links (http, https, ftp, mailto) open at once, and a text starting "www."
+// as an http link. Anything else (a path, a file: URL, another scheme) could
+// run a program, so it opens only after the user answers Yes to "Open <text>?".
+// False when the text is empty, the user says No or nothing could open it.
+bool OpenUrlSafely(const std::string& text);
+
 // The file:// URL of a local file, with an optional fragment ("#..." left out when empty).
 std::string FileUrl(const std::string& path, const std::string& fragment = {});
 

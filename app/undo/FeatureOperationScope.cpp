@@ -1,7 +1,7 @@
 #include "app/undo/FeatureOperationScope.h"
 
 #include "app/shell/QuillonDoc.h"
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 #include "app/view/QuillonView.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/SQLiteSavepoint.h"

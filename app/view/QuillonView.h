@@ -7,7 +7,7 @@
 // the map by keys, wheel, history, go-to and a switch of series.
 #pragma once
 
-#include "app/undo/UndoStack.h"
+#include "editing/UndoStack.h"
 #include "foundation/CommandTarget.h"
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"

@@ -6,7 +6,7 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ObjectManager.h"
 #include "geodata/features/UserFeature.h"

@@ -7,7 +7,7 @@
 #include "app/shell/QuillonDoc.h"
 #include "app/shell/MainFrame.h"
 #include "app/undo/FeatureOperationScope.h"
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 #include "foundation/CommandUpdate.h"
 #include "foundation/ObjectManager.h"
 #include "geodata/features/UserFeature.h"

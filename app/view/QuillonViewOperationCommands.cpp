@@ -6,7 +6,7 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 #include "foundation/CommandUpdate.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"

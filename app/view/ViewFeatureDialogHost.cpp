@@ -1,7 +1,7 @@
 // The map view answering the user-feature dialogs.
 #include "app/view/ViewFeatureDialogHost.h"
 
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 #include "app/view/QuillonView.h"
 #include "geodata/features/UserFeature.h"
 

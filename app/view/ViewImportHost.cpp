@@ -2,7 +2,7 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 #include "app/view/QuillonView.h"
 #include "geodata/features/UserFeature.h"
 

@@ -52,8 +52,27 @@ TEST(DialogPrompts, IntegerFieldsAreSignedDecimalNumbersWithin32Bits)
         EXPECT_EQ(tarnwick::ParseIntegerField(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(DialogPrompts, NumberFieldsAreFiniteNumbersInCForm)
+{
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"0", 0.0},        {"2.5", 2.5},         {" -12.25\t", -12.25}, {"+3", 3.0},
+        {".5", 0.5},       {"5.", 5.0},          {"1e3", 1000.0},        {"-2.5E-1", -0.25},
+        {"1e", {}},        {"2,5", {}},          {"abc", {}},            {"", {}},
+        {"  ", {}},        {"-", {}},            {".", {}},              {"nan", {}},
+        {"NaN", {}},       {"inf", {}},          {"-inf", {}},           {"infinity", {}},
+        {"1e999", {}},     {"0x10", {}},         {"1 2", {}},            {"--1", {}},
+        {"12 km", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tarnwick::ParseNumberField(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(DialogPrompts, PromptTextsNameTheirLimits)
 {
+    EXPECT_EQ(tarnwick::NumberPrompt(), "Enter a number.");
     EXPECT_EQ(tarnwick::IntegerPrompt(), "Enter an integer.");
     EXPECT_EQ(tarnwick::IntegerRangePrompt(30, 500), "Enter an integer between 30 and 500.");
     EXPECT_EQ(tarnwick::IntegerRangePrompt(-5, 0), "Enter an integer between -5 and 0.");
@@ -92,6 +111,18 @@ TEST_F(PromptWindow, AFailedCheckPromptsWithTheProgramCaptionAndFocusesTheFieldW
     EXPECT_EQ(QApplication::focusWidget(), second);
     EXPECT_EQ(second->selectedText(), "12x");
     EXPECT_EQ(second->text(), "12x");
+}
+
+TEST_F(PromptWindow, ANumberCheckPromptsAndKeepsTheFocusOnTheField)
+{
+    second->setText("inf");
+    EXPECT_FALSE(tarnwick::CheckNumberField(second));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, "Enter a number.");
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    second->setText("2.5");
+    EXPECT_EQ(tarnwick::CheckNumberField(second), 2.5);
+    EXPECT_EQ(boxes.Count(), 1u);
 }
 
 TEST_F(PromptWindow, RangeChecksComeAfterTheIntegerCheck)

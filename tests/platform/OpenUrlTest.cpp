@@ -1,6 +1,8 @@
 // URLs handed to the desktop, or to a test's hook in its place.
 #include "platform/OpenUrl.h"
 
+#include "support/MessageBoxRecorder.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -34,4 +36,48 @@ TEST(OpenUrl, FileUrlsOfLocalPages)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileUrl(c.path, c.fragment), c.expected) << c.path;
+}
+
+TEST(OpenUrl, FeatureLinksOpenAtOnceOnlyForWebAndMailSchemes)
+{
+    const struct {
+        const char* text;
+        tarnwick::MessageAnswer answer; // to "Open <text>?"
+        const char* opened;             // nullptr: nothing opened
+        bool asked;
+    } cases[] = {
+        {"https://example.org/hut", tarnwick::MessageAnswer::No, "https://example.org/hut", false},
+        {"HTTP://example.org", tarnwick::MessageAnswer::No, "HTTP://example.org", false},
+        {"ftp://example.org/maps", tarnwick::MessageAnswer::No, "ftp://example.org/maps", false},
+        {"mailto:ranger@example.org", tarnwick::MessageAnswer::No, "mailto:ranger@example.org", false},
+        {" www.example.org ", tarnwick::MessageAnswer::No, "http://www.example.org", false},
+        {"/home/kiri/run.sh", tarnwick::MessageAnswer::No, nullptr, true},
+        {"/home/kiri/run.sh", tarnwick::MessageAnswer::Yes, "file:///home/kiri/run.sh", true},
+        {"file:///home/kiri/run.sh", tarnwick::MessageAnswer::No, nullptr, true},
+        {"file:///home/kiri/run.sh", tarnwick::MessageAnswer::Yes, "file:///home/kiri/run.sh", true},
+        {"javascript:alert(1)", tarnwick::MessageAnswer::No, nullptr, true},
+        {"smb://server/share", tarnwick::MessageAnswer::Yes, "smb://server/share", true},
+        {"", tarnwick::MessageAnswer::Yes, nullptr, false},
+        {"   ", tarnwick::MessageAnswer::Yes, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> opened;
+        OpenUrlHook previous = SetOpenUrlHook([&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        MessageBoxRecorder boxes(c.answer);
+        const bool result = OpenUrlSafely(c.text);
+        SetOpenUrlHook(previous);
+        EXPECT_EQ(result, c.opened != nullptr) << c.text;
+        EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << c.text;
+        if (c.opened && !opened.empty()) {
+            EXPECT_EQ(opened[0], c.opened);
+        }
+        ASSERT_EQ(boxes.Count(), c.asked ? 1u : 0u) << c.text;
+        if (c.asked) {
+            EXPECT_EQ(boxes.Requests()[0].text, std::string("Open ") + c.text + "?");
+            EXPECT_EQ(boxes.Requests()[0].buttons, tarnwick::MessageButtons::YesNo);
+        }
+    }
 }

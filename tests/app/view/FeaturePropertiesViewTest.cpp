@@ -6,7 +6,7 @@
 #include "FeatureEditFixture.h"
 
 #include "app/shell/QuillonDoc.h"
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 #include "editing/BaseUserFeaturePropertiesDialog.h"
 #include "editing/ColourSwatchButton.h"
 #include "foundation/ParameterStreamer.h"

@@ -5,8 +5,8 @@
 #include "FeatureEditFixture.h"
 
 #include "app/shell/QuillonDoc.h"
-#include "app/undo/UndoItem.h"
-#include "app/undo/UndoStack.h"
+#include "editing/UndoItem.h"
+#include "editing/UndoStack.h"
 #include "editing/FullImportDialog.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/SQLiteDatabase.h"

@@ -1,4 +1,4 @@
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"

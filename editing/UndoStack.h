@@ -2,7 +2,7 @@
 // owns its steps; there is no limit on their number.
 #pragma once
 
-#include "app/undo/UndoItem.h"
+#include "editing/UndoItem.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/undo/UndoStack.h"
+#include "editing/UndoStack.h"
 
 CUndoStack::~CUndoStack() = default;
 

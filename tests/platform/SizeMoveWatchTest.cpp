@@ -1,0 +1,50 @@
+// A run of resizes and moves is one drag: started at the first, settled once
+// the window has been quiet for the settle time.
+#include "platform/SizeMoveWatch.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using tarnwick::SizeMoveWatch;
+
+TEST(SizeMoveWatch, ARunOfResizesAndMovesStartsOnceAndSettlesAfterTheLast)
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+    SizeMoveWatch watch(&window);
+    QSignalSpy started(&watch, &SizeMoveWatch::started);
+    QSignalSpy settled(&watch, &SizeMoveWatch::settled);
+
+    for (int step = 1; step <= 5; ++step) {
+        window.resize(200 + 10 * step, 100);
+        window.move(10 * step, 20);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(settled.count(), 0);
+    EXPECT_TRUE(watch.IsActive());
+
+    EXPECT_TRUE(settled.wait(2000));
+    EXPECT_EQ(settled.count(), 1);
+    EXPECT_FALSE(watch.IsActive());
+
+    // The next drag starts again.
+    window.resize(300, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started.count(), 2);
+    EXPECT_TRUE(settled.wait(2000));
+}
+
+TEST(SizeMoveWatch, AQuietWindowNeverSettles)
+{
+    QWidget window;
+    SizeMoveWatch watch(&window);
+    QSignalSpy settled(&watch, &SizeMoveWatch::settled);
+    QTest::qWait(2 * SizeMoveWatch::kSettleMilliseconds);
+    EXPECT_EQ(settled.count(), 0);
+    EXPECT_FALSE(watch.IsActive());
+}
