@@ -91,7 +91,8 @@ MapFileCopyResult CopyMapFile(const std::string& target, const std::string& sour
         return Fail(std::move(error));
     };
 
-    const auto buffer = std::make_unique<char[]>(kMapCopyBlock);
+    // One buffer a thread for all its files: no allocation (and no fresh pages) per file.
+    thread_local const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kMapCopyBlock);
     const uint64_t size = static_cast<uint64_t>(status.st_size);
     uint64_t copied = 0;
     for (;;) {

@@ -7,6 +7,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -75,9 +76,17 @@ void CLegendDialog::SetLegendMap(std::unique_ptr<CSourceMap> series)
 
 void CLegendDialog::FitToWindow()
 {
-    const int w = width();
+    int w = width();
+    // A legend taller than the screen could not be seen, nor its lower edge
+    // reached: it is made narrower instead.
+    if (const QScreen* shown = screen()) {
+        const int frame = frameGeometry().height() - height();
+        const int tallest = shown->availableGeometry().height() - frame;
+        if (tallest > 0 && w * kHeightTenths / 10 > tallest)
+            w = tallest * 10 / kHeightTenths;
+    }
     const int h = w * kHeightTenths / 10;
-    if (height() != h)
+    if (size() != QSize(w, h))
         resize(w, h);
     if (m_pViewPort && m_pSeries) {
         // One segment of the legend fills the width.

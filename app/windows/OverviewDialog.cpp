@@ -67,6 +67,8 @@ void COverviewDialog::ShowPosition(int north, int east)
         update(m_marker->adjusted(-margin, -margin, margin, margin));
     m_place = std::make_pair(north, east);
     m_marker = MarkerFor(north, east);
+    if (!m_markerPicture.isNull() && m_markerPicture.size() != m_marker->size() + QSize(2 * kPenReach, 2 * kPenReach))
+        m_markerPicture = QImage();
     update(m_marker->adjusted(-margin, -margin, margin, margin));
 }
 
@@ -93,12 +95,24 @@ void COverviewDialog::paintEvent(QPaintEvent* event)
         painter.fillRect(area, Qt::white);
     else
         painter.drawImage(area.topLeft(), m_scaled, area);
-    if (m_marker && m_marker->adjusted(-2, -2, 2, 2).intersects(area)) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(255, 0, 0), 2));
-        painter.setBrush(QColor(255, 0, 0));
-        painter.drawEllipse(*m_marker);
+    if (m_marker && m_marker->adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach).intersects(area)) {
+        if (m_markerPicture.isNull())
+            m_markerPicture = DrawMarker(m_marker->size());
+        painter.drawImage(m_marker->topLeft() - QPoint(kPenReach, kPenReach), m_markerPicture);
     }
+}
+
+QImage COverviewDialog::DrawMarker(QSize size)
+{
+    // Drawn once and copied at every move: a red ellipse with a red pen 2 pixels wide.
+    QImage picture(size + QSize(2 * kPenReach, 2 * kPenReach), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 0, 0), 2));
+    painter.setBrush(QColor(255, 0, 0));
+    painter.drawEllipse(QRect(QPoint(kPenReach, kPenReach), size));
+    return picture;
 }
 
 void COverviewDialog::mousePressEvent(QMouseEvent* event)

@@ -48,10 +48,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // How far the marker's pen reaches beyond its rectangle.
+    static constexpr int kPenReach = 2;
+
     std::optional<QRect> MarkerFor(int north, int east) const;
+    static QImage DrawMarker(QSize size);
 
     QImage m_map;
     QImage m_scaled;
     std::optional<std::pair<int, int>> m_place;
     std::optional<QRect> m_marker;
+    QImage m_markerPicture;
 };

@@ -214,3 +214,51 @@ TEST_F(ViewScreenshot, PackedVectorSeriesShowsLandAndSeaApart)
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }
+
+// The overview window beside the map and the legend of the series shown, each
+// kept for a person to look at. The packed vector series' legend is a picture
+// for the photo viewer's picture window, which is not here yet: its command
+// stays disabled and its file is only checked to be there.
+TEST_F(ViewScreenshot, OverviewAndLegendWindows)
+{
+    MessageBoxRecorder boxes;
+    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = t.writeSheets = false; }), sampleFolder);
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_TRUE(view.IsMapLoaded());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&world.Frame()));
+    CommandRouter& router = *world.Frame().GetRouter();
+
+    ASSERT_TRUE(router.Execute(31780)); // Overview
+    QWidget* overview = view.GetOverviewWindow();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overview));
+    EXPECT_EQ(AskPosition(-41.15f, 175.05f), InstanceAnswer::Done);
+    overview->repaint();
+    QCoreApplication::processEvents();
+    const QImage overviewShot =
+        overview->screen()->grabWindow(overview->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    overviewShot.save(QString::fromStdString(ScreenshotFolder() + "/overview.png"));
+    // The sample picture's land and sea, and the red marker.
+    EXPECT_GT(CountNear(overviewShot, kLandColour), 100);
+    EXPECT_GT(CountNear(overviewShot, kSeaColour), 100);
+    EXPECT_GT(CountNear(overviewShot, 0xFF0000), 4);
+
+    ASSERT_TRUE(router.Execute(31863)); // Legend of the raster series shown
+    QWidget* legend = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("CLegendDialog") && widget->isVisible())
+            legend = widget;
+    ASSERT_NE(legend, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(legend));
+    WaitUntil([&] { return legend->height() == legend->width() * 18 / 10; }, 2000);
+    QTest::qWait(300); // the window's first drag settles
+    legend->repaint();
+    QCoreApplication::processEvents();
+    const QImage legendShot =
+        legend->screen()->grabWindow(legend->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    legendShot.save(QString::fromStdString(ScreenshotFolder() + "/legend.png"));
+    EXPECT_GT(CountNear(legendShot, kSeaColour), 200) << "the sea swatch";
+    EXPECT_TRUE(fs::is_regular_file(sampleFolder + "/Legends/NZSampleVector.BMP"));
+    EXPECT_EQ(boxes.Count(), 0u);
+}

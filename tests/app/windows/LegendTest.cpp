@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,13 @@ TEST(Legend, KeepsItsHeightAtOnePointEightTimesItsWidthAfterEveryDrag)
         EXPECT_DOUBLE_EQ(port->GetXScale(), static_cast<double>(dragged.width()) / port->GetSourceMap()->iSegmentGroundWidth);
         EXPECT_EQ(port->GetViewRect(), QRect(0, 0, dragged.width(), dragged.width() * 18 / 10));
     }
+    // Never taller than the screen: narrower instead.
+    const int tallest = legend.screen()->availableGeometry().height() - (legend.frameGeometry().height() - legend.height());
+    legend.resize(tallest, 100);
+    ASSERT_TRUE(Settled(legend));
+    EXPECT_LE(legend.height(), tallest);
+    EXPECT_EQ(legend.height(), legend.width() * 18 / 10);
+    EXPECT_GE(legend.height(), tallest - 2);
     // The placement is kept under "Legend".
     EXPECT_FALSE(ReadSettingsBytes(CLegendDialog::kPlacementRecord).empty());
     legend.close();
