@@ -32,6 +32,18 @@ struct PopupWorld {
     CPopupWnd popup;
 };
 
+// A distance display in a shown parent of the width.
+struct DistanceWorld {
+    explicit DistanceWorld(int width = 300)
+    {
+        parent.resize(width, 200);
+        distance.Create(&parent, 2);
+        parent.show();
+    }
+    QWidget parent;
+    CDistanceWnd distance;
+};
+
 } // namespace
 
 TEST(PopupWnd, IsAHiddenChildOnceCreated)
@@ -159,11 +171,9 @@ TEST(PopupWnd, PaintsTheTextOnItsBackgroundAndThePhotoMark)
 
 TEST(DistanceWnd, SitsAtTheTopCentreWhateverItSays)
 {
-    QWidget parent;
-    parent.resize(401, 300);
-    CDistanceWnd distance;
-    ASSERT_TRUE(distance.Create(&parent, 2));
-    parent.show();
+    DistanceWorld world(401);
+    CDistanceWnd& distance = world.distance;
+    EXPECT_EQ(distance.objectName(), "Distance2");
     for (const char* text : {"Tot  1.00 km", "Tot 12.34 km; Leg  1.24 mi; Bearing(true)  90.0\xC2\xB0"}) {
         SCOPED_TRACE(text);
         distance.SetText(text);
@@ -180,11 +190,8 @@ TEST(DistanceWnd, SitsAtTheTopCentreWhateverItSays)
 
 TEST(DistanceWnd, ShowTextShowsItAgainAfterTheOwnerHidItAndHideClearsTheFlag)
 {
-    QWidget parent;
-    parent.resize(300, 200);
-    CDistanceWnd distance;
-    distance.Create(&parent, 2);
-    parent.show();
+    DistanceWorld world;
+    CDistanceWnd& distance = world.distance;
     distance.SetText("Tot  0.50 km");
     distance.ShowText();
     distance.hide();
@@ -197,11 +204,8 @@ TEST(DistanceWnd, ShowTextShowsItAgainAfterTheOwnerHidItAndHideClearsTheFlag)
 
 TEST(DistanceWnd, PaintsABlueFrameAroundTheWhiteText)
 {
-    QWidget parent;
-    parent.resize(300, 200);
-    CDistanceWnd distance;
-    distance.Create(&parent, 2);
-    parent.show();
+    DistanceWorld world;
+    CDistanceWnd& distance = world.distance;
     distance.SetText("Tot  0.50 km");
     distance.ShowText();
     const QImage image = distance.grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -117,15 +117,22 @@ public:
     CManageMapImagesDialog dialog;
 };
 
+// A read-only disc, an empty hard-drive folder, every question answered Yes
+// and the program over the fixture's series, the packed one and the one
+// outside, not started yet.
+class ManageMapImages : public ::testing::Test {
+protected:
+    ManageMapImages() { WriteDisc(disc.Path()); }
+    DiscFolder disc;
+    DiscFolder hard;
+    MessageBoxRecorder boxes{MessageAnswer::Yes};
+    ViewWorld world{ManagerTables()};
+};
+
 } // namespace
 
-TEST(ManageMapImages, CopiesFromAReadOnlyDiscAndTheMapsFolderTakesTheCopies)
+TEST_F(ManageMapImages, CopiesFromAReadOnlyDiscAndTheMapsFolderTakesTheCopies)
 {
-    DiscFolder disc;
-    WriteDisc(disc.Path());
-    TempFolder hard;
-    MessageBoxRecorder boxes(MessageAnswer::Yes);
-    ViewWorld world(ManagerTables());
     // No maps folder anywhere: no map.
     WriteSettingsText("AutoLoadPath", "", "Machine");
     world.Start();
@@ -164,13 +171,8 @@ TEST(ManageMapImages, CopiesFromAReadOnlyDiscAndTheMapsFolderTakesTheCopies)
     EXPECT_EQ(Names(manager.dialog.GetHardDriveList()), (QStringList{"Topo 1km", "Vector"}));
 }
 
-TEST(ManageMapImages, CopyIntoAnotherFolderThanTheMapsFolderWarns)
+TEST_F(ManageMapImages, CopyIntoAnotherFolderThanTheMapsFolderWarns)
 {
-    DiscFolder disc;
-    WriteDisc(disc.Path());
-    TempFolder hard;
-    MessageBoxRecorder boxes(MessageAnswer::Yes);
-    ViewWorld world(ManagerTables());
     world.Start();
     CQuillonView& view = world.View();
     const CStringX maps = view.GetOptions().MapPath;
@@ -185,15 +187,11 @@ TEST(ManageMapImages, CopyIntoAnotherFolderThanTheMapsFolderWarns)
     EXPECT_TRUE(fs::exists(hard.File("Aerial/000100/000100.jpg")));
 }
 
-TEST(ManageMapImages, NothingSelectedNoAnswerOrOneFolderCopyNothing)
+TEST_F(ManageMapImages, NothingSelectedNoAnswerOrOneFolderCopyNothing)
 {
-    DiscFolder disc;
-    WriteDisc(disc.Path());
-    MessageBoxRecorder boxes(MessageAnswer::No);
-    ViewWorld world(ManagerTables());
+    boxes.SetAnswer(MessageAnswer::No);
     world.Start();
     CQuillonView& view = world.View();
-    TempFolder hard;
     Manager manager(view, disc.Path().string(), hard.Path().string());
     manager.dialog.OnCopy();
     ASSERT_EQ(boxes.Count(), 1u);
@@ -212,14 +210,9 @@ TEST(ManageMapImages, NothingSelectedNoAnswerOrOneFolderCopyNothing)
     EXPECT_TRUE(manager.dialog.GetCopyButton()->isEnabled());
 }
 
-TEST(ManageMapImages, CopyingOverThePackedSeriesShownKeepsItShown)
+TEST_F(ManageMapImages, CopyingOverThePackedSeriesShownKeepsItShown)
 {
-    DiscFolder disc;
-    WriteDisc(disc.Path());
-    TempFolder hard;
     WritePackedSeries(hard.File("Packed/Vector.sqlite"), 2, 2, 9);
-    MessageBoxRecorder boxes(MessageAnswer::Yes);
-    ViewWorld world(ManagerTables());
     WriteSettingsText("AutoLoadPath", hard.Path().string(), "Machine");
     StoreRecords({{"QuillonView", TextBlock({{"CurrentMap", "Vector"}})}});
     world.Start();
@@ -237,11 +230,8 @@ TEST(ManageMapImages, CopyingOverThePackedSeriesShownKeepsItShown)
     EXPECT_EQ(boxes.Count(), 1u) << boxes.Requests().back().text;
 }
 
-TEST(ManageMapImages, FilesThatCannotBeCopiedAreReportedAndTheOldOnesStayWhole)
+TEST_F(ManageMapImages, FilesThatCannotBeCopiedAreReportedAndTheOldOnesStayWhole)
 {
-    DiscFolder disc;
-    WriteDisc(disc.Path());
-    DiscFolder hard;
     WriteFolderSeries(hard.Path() / "Aerial", 2, 2, 7);
     const std::string kept = hard.File("Aerial/000100/000100.jpg");
     const std::string before = ReadFile(kept);
@@ -251,8 +241,6 @@ TEST(ManageMapImages, FilesThatCannotBeCopiedAreReportedAndTheOldOnesStayWhole)
         fs::create_directories(kept + kPartSuffix);
     else
         SetReadOnly(hard.Path() / "Aerial" / "000100", true);
-    MessageBoxRecorder boxes(MessageAnswer::Yes);
-    ViewWorld world(ManagerTables());
     world.Start();
     CQuillonView& view = world.View();
     Manager manager(view, disc.Path().string(), hard.Path().string());
@@ -270,7 +258,7 @@ TEST(ManageMapImages, FilesThatCannotBeCopiedAreReportedAndTheOldOnesStayWhole)
     EXPECT_TRUE(view.IsMapLoaded()) << "the maps reloaded all the same";
 }
 
-TEST(ManageMapImages, DeletesSeriesButNeverOutsideTheHardDriveFolder)
+TEST_F(ManageMapImages, DeletesSeriesButNeverOutsideTheHardDriveFolder)
 {
     TempFolder root;
     const std::string hard = root.File("hard");
@@ -279,8 +267,6 @@ TEST(ManageMapImages, DeletesSeriesButNeverOutsideTheHardDriveFolder)
     // "../outside" from the hard-drive folder, with a sentinel in it.
     WriteFolderSeries(root.Path() / "outside", 1, 1, 9);
     std::ofstream(root.File("outside/sentinel")) << "keep";
-    MessageBoxRecorder boxes(MessageAnswer::Yes);
-    ViewWorld world(ManagerTables());
     world.Start();
     CQuillonView& view = world.View();
     Manager manager(view, "", hard);
@@ -299,18 +285,15 @@ TEST(ManageMapImages, DeletesSeriesButNeverOutsideTheHardDriveFolder)
     EXPECT_EQ(Names(manager.dialog.GetHardDriveList()), (QStringList{"Outside"}));
 }
 
-TEST(ManageMapImages, ClosingDuringACopyStopsAfterTheFileAndReloadsTheMaps)
+TEST_F(ManageMapImages, ClosingDuringACopyStopsAfterTheFileAndReloadsTheMaps)
 {
-    DiscFolder disc;
     // Enough files that the copy is still going when the window closes.
-    WriteFolderSeries(disc.Path() / "Topo1k", 12, 16, 1);
-    SetReadOnly(disc.Path(), true);
-    TempFolder hard;
-    MessageBoxRecorder boxes(MessageAnswer::Yes);
-    ViewWorld world(ManagerTables());
+    DiscFolder large;
+    WriteFolderSeries(large.Path() / "Topo1k", 12, 16, 1);
+    SetReadOnly(large.Path(), true);
     world.Start();
     CQuillonView& view = world.View();
-    Manager manager(view, disc.Path().string(), hard.Path().string());
+    Manager manager(view, large.Path().string(), hard.Path().string());
     Select(manager.dialog.GetDvdList(), {"Topo 1km"});
     manager.dialog.OnCopy();
     ASSERT_TRUE(manager.dialog.IsBusy());
@@ -324,10 +307,8 @@ TEST(ManageMapImages, ClosingDuringACopyStopsAfterTheFileAndReloadsTheMaps)
     ASSERT_TRUE(WaitUntil([&] { return view.IsMapLoaded(); }));
 }
 
-TEST(ManageMapImages, CommandRunsItOverTheMapsFolderAndItKeepsItsFolders)
+TEST_F(ManageMapImages, CommandRunsItOverTheMapsFolderAndItKeepsItsFolders)
 {
-    MessageBoxRecorder boxes;
-    ViewWorld world;
     world.Start();
     CQuillonView& view = world.View();
     QString hardShown;
@@ -350,10 +331,8 @@ TEST(ManageMapImages, CommandRunsItOverTheMapsFolderAndItKeepsItsFolders)
     EXPECT_EQ(dvdShown, "/media/cdrom/maps");
 }
 
-TEST(ManageMapImages, WithoutAMapsFolderTheHardDriveFolderIsQuillonProUnderTheApplicationData)
+TEST_F(ManageMapImages, WithoutAMapsFolderTheHardDriveFolderIsQuillonProUnderTheApplicationData)
 {
-    MessageBoxRecorder boxes;
-    ViewWorld world;
     WriteSettingsText("AutoLoadPath", "", "Machine");
     world.Start();
     CManageMapImagesDialog dialog(&world.View());

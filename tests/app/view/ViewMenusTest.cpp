@@ -5,7 +5,6 @@
 #include "FeatureEditFixture.h"
 
 #include "app/commands/CommandTable.h"
-#include "app/undo/FeatureOperationScope.h"
 #include "foundation/ByteStream.h"
 #include "foundation/QuillonOptions.h"
 #include "render/BaseQuillonViewPort.h"
@@ -20,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace featuretest;
@@ -46,14 +46,6 @@ QMenu* ViewMenu(ViewWorld& world)
     return world.Frame().GetRouter()->FindMenu("&View");
 }
 
-uint32_t StoreFeature(CQuillonView& view, CUserFeature* feature)
-{
-    FeatureOperationScope scope(view);
-    if (!view.SaveFeature(feature))
-        return 0;
-    return scope.End() ? feature->GetId() : 0;
-}
-
 QImage Shown(CQuillonView& view)
 {
     QCoreApplication::processEvents();
@@ -74,6 +66,52 @@ int ChangedAround(const QImage& before, const QImage& after, QPoint at, int reac
             }
     return changed;
 }
+
+// The program over one stored hut at the saved place, the map centred there
+// and the mouse moved onto the hut.
+class HutWorld {
+public:
+    HutWorld() : m_hut(MakePoint("Pukeko Hut", kSavedPlace, uftHut)) {}
+    // False when the program did not start with its feature table.
+    bool Start()
+    {
+        std::string path;
+        if (!StartWithStoredFeatures(m_world, {m_hut.get()}, path))
+            return false;
+        View().GoToPosition(kSavedPlace.north, kSavedPlace.east, true);
+        View().MoveMarker(0, 0);
+        m_at = View().GetViewPort()->ProjectToScreen(kSavedPlace.north, kSavedPlace.east);
+        MoveMouse(m_at);
+        return true;
+    }
+    void MoveMouse(QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, View().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &move);
+    }
+    // A right click on the hut; the menu is handed to the function once it is up, then closed.
+    void RightClick(const std::function<void(QMenu&)>& whileOpen)
+    {
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            whileOpen(*menu);
+            menu->close();
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, m_at, View().mapToGlobal(m_at));
+        QApplication::sendEvent(&View(), &click);
+    }
+    CQuillonView& View() { return m_world.View(); }
+    ViewWorld& World() { return m_world; }
+    QPoint HutAt() const { return m_at; }
+
+private:
+    MessageBoxRecorder m_boxes;
+    ViewWorld m_world;
+    FeatureRef m_hut;
+    QPoint m_at;
+};
 
 } // namespace
 
@@ -234,35 +272,19 @@ TEST(ViewToggles, OptionsOutliveTheRunAndHiddenFeaturesStartOff)
 
 TEST(FeatureContextMenu, RightClickOnAPointOffersItsMenuWithGreyedItemsInsideSubMenus)
 {
-    MessageBoxRecorder boxes;
-    ViewWorld world;
-    std::string path;
-    FeatureRef hut(MakePoint("Pukeko Hut", kSavedPlace, uftHut));
-    ASSERT_TRUE(StartWithStoredFeatures(world, {hut.get()}, path));
-    CQuillonView& view = world.View();
-    view.GoToPosition(kSavedPlace.north, kSavedPlace.east, true);
-    view.MoveMarker(0, 0);
-    const QPoint at = view.GetViewPort()->ProjectToScreen(kSavedPlace.north, kSavedPlace.east);
-    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &move);
-    ASSERT_NE(view.GetContextFeature(), nullptr);
-
+    HutWorld world;
+    ASSERT_TRUE(world.Start());
+    ASSERT_NE(world.View().GetContextFeature(), nullptr);
     QStringList top;
     std::map<QString, std::vector<std::pair<QString, bool>>> subs;
-    QTimer::singleShot(50, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions()) {
+    world.RightClick([&](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
             top << (action->isSeparator() ? QString("-") : action->text());
             if (QMenu* sub = action->menu())
                 for (QAction* item : sub->actions())
                     subs[action->text()].push_back({item->text(), item->isEnabled()});
         }
-        menu->close();
     });
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
-    QApplication::sendEvent(&view, &click);
     EXPECT_EQ(top, (QStringList{"Export", "-", "Properties", "-", "Delete", "-", "Measure distance", "New",
                                 "Advanced"}));
     ASSERT_EQ(subs["Export"].size(), 6u);
@@ -274,46 +296,27 @@ TEST(FeatureContextMenu, RightClickOnAPointOffersItsMenuWithGreyedItemsInsideSub
     ASSERT_EQ(subs["Advanced"].size(), 2u);
     EXPECT_EQ(subs["Advanced"][0], (std::pair<QString, bool>{"Move", true}));
     EXPECT_EQ(subs["Advanced"][1], (std::pair<QString, bool>{"Manage nearby features", false}));
-    EXPECT_FALSE(view.IsContextMenuOpen());
+    EXPECT_FALSE(world.View().IsContextMenuOpen());
 }
 
 TEST(FeatureContextMenu, ItemChosenInASubMenuRunsInTheView)
 {
-    MessageBoxRecorder boxes;
-    ViewWorld world;
-    std::string path;
-    FeatureRef hut(MakePoint("Pukeko Hut", kSavedPlace, uftHut));
-    ASSERT_TRUE(StartWithStoredFeatures(world, {hut.get()}, path));
-    CQuillonView& view = world.View();
-    view.GoToPosition(kSavedPlace.north, kSavedPlace.east, true);
-    const QPoint at = view.GetViewPort()->ProjectToScreen(kSavedPlace.north, kSavedPlace.east);
-    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &move);
-    QTimer::singleShot(50, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions())
+    HutWorld world;
+    ASSERT_TRUE(world.Start());
+    world.RightClick([](QMenu& menu) {
+        for (QAction* action : menu.actions())
             if (action->text() == "Advanced")
                 action->menu()->actions().front()->trigger(); // Move
-        menu->close();
     });
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
-    QApplication::sendEvent(&view, &click);
-    EXPECT_TRUE(view.IsMoving());
+    EXPECT_TRUE(world.View().IsMoving());
 }
 
 TEST(ViewPopups, HoverShowsTheDescriptionPopupBesideTheCursorInHalfTheWindow)
 {
-    ViewWorld world;
-    std::string path;
-    FeatureRef hut(MakePoint("Pukeko Hut", kSavedPlace, uftHut));
-    ASSERT_TRUE(StartWithStoredFeatures(world, {hut.get()}, path));
+    HutWorld world;
+    ASSERT_TRUE(world.Start());
     CQuillonView& view = world.View();
-    view.GoToPosition(kSavedPlace.north, kSavedPlace.east, true);
-    const QPoint at = view.GetViewPort()->ProjectToScreen(kSavedPlace.north, kSavedPlace.east);
-    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &move);
+    const QPoint at = world.HutAt();
     CPopupWnd& popup = view.GetPopupWnd();
     ASSERT_TRUE(popup.IsShown());
     EXPECT_TRUE(popup.isVisible());
@@ -329,9 +332,7 @@ TEST(ViewPopups, HoverShowsTheDescriptionPopupBesideTheCursorInHalfTheWindow)
     view.AfterScroll();
     EXPECT_TRUE(popup.isVisible());
     // Away from the feature it goes.
-    const QPoint away = at + QPoint(150, 120);
-    QMouseEvent leave(QEvent::MouseMove, away, view.mapToGlobal(away), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &leave);
+    world.MoveMouse(at + QPoint(150, 120));
     EXPECT_FALSE(popup.IsShown());
     EXPECT_FALSE(popup.isVisible());
 }
