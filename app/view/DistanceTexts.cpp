@@ -8,7 +8,7 @@ struct Unit {
     const char* name;
 };
 
-// "mi" for miles: the text of the original design said "m", which reads as metres.
+// "mi" for miles, never "m", which reads as metres.
 constexpr Unit kUnits[] = {{1.0, "km"}, {0.5396, "nm"}, {0.6214, "mi"}};
 
 CStringX Format(const char* label, double metres, int units)
