@@ -57,6 +57,52 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Copies the next block inside the kernel where the file systems allow it
+// (the bytes never pass through our memory), else through the thread's
+// buffer. Gives the count copied, 0 at the end, or -1 with errno set and
+// readFailed telling a failed read of the source from a failed write.
+class BlockCopier {
+public:
+    BlockCopier(int in, int out) : m_in(in), m_out(out) {}
+    ssize_t Next(bool& readFailed)
+    {
+        readFailed = false;
+        if (m_inKernel) {
+            const ssize_t copied = ::copy_file_range(m_in, nullptr, m_out, nullptr, kMapCopyBlock, 0);
+            // Some file systems give 0 at once for a file that has bytes: read it then.
+            if (copied > 0 || (copied == 0 && m_anyInKernel) || (copied < 0 && !Unsupported(errno))) {
+                m_anyInKernel = m_anyInKernel || copied > 0;
+                return copied;
+            }
+            // Nothing was copied by that call: the buffer takes over from here.
+            m_inKernel = false;
+        }
+        // One buffer a thread for all its files: no allocation (and no fresh pages) per file.
+        thread_local const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kMapCopyBlock);
+        ssize_t got;
+        do
+            got = ::read(m_in, buffer.get(), kMapCopyBlock);
+        while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            readFailed = true;
+            return -1;
+        }
+        if (got > 0 && !WriteAll(m_out, buffer.get(), static_cast<size_t>(got)))
+            return -1;
+        return got;
+    }
+
+private:
+    static bool Unsupported(int error)
+    {
+        return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP;
+    }
+    int m_in;
+    int m_out;
+    bool m_inKernel = true;
+    bool m_anyInKernel = false;
+};
+
 MapFileCopyResult Fail(std::string error)
 {
     return {false, std::move(error)};
@@ -91,20 +137,18 @@ MapFileCopyResult CopyMapFile(const std::string& target, const std::string& sour
         return Fail(std::move(error));
     };
 
-    // One buffer a thread for all its files: no allocation (and no fresh pages) per file.
-    thread_local const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kMapCopyBlock);
+    BlockCopier copier(in.Get(), out.Get());
     const uint64_t size = static_cast<uint64_t>(status.st_size);
     uint64_t copied = 0;
     for (;;) {
-        const ssize_t got = ::read(in.Get(), buffer.get(), kMapCopyBlock);
+        bool readFailed = false;
+        const ssize_t got = copier.Next(readFailed);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return failAndRemove(Reason(source));
+            return failAndRemove(Reason(readFailed ? source : target));
         if (got == 0)
             break;
-        if (!WriteAll(out.Get(), buffer.get(), static_cast<size_t>(got)))
-            return failAndRemove(Reason(target));
         copied += static_cast<uint64_t>(got);
         if (progress)
             progress(size > 0 ? static_cast<int>(copied * 100 / size) : 100);
