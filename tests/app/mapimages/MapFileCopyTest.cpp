@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mapimagetest;
 using namespace tarnwick;
@@ -62,6 +63,30 @@ TEST(MapFileCopy, CopiesBytesTimesAndMakesTheCopyWritable)
     ASSERT_EQ(progress.size(), 3u);
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+// From another kind of file system (a disc) the kernel will not copy within
+// itself: the blocks pass through the buffer, with the same result.
+TEST(MapFileCopy, CopiesFromAnotherFileSystemThroughTheBuffer)
+{
+    const fs::path shm = "/dev/shm";
+    TempFolder hard;
+    struct stat shmStatus {}, hardStatus {};
+    if (::stat(shm.c_str(), &shmStatus) != 0 || ::stat(hard.Path().c_str(), &hardStatus) != 0 ||
+        shmStatus.st_dev == hardStatus.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const fs::path source = shm / ("tarnwick-copy-" + std::to_string(::getpid()) + ".jpg");
+    Write(source.string(), Bytes(kMapCopyBlock * 2 + 777, 5));
+    const std::string target = hard.File("segment.jpg");
+    std::vector<int> progress;
+    const MapFileCopyResult result =
+        CopyMapFile(target, source.string(), [&](int percent) { progress.push_back(percent); });
+    const std::string expected = ReadFile(source.string());
+    fs::remove(source);
+    ASSERT_TRUE(result.copied) << result.error;
+    EXPECT_EQ(ReadFile(target), expected);
+    // Two whole blocks of 2,097,929 bytes, then the rest.
+    EXPECT_EQ(progress, (std::vector<int>{49, 99, 100}));
 }
 
 TEST(MapFileCopy, EmptyFileAndAReadOnlyOldCopyAreReplaced)
