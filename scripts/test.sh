@@ -16,7 +16,7 @@ cmake --build build -j"$jobs" --target tarnwick_programs
 
 # The thread tests, by suite name; their files are listed in tests/CMakeLists.txt.
 thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
-thread_tests+=':CallQueue.*:AutoResetEvent.*'
+thread_tests+=':CallQueue.*:AutoResetEvent.*:WorkerPool.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*'
 thread_tests+=':RasterThreads.*'
 thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThreads.*'
