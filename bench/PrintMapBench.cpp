@@ -245,6 +245,7 @@ struct VectorSeries {
 
     VectorSeries()
     {
+        std::filesystem::create_directories(folder);
         PackedSeriesWriter writer((folder / "V.sqlite").string());
         writer.Begin();
         for (int row = 0; row < kRows; ++row)
