@@ -440,7 +440,19 @@ TEST_F(VectorViewTest, APageIsPrintedThroughThePrinter)
     ASSERT_TRUE(printer.StartDocument("Map"));
     page.Draw(&printer, 0, 0, 0, area.width(), area.height());
     printer.EndDocument();
-    EXPECT_LT(LongestUndrawnRun(page.GetBackgroundLayer()), 16);
+    EXPECT_TRUE(page.GetBackgroundLayer().isNull()) << "a page renders its segments into its one layer";
+    // Every pixel rendered, the black label's letters aside.
+    QImage layer = page.GetDisplayLayer().copy();
+    {
+        const VectorFeatureSpec black = VectorLabels::Tararua();
+        const std::vector<VectorPointSpec>& corners = black.parts[0].points;
+        const CMapRect box{corners[0].x, corners[0].y, corners[2].x, corners[2].y, 0};
+        QRect letters;
+        page.GroundRectToScreen(&box, &letters);
+        QPainter painter(&layer);
+        painter.fillRect(letters.adjusted(-40, -40, 40, 40), Qt::white); // layer pixels
+    }
+    EXPECT_LT(LongestUndrawnRun(layer), 16);
 
     const QImage sheet = RenderFirstPage(temp, temp.File("map.pdf"), 600);
     ASSERT_FALSE(sheet.isNull());
