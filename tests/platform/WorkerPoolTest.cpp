@@ -109,9 +109,9 @@ TEST(WorkerPool, TheSameThreadsServePostAfterPost)
 TEST(WorkerPool, OneThreadRunsJobsInTheOrderPosted)
 {
     std::vector<int> order;
+    Gate gate; // outlives the pool, whose end still runs the jobs
     {
         WorkerPool pool(1);
-        Gate gate;
         pool.Post(gate.Job());
         gate.WaitUntilWaiting(1);
         for (int i = 0; i < 5; ++i)
