@@ -15,6 +15,8 @@
 
 #include <QPainter>
 
+#include <sched.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -169,7 +171,10 @@ void DrawFromFiles(benchmark::State& state)
         window.Redraw(viewport);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["cores"] = std::thread::hardware_concurrency();
+    // The cores the process may run on (taskset's), not the machine's.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    state.counters["cores"] = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
     state.counters["threads"] = viewport.GetWorkerThreads();
     if (g_oneThreadSeconds > 0)
         state.counters["vs_one_thread"] = seconds / static_cast<double>(state.iterations()) / g_oneThreadSeconds;
