@@ -20,10 +20,6 @@ size_t Rounded(size_t bytes)
     return (bytes + 15) / 16 * 16;
 }
 
-} // namespace
-
-namespace {
-
 std::atomic<int> g_liveBlocks{0};
 
 } // namespace
