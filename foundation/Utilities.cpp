@@ -414,18 +414,21 @@ void GetCursorExtent(int& width, int& height)
     // The visible pixels: opaque ones of a colour cursor, set mask bits (black) of a two-colour one.
     QImage image;
     bool byAlpha = false;
+    qreal ratio = 1.0;
     if (QPixmap pixmap = cursor.pixmap(); !pixmap.isNull()) {
         image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        ratio = pixmap.devicePixelRatio() > 0 ? pixmap.devicePixelRatio() : 1.0;
         byAlpha = true;
     } else if (QBitmap mask = cursor.mask(); !mask.isNull()) {
         image = mask.toImage().convertToFormat(QImage::Format_RGB32);
     }
     if (image.isNull()) {
-        // Standard shapes are drawn by the windowing system, which shows no pixels:
-        // take them to fill the usual 32-pixel cursor cell.
-        constexpr int kCursorCell = 32;
-        width = kCursorCell - 1 - hotSpot.x();
-        height = kCursorCell - 1 - hotSpot.y();
+        // Standard shapes are drawn by the windowing system, which shows no
+        // pixels: take the arrow's, whose tip is its hot spot.
+        constexpr int kArrowWidth = 12;
+        constexpr int kArrowHeight = 20;
+        width = kArrowWidth;
+        height = kArrowHeight;
         return;
     }
     int right = 0, bottom = 0;
@@ -439,8 +442,9 @@ void GetCursorExtent(int& width, int& height)
             }
         }
     }
-    width = right - hotSpot.x();
-    height = bottom - hotSpot.y();
+    // A drawing at a higher pixel ratio has its hot spot in logical pixels.
+    width = static_cast<int>(right / ratio) - hotSpot.x();
+    height = static_cast<int>(bottom / ratio) - hotSpot.y();
 }
 
 bool NearlyEqual(double a, double b)

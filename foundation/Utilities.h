@@ -98,7 +98,9 @@ bool IsWindows9x();
 // empty when the user cancels. On the UI thread only.
 CStringX BrowseForFolder(QWidget* owner, const CStringX& title);
 // How far the current mouse cursor's visible pixels reach right of and below
-// its hot spot, so that a popup can sit beside it. On the UI thread only.
+// its hot spot, in logical pixels, so that a popup can sit beside it: our own
+// cursors' pictures are measured; a standard shape, which the windowing
+// system draws, counts as the arrow (12 x 20). On the UI thread only.
 void GetCursorExtent(int& width, int& height);
 
 // Equal, or differing by less than a thousandth of the larger magnitude.

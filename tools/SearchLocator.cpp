@@ -36,7 +36,12 @@ QPoint SearchLocator::PixelOf(double nzmgEast, double nzmgNorth, QSize size)
 
 int SearchLocator::DotRadius() const
 {
-    return style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this) / 8;
+    return DotRadius(this);
+}
+
+int SearchLocator::DotRadius(const QWidget* widget)
+{
+    return widget->style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, widget) / 8;
 }
 
 void SearchLocator::SetPlace(int north, int east, int gridKind)

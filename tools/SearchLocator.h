@@ -38,6 +38,8 @@ public:
     static QPoint PixelOf(double nzmgEast, double nzmgNorth, QSize size);
     // The dot's radius: an eighth of the large icon size.
     int DotRadius() const;
+    // The same for another widget of the same style (the overview window's marker).
+    static int DotRadius(const QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,6 +8,7 @@
 #include "app/shell/PdfFileDialog.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/QuillonView.h"
+#include "app/windows/SplashWnd.h"
 #include "geodata/vector/DigitalMapFeature.h"
 #include "platform/CallQueue.h"
 #include "platform/MessageBox.h"
@@ -74,6 +75,7 @@ bool CQuillonApp::InitInstance()
 
 bool CQuillonApp::InitInstance(const QStringList& arguments)
 {
+    ShowSplash();
     SetRegistryKey();
     // The design's interface face, mapped once for the whole run.
     static std::once_flag fontsMapped;
@@ -103,6 +105,18 @@ bool CQuillonApp::InitInstance(const QStringList& arguments)
     RestoreWindowPlacement(CMainFrame::kPlacementRecord, m_pMainFrame, false, true);
     m_bStarted = true;
     return true;
+}
+
+void CQuillonApp::ShowSplash()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
+    m_pSplash = CSplashWnd::Create(CSplashWnd::ScaleForDpi(dpi), kSplashMilliseconds);
+}
+
+CSplashWnd* CQuillonApp::GetSplash() const
+{
+    return m_pSplash.data();
 }
 
 bool CQuillonApp::TakeSingleInstance()
@@ -164,6 +178,7 @@ int CQuillonApp::ExitInstance()
 {
     // The vector maps' cached fill patterns go first, while drawing still works.
     CDigitalMapFeature::ReleasePatternCache();
+    delete m_pSplash.data();
     if (m_bStateLoaded)
         SaveAppState(kAppStateValueName);
     m_singleInstance.Release();

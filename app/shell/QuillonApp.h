@@ -9,6 +9,7 @@
 #include "foundation/WinAppX.h"
 #include "platform/SingleInstance.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -17,6 +18,7 @@
 class CMainFrame;
 class CQuillonDoc;
 class CQuillonView;
+class CSplashWnd;
 
 class CQuillonApp : public CWinAppX, public tarnwick::CommandTarget {
 public:
@@ -58,7 +60,13 @@ public:
     static constexpr const char* kAlreadyRunningMessage =
         "Tarnwick already running and stop attempt failed.\nUse task manager to stop other instance or reboot";
 
+    // How long the start-up picture shows, and the picture while it does.
+    static constexpr int kSplashMilliseconds = 3000;
+    CSplashWnd* GetSplash() const;
+
 private:
+    // The start-up picture, twice as large above 120 dots per inch.
+    void ShowSplash();
     bool TakeSingleInstance();
     bool CheckFileCanBeOpened(const CStringX& path);
     void CreateMainFrame(const CStringX& fileName);
@@ -68,6 +76,8 @@ private:
     void OnAppAbout();
     void OnAppExit();
 
+    // The start-up picture while it shows; a run ending sooner takes it along.
+    QPointer<CSplashWnd> m_pSplash;
     tarnwick::SingleInstance m_singleInstance;
     tarnwick::SingleInstanceTiming m_instanceTiming;
     std::unique_ptr<CQuillonDoc> m_pDocument;

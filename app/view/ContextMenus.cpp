@@ -35,6 +35,74 @@ constexpr Item kMenu31961[] = {Sub("Export to"), C(31819), C(203), C(31901), kEn
 constexpr Item kMenu31962[] = {C(222), C(219), C(32002), kSeparator, C(31830), C(31807)};
 constexpr Item kMenu32004[] = {C(222), C(219), C(31810), kSeparator, C(31830), C(31807)};
 
+constexpr Item Named(int command, const char* text)
+{
+    return {Item::Command, command, text};
+}
+constexpr Item FeatureCommand(int command)
+{
+    return {Item::FeatureCommand, command, nullptr};
+}
+
+// The commands of the feature menus.
+enum FeatureCommandId : int {
+    kToGps = 31819,
+    kToFile = 203,
+    kToEmail = 31901,
+    kNearbyToGps = 31969,
+    kNearbyToFile = 31970,
+    kNearbyToEmail = 31999,
+    kDraw = 31794,
+    kSplit = 31847,
+    kTrackProfiles = 187,
+    kViewPhotos = 197,
+    kUrl = 31942,
+    kProperties = 31830,
+    kDelete = 31807,
+    kMeasure = 31866,
+    kNewPoint = 31825,
+    kNewTrack = 31972,
+    kNavRouteFromPoint = 31838,
+    kMove = 31810,
+    kManageNearby = 32003,
+    kJoin = 31872,
+    kBuild = 217,
+    kPresent = 32021,
+    kFly3D = 31994,
+    kPresent3D = 32019,
+    kFly = 31989,
+    kSplitAtTimeGaps = 31912,
+    kRemoveExcess = 32034,
+    kConvertToNavRoute = 31864,
+    kCreateUserFeature = 31984,
+    kInfo = 31983,
+};
+
+void Append(std::vector<Item>& items, std::initializer_list<Item> more)
+{
+    items.insert(items.end(), more);
+}
+
+void AppendExport(std::vector<Item>& items)
+{
+    Append(items, {Sub("Export"), FeatureCommand(kToGps), FeatureCommand(kToFile), FeatureCommand(kToEmail),
+                   C(kNearbyToGps), C(kNearbyToFile), C(kNearbyToEmail), kEnd, kSeparator});
+}
+
+// "View photos" and "Url" where the feature has them.
+void AppendPhotosAndLink(std::vector<Item>& items, const FeatureMenuFacts& facts)
+{
+    if (facts.hasPhotos)
+        items.push_back(C(kViewPhotos));
+    if (facts.hasLink)
+        items.push_back(C(kUrl));
+}
+
+void AppendMapObject(std::vector<Item>& items)
+{
+    Append(items, {Sub("Map object"), C(kCreateUserFeature), C(kInfo), kEnd});
+}
+
 ContextMenuId ChooseByMode(const ContextMenuState& state)
 {
     using enum ContextFeatureKind;
@@ -109,6 +177,69 @@ std::span<const ContextMenuItem> ContextMenuItems(ContextMenuId menu)
     default:
         return {};
     }
+}
+
+std::vector<ContextMenuItem> FeatureMenuItems(const FeatureMenuFacts& facts)
+{
+    using enum ContextFeatureKind;
+    const bool track = facts.feature == TrackOrRoute;
+    const bool navRoute = facts.feature == NavRoute;
+    std::vector<Item> items;
+    AppendExport(items);
+    if (track)
+        Append(items, {C(kDraw), C(kSplit), C(kTrackProfiles)});
+    AppendPhotosAndLink(items, facts);
+    Append(items, {C(kProperties), kSeparator, C(kDelete), kSeparator, C(kMeasure)});
+    Append(items, {Sub("New"), C(kNewPoint), C(kNewTrack)});
+    items.push_back(track || navRoute ? Named(kNavRouteFromPoint, "Nav route") : C(kNavRouteFromPoint));
+    items.push_back(kEnd);
+    items.push_back(Sub("Advanced"));
+    items.push_back(C(kMove));
+    if (navRoute)
+        Append(items, {C(kJoin), C(kBuild), C(kPresent), C(kFly3D), C(kPresent3D)});
+    if (track) {
+        items.push_back(C(kJoin));
+        if (facts.timeOrdered)
+            items.push_back(C(kSplitAtTimeGaps));
+        if (facts.worthThinning)
+            items.push_back(C(kRemoveExcess));
+        Append(items, {C(kConvertToNavRoute), C(kPresent), C(kFly3D), C(kPresent3D)});
+    }
+    Append(items, {C(kManageNearby), kEnd});
+    if (facts.digitalFormat == 1) {
+        items.push_back(kSeparator);
+        AppendMapObject(items);
+    }
+    return items;
+}
+
+std::vector<ContextMenuItem> FeatureMenu3DItems(const FeatureMenuFacts& facts)
+{
+    const bool navRoute = facts.feature == ContextFeatureKind::NavRoute;
+    std::vector<Item> items;
+    AppendExport(items);
+    if (navRoute) {
+        Append(items, {C(kMove), C(kJoin), Sub("Nav route"), C(kBuild), C(kPresent), kEnd});
+    } else {
+        Append(items, {C(kMove), C(kJoin), C(kSplit)});
+        if (facts.timeOrdered)
+            items.push_back(C(kSplitAtTimeGaps));
+        items.push_back(C(kTrackProfiles));
+    }
+    AppendPhotosAndLink(items, facts);
+    Append(items, {C(kFly), C(kProperties), kSeparator, C(kDelete), kSeparator});
+    if (navRoute) {
+        Append(items, {Sub("New"), C(kNewPoint), C(kNewTrack), Named(kNavRouteFromPoint, "Nav route"), kEnd});
+    } else {
+        Append(items, {Sub("New"), C(kNewPoint), Named(kNavRouteFromPoint, "Nav route"), kEnd});
+        Append(items, {Sub("Advanced"), C(kManageNearby)});
+        if (facts.worthThinning)
+            items.push_back(C(kRemoveExcess));
+        Append(items, {C(kConvertToNavRoute), C(kPresent), kEnd});
+    }
+    if (facts.digitalFormat > 0)
+        AppendMapObject(items);
+    return items;
 }
 
 std::vector<int> JoiningMenuCommands(ContextFeatureKind waiting, ContextFeatureKind underMouse, bool sameFeature)

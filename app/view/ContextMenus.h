@@ -54,14 +54,34 @@ struct ContextMenuState {
 
 ContextMenuId ChooseContextMenu(const ContextMenuState& state);
 
-// One item of a menu: a command, a separator (0) or a sub-menu whose items follow until its end.
+// One item of a menu: a command, a separator (0) or a sub-menu whose items
+// follow until its end. A feature command's text is the feature's name, a
+// blank and the command's text ("Pukeko Hut to GPS").
 struct ContextMenuItem {
-    enum Kind { Command, Separator, SubMenu, EndSubMenu } kind;
+    enum Kind { Command, Separator, SubMenu, EndSubMenu, FeatureCommand } kind;
     int command;
-    const char* caption; // the sub-menu's caption
+    const char* caption; // the sub-menu's caption; for a command, a text in place of the table's
 };
 // The items of a resource menu; empty for the menus built in code and for unknown ids.
 std::span<const ContextMenuItem> ContextMenuItems(ContextMenuId menu);
+
+// What the feature menus built in code depend on.
+struct FeatureMenuFacts {
+    ContextFeatureKind feature = ContextFeatureKind::Point;
+    bool hasPhotos = false;
+    bool hasLink = false;
+    // The path's times are in order / thinning its points is worth it.
+    bool timeOrdered = false;
+    bool worthThinning = false;
+    // "iDigitalFormat" of a vector series ("bDigital"); 0 for any other series.
+    int digitalFormat = 0;
+};
+// The items of the feature menu of the two-dimensional map (the popup "Context").
+std::vector<ContextMenuItem> FeatureMenuItems(const FeatureMenuFacts& facts);
+// The items of its 3D variant, for tracks, routes and navigation routes.
+std::vector<ContextMenuItem> FeatureMenu3DItems(const FeatureMenuFacts& facts);
+// The caption of the one popup that holds a feature menu's items.
+inline constexpr const char* kFeatureMenuCaption = "Context";
 
 // The joining menu's commands: "Stop joining", then "Join to this" when the
 // feature under the mouse is another one of the waiting feature's kind

@@ -100,6 +100,8 @@ void CQuillonView::RegisterCommands()
     RegisterSearchCommands();
     RegisterImportCommands();
     RegisterGpsCommands();
+    RegisterMenuCommands();
+    RegisterWindowCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });

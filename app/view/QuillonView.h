@@ -7,8 +7,11 @@
 // the map by keys, wheel, history, go-to and a switch of series.
 #pragma once
 
+#include "app/view/DistanceTexts.h"
 #include "editing/UndoStack.h"
 #include "foundation/CommandTarget.h"
+#include "foundation/DistanceWnd.h"
+#include "foundation/PopupWnd.h"
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
 #include "foundation/StringX.h"
@@ -39,12 +42,15 @@ class CByteStream;
 class CQuery;
 class CDatabaseObjectCollection;
 class CGPS;
+class CProgressDialog;
+class QMenu;
 class QPaintDevice;
 
 namespace tarnwick {
 class CommandUpdate;
 class FeatureOperation;
 class FeatureOperationScope;
+struct FeatureMenuFacts;
 struct SearchCommand;
 class TextColumnIndex;
 } // namespace tarnwick
@@ -178,11 +184,77 @@ public:
     // position lies off the globe or outside the series' grid.
     bool OnShowPosition(float latitude, float longitude);
     void UpdateOverviewWindow();
+    // The overview window while it is open.
+    QWidget* GetOverviewWindow() const { return m_hOverviewWnd; }
     // Adds the series present on disk to the Map menu and removes those gone.
     void BuildMapMenu();
     void OnSelectMap(int command);
     // The zoom step that shows the map at the current percentage times the ratio.
     int ZoomPercentToIndex(double ratio) const;
+
+    // ---- Menus built in code and the display toggles (QuillonViewMenus.cpp,
+    // the feature menus and their update pass in QuillonViewContextMenu.cpp) ----
+    // Rebuilds the main window's "&View" for the series shown.
+    void BuildViewMenu();
+    // Fills an empty menu with the one popup "Context" of the context feature:
+    // for the two-dimensional map, and for tracks and routes in 3D mode.
+    void BuildFeatureContextMenu(QMenu& menu);
+    void BuildFeatureContextMenu2(QMenu& menu);
+    // Brings the first popup of the menu up to date (and its popups, one
+    // level deep), shows it at the screen point and runs the command chosen.
+    void UpdatePopupMenu(QMenu& menu, QPoint globalPoint);
+    // Draws the user features again after a change of what shows of them.
+    void RefreshUserFeatures();
+    bool IsShowingHiddenFeatures() const { return m_bShowHiddenFeatures; }
+
+    // ---- The small windows (QuillonViewWindows.cpp) ----
+    // View/"Legend": the legend series of the series shown in a legend
+    // window, or (once a picture window exists) its legend picture.
+    void OnLegend();
+    // The data folder's "Legends/<sLegend>.BMP", the name matched without
+    // regard to case; as written when no such file exists.
+    CStringX GetLegendBitmapPath() const;
+    // A new legend series (the view's copy stays) of the name, with the
+    // program folder as its data folder; null when none is installed.
+    std::unique_ptr<CSourceMap> MakeLegendSeries(const CStringX& name) const;
+    // View/"Overview": opens or closes the overview window.
+    void OnOverview();
+    // File/"Manage map images": the map-image manager, modally.
+    void OnManageMapImages();
+    // The getting-started dialog's turn of the housekeeping timer.
+    void OfferGettingStarted();
+    CPopupWnd& GetPopupWnd() { return m_PopupWnd; }
+    CDistanceWnd& GetDistanceWnd() { return m_DistanceWnd; }
+
+    // While one lives, every command of the view waits and the main window
+    // refuses to close: events served meanwhile (a page printing, a copy
+    // reporting its progress) start nothing, and the view outlives the work.
+    class HoldScope {
+    public:
+        explicit HoldScope(CQuillonView& view);
+        ~HoldScope();
+        HoldScope(const HoldScope&) = delete;
+        HoldScope& operator=(const HoldScope&) = delete;
+
+    private:
+        CQuillonView& m_view;
+        bool m_closeWasAllowed = true;
+    };
+    // A progress dialog at the top of the view, centred, for a long copy that
+    // reports to ProgressCallback; the view holds its commands meanwhile. The
+    // dialog goes with the scope.
+    class ProgressScope {
+    public:
+        ProgressScope(CQuillonView& view, const CStringX& caption);
+        ~ProgressScope();
+        ProgressScope(const ProgressScope&) = delete;
+        ProgressScope& operator=(const ProgressScope&) = delete;
+        CProgressDialog* GetDialog() const;
+
+    private:
+        HoldScope m_hold;
+        QPointer<CProgressDialog> m_dialog;
+    };
 
     // ---- The Search menu's table searches (QuillonViewSearch.cpp) ----
     // Place (31778), road (31779) and user-feature (31812) search: the
@@ -271,15 +343,8 @@ public:
     // QuillonViewContextMenu.cpp, ToolCursors.cpp) ----
     // The drawing tools, as m_nDrawTool numbers them.
     enum DrawTool : int { kPencilTool = 0, kEraserTool = 1, kNudgeTool = 2, kLineTool = 3, kBigNudgeTool = 4 };
-    // What the distance display was last handed: the path length, and the
-    // leg and its bearing while a straight line is drawn.
-    struct DistanceFigures {
-        bool shown = false;
-        double total = 0.0;
-        bool legShown = false;
-        double leg = 0.0;
-        double bearing = 0.0;
-    };
+    // What the distance display was last handed.
+    using DistanceFigures = tarnwick::DistanceFigures;
     // Building a navigation route, moving, drawing, joining or presenting.
     bool IsInEditMode() const;
     bool IsDrawing() const { return m_bDrawing; }
@@ -323,7 +388,11 @@ public:
     void StoreLineDirection();
     // Path points below 1 m take the altitude grid's value, when the series has one.
     void FillTrackAltitudes(CUserFeature* feature);
+    // The text in the distance display, in the main window's font, shown.
     void ShowDistanceText(const CStringX& text);
+    // The formatted total, or the total, the leg and its true bearing, shown.
+    void ShowTotalDistance(double metres);
+    void ShowLegAndBearing(double total, double leg, double bearing);
     const DistanceFigures& GetDistanceFigures() const { return m_DistanceFigures; }
     const CStringX& GetDistanceText() const { return m_strDistanceText; }
     const CStringX& GetPopupText() const { return m_strPopupText; }
@@ -454,7 +523,7 @@ public:
     void PrintMap(CBaseQuillonViewPort& page);
     // True while a page prints: every command waits, and closing is ignored.
     bool IsPrinting() const { return m_bPrinting; }
-    bool HoldsCommands() const override { return m_bPrinting; }
+    bool HoldsCommands() const override { return m_nHolds > 0; }
     const CPreviewRectangles& GetPrintedPages() const { return m_PreviewRects; }
     // The preview windows (1, 2, 3) and the page navigator report their closing.
     void OnPreviewClosed(int previewId);
@@ -484,11 +553,6 @@ private:
 
     // Why the user-feature database could not be opened, each said once until it opens.
     enum class DatabaseProblem { None, InUse, CannotOpen, CannotSetAside };
-    // A small window over the map whose shown flag outlives its hiding.
-    struct ViewPopup {
-        QPointer<QWidget> window;
-        bool shown = false;
-    };
     struct LivePosition {
         CGroundPoint point; // east 0: no fix shown
         CGeoPoint fix;
@@ -567,6 +631,20 @@ private:
     // Stores the feature being drawn after a stroke, in an operation of its own.
     void StoreEditFeature();
     void ShowPathLength();
+    // The figures in the distance display, as their units read.
+    void ShowDistanceFigures();
+    // The description popup of the context feature beside the point.
+    void ShowFeaturePopup(QPoint point);
+    void RegisterWindowCommands();
+    void RegisterMenuCommands();
+    // The toggles of the View menu.
+    void OnToggleUserFeaturesOnScreen();
+    void OnToggleDubiousSpacing();
+    void OnToggleHiddenFeatures();
+    void OnToggleDescriptionOnPopups();
+    // The main window's font, for the popups; null when it has none.
+    const QFont* MainWindowFont() const;
+    tarnwick::FeatureMenuFacts ContextFeatureFacts() const;
     void InvalidateGroundRect(const CMapRect& rect);
     void InvalidateDragRect();
     void StopMoving();
@@ -693,8 +771,8 @@ private:
     LivePosition m_LivePosition;
     CPrinter m_MapPrinter;
     CPrinter m_ReportPrinter;
-    ViewPopup m_PopupWnd;
-    ViewPopup m_DistanceWnd;
+    CPopupWnd m_PopupWnd;
+    CDistanceWnd m_DistanceWnd;
     CStringX m_strImportDirectory;
     CStringX m_strImportExtension;
     CStringX m_strBackupDirectory;
@@ -722,6 +800,8 @@ private:
     // The pages printed so far, given to every new page navigator.
     CPreviewRectangles m_PreviewRects;
     bool m_bPrinting = false;
+    // Hold scopes alive.
+    int m_nHolds = 0;
 
     // The window the viewports draw into, painted by paintEvent.
     tarnwick::BackBufferWindow m_BackBuffer;

@@ -38,18 +38,29 @@ QAction* AddCommandItem(QMenu* menu, int command)
     const CommandInfo* row = FindCommand(command);
     QAction* action = menu->addAction(row ? QString::fromUtf8(row->text) : QString::number(command));
     CommandTarget::SetCommandId(action, command);
+    // The main window's status bar shows the prompt of the item highlighted.
+    if (row)
+        action->setStatusTip(QString::fromUtf8(row->prompt));
     return action;
 }
 
-// The items of a resource menu; sub-menus one level deep.
-void FillMenu(QMenu& top, std::span<const ContextMenuItem> items)
+// The items of a menu; sub-menus one level deep. Feature commands carry the feature's name.
+void FillMenu(QMenu& top, std::span<const ContextMenuItem> items, const CStringX& featureName = CStringX())
 {
     QMenu* menu = &top;
     for (const ContextMenuItem& item : items) {
         switch (item.kind) {
-        case ContextMenuItem::Command:
-            AddCommandItem(menu, item.command);
+        case ContextMenuItem::Command: {
+            QAction* action = AddCommandItem(menu, item.command);
+            if (item.caption)
+                action->setText(QString::fromUtf8(item.caption));
             break;
+        }
+        case ContextMenuItem::FeatureCommand: {
+            QAction* action = AddCommandItem(menu, item.command);
+            action->setText(QString::fromStdString(featureName) + QLatin1Char(' ') + action->text());
+            break;
+        }
         case ContextMenuItem::Separator:
             menu->addSeparator();
             break;
@@ -108,32 +119,81 @@ void CQuillonView::OnContextMenu(QPoint globalPoint, QPoint point)
         state.pointInBuiltRoute = m_pNavRoute->FindChildren()->FindIndex(m_pContextFeature->GetId()) >= 0;
 
     if (!state.manageWindowOpen && state.ready) {
-        m_PopupWnd.shown = false;
-        if (m_PopupWnd.window)
-            m_PopupWnd.window->hide();
+        m_PopupWnd.Hide();
         m_ptContext = m_pViewPort->ScreenToGround(point.x(), point.y());
     }
     const ContextMenuId id = ChooseContextMenu(state);
-    // The feature menus and the 3D menus come with the Parts that fill them.
-    if (id == kNoContextMenu || id == kFeatureMenu || id == kFeature3DMenu || id == kStopPlayMenu ||
-        id == kMap3DMenu || id == kPoint3DMenu)
+    // Stopping a 3D flight comes with 3D mode.
+    if (id == kNoContextMenu || id == kStopPlayMenu)
         return;
 
     QMenu menu(this);
-    std::span<const ContextMenuItem> items = ContextMenuItems(id);
-    if (!items.empty())
-        FillMenu(menu, items);
-    else
-        for (int command : CodeMenuCommands(id, m_pJoinFeature, m_pContextFeature))
-            AddCommandItem(&menu, command);
+    if (id == kFeatureMenu) {
+        BuildFeatureContextMenu(menu);
+    } else if (id == kFeature3DMenu) {
+        BuildFeatureContextMenu2(menu);
+    } else {
+        QMenu* popup = menu.addMenu(QString());
+        std::span<const ContextMenuItem> items = ContextMenuItems(id);
+        if (!items.empty())
+            FillMenu(*popup, items);
+        else
+            for (int command : CodeMenuCommands(id, m_pJoinFeature, m_pContextFeature))
+                AddCommandItem(popup, command);
+    }
+    UpdatePopupMenu(menu, globalPoint);
+}
+
+FeatureMenuFacts CQuillonView::ContextFeatureFacts() const
+{
+    FeatureMenuFacts facts;
+    const CUserFeature* feature = m_pContextFeature;
+    if (!feature)
+        return facts;
+    facts.feature = KindOf(feature);
+    facts.hasPhotos = !feature->GetPhotoPaths().empty();
+    facts.hasLink = !feature->GetLink().IsEmpty();
+    if (feature->IsTrackOrRoute()) {
+        facts.timeOrdered = feature->PathRef().IsTimeOrdered();
+        facts.worthThinning = feature->PathRef().IsWorthThinning();
+    }
+    const CSourceMap* series = GetCurrentSourceMap();
+    facts.digitalFormat = series && series->bDigital ? series->iDigitalFormat : 0;
+    return facts;
+}
+
+void CQuillonView::BuildFeatureContextMenu(QMenu& menu)
+{
+    if (!m_pContextFeature)
+        return;
+    QMenu* context = menu.addMenu(QString::fromUtf8(kFeatureMenuCaption));
+    FillMenu(*context, FeatureMenuItems(ContextFeatureFacts()), m_pContextFeature->GetName());
+}
+
+void CQuillonView::BuildFeatureContextMenu2(QMenu& menu)
+{
+    if (!m_pContextFeature || KindOf(m_pContextFeature) == ContextFeatureKind::Point)
+        return;
+    QMenu* context = menu.addMenu(QString::fromUtf8(kFeatureMenuCaption));
+    FillMenu(*context, FeatureMenu3DItems(ContextFeatureFacts()), m_pContextFeature->GetName());
+}
+
+void CQuillonView::UpdatePopupMenu(QMenu& menu, QPoint globalPoint)
+{
+    QMenu* popup = nullptr;
+    for (QAction* action : menu.actions())
+        if ((popup = action->menu()))
+            break;
+    if (!popup)
+        return;
     CMainFrame* frame = GetMainFrame();
     CommandRouter* router = frame ? frame->GetRouter() : nullptr;
     if (router)
-        router->UpdateMenu(&menu);
+        router->UpdateMenu(popup);
     int chosen = 0;
-    connect(&menu, &QMenu::triggered, this, [&chosen](QAction* action) { chosen = CommandTarget::CommandIdOf(action); });
+    connect(popup, &QMenu::triggered, this, [&chosen](QAction* action) { chosen = CommandTarget::CommandIdOf(action); });
     m_bContextMenuOpen = true;
-    menu.exec(globalPoint);
+    popup->exec(globalPoint);
     m_bContextMenuOpen = false;
     if (chosen != 0 && router)
         router->Execute(chosen);

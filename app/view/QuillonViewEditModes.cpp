@@ -154,9 +154,7 @@ void CQuillonView::StopDrawing()
     }
     m_bMeasuring = false;
     m_DistanceFigures = DistanceFigures();
-    m_DistanceWnd.shown = false;
-    if (m_DistanceWnd.window)
-        m_DistanceWnd.window->hide();
+    m_DistanceWnd.Hide();
     UpdateToolCursor();
 }
 

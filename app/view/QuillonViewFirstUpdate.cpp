@@ -47,6 +47,9 @@ constexpr const char* kGarminSeriesName = "1:50,000 [Garmin]";
 constexpr const char* kGarminProductGroup = "Garmin/MapSource/Products/650";
 constexpr const char* kGarminFolderName = "LOC";
 constexpr const char* kLegendSeriesId = "Legend";
+// The names of the popup windows over the map.
+constexpr int kDescriptionPopupId = 1;
+constexpr int kDistanceDisplayId = 2;
 
 CStringX ProgramName()
 {
@@ -143,7 +146,10 @@ bool CQuillonView::RunFirstUpdate()
     ForgetStepsOfOtherFile();
     if (!LoadProgramTable(m_SheetsTable, "Sheets.dat") || !LoadProgramTable(m_SeriesTable, "Series.dat"))
         return false;
-    // The description popup and the distance display come with their windows.
+    if (!m_PopupWnd.IsCreated())
+        m_PopupWnd.Create(this, kDescriptionPopupId);
+    if (!m_DistanceWnd.IsCreated())
+        m_DistanceWnd.Create(this, kDistanceDisplayId);
     LoadViewSettings();
     LoadSourceMapList();
 
@@ -160,6 +166,7 @@ bool CQuillonView::RunFirstUpdate()
         QMetaObject::invokeMethod(this, &CQuillonView::ImportCommandLineFile, Qt::QueuedConnection);
     // A centre outside the series' grid keeps no grid kind: the series' own centre is taken then.
     m_MapCentre.EnsureGrid(series->GetCoordinateSystem());
+    BuildViewMenu();
     return true;
 }
 
@@ -410,7 +417,8 @@ void CQuillonView::GetSeriesPaths(const CStringX& folder, CSourceMaps& list) con
         auto series = std::make_unique<CSourceMap>();
         series->LoadDescription(m_SeriesTable, row);
         series->SetDataFolder(folder);
-        if (Exists(series->sPrimaryPath, false))
+        // A packed series is its one file.
+        if (Exists(series->sPrimaryPath, series->bPacked))
             list.push_back(std::move(series));
     }
 }

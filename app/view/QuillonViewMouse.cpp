@@ -86,9 +86,7 @@ void CQuillonView::OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers)
     const bool ctrl = modifiers & Qt::ControlModifier;
     if (!m_bMoving)
         MoveMarker(0, 0);
-    m_PopupWnd.shown = false;
-    if (m_PopupWnd.window)
-        m_PopupWnd.window->hide();
+    m_PopupWnd.Hide();
 
     if (!m_bMoving || ctrl) {
         if (!m_bDrawing || m_nDrawTool != kLineTool || ctrl)
@@ -175,21 +173,18 @@ void CQuillonView::HoverAt(QPoint point)
 {
     const uint32_t id = m_Options.ShowUserFeaturesOnScreen ? m_pViewPort->HitTestFeatureId(point.x(), point.y()) : 0;
     const uint32_t shown = m_pContextFeature ? m_pContextFeature->GetId() : 0;
-    if (id != shown && m_PopupWnd.window && m_PopupWnd.shown) {
-        m_PopupWnd.window->hide();
-        m_PopupWnd.shown = false;
-    }
+    if (id != shown && m_PopupWnd.IsShown())
+        m_PopupWnd.Hide();
     SetContextFeature(id);
     m_strPopupText.Empty();
     if (!m_pContextFeature) {
-        if (m_PopupWnd.window)
-            m_PopupWnd.window->hide();
-        m_PopupWnd.shown = false;
+        m_PopupWnd.Hide();
         return;
     }
     m_pViewPort->ProjectFeature(m_pContextFeature);
-    // The description popup shows this text once it exists.
     m_strPopupText = m_pContextFeature->GetTooltipText(m_ptCursorMap.north, m_ptCursorMap.east, m_Options);
+    if (!m_strPopupText.IsEmpty())
+        ShowFeaturePopup(point);
 }
 
 // ---- The drawing tools ----
@@ -381,6 +376,7 @@ void CQuillonView::FinishLine()
     m_DistanceFigures.legShown = true;
     m_DistanceFigures.leg = leg;
     m_DistanceFigures.bearing = bearing;
+    ShowDistanceFigures();
 }
 
 // ---- The distance display ----
@@ -396,14 +392,15 @@ void CQuillonView::ShowPathLength()
         GetLineLengthAndBearing(m_DistanceFigures.leg, m_DistanceFigures.bearing);
         m_DistanceFigures.total += m_DistanceFigures.leg;
     }
+    ShowDistanceFigures();
 }
 
-void CQuillonView::ShowDistanceText(const CStringX& text)
+void CQuillonView::ShowDistanceFigures()
 {
-    m_strDistanceText = text;
-    m_DistanceWnd.shown = true;
-    if (m_DistanceWnd.window)
-        m_DistanceWnd.window->show();
+    if (m_DistanceFigures.legShown)
+        ShowLegAndBearing(m_DistanceFigures.total, m_DistanceFigures.leg, m_DistanceFigures.bearing);
+    else
+        ShowTotalDistance(m_DistanceFigures.total);
 }
 
 // ---- The drag frame and the cursors ----

@@ -107,8 +107,8 @@ void CQuillonView::keyReleaseEvent(QKeyEvent* event)
 void CQuillonView::ScrollByArrow(int key)
 {
     EndDrag();
-    if (m_PopupWnd.window && m_PopupWnd.window->isVisible())
-        m_PopupWnd.window->hide();
+    if (m_PopupWnd.isVisible())
+        m_PopupWnd.hide();
     // The arrow keys do nothing while a 3D flight plays, once 3D mode exists.
     const int width = this->width();
     const int height = this->height();

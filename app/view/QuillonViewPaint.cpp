@@ -116,7 +116,9 @@ void CQuillonView::resizeEvent(QResizeEvent* event)
     if (m_bKeepCentreOnResize)
         m_pViewPort->SetCenter(centre.north, centre.east);
     m_pViewPort->LoadVisibleFeatures();
-    // The 3D view and the distance display follow the size once they exist.
+    // The 3D view follows the size once it exists.
+    if (m_DistanceWnd.IsShown())
+        m_DistanceWnd.ShowText();
 }
 
 // ---- Markers ----
@@ -204,25 +206,29 @@ void CQuillonView::DrawRubberBand()
 
 void CQuillonView::HidePopups()
 {
-    // The 3D view's own popups come with 3D mode.
-    // What they covered is painted again as they go.
-    for (ViewPopup* popup : {&m_PopupWnd, &m_DistanceWnd})
-        if (popup->shown && popup->window)
-            popup->window->hide();
+    // The 3D view's own popups come with 3D mode. The shown flags stay: the
+    // popups come back after the scroll. What they covered is painted again
+    // as they go.
+    if (m_PopupWnd.IsShown())
+        m_PopupWnd.hide();
+    if (m_DistanceWnd.IsShown())
+        m_DistanceWnd.hide();
 }
 
 void CQuillonView::ShowPopupsAgain()
 {
-    for (ViewPopup* popup : {&m_PopupWnd, &m_DistanceWnd})
-        if (popup->shown && popup->window)
-            popup->window->show();
+    if (m_PopupWnd.IsShown())
+        m_PopupWnd.show();
+    if (m_DistanceWnd.IsShown())
+        m_DistanceWnd.show();
 }
 
 // ---- The housekeeping timer ----
 
 void CQuillonView::OnTimer(int id)
 {
-    if (id != kHousekeepingTimer || m_bInTimer || m_bInitialising)
+    // While the view is held (a page printing, a copy in progress) nothing starts.
+    if (id != kHousekeepingTimer || m_bInTimer || m_bInitialising || HoldsCommands())
         return;
     if (m_bMapLoaded) {
         // Series that came (a disc put in) or went.
@@ -230,12 +236,16 @@ void CQuillonView::OnTimer(int id)
         return;
     }
     // No map: the first update is tried again. Past the third try, with no
-    // maps folder set, the getting-started dialog takes the turn once it
-    // exists; until then every turn is a retry.
-    m_bInTimer = true;
-    OnInitialUpdate();
-    ++m_nInitTicks;
-    m_bInTimer = false;
+    // maps folder set, the getting-started dialog takes the turn.
+    if (m_nInitTicks < 3 || !m_Options.MapPath.IsEmpty() || !m_Options.SecondaryMapPath.IsEmpty() ||
+        m_Options.DontShowGettingStartedDialog) {
+        m_bInTimer = true;
+        OnInitialUpdate();
+        ++m_nInitTicks;
+        m_bInTimer = false;
+        return;
+    }
+    OfferGettingStarted();
 }
 
 // ---- The status line ----

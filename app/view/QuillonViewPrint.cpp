@@ -53,28 +53,18 @@ void ReportJobNotSent(const CPrinter& printer)
 // ignores close requests; both are as they were again however printing ends.
 class CQuillonView::PrintingScope {
 public:
-    explicit PrintingScope(CQuillonView& view) : m_view(view), m_wasPrinting(view.m_bPrinting)
+    explicit PrintingScope(CQuillonView& view) : m_hold(view), m_view(view), m_wasPrinting(view.m_bPrinting)
     {
-        CQuillonApp* app = GetApp();
-        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-        m_closeWasAllowed = !frame || frame->IsCloseAllowed();
         m_view.m_bPrinting = true;
-        if (app)
-            app->AllowClose(false);
     }
-    ~PrintingScope()
-    {
-        m_view.m_bPrinting = m_wasPrinting;
-        if (CQuillonApp* app = GetApp())
-            app->AllowClose(m_closeWasAllowed);
-    }
+    ~PrintingScope() { m_view.m_bPrinting = m_wasPrinting; }
     PrintingScope(const PrintingScope&) = delete;
     PrintingScope& operator=(const PrintingScope&) = delete;
 
 private:
+    HoldScope m_hold;
     CQuillonView& m_view;
     bool m_wasPrinting;
-    bool m_closeWasAllowed = true;
 };
 
 void CQuillonView::RegisterPrintCommands()

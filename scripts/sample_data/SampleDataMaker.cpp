@@ -4,6 +4,7 @@
 #include "CityPlacemarks.h"
 #include "GroundOutline.h"
 #include "LandMask.h"
+#include "LegendMaker.h"
 #include "LocatorMap.h"
 #include "Manifest.h"
 #include "MapdataOutline.h"
@@ -104,6 +105,7 @@ void MakeSampleData(const SampleInputs& inputs, const std::filesystem::path& out
     vector.Build(inputs.jobs);
     vector.Write(manifest, kFirstTown);
     clock.Report(kVectorSeries.path);
+    WriteLegends(manifest);
     manifest.Write("Series.dat", SeriesTable());
     manifest.Write("Sheets.dat", SheetsTable(ground, towns));
     manifest.Write("Places.dat", PlacesTable(ground, towns));

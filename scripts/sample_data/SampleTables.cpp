@@ -1,5 +1,6 @@
 #include "SampleTables.h"
 
+#include "LegendMaker.h"
 #include "SampleFrame.h"
 #include "geodata/coords/Projections.h"
 #include "support/SeriesTableWriter.h"
@@ -49,6 +50,29 @@ SeriesRow CommonRow(const char* name, const char* id, const char* displayName, c
     row.iGridSpacing = gridSpacing;
     row.iMinScale = 10;
     row.iMaxScale = 400;
+    return row;
+}
+
+// The legend series: found in the data folder, not among the maps.
+SeriesRow LegendRow()
+{
+    SeriesRow row;
+    row.sSeriesName = kRasterLegendName;
+    row.sSeriesID = "Legend";
+    row.sSeriesDisplayName = kRasterLegendDisplayName;
+    row.sSeriesPath = kRasterLegendPath;
+    row.sProjection = "NZTM";
+    row.sCopyright = kCopyright;
+    row.fScale = kScalePerMetre * kLegendMetresPerPixel;
+    row.fScaleFactor = 1.0;
+    row.fResolution = kLegendMetresPerPixel;
+    row.fPixelsPerSegment = kSegmentPixels;
+    row.fNorthOrigin = kLegendNorthOrigin;
+    row.fEastOrigin = kLegendEastOrigin;
+    row.iDigitalFormat = 0;
+    row.iMinScale = 100;
+    row.iMaxScale = 100;
+    row.iGridSpacing = 0;
     return row;
 }
 
@@ -148,6 +172,7 @@ std::string SeriesTable()
                                   spec.gridSpacing);
         row.iDigitalFormat = 0;
         row.b3D = spec.elevationCells > 1;
+        row.sLegend = kRasterLegendName;
         rows.push_back(row);
     }
     const VectorSeriesSpec& vector = kVectorSeries;
@@ -156,7 +181,10 @@ std::string SeriesTable()
     row.bDigital = true;
     row.iDigitalFormat = vector.recordVersion;
     row.iMaxScale = 800;
+    // No legend series of this name: its legend is the picture.
+    row.sLegend = kVectorLegendName;
     rows.push_back(row);
+    rows.push_back(LegendRow());
     return SeriesTableBytes(rows);
 }
 

@@ -1,5 +1,5 @@
-// The table files of the sample data: "Series.dat" (the three raster series
-// and the packed vector series), "Sheets.dat" (an invented sheet grid over
+// The table files of the sample data: "Series.dat" (the three raster series,
+// the packed vector series and the raster series' legend series), "Sheets.dat" (an invented sheet grid over
 // the land) and "Places.dat" (the towns and the named islands and lakes).
 #pragma once
 

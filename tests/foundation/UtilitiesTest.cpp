@@ -510,3 +510,34 @@ TEST(Utilities, CursorExtentCountsVisiblePixelsFromTheHotSpot)
         EXPECT_EQ(height, c.height);
     }
 }
+
+TEST(Utilities, CursorExtentOfAStandardShapeIsTheArrows)
+{
+    for (Qt::CursorShape shape : {Qt::ArrowCursor, Qt::IBeamCursor}) {
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+        int width = -100, height = -100;
+        GetCursorExtent(width, height);
+        QGuiApplication::restoreOverrideCursor();
+        EXPECT_EQ(width, 12);
+        EXPECT_EQ(height, 20);
+    }
+}
+
+TEST(Utilities, CursorExtentOfADoubleSizePictureIsInLogicalPixels)
+{
+    // Drawn at twice the pixel ratio: visible columns 0..19 and rows 0..29 of
+    // the picture are 0..9 and 0..14 of the screen.
+    QPixmap picture(64, 64);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(0, 0, 20, 30, Qt::black);
+    }
+    picture.setDevicePixelRatio(2.0);
+    QGuiApplication::setOverrideCursor(QCursor(picture, 2, 3));
+    int width = -100, height = -100;
+    GetCursorExtent(width, height);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 11);
+}

@@ -40,6 +40,7 @@ SeriesRow LegendRow()
 {
     SeriesRow row;
     row.sSeriesName = kLegendName;
+    row.sSeriesDisplayName = kLegendDisplayName;
     row.sSeriesID = "Legend";
     row.sSeriesPath = "Legends/Marks";
     row.sProjection = "NZTM";
@@ -49,6 +50,17 @@ SeriesRow LegendRow()
     row.fNorthOrigin = 7000000;
     row.fEastOrigin = 3000000;
     return row;
+}
+
+// The legend's first segment: grey with a black key square in its middle.
+QImage LegendKeySegment()
+{
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(QColor(90, 90, 90));
+    QPainter painter(&image);
+    painter.fillRect(QRect(200 - kLegendKeyHalf, 200 - kLegendKeyHalf, 2 * kLegendKeyHalf, 2 * kLegendKeyHalf),
+                     Qt::black);
+    return image;
 }
 
 // A white segment with the quarters of the marks on those of its corners that are grid points.
@@ -134,8 +146,8 @@ PrintWorld::PrintWorld(const MarkedSeries& first, bool withLegend) : m_world(Pri
     tarnwick::WriteSettingsText("AutoLoadPath", PrintMapsFolder(), "Machine");
     if (withLegend) {
         const SeriesFolderWriter legend(fs::path(m_world.ProgramFolder()) / "Legends" / "Marks", ".jpg");
-        for (int row = 0; row < 2; ++row)
-            legend.Add(row * 400, 0, MakeFlatJpeg(400, 400, QColor(90, 90, 90)));
+        legend.Add(0, 0, EncodeJpeg(LegendKeySegment(), 95));
+        legend.Add(400, 0, MakeFlatJpeg(400, 400, QColor(90, 90, 90)));
     }
     m_world.Start();
     View().GoToPosition(first.centre.north, first.centre.east, true);

@@ -36,6 +36,10 @@ const MarkedSeries& Marks50k();
 const MarkedSeries& Marks250k();
 
 inline constexpr const char* kLegendName = "Marks legend";
+inline constexpr const char* kLegendDisplayName = "Key to the marks";
+// The legend series: two grey segments of 400 pixels, one above the other,
+// the upper with a black square of twice this half side in its middle.
+inline constexpr int kLegendKeyHalf = 50;
 inline constexpr const char* kAttribution = "Marks attribution";
 
 class PrintWorld {

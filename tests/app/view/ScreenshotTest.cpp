@@ -90,19 +90,29 @@ protected:
             GTEST_SKIP() << "runs under xvfb-run on the sample data (CTest's view_screenshot)";
         ASSERT_TRUE(fs::is_regular_file(sampleFolder + "/Series.dat")) << sampleFolder;
     }
+    // The program in this process on the sample data, its map shown on the display.
+    bool StartOnSampleData()
+    {
+        world = std::make_unique<ViewWorld>(ChangedTables([](auto& t) { t.writeSeries = t.writeSheets = false; }),
+                                            sampleFolder);
+        world->Start();
+        return world->View().IsMapLoaded() && QTest::qWaitForWindowExposed(&world->Frame());
+    }
     std::string sampleFolder;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<ViewWorld> world;
 };
 
 } // namespace
 
 TEST_F(ViewScreenshot, RealProgramShowsTheMap)
 {
-    ShellEnvironment world(sampleFolder);
+    ShellEnvironment environment(sampleFolder);
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    variables.insert("HOME", QString::fromStdString(world.Home()));
-    variables.insert("XDG_RUNTIME_DIR", QString::fromStdString(world.Runtime()));
-    variables.insert("XDG_CONFIG_HOME", QString::fromStdString(world.SettingsFolder() + "/program"));
-    variables.insert("XDG_DATA_HOME", QString::fromStdString((world.Root() / "data-home").string()));
+    variables.insert("HOME", QString::fromStdString(environment.Home()));
+    variables.insert("XDG_RUNTIME_DIR", QString::fromStdString(environment.Runtime()));
+    variables.insert("XDG_CONFIG_HOME", QString::fromStdString(environment.SettingsFolder() + "/program"));
+    variables.insert("XDG_DATA_HOME", QString::fromStdString((environment.Root() / "data-home").string()));
     variables.insert("QT_QPA_PLATFORM", "xcb");
     // The program finds its data folder beside itself, as a user starts it.
     variables.remove("TARNWICK_DATA_DIR");
@@ -135,14 +145,10 @@ TEST_F(ViewScreenshot, RealProgramShowsTheMap)
 
 TEST_F(ViewScreenshot, PositionRequestsBringLandAndSeaToTheMiddle)
 {
-    MessageBoxRecorder boxes;
-    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = t.writeSheets = false; }), sampleFolder);
-    world.Start();
-    CQuillonView& view = world.View();
-    ASSERT_TRUE(view.IsMapLoaded());
+    ASSERT_TRUE(StartOnSampleData());
+    CQuillonView& view = world->View();
     // The first start shows the 250 m series; at 1,000 m the block would reach the harbour.
     ASSERT_EQ(view.GetCurrentSourceMap()->iSegmentGroundWidth, 250 * 400);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&world.Frame()));
 
     struct Case {
         const char* name;
@@ -174,18 +180,14 @@ TEST_F(ViewScreenshot, PositionRequestsBringLandAndSeaToTheMiddle)
 
 TEST_F(ViewScreenshot, PackedVectorSeriesShowsLandAndSeaApart)
 {
-    MessageBoxRecorder boxes;
-    ViewWorld world(ChangedTables([](auto& t) { t.writeSeries = t.writeSheets = false; }), sampleFolder);
-    world.Start();
-    CQuillonView& view = world.View();
-    ASSERT_TRUE(view.IsMapLoaded());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&world.Frame()));
+    ASSERT_TRUE(StartOnSampleData());
+    CQuillonView& view = world->View();
     int packed = -1;
     for (size_t i = 0; i < view.GetSourceMaps().size(); ++i)
         if (view.GetSourceMaps()[i]->bPacked)
             packed = static_cast<int>(i);
     ASSERT_GE(packed, 0);
-    world.Frame().GetRouter()->Execute(kFirstMapCommand + packed);
+    world->Frame().GetRouter()->Execute(kFirstMapCommand + packed);
     WaitUntil([&] { return view.GetViewPort() && !view.GetViewPort()->GetViewRect().isEmpty(); });
     ASSERT_TRUE(view.GetCurrentSourceMap()->bPacked);
 
@@ -212,5 +214,49 @@ TEST_F(ViewScreenshot, PackedVectorSeriesShowsLandAndSeaApart)
         EXPECT_NE(colour & 0xFFFFFF, 0xFFFFFFu);
         EXPECT_NE(colour & 0xFFFFFF, 0u);
     }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// The overview window beside the map and the legend of the series shown, each
+// kept for a person to look at. The packed vector series' legend is a picture
+// for the photo viewer's picture window, which is not here yet: its command
+// stays disabled and its file is only checked to be there.
+TEST_F(ViewScreenshot, OverviewAndLegendWindows)
+{
+    ASSERT_TRUE(StartOnSampleData());
+    CQuillonView& view = world->View();
+    CommandRouter& router = *world->Frame().GetRouter();
+
+    ASSERT_TRUE(router.Execute(31780)); // Overview
+    QWidget* overview = view.GetOverviewWindow();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overview));
+    EXPECT_EQ(AskPosition(-41.15f, 175.05f), InstanceAnswer::Done);
+    overview->repaint();
+    QCoreApplication::processEvents();
+    const QImage overviewShot =
+        overview->screen()->grabWindow(overview->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    overviewShot.save(QString::fromStdString(ScreenshotFolder() + "/overview.png"));
+    // The sample picture's land and sea, and the red marker.
+    EXPECT_GT(CountNear(overviewShot, kLandColour), 100);
+    EXPECT_GT(CountNear(overviewShot, kSeaColour), 100);
+    EXPECT_GT(CountNear(overviewShot, 0xFF0000), 4);
+
+    ASSERT_TRUE(router.Execute(31863)); // Legend of the raster series shown
+    QWidget* legend = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("CLegendDialog") && widget->isVisible())
+            legend = widget;
+    ASSERT_NE(legend, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(legend));
+    WaitUntil([&] { return legend->height() == legend->width() * 18 / 10; }, 2000);
+    QTest::qWait(300); // the window's first drag settles
+    legend->repaint();
+    QCoreApplication::processEvents();
+    const QImage legendShot =
+        legend->screen()->grabWindow(legend->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    legendShot.save(QString::fromStdString(ScreenshotFolder() + "/legend.png"));
+    EXPECT_GT(CountNear(legendShot, kSeaColour), 200) << "the sea swatch";
+    EXPECT_TRUE(fs::is_regular_file(sampleFolder + "/Legends/NZSampleVector.BMP"));
     EXPECT_EQ(boxes.Count(), 0u);
 }

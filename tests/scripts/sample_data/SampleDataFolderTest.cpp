@@ -4,6 +4,7 @@
 // Expected ground positions from PROJ (NZGD2000 to NZTM):
 //   printf -- "-41.15 175.05\n-41.40 174.45\n-43.595 170.142\n-41.28664 174.77557\n" |
 //       cs2cs -f "%.0f" EPSG:4167 EPSG:2193
+#include "LegendMaker.h"
 #include "LocatorMap.h"
 #include "SampleFrame.h"
 
@@ -60,11 +61,13 @@ protected:
         return map;
     }
 
+    // The map series: every row but the legend series.
     std::vector<std::unique_ptr<CSourceMap>> AllSeries() const
     {
         std::vector<std::unique_ptr<CSourceMap>> all;
         for (int row = 0; row < series.GetRowCount(); ++row)
-            all.push_back(Series(row));
+            if (auto map = Series(row); map->GetSeriesID() != "Legend")
+                all.push_back(std::move(map));
         return all;
     }
 
@@ -129,7 +132,8 @@ std::string Hex(uint32_t colour)
 
 TEST_F(SampleDataFolder, EveryRowIsAnAvailableNztmSeriesThatOpensOnItsOwnGround)
 {
-    ASSERT_EQ(series.GetRowCount(), 4);
+    ASSERT_EQ(series.GetRowCount(), 5);
+    ASSERT_EQ(AllSeries().size(), 4u);
     EXPECT_EQ(series.GetColumnType(series.GetColumnIndex("fResolution")), MemoryColumnDouble);
     std::set<std::string> names;
     std::set<std::string> displayNames;
@@ -290,6 +294,28 @@ TEST_F(SampleDataFolder, TheLocatorMapShowsTheIslandsInItsBox)
     };
     EXPECT_EQ(pixel(2762289, 6274128), QColor::fromRgb(kLandColour));
     EXPECT_EQ(pixel(2253678, 6129679), QColor::fromRgb(kSeaColour));
+}
+
+TEST_F(SampleDataFolder, RasterSeriesHaveALegendSeriesAndTheVectorSeriesALegendPicture)
+{
+    const std::unique_ptr<CSourceMap> legend = Series(series.GetRowCount() - 1);
+    ASSERT_EQ(legend->GetSeriesID(), "Legend");
+    EXPECT_EQ(legend->GetSeriesName(), kRasterLegendName);
+    EXPECT_TRUE(legend->IsAvailable());
+    EXPECT_EQ(legend->iSegmentGroundWidth, kSegmentPixels * kLegendMetresPerPixel);
+    for (const auto& map : AllSeries()) {
+        SCOPED_TRACE(map->sSeriesName);
+        EXPECT_EQ(map->sLegend, map->bPacked ? kVectorLegendName : kRasterLegendName);
+    }
+    // Both segments of the key: its title's ink at the top, white rows below, the frame's colour at the edge.
+    for (int row = 0; row < kLegendRows; ++row) {
+        const CGroundPoint inside{kLegendNorthOrigin - row * kSegmentPixels - 200, kLegendEastOrigin + 200};
+        const auto segment = LoadSegment(*legend, inside);
+        ASSERT_TRUE(segment && !segment->IsMissing()) << row;
+    }
+    const QImage picture(QString::fromStdString(folder + "/Legends/" + kVectorLegendName + ".BMP"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(kSegmentPixels, 720));
 }
 
 TEST_F(SampleDataFolder, SourcesNameEveryPackageAndLicence)

@@ -1,0 +1,252 @@
+// The view's small windows: the description popup and the distance display
+// over the map, the legend and overview windows, the progress dialog of a
+// long copy with the hold it puts on the view, the getting-started offer of
+// the housekeeping timer and the map-image manager.
+#include "app/view/QuillonView.h"
+
+#include "app/commands/CommandRouter.h"
+#include "app/mapimages/ManageMapImagesDialog.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuillonApp.h"
+#include "app/windows/GettingStartedDialog.h"
+#include "app/windows/LegendDialog.h"
+#include "app/windows/OverviewDialog.h"
+#include "app/windows/ProgressDialog.h"
+#include "foundation/Utilities.h"
+#include "foundation/WinAppX.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/series/SourceMap.h"
+#include "tools/SearchLocator.h"
+
+#include <QDir>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr int kManageMapImagesCommand = 232;
+constexpr int kOptionsCommand = 31811;
+constexpr int kOverviewCommand = 31780;
+constexpr int kLegendCommand = 31863;
+constexpr const char* kLegendSeriesId = "Legend";
+constexpr const char* kLegendFolder = "Legends";
+// After "Nothing" or the help, the offer waits this many ticks (about 36 hours).
+constexpr int kPostponedTicks = -65535;
+// After the map-image manager or the options, the first update is retried at once.
+constexpr int kRetryTicks = 3;
+
+} // namespace
+
+void CQuillonView::RegisterWindowCommands()
+{
+    OnCommand(kLegendCommand, [this] { OnLegend(); });
+    OnUpdateCommand(kLegendCommand, [this](CommandUpdate& update) {
+        const CSourceMap* series = GetCurrentSourceMap();
+        // Without a legend series the legend picture opens in the photo
+        // viewer's picture window, which this view has not yet.
+        update.Enable(IsFree() && series && !series->GetLegend().IsEmpty() &&
+                      (m_hLegendWnd || m_LegendMaps.FindAvailable(series->GetLegend())));
+        update.SetCheck(m_hLegendWnd != nullptr);
+    });
+    OnCommand(kOverviewCommand, [this] { OnOverview(); });
+    OnUpdateCommand(kOverviewCommand, [this](CommandUpdate& update) {
+        update.Enable(IsMapReady());
+        update.SetCheck(m_hOverviewWnd != nullptr);
+    });
+    OnCommand(kManageMapImagesCommand, [this] { OnManageMapImages(); });
+    // Also without a map: the getting-started dialog offers it then.
+    OnUpdateCommand(kManageMapImagesCommand,
+                    [this](CommandUpdate& update) { update.Enable(!m_bGpsBusy && !m_hManageFeaturesWnd); });
+}
+
+// ---- The description popup and the distance display ----
+
+const QFont* CQuillonView::MainWindowFont() const
+{
+    CWinAppX* app = CWinAppX::GetApp();
+    return app ? app->FindWindowFont(GetMainFrame()) : nullptr;
+}
+
+void CQuillonView::ShowFeaturePopup(QPoint point)
+{
+    if (!m_PopupWnd.IsCreated() || !m_pContextFeature)
+        return;
+    m_PopupWnd.SetText(m_strPopupText);
+    m_PopupWnd.SetMaximumSize(width() / 2, height() / 2);
+    m_PopupWnd.SetTextFont(MainWindowFont());
+    m_PopupWnd.SetShowIcon(!m_pContextFeature->GetPhotoPaths().empty());
+    m_PopupWnd.ShowAt(point.x(), point.y());
+}
+
+void CQuillonView::ShowDistanceText(const CStringX& text)
+{
+    m_strDistanceText = text;
+    if (!m_DistanceWnd.IsCreated())
+        return;
+    m_DistanceWnd.SetText(text);
+    m_DistanceWnd.SetTextFont(MainWindowFont());
+    m_DistanceWnd.ShowText();
+}
+
+void CQuillonView::ShowTotalDistance(double metres)
+{
+    ShowDistanceText(FormatTotalDistance(metres, m_Options.DistanceUnits));
+}
+
+void CQuillonView::ShowLegAndBearing(double total, double leg, double bearing)
+{
+    ShowDistanceText(FormatLegAndBearing(total, leg, bearing, m_Options.DistanceUnits));
+}
+
+// ---- Legend ----
+
+CStringX CQuillonView::GetLegendBitmapPath() const
+{
+    const CSourceMap* series = GetCurrentSourceMap();
+    const CStringX name = (series ? std::string(series->GetLegend()) : std::string()) + ".BMP";
+    const CStringX folder = GetProgramFolder() + "/" + kLegendFolder;
+    // The pictures come from Windows discs, whose names' case varies.
+    const QStringList entries = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+    for (const QString& entry : entries)
+        if (EqualsNoCase(entry.toStdString(), name))
+            return folder + "/" + entry.toStdString();
+    return folder + "/" + name;
+}
+
+std::unique_ptr<CSourceMap> CQuillonView::MakeLegendSeries(const CStringX& name) const
+{
+    for (int row = 0; row < m_SeriesTable.GetRowCount(); ++row) {
+        if (m_SeriesTable.GetString(row, "sSeriesID") != kLegendSeriesId ||
+            m_SeriesTable.GetString(row, "sSeriesName") != name)
+            continue;
+        auto series = std::make_unique<CSourceMap>();
+        series->LoadDescription(m_SeriesTable, row);
+        series->SetDataFolder(GetProgramFolder());
+        if (series->IsAvailable())
+            return series;
+    }
+    return nullptr;
+}
+
+void CQuillonView::OnLegend()
+{
+    if (m_hLegendWnd) {
+        m_hLegendWnd->close();
+        m_hLegendWnd = nullptr;
+        return;
+    }
+    const CSourceMap* series = GetCurrentSourceMap();
+    if (!series || series->GetLegend().IsEmpty())
+        return;
+    // The window draws a series of its own: it may outlive this map.
+    std::unique_ptr<CSourceMap> legend = MakeLegendSeries(series->GetLegend());
+    if (!legend)
+        return;
+    QWidget* owner = GetMainFrame() ? static_cast<QWidget*>(GetMainFrame()) : this;
+    auto* dialog = new CLegendDialog(owner);
+    dialog->SetOptions(m_Options);
+    dialog->SetTitle(legend->GetDisplayName());
+    dialog->show();
+    dialog->SetLegendMap(std::move(legend));
+}
+
+// ---- Overview ----
+
+void CQuillonView::OnOverview()
+{
+    if (m_hOverviewWnd) {
+        m_hOverviewWnd->close();
+        return;
+    }
+    auto* dialog = new COverviewDialog(this);
+    dialog->SetMap(LoadLocatorMap());
+    connect(dialog, &COverviewDialog::positionChosen, this, [this](int north, int east) { OnGoToNZMG(north, east); });
+    dialog->show();
+    m_hOverviewWnd = dialog;
+    UpdateOverviewWindow();
+}
+
+// ---- Map images and getting started ----
+
+void CQuillonView::OnManageMapImages()
+{
+    CManageMapImagesDialog dialog(this);
+    dialog.exec();
+}
+
+void CQuillonView::OfferGettingStarted()
+{
+    m_bInTimer = true;
+    m_nInitTicks = 0;
+    CGettingStartedDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
+        if (dialog.GetDontShowAgain()) {
+            m_Options.DontShowGettingStartedDialog = true;
+            SaveOptions();
+        }
+        CMainFrame* frame = GetMainFrame();
+        CommandRouter* router = frame ? frame->GetRouter() : nullptr;
+        switch (dialog.GetAnswer()) {
+        case CGettingStartedDialog::kNothing:
+            m_nInitTicks = kPostponedTicks;
+            break;
+        case CGettingStartedDialog::kMoveMaps:
+            if (router)
+                router->Execute(kManageMapImagesCommand);
+            m_nInitTicks = kRetryTicks;
+            break;
+        case CGettingStartedDialog::kSetOptions:
+            if (router)
+                router->Execute(kOptionsCommand);
+            m_nInitTicks = kRetryTicks;
+            break;
+        default:
+            if (frame)
+                frame->OnHelpContext(0);
+            m_nInitTicks = kPostponedTicks;
+            break;
+        }
+    }
+    m_bInTimer = false;
+}
+
+// ---- Holding the view ----
+
+CQuillonView::HoldScope::HoldScope(CQuillonView& view) : m_view(view)
+{
+    CQuillonApp* app = GetApp();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    m_closeWasAllowed = !frame || frame->IsCloseAllowed();
+    ++m_view.m_nHolds;
+    if (app)
+        app->AllowClose(false);
+}
+
+CQuillonView::HoldScope::~HoldScope()
+{
+    --m_view.m_nHolds;
+    if (CQuillonApp* app = GetApp())
+        app->AllowClose(m_closeWasAllowed);
+}
+
+CQuillonView::ProgressScope::ProgressScope(CQuillonView& view, const CStringX& caption) : m_hold(view)
+{
+    auto* dialog = new CProgressDialog(&view);
+    dialog->SetCaption(caption);
+    // Nothing of the main window takes input while the bar moves.
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    dialog->adjustSize();
+    dialog->move(view.mapToGlobal(QPoint((view.width() - dialog->width()) / 2, 0)));
+    m_dialog = dialog;
+}
+
+CQuillonView::ProgressScope::~ProgressScope()
+{
+    delete m_dialog.data();
+}
+
+CProgressDialog* CQuillonView::ProgressScope::GetDialog() const
+{
+    return m_dialog.data();
+}
