@@ -6,6 +6,7 @@
 #include "geodata/features/GarminSymbols.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/geometry/GeoPoint.h"
+#include "gps/FeatureRows.h"
 #include "gps/XmlDateTime.h"
 #include "gps/XmlTextEncoding.h"
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+
+using namespace tarnwick;
 
 namespace {
 
@@ -69,31 +72,9 @@ constexpr Transition kTransitions[] = {
 // ignored. Column names are found without regard to case, and so are these.
 constexpr const char* kStructureColumns[] = {"Grid", "Path", "Root", "NavigationPoints"};
 
-constexpr const char* kWgs84 = "WGS84";
-
 bool IsTextState(int state)
 {
     return state >= CGPXFileParser::stRootAltitude && state <= CGPXFileParser::stExtensionColumn;
-}
-
-std::string_view TrimXmlSpace(std::string_view text)
-{
-    const auto isSpace = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// A child collection of point rows ("Root", "Path") under the tag.
-CXmlObjectCollection* AddPointCollection(CXmlObject& row, std::string_view tag)
-{
-    auto* collection = new CXmlObjectCollection();
-    collection->SetRowName("Point");
-    CGeoPoint::AddXmlColumns(*collection);
-    row.SetCollection(tag, collection);
-    return collection;
 }
 
 void AddPointRow(CXmlObjectCollection& collection, double latitude, double longitude)
@@ -106,15 +87,6 @@ void AddPointRow(CXmlObjectCollection& collection, double latitude, double longi
 CXmlObjectCollection* NavigationPointsOf(const CXmlObject& row)
 {
     return row.FindCollection("NavigationPoints");
-}
-
-// "5,000,000".
-std::string GroupedThousands(int64_t value)
-{
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0 && digits[static_cast<size_t>(at) - 1] != '-'; at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return digits;
 }
 
 } // namespace
@@ -152,9 +124,7 @@ CXmlObject* CGPXFileParser::TopRow() const
 
 CXmlObject* CGPXFileParser::NewFeatureRow(CXmlObjectCollection& collection, int type)
 {
-    CXmlObject* row = collection.AddRow();
-    row->SetString("Grid", kWgs84);
-    row->SetString("Type", UserFeatureTypeName(type));
+    CXmlObject* row = AddFeatureRow(collection, type);
     if (type == uftRoute)
         AddPointCollection(*row, "Path");
     AddPointCollection(*row, "Root");
@@ -170,12 +140,7 @@ CXmlObject* CGPXFileParser::NewFeatureRow(CXmlObjectCollection& collection, int 
 void CGPXFileParser::StartElement(const char* name)
 {
     if (!m_inRoot) {
-        m_document->SetRootName("Quillon");
-        auto* collection = new CXmlObjectCollection();
-        collection->SetTagName("UserFeatures");
-        collection->SetRowName("UserFeature");
-        CUserFeature::AddXmlColumns(*collection);
-        m_collection = m_document->AddCollection(collection);
+        m_collection = AddFeatureCollection(*m_document);
         m_inRoot = true;
         m_stack.Push(nullptr, stDocument);
         return;
@@ -242,7 +207,7 @@ void CGPXFileParser::TakeCoordinate(bool latitude, const char* value)
 {
     const double degrees = CStringX(value).ToDouble();
     // A value off the globe is no position at all, as if the attribute were missing.
-    if (!std::isfinite(degrees) || std::fabs(degrees) > (latitude ? 90.0 : 180.0))
+    if (!IsOnGlobe(degrees, latitude))
         return;
     std::optional<double>& own = latitude ? m_pendingLatitude : m_pendingLongitude;
     const std::optional<double>& other = latitude ? m_pendingLongitude : m_pendingLatitude;
@@ -269,8 +234,7 @@ void CGPXFileParser::PlacePoint(double latitude, double longitude)
     const bool addsRoot = root && root->GetCount() == 0 && (!path || path->GetCount() == 0);
     if (!path && !addsRoot)
         return;
-    if (++m_pointCount > m_maxPoints)
-        throw std::invalid_argument("more than " + GroupedThousands(m_maxPoints) + " points");
+    m_points.Take();
     if (addsRoot)
         AddPointRow(*root, latitude, longitude);
     if (path) {

@@ -8,6 +8,7 @@
 #include "foundation/IgnoringParserNotify.h"
 #include "foundation/ProcessItemStack.h"
 #include "foundation/XmlParser.h"
+#include "gps/FeatureRows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,7 @@ class CXmlObjectDocument;
 
 class CGPXFileParser : public tarnwick::IgnoringParserNotify {
 public:
-    // About 600 MB of GPX, and over a gigabyte of rows.
-    static constexpr int64_t kMaxPoints = 5'000'000;
+    static constexpr int64_t kMaxPoints = tarnwick::kMaxFilePoints;
 
     // The document stays the caller's; the reader adds its collection to it.
     explicit CGPXFileParser(CXmlObjectDocument* document);
@@ -35,7 +35,7 @@ public:
     void SetDescriptionFlag(bool set) { m_descriptionFlag = set; }
     bool GetDescriptionFlag() const { return m_descriptionFlag; }
     // Points a file may hold; one more ends the parse.
-    void SetMaxPoints(int64_t count) { m_maxPoints = count; }
+    void SetMaxPoints(int64_t count) { m_points.SetLimit(count); }
 
     // Reads the file's bytes (UTF-8, UTF-16 or Windows-1252 as they declare);
     // true when the parser recorded no error. An XML error leaves through the
@@ -105,6 +105,5 @@ private:
     std::string m_text;
     // Whether the open trkpt added a point to its track.
     bool m_trackPointAdded = false;
-    int64_t m_pointCount = 0;
-    int64_t m_maxPoints = kMaxPoints;
+    tarnwick::PointBudget m_points;
 };

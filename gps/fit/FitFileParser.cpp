@@ -1,0 +1,144 @@
+#include "gps/fit/FitFileParser.h"
+
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/FileMapper.h"
+#include "foundation/QuillonOptions.h"
+#include "geodata/features/UserFeature.h"
+#include "gps/ActivityName.h"
+#include "gps/GarminRecordValues.h"
+#include "gps/fit/FitDecoder.h"
+#include "gps/fit/FitError.h"
+
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+using tarnwick::fit::FitField;
+using tarnwick::fit::FitMessage;
+
+namespace {
+
+// The profile's scale and offset of both altitude fields: metres = raw / 5 - 500.
+constexpr double kAltitudeScale = 5.0;
+constexpr double kAltitudeOffset = 500.0;
+constexpr double kSecondsPerDay = 86400.0;
+
+const FitField* ValidField(const FitMessage& message, uint8_t number)
+{
+    const FitField* field = message.Find(number);
+    return field && field->IsValid() ? field : nullptr;
+}
+
+// A signed 32-bit value of semicircles; none when absent, invalid or beyond 32 bits.
+std::optional<int32_t> Semicircles(const FitMessage& message, uint8_t number)
+{
+    const FitField* field = message.Find(number);
+    const std::optional<int64_t> value = field ? field->AsInteger() : std::nullopt;
+    if (!value || *value < std::numeric_limits<int32_t>::min() || *value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(*value);
+}
+
+// Whole metres as the unit gave them, below sea level as 0; units that write
+// only the enhanced altitude (field 78) have it read in the same way.
+int32_t Altitude(const FitMessage& message)
+{
+    const FitField* field = ValidField(message, CFitFileParser::kAltitudeField);
+    if (!field)
+        field = ValidField(message, CFitFileParser::kEnhancedAltitudeField);
+    const std::optional<double> raw = field ? field->AsDouble() : std::nullopt;
+    if (!raw)
+        return 0;
+    // Through a 32-bit float, as the unit's own value: 12.8 m stays 12 rather
+    // than whatever its double form rounds to.
+    const float metres = static_cast<float>(*raw / kAltitudeScale - kAltitudeOffset);
+    return metres > 0.0f ? tarnwick::garmin::Truncated(metres).value_or(0) : 0;
+}
+
+// The record's time as a UTC OLE date; 0 (no time) without a valid timestamp.
+double RecordTime(const FitMessage& message)
+{
+    const FitField* field = message.Find(tarnwick::fit::kTimestampField);
+    const std::optional<int64_t> seconds = field ? field->AsInteger() : std::nullopt;
+    if (!seconds || *seconds < 0 || *seconds > std::numeric_limits<uint32_t>::max())
+        return 0.0;
+    return tarnwick::garmin::kTimeEpoch + static_cast<double>(*seconds) / kSecondsPerDay;
+}
+
+} // namespace
+
+CFitFileParser::CFitFileParser() = default;
+
+CFitFileParser::~CFitFileParser() = default;
+
+std::string CFitFileParser::Parse(const CStringX& path, CDatabaseObjectCollection& collection,
+                                  const CQuillonOptions& options)
+{
+    // An empty file is a corrupt one, not one that cannot be opened.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::string(path), error) &&
+        std::filesystem::file_size(std::string(path), error) == 0 && !error)
+        return ParseBytes(nullptr, 0, path, collection, options);
+    CFileMapper file(path);
+    if (!file.IsOpen())
+        return "Could not open " + path;
+    return ParseBytes(file.GetCurrentPointer(), static_cast<size_t>(file.GetSize()), path, collection, options);
+}
+
+std::string CFitFileParser::ParseBytes(const uint8_t* bytes, size_t size, const CStringX& path,
+                                       CDatabaseObjectCollection& collection, const CQuillonOptions& options)
+{
+    tarnwick::fit::FitDecoder decoder(bytes, size);
+    if (std::string reason = decoder.CheckIntegrity(); !reason.empty())
+        return "Corrupt file " + path + " - " + reason;
+    m_pCollection = &collection;
+    m_pOptions = &options;
+    try {
+        decoder.Read(*this);
+    } catch (const std::exception& failure) {
+        return "Could not parse file " + path + " - " + failure.what();
+    }
+    return std::string();
+}
+
+void CFitFileParser::OnMessage(const FitMessage& message)
+{
+    if (message.GetNumber() != kRecordMessage)
+        return;
+    const std::optional<int32_t> latitude = Semicircles(message, kLatitudeField);
+    const std::optional<int32_t> longitude = Semicircles(message, kLongitudeField);
+    if (!latitude || !longitude)
+        return;
+    try {
+        m_points.Take();
+    } catch (const std::invalid_argument& tooMany) {
+        throw tarnwick::fit::FitError(message.GetOffset(), tooMany.what());
+    }
+    CGeoPoint point(*latitude, *longitude, Altitude(message), RecordTime(message));
+    if (!m_pFeature)
+        StartFeature(point);
+    m_pPath->AddPointInKind(point);
+}
+
+void CFitFileParser::StartFeature(const CGeoPoint& first)
+{
+    const CQuillonOptions& options = *m_pOptions;
+    auto* feature = new CUserFeature;
+    feature->SetType(uftRoute);
+    feature->SetRoot(first);
+    tarnwick::NameActivity(*feature, first.time, options);
+    feature->SetFontColor(options.FeatureFontColor);
+    feature->SetFontSize(options.FeatureFontHeight);
+    feature->SetTrackColor(options.TrackColor);
+    feature->SetGpsColor(options.GPSColor);
+    feature->SetLineStyle(options.LineStyle);
+    feature->SetFlyPitchAngle(options.FlyPitchAngle);
+    feature->SetFlySpeed(options.FlySpeed);
+    feature->SetFlyClearance(options.FlyClearance);
+    feature->SetDontShowName(true);
+    m_pCollection->Add(feature);
+    m_pFeature = feature;
+    m_pPath = &feature->GetPath();
+}
