@@ -57,14 +57,19 @@ int32_t Altitude(const FitMessage& message)
     return metres > 0.0f ? tarnwick::garmin::Truncated(metres).value_or(0) : 0;
 }
 
-// The record's time as a UTC OLE date; 0 (no time) without a valid timestamp.
-double RecordTime(const FitMessage& message)
+// A date_time field's seconds; none when absent or invalid.
+std::optional<uint32_t> Seconds(const FitMessage& message, uint8_t number)
 {
-    const FitField* field = message.Find(tarnwick::fit::kTimestampField);
+    const FitField* field = message.Find(number);
     const std::optional<int64_t> seconds = field ? field->AsInteger() : std::nullopt;
     if (!seconds || *seconds < 0 || *seconds > std::numeric_limits<uint32_t>::max())
-        return 0.0;
-    return tarnwick::garmin::kTimeEpoch + static_cast<double>(*seconds) / kSecondsPerDay;
+        return std::nullopt;
+    return static_cast<uint32_t>(*seconds);
+}
+
+double OleDateOf(int64_t seconds)
+{
+    return tarnwick::garmin::kTimeEpoch + static_cast<double>(seconds) / kSecondsPerDay;
 }
 
 } // namespace
@@ -95,16 +100,20 @@ std::string CFitFileParser::ParseBytes(const uint8_t* bytes, size_t size, const 
         return "Corrupt file " + path + " - " + reason;
     m_pCollection = &collection;
     m_pOptions = &options;
+    std::string error;
     try {
         decoder.Read(*this);
     } catch (const std::exception& failure) {
-        return "Could not parse file " + path + " - " + failure.what();
+        error = "Could not parse file " + path + " - " + failure.what();
     }
-    return std::string();
+    ResolveSystemTimes();
+    return error;
 }
 
 void CFitFileParser::OnMessage(const FitMessage& message)
 {
+    if (message.GetNumber() == kTimestampCorrelationMessage)
+        TakeCorrelation(message);
     if (message.GetNumber() != kRecordMessage)
         return;
     const std::optional<int32_t> latitude = Semicircles(message, kLatitudeField);
@@ -116,10 +125,36 @@ void CFitFileParser::OnMessage(const FitMessage& message)
     } catch (const std::invalid_argument& tooMany) {
         throw tarnwick::fit::FitError(message.GetOffset(), tooMany.what());
     }
-    CGeoPoint point(*latitude, *longitude, Altitude(message), RecordTime(message));
+    const std::optional<uint32_t> seconds = Seconds(message, tarnwick::fit::kTimestampField);
+    const bool systemTime = seconds && *seconds < kSystemTimeLimit;
+    CGeoPoint point(*latitude, *longitude, Altitude(message), seconds && !systemTime ? OleDateOf(*seconds) : 0.0);
     if (!m_pFeature)
         StartFeature(point);
-    m_pPath->AddPointInKind(point);
+    if (m_pPath->AddPointInKind(point) && systemTime)
+        m_systemTimes.emplace_back(m_pPath->GetCount() - 1, *seconds);
+}
+
+void CFitFileParser::TakeCorrelation(const FitMessage& message)
+{
+    const std::optional<uint32_t> utc = Seconds(message, tarnwick::fit::kTimestampField);
+    const std::optional<uint32_t> system = Seconds(message, kSystemTimestampField);
+    if (!m_systemTimeOffset && utc && system && *utc >= kSystemTimeLimit)
+        m_systemTimeOffset = static_cast<int64_t>(*utc) - *system;
+}
+
+void CFitFileParser::ResolveSystemTimes()
+{
+    if (!m_systemTimeOffset || !m_pFeature)
+        return;
+    std::vector<CGeoPoint>& points = m_pPath->GetPoints();
+    for (const auto& [index, seconds] : m_systemTimes)
+        points[static_cast<size_t>(index)].time = OleDateOf(seconds + *m_systemTimeOffset);
+    if (!m_systemTimes.empty() && m_systemTimes.front().first == 0) {
+        CGeoPoint root = m_pFeature->GetRoot();
+        root.time = points.front().time;
+        m_pFeature->SetRoot(root);
+        tarnwick::NameActivity(*m_pFeature, root.time, *m_pOptions);
+    }
 }
 
 void CFitFileParser::StartFeature(const CGeoPoint& first)

@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CDatabaseObjectCollection;
 class CGeoPath;
@@ -24,6 +27,11 @@ public:
     static constexpr uint8_t kLongitudeField = 1;
     static constexpr uint8_t kAltitudeField = 2;
     static constexpr uint8_t kEnhancedAltitudeField = 78;
+    // Times below this count seconds since the unit started, not since 1989;
+    // a timestamp_correlation message gives the UTC time of one such second.
+    static constexpr uint32_t kSystemTimeLimit = 0x10000000;
+    static constexpr uint16_t kTimestampCorrelationMessage = 162;
+    static constexpr uint8_t kSystemTimestampField = 1;
     static constexpr int64_t kMaxPoints = tarnwick::kMaxFilePoints;
 
     CFitFileParser();
@@ -48,6 +56,10 @@ public:
 
 private:
     void StartFeature(const CGeoPoint& first);
+    void TakeCorrelation(const tarnwick::fit::FitMessage& message);
+    // Gives the points timed by the unit's clock their UTC times, once the
+    // file has said how the two relate; without that they keep no time.
+    void ResolveSystemTimes();
 
     CDatabaseObjectCollection* m_pCollection = nullptr;
     CUserFeature* m_pFeature = nullptr;
@@ -55,4 +67,8 @@ private:
     // The feature's path, once it exists.
     CGeoPath* m_pPath = nullptr;
     tarnwick::PointBudget m_points;
+    // Points whose record gave a time of the unit's clock: index and seconds.
+    std::vector<std::pair<int, uint32_t>> m_systemTimes;
+    // UTC seconds minus the unit's seconds, from the first correlation message.
+    std::optional<int64_t> m_systemTimeOffset;
 };

@@ -108,6 +108,10 @@ std::vector<SdkReading> ReadWithFitSdk(const std::vector<std::string>& files)
                 record.timestamp = static_cast<int64_t>(*seconds);
             reading.records.push_back(record);
         }
+        const QJsonArray correlation = object.value("correlation").toArray();
+        if (correlation.size() == 2)
+            reading.systemTimeOffset = static_cast<int64_t>(correlation.at(0).toDouble()) -
+                                       static_cast<int64_t>(correlation.at(1).toDouble());
         result.push_back(std::move(reading));
     }
     EXPECT_EQ(result.size(), files.size());
@@ -119,7 +123,7 @@ std::vector<SdkReading> ReadWithFitSdk(const std::vector<std::string>& files)
 #endif
 }
 
-ExpectedFitPoint ExpectedPointOf(const SdkRecord& record)
+ExpectedFitPoint ExpectedPointOf(const SdkRecord& record, std::optional<int64_t> systemTimeOffset)
 {
     const std::optional<double> metres = record.altitude ? record.altitude : record.enhancedAltitude;
     int32_t altitude = 0;
@@ -127,7 +131,10 @@ ExpectedFitPoint ExpectedPointOf(const SdkRecord& record)
         const float single = static_cast<float>(*metres);
         altitude = single > 0.0f ? static_cast<int32_t>(single) : 0;
     }
-    return {record.latitude, record.longitude, altitude, record.timestamp};
+    std::optional<int64_t> seconds = record.timestamp;
+    if (seconds && *seconds < 0x10000000)
+        seconds = systemTimeOffset ? std::optional<int64_t>(*seconds + *systemTimeOffset) : std::nullopt;
+    return {record.latitude, record.longitude, altitude, seconds};
 }
 
 void ExpectPointsAsSdk(const std::vector<CGeoPoint>& points, const SdkReading& reading)
@@ -135,7 +142,7 @@ void ExpectPointsAsSdk(const std::vector<CGeoPoint>& points, const SdkReading& r
     ASSERT_EQ(points.size(), reading.records.size());
     for (size_t i = 0; i < points.size(); ++i) {
         SCOPED_TRACE("point " + std::to_string(i));
-        const ExpectedFitPoint expected = ExpectedPointOf(reading.records[i]);
+        const ExpectedFitPoint expected = ExpectedPointOf(reading.records[i], reading.systemTimeOffset);
         EXPECT_EQ(points[i].latitude, expected.latitude);
         EXPECT_EQ(points[i].longitude, expected.longitude);
         EXPECT_EQ(points[i].altitude, expected.altitude);

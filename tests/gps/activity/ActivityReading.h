@@ -50,19 +50,22 @@ struct SdkReading {
     bool integrity = false;
     std::vector<std::string> errors;
     std::vector<SdkRecord> records;
+    // UTC seconds minus the unit's clock, from the first timestamp_correlation message.
+    std::optional<int64_t> systemTimeOffset;
 };
 // One node run over all the files; a failed run fails the calling test and gives nothing.
 std::vector<SdkReading> ReadWithFitSdk(const std::vector<std::string>& files);
 
 // Our point for an SDK record: whole metres through a 32-bit float, below 0
-// as 0, the enhanced altitude without an altitude; the time in seconds.
+// as 0, the enhanced altitude without an altitude; the time in seconds, one
+// of the unit's clock made UTC by the file's correlation (none without it).
 struct ExpectedFitPoint {
     int32_t latitude;
     int32_t longitude;
     int32_t altitude;
     std::optional<int64_t> seconds;
 };
-ExpectedFitPoint ExpectedPointOf(const SdkRecord& record);
+ExpectedFitPoint ExpectedPointOf(const SdkRecord& record, std::optional<int64_t> systemTimeOffset);
 // Compares our points with the SDK's positioned records, one by one.
 void ExpectPointsAsSdk(const std::vector<CGeoPoint>& points, const SdkReading& reading);
 

@@ -31,7 +31,7 @@ struct Point {
     int32_t latitude;
     int32_t longitude;
     int32_t altitude;
-    std::optional<uint32_t> seconds;
+    std::optional<uint32_t> seconds; // none or 0: no time
 };
 
 struct FitCase {
@@ -136,6 +136,23 @@ std::string WithInvalidValues()
     return writer.Finish();
 }
 
+// Records timed by the unit's clock (seconds since it started), then the
+// message that says which UTC second one of them was.
+std::string WithSystemTimes(bool correlated)
+{
+    FitFileWriter writer;
+    writer.Define(0, 20, {{253, 4, 0x86}, {0, 4, 0x85}, {1, 4, 0x85}, {2, 2, 0x84}});
+    for (int step = 0; step < 3; ++step)
+        writer.Data(0, {100u + static_cast<uint32_t>(step), static_cast<uint32_t>(kLat - step * 1000),
+                        static_cast<uint32_t>(kLon + step * 1000), FitAltitudeRaw(10.0)});
+    if (correlated) {
+        // timestamp_correlation: timestamp (UTC), system_timestamp.
+        writer.Define(1, 162, {{253, 4, 0x86}, {1, 4, 0x86}});
+        writer.Data(1, {kStart + 1, 101});
+    }
+    return writer.Finish();
+}
+
 std::vector<FitCase> Cases()
 {
     std::vector<FitCase> cases;
@@ -164,6 +181,10 @@ std::vector<FitCase> Cases()
     noPosition.latitude.reset();
     noPosition.longitude.reset();
     cases.push_back({"no position", MakeActivityFit({noPosition, noPosition}), {}});
+    cases.push_back({"times of the unit's clock, correlated", WithSystemTimes(true), ThreePoints()});
+    cases.push_back({"times of the unit's clock alone",
+                     WithSystemTimes(false),
+                     {PointOf(0, 10, 0), PointOf(1, 10, 0), PointOf(2, 10, 0)}});
     return cases;
 }
 
@@ -201,7 +222,7 @@ TEST(FitWriterTable, EachFileGivesItsPointsAndTheFitSdkReadsItAlike)
             EXPECT_EQ(ours.points[p].latitude, expected.latitude);
             EXPECT_EQ(ours.points[p].longitude, expected.longitude);
             EXPECT_EQ(ours.points[p].altitude, expected.altitude);
-            if (expected.seconds)
+            if (expected.seconds && *expected.seconds != 0)
                 EXPECT_EQ(FitSeconds(ours.points[p].time), *expected.seconds);
             else
                 EXPECT_EQ(ours.points[p].time, 0.0);

@@ -5,7 +5,9 @@
 //    reported, "records": every record message with both a latitude and a
 //    longitude, as [latitude, longitude, altitude, enhancedAltitude,
 //    timestamp] in semicircles, metres (the profile's scale and offset
-//    applied) and seconds since 31 December 1989 UTC, null where absent}.
+//    applied) and seconds since 31 December 1989 UTC, null where absent,
+//    "correlation": [timestamp, systemTimestamp] of the first
+//    timestamp_correlation message, or null}.
 import { Decoder, Stream } from '@garmin/fitsdk';
 import fs from 'fs';
 
@@ -25,6 +27,9 @@ for (const file of process.argv.slice(2)) {
         .filter((record) => record.positionLat !== undefined && record.positionLong !== undefined)
         .map((record) => [record.positionLat, record.positionLong, record.altitude ?? null,
                           record.enhancedAltitude ?? null, record.timestamp ?? null]);
-    readings.push({ file, integrity, errors: errors.map(String), records });
+    const correlation = (messages.timestampCorrelationMesgs || [])
+        .filter((message) => message.timestamp !== undefined && message.systemTimestamp !== undefined)
+        .map((message) => [message.timestamp, message.systemTimestamp])[0] ?? null;
+    readings.push({ file, integrity, errors: errors.map(String), records, correlation });
 }
 process.stdout.write(JSON.stringify(readings));
