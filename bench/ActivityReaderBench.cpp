@@ -76,6 +76,7 @@ void Finish(benchmark::State& state, const BenchFile& file, const HeapPeak* peak
 
 void Gpsbabel(benchmark::State& state, const BenchFile& file, const char* format)
 {
+    // (The file is written before the clock starts: the caller has it already.)
     for (auto _ : state) {
         if (!bench::RunChild({"gpsbabel", "-i", format, "-f", file.path, "-o", "gpx", "-F", "/dev/null"})) {
             state.SkipWithError("gpsbabel failed");
@@ -89,9 +90,10 @@ void Gpsbabel(benchmark::State& state, const BenchFile& file, const char* format
 void BM_Tcx_Ours_FileToFeatures(benchmark::State& state)
 {
     const CQuillonOptions options;
+    const BenchFile& file = Tcx(); // written before the clock starts
     HeapPeak peak;
     for (auto _ : state) {
-        CFileMapper mapped(Tcx().path);
+        CFileMapper mapped(file.path);
         CXmlObjectDocument document;
         CTCXFileParser reader(&document);
         if (!reader.Parse(reinterpret_cast<const char*>(mapped.GetCurrentPointer()),
@@ -111,10 +113,10 @@ void BM_Tcx_Ours_FileToFeatures(benchmark::State& state)
             points += feature->PathRef().GetCount();
             features.push_back(std::move(feature));
         }
-        if (points != Tcx().points)
+        if (points != file.points)
             state.SkipWithError("points lost");
     }
-    Finish(state, Tcx(), &peak);
+    Finish(state, file, &peak);
 }
 BENCHMARK(BM_Tcx_Ours_FileToFeatures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -127,15 +129,16 @@ BENCHMARK(BM_Tcx_Gpsbabel_ChildProcess)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_Fit_Ours_FileToFeatures(benchmark::State& state)
 {
     const CQuillonOptions options;
+    const BenchFile& file = Fit();
     HeapPeak peak;
     for (auto _ : state) {
         CDatabaseObjectCollection features(&CUserFeature::ClassInfo, nullptr);
         CFitFileParser reader;
-        if (!reader.Parse(Fit().path, features, options).empty() || features.GetCount() != 1 ||
-            dynamic_cast<CUserFeature*>(features.GetAt(0))->PathRef().GetCount() != Fit().points)
+        if (!reader.Parse(file.path, features, options).empty() || features.GetCount() != 1 ||
+            dynamic_cast<CUserFeature*>(features.GetAt(0))->PathRef().GetCount() != file.points)
             state.SkipWithError("read failed");
     }
-    Finish(state, Fit(), &peak);
+    Finish(state, file, &peak);
 }
 BENCHMARK(BM_Fit_Ours_FileToFeatures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -152,15 +155,16 @@ void BM_Fit_Decoder_IgnoringListener(benchmark::State& state)
     struct Ignoring : tarnwick::fit::IFitMessageListener {
         void OnMessage(const tarnwick::fit::FitMessage&) override {}
     } listener;
+    const BenchFile& file = Fit();
     HeapPeak peak;
     for (auto _ : state) {
-        CFileMapper mapped(Fit().path);
+        CFileMapper mapped(file.path);
         tarnwick::fit::FitDecoder decoder(mapped.GetCurrentPointer(), static_cast<size_t>(mapped.GetSize()));
         if (!decoder.CheckIntegrity().empty())
             state.SkipWithError("integrity failed");
         decoder.Read(listener);
     }
-    Finish(state, Fit(), &peak);
+    Finish(state, file, &peak);
 }
 BENCHMARK(BM_Fit_Decoder_IgnoringListener)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,7 +8,9 @@
 #include "gps/GarminRecordValues.h"
 #include "gps/fit/FitDecoder.h"
 #include "gps/fit/FitError.h"
+#include "platform/LargePages.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -24,17 +26,46 @@ namespace {
 constexpr double kAltitudeScale = 5.0;
 constexpr double kAltitudeOffset = 500.0;
 constexpr double kSecondsPerDay = 86400.0;
+// A record with a position takes at least its header and two 4-byte fields.
+constexpr size_t kSmallestPositionRecord = 9;
 
-const FitField* ValidField(const FitMessage& message, uint8_t number)
-{
-    const FitField* field = message.Find(number);
-    return field && field->IsValid() ? field : nullptr;
-}
+// The fields of a record the reader takes, found in one pass.
+struct RecordFields {
+    const FitField* latitude = nullptr;
+    const FitField* longitude = nullptr;
+    const FitField* altitude = nullptr;
+    const FitField* enhancedAltitude = nullptr;
+    const FitField* timestamp = nullptr;
+
+    explicit RecordFields(const FitMessage& message)
+    {
+        for (const FitField& field : message.GetFields()) {
+            switch (field.number) {
+            case CFitFileParser::kLatitudeField:
+                latitude = latitude ? latitude : &field;
+                break;
+            case CFitFileParser::kLongitudeField:
+                longitude = longitude ? longitude : &field;
+                break;
+            case CFitFileParser::kAltitudeField:
+                altitude = altitude ? altitude : &field;
+                break;
+            case CFitFileParser::kEnhancedAltitudeField:
+                enhancedAltitude = enhancedAltitude ? enhancedAltitude : &field;
+                break;
+            case tarnwick::fit::kTimestampField:
+                timestamp = timestamp ? timestamp : &field;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
 
 // A signed 32-bit value of semicircles; none when absent, invalid or beyond 32 bits.
-std::optional<int32_t> Semicircles(const FitMessage& message, uint8_t number)
+std::optional<int32_t> Semicircles(const FitField* field)
 {
-    const FitField* field = message.Find(number);
     const std::optional<int64_t> value = field ? field->AsInteger() : std::nullopt;
     if (!value || *value < std::numeric_limits<int32_t>::min() || *value > std::numeric_limits<int32_t>::max())
         return std::nullopt;
@@ -43,24 +74,22 @@ std::optional<int32_t> Semicircles(const FitMessage& message, uint8_t number)
 
 // Whole metres as the unit gave them, below sea level as 0; units that write
 // only the enhanced altitude (field 78) have it read in the same way.
-int32_t Altitude(const FitMessage& message)
+int32_t Altitude(const RecordFields& fields)
 {
-    const FitField* field = ValidField(message, CFitFileParser::kAltitudeField);
-    if (!field)
-        field = ValidField(message, CFitFileParser::kEnhancedAltitudeField);
-    const std::optional<double> raw = field ? field->AsDouble() : std::nullopt;
+    std::optional<double> raw = fields.altitude ? fields.altitude->AsDouble() : std::nullopt;
+    if (!raw && fields.enhancedAltitude)
+        raw = fields.enhancedAltitude->AsDouble();
     if (!raw)
         return 0;
     // Through a 32-bit float, as the unit's own value: 12.8 m stays 12 rather
     // than whatever its double form rounds to.
     const float metres = static_cast<float>(*raw / kAltitudeScale - kAltitudeOffset);
-    return metres > 0.0f ? tarnwick::garmin::Truncated(metres).value_or(0) : 0;
+    return metres > 0.0f && metres < 2147483520.0f ? static_cast<int32_t>(metres) : 0;
 }
 
 // A date_time field's seconds; none when absent or invalid.
-std::optional<uint32_t> Seconds(const FitMessage& message, uint8_t number)
+std::optional<uint32_t> Seconds(const FitField* field)
 {
-    const FitField* field = message.Find(number);
     const std::optional<int64_t> seconds = field ? field->AsInteger() : std::nullopt;
     if (!seconds || *seconds < 0 || *seconds > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
@@ -100,6 +129,7 @@ std::string CFitFileParser::ParseBytes(const uint8_t* bytes, size_t size, const 
         return "Corrupt file " + path + " - " + reason;
     m_pCollection = &collection;
     m_pOptions = &options;
+    m_pointBound = std::min<size_t>(size / kSmallestPositionRecord, static_cast<size_t>(kMaxPoints));
     std::string error;
     try {
         decoder.Read(*this);
@@ -116,8 +146,9 @@ void CFitFileParser::OnMessage(const FitMessage& message)
         TakeCorrelation(message);
     if (message.GetNumber() != kRecordMessage)
         return;
-    const std::optional<int32_t> latitude = Semicircles(message, kLatitudeField);
-    const std::optional<int32_t> longitude = Semicircles(message, kLongitudeField);
+    const RecordFields fields(message);
+    const std::optional<int32_t> latitude = Semicircles(fields.latitude);
+    const std::optional<int32_t> longitude = Semicircles(fields.longitude);
     if (!latitude || !longitude)
         return;
     try {
@@ -125,19 +156,23 @@ void CFitFileParser::OnMessage(const FitMessage& message)
     } catch (const std::invalid_argument& tooMany) {
         throw tarnwick::fit::FitError(message.GetOffset(), tooMany.what());
     }
-    const std::optional<uint32_t> seconds = Seconds(message, tarnwick::fit::kTimestampField);
+    const std::optional<uint32_t> seconds = Seconds(fields.timestamp);
     const bool systemTime = seconds && *seconds < kSystemTimeLimit;
-    CGeoPoint point(*latitude, *longitude, Altitude(message), seconds && !systemTime ? OleDateOf(*seconds) : 0.0);
+    CGeoPoint point(*latitude, *longitude, Altitude(fields), seconds && !systemTime ? OleDateOf(*seconds) : 0.0);
     if (!m_pFeature)
         StartFeature(point);
-    if (m_pPath->AddPointInKind(point) && systemTime)
+    // Room for every point was set aside at the start (see StartFeature).
+    if (!point.EnsureGrid(m_pPath->GetGridKind()))
+        return;
+    m_pPath->GetPoints().push_back(point);
+    if (systemTime)
         m_systemTimes.emplace_back(m_pPath->GetCount() - 1, *seconds);
 }
 
 void CFitFileParser::TakeCorrelation(const FitMessage& message)
 {
-    const std::optional<uint32_t> utc = Seconds(message, tarnwick::fit::kTimestampField);
-    const std::optional<uint32_t> system = Seconds(message, kSystemTimestampField);
+    const std::optional<uint32_t> utc = Seconds(message.Find(tarnwick::fit::kTimestampField));
+    const std::optional<uint32_t> system = Seconds(message.Find(kSystemTimestampField));
     if (!m_systemTimeOffset && utc && system && *utc >= kSystemTimeLimit)
         m_systemTimeOffset = static_cast<int64_t>(*utc) - *system;
 }
@@ -176,4 +211,11 @@ void CFitFileParser::StartFeature(const CGeoPoint& first)
     m_pCollection->Add(feature);
     m_pFeature = feature;
     m_pPath = &feature->GetPath();
+    // Room for as many points as the file can hold, in large pages: room set
+    // aside but never written costs no memory, while growing a path of a
+    // million points step by step copies it and faults its pages in again
+    // and again.
+    std::vector<CGeoPoint>& points = m_pPath->GetPoints();
+    points.reserve(m_pointBound);
+    tarnwick::PreferLargePages(points.data(), points.capacity() * sizeof(CGeoPoint));
 }

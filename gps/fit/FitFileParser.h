@@ -67,6 +67,8 @@ private:
     // The feature's path, once it exists.
     CGeoPath* m_pPath = nullptr;
     tarnwick::PointBudget m_points;
+    // The most records with a position the file's bytes can hold.
+    size_t m_pointBound = 0;
     // Points whose record gave a time of the unit's clock: index and seconds.
     std::vector<std::pair<int, uint32_t>> m_systemTimes;
     // UTC seconds minus the unit's seconds, from the first correlation message.
