@@ -8,7 +8,6 @@
 #include "geodata/geometry/GeoPoint.h"
 #include "gps/FeatureRows.h"
 #include "gps/XmlDateTime.h"
-#include "gps/XmlTextEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,11 +76,6 @@ bool IsGpxNamespace(std::string_view uri)
     return uri == "http://www.topografix.com/GPX/1/1" || uri == "http://www.topografix.com/GPX/1/0";
 }
 
-bool IsTextState(int state)
-{
-    return state >= CGPXFileParser::stRootAltitude && state <= CGPXFileParser::stExtensionColumn;
-}
-
 void AddPointRow(CXmlObjectCollection& collection, double latitude, double longitude)
 {
     CXmlObject* point = collection.AddRow();
@@ -96,22 +90,12 @@ CXmlObjectCollection* NavigationPointsOf(const CXmlObject& row)
 
 } // namespace
 
-CGPXFileParser::CGPXFileParser(CXmlObjectDocument* document) : m_document(document) {}
+CGPXFileParser::CGPXFileParser(CXmlObjectDocument* document) : ExchangeFileReader(document) {}
 
 CGPXFileParser::~CGPXFileParser() = default;
 
-bool CGPXFileParser::Parse(const char* text, size_t length)
+CGPXFileParser::State CGPXFileParser::ChildState(int top, std::string_view element) const
 {
-    std::string converted;
-    const std::string_view utf8 = tarnwick::XmlTextAsUtf8(text, length, converted);
-    m_parser.SetHandler(this);
-    return m_parser.ParseBuffer(text ? utf8.data() : nullptr, utf8.size());
-}
-
-CGPXFileParser::State CGPXFileParser::ChildState(State top, std::string_view element) const
-{
-    if (top == stIgnored || IsTextState(top))
-        return stIgnored;
     for (const Transition& transition : kTransitions) {
         if (transition.from == top && element == transition.element) {
             if (transition.to == stDescByFlag)
@@ -120,11 +104,6 @@ CGPXFileParser::State CGPXFileParser::ChildState(State top, std::string_view ele
         }
     }
     return top == stExtensions ? stExtensionColumn : stIgnored;
-}
-
-CXmlObject* CGPXFileParser::TopRow() const
-{
-    return static_cast<CXmlObject*>(m_stack.TopObject());
 }
 
 CXmlObject* CGPXFileParser::NewFeatureRow(CXmlObjectCollection& collection, int type)
@@ -154,33 +133,19 @@ void CGPXFileParser::StartElement(const char*)
     m_tagCoordinates.clear();
 }
 
-void CGPXFileParser::StartTagDone(const char* name, bool*)
-{
-    if (!m_inRoot) {
-        OpenDocument(name);
-        return;
-    }
-    PushChild(static_cast<State>(m_stack.TopKind()), ReaderName(name));
-    for (const auto& [latitude, value] : m_tagCoordinates)
-        TakeCoordinate(latitude, value.c_str());
-    m_tagCoordinates.clear();
-}
-
 // The document element must be GPX's: "gpx" in no namespace (as older files
 // have it) or in the namespace of GPX 1.0 or 1.1.
-void CGPXFileParser::OpenDocument(std::string_view qualified)
+void CGPXFileParser::CheckDocumentElement(std::string_view qualified)
 {
     const tarnwick::XmlNamespaceScope::Name name = m_namespaces.Resolve(qualified);
     const bool plain = name.prefix.empty() && name.uri.empty();
     if (name.local != "gpx" || !(plain || IsGpxNamespace(name.uri)))
         throw std::invalid_argument("not a GPX file");
-    m_collection = AddFeatureCollection(*m_document);
-    m_inRoot = true;
-    m_stack.Push(nullptr, stDocument);
 }
 
-void CGPXFileParser::PushChild(State top, std::string_view element)
+void CGPXFileParser::OpenElement(int top, std::string_view qualified)
 {
+    const std::string_view element = ReaderName(qualified);
     const State state = ChildState(top, element);
     CXmlObject* row = TopRow();
     switch (state) {
@@ -192,14 +157,14 @@ void CGPXFileParser::PushChild(State top, std::string_view element)
             CXmlObjectCollection* points = row ? NavigationPointsOf(*row) : nullptr;
             row = points ? NewFeatureRow(*points, uftPlace) : nullptr;
         } else {
-            row = NewFeatureRow(*m_collection, uftPlace);
+            row = NewFeatureRow(Features(), uftPlace);
         }
         break;
     case stTrack:
-        row = NewFeatureRow(*m_collection, uftRoute);
+        row = NewFeatureRow(Features(), uftRoute);
         break;
     case stRoute:
-        row = NewFeatureRow(*m_collection, uftNavigationRoute);
+        row = NewFeatureRow(Features(), uftNavigationRoute);
         break;
     case stTrackPoint:
     case stExtensionRoot:
@@ -210,15 +175,14 @@ void CGPXFileParser::PushChild(State top, std::string_view element)
     case stExtensionColumn:
         m_extensionColumn = element;
         break;
-    case stIgnored:
-        row = nullptr;
-        break;
     default:
         break;
     }
-    if (IsTextState(state))
-        m_text.clear();
-    m_stack.Push(row, state);
+    Push(row, state);
+    // The position attributes the start tag gave, now the point is open.
+    for (const auto& [latitude, value] : m_tagCoordinates)
+        TakeCoordinate(latitude, value.c_str());
+    m_tagCoordinates.clear();
 }
 
 void CGPXFileParser::Attribute(const char* name, const char* value, bool)
@@ -233,7 +197,7 @@ void CGPXFileParser::Attribute(const char* name, const char* value, bool)
 
 void CGPXFileParser::TakeCoordinate(bool latitude, const char* value)
 {
-    const int top = m_stack.TopKind();
+    const int top = TopState();
     if (top != stWaypoint && top != stTrackPoint && top != stExtensionRoot)
         return;
     const double degrees = CStringX(value).ToDouble();
@@ -261,11 +225,11 @@ void CGPXFileParser::PlacePoint(double latitude, double longitude)
     if (!row)
         return;
     CXmlObjectCollection* root = row->FindCollection("Root");
-    CXmlObjectCollection* path = m_stack.TopKind() == stTrackPoint ? row->FindCollection("Path") : nullptr;
+    CXmlObjectCollection* path = TopState() == stTrackPoint ? row->FindCollection("Path") : nullptr;
     const bool addsRoot = root && root->GetCount() == 0 && (!path || path->GetCount() == 0);
     if (!path && !addsRoot)
         return;
-    m_points.Take();
+    TakePoint();
     if (addsRoot)
         AddPointRow(*root, latitude, longitude);
     if (path) {
@@ -274,37 +238,19 @@ void CGPXFileParser::PlacePoint(double latitude, double longitude)
     }
 }
 
-void CGPXFileParser::CData(const char* text)
-{
-    Characters(text);
-}
-
-void CGPXFileParser::Whitespace(const char* text)
-{
-    Characters(text);
-}
-
-void CGPXFileParser::Characters(const char* text)
-{
-    if (m_inRoot && IsTextState(m_stack.TopKind()))
-        m_text += text;
-}
-
-void CGPXFileParser::EndElement(const char*)
+void CGPXFileParser::EndElement(const char* name)
 {
     m_namespaces.CloseElement();
-    if (!m_inRoot)
-        return;
-    const State state = static_cast<State>(m_stack.TopKind());
-    CXmlObject* row = TopRow();
-    if (row && IsTextState(state))
-        ApplyText(state, *row, TrimXmlSpace(m_text));
-    else if (row && state == stRoute)
-        FinishRoute(*row);
-    m_stack.Pop();
+    ExchangeFileReader::EndElement(name);
 }
 
-void CGPXFileParser::ApplyText(State state, CXmlObject& row, std::string_view text)
+void CGPXFileParser::CloseElement(int state, CXmlObject& row)
+{
+    if (state == stRoute)
+        FinishRoute(row);
+}
+
+void CGPXFileParser::ApplyText(int state, CXmlObject& row, std::string_view text)
 {
     switch (state) {
     case stShortNameText:
