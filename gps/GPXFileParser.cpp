@@ -18,15 +18,9 @@ using namespace tarnwick;
 
 namespace {
 
-struct Transition {
-    int from;
-    const char* element;
-    int to;
-};
-
 // What each element opens inside the one that holds it; anything else is
 // ignored with all it holds, except inside "extensions".
-constexpr Transition kTransitions[] = {
+constexpr ElementTransition kTransitions[] = {
     {CGPXFileParser::stSegment, "trkpt", CGPXFileParser::stTrackPoint},
     {CGPXFileParser::stTrackPoint, "ele", CGPXFileParser::stPointAltitude},
     {CGPXFileParser::stTrackPoint, "time", CGPXFileParser::stPointTime},
@@ -96,12 +90,10 @@ CGPXFileParser::~CGPXFileParser() = default;
 
 CGPXFileParser::State CGPXFileParser::ChildState(int top, std::string_view element) const
 {
-    for (const Transition& transition : kTransitions) {
-        if (transition.from == top && element == transition.element) {
-            if (transition.to == stDescByFlag)
-                return m_descriptionFlag ? stDescriptionText : stNameText;
-            return static_cast<State>(transition.to);
-        }
+    if (const std::optional<int> state = FindTransition(kTransitions, top, element)) {
+        if (*state == stDescByFlag)
+            return m_descriptionFlag ? stDescriptionText : stNameText;
+        return static_cast<State>(*state);
     }
     return top == stExtensions ? stExtensionColumn : stIgnored;
 }

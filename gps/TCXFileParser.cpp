@@ -12,15 +12,9 @@ using namespace tarnwick;
 
 namespace {
 
-struct Transition {
-    int from;
-    const char* element;
-    int to;
-};
-
 // What each element opens inside the one that holds it; anything else is
 // ignored with all it holds.
-constexpr Transition kTransitions[] = {
+constexpr ElementTransition kTransitions[] = {
     {CTCXFileParser::stTrackpoint, "Time", CTCXFileParser::stTime},
     {CTCXFileParser::stTrackpoint, "Position", CTCXFileParser::stPosition},
     {CTCXFileParser::stTrackpoint, "AltitudeMeters", CTCXFileParser::stAltitude},
@@ -35,10 +29,7 @@ constexpr Transition kTransitions[] = {
 
 int ChildState(int top, std::string_view element)
 {
-    for (const Transition& transition : kTransitions)
-        if (transition.from == top && element == transition.element)
-            return transition.to;
-    return CTCXFileParser::stIgnored;
+    return FindTransition(kTransitions, top, element).value_or(CTCXFileParser::stIgnored);
 }
 
 } // namespace
