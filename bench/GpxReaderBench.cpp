@@ -12,17 +12,14 @@
 #include "gps/GPXFileParser.h"
 #include "support/LargeGpxWriter.h"
 
+#include "ChildProcess.h"
 #include "HeapCounting.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -83,17 +80,8 @@ BENCHMARK(BM_Ours_FileToFeatures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Gpsbabel_ChildProcess(benchmark::State& state)
 {
-    std::string program = "gpsbabel";
-    std::vector<std::string> arguments = {"gpsbabel", "-i", "gpx", "-f", File().path, "-o", "gpx", "-F", "/dev/null"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     for (auto _ : state) {
-        pid_t child = 0;
-        int status = 0;
-        if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!bench::RunChild({"gpsbabel", "-i", "gpx", "-f", File().path, "-o", "gpx", "-F", "/dev/null"})) {
             state.SkipWithError("gpsbabel failed");
             break;
         }

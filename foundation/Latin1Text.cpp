@@ -70,6 +70,22 @@ int Windows1252Byte(char32_t codePoint)
 
 } // namespace
 
+bool IsValidUtf8(std::string_view bytes)
+{
+    char32_t codePoint;
+    for (size_t position = 0; position < bytes.size();) {
+        if (static_cast<uint8_t>(bytes[position]) < 0x80) {
+            ++position;
+            continue;
+        }
+        const int length = DecodeUtf8(bytes, position, codePoint);
+        if (length == 0)
+            return false;
+        position += static_cast<size_t>(length);
+    }
+    return true;
+}
+
 std::string PlainMacronVowels(std::string_view utf8)
 {
     std::string plain;

@@ -20,6 +20,8 @@ std::string Utf8ToLatin1Xml(std::string_view utf8);
 // The character of a Windows-1252 byte. The five bytes the code page leaves
 // unassigned (81, 8D, 8F, 90, 9D) stand for the C1 controls of the same number.
 char32_t Windows1252ToUnicode(uint8_t byte);
+// Whether the bytes are UTF-8 throughout (shortest forms, no surrogates).
+bool IsValidUtf8(std::string_view bytes);
 // Windows-1252 bytes as UTF-8 text.
 std::string Windows1252ToUtf8(std::string_view bytes);
 // UTF-8 text as Windows-1252 bytes for Garmin records: Māori vowels with

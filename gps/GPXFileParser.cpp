@@ -6,25 +6,21 @@
 #include "geodata/features/GarminSymbols.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/geometry/GeoPoint.h"
+#include "gps/FeatureRows.h"
 #include "gps/XmlDateTime.h"
-#include "gps/XmlTextEncoding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-namespace {
+using namespace tarnwick;
 
-struct Transition {
-    int from;
-    const char* element;
-    int to;
-};
+namespace {
 
 // What each element opens inside the one that holds it; anything else is
 // ignored with all it holds, except inside "extensions".
-constexpr Transition kTransitions[] = {
+constexpr ElementTransition kTransitions[] = {
     {CGPXFileParser::stSegment, "trkpt", CGPXFileParser::stTrackPoint},
     {CGPXFileParser::stTrackPoint, "ele", CGPXFileParser::stPointAltitude},
     {CGPXFileParser::stTrackPoint, "time", CGPXFileParser::stPointTime},
@@ -69,36 +65,9 @@ constexpr Transition kTransitions[] = {
 // ignored. Column names are found without regard to case, and so are these.
 constexpr const char* kStructureColumns[] = {"Grid", "Path", "Root", "NavigationPoints"};
 
-constexpr const char* kWgs84 = "WGS84";
-
 bool IsGpxNamespace(std::string_view uri)
 {
     return uri == "http://www.topografix.com/GPX/1/1" || uri == "http://www.topografix.com/GPX/1/0";
-}
-
-bool IsTextState(int state)
-{
-    return state >= CGPXFileParser::stRootAltitude && state <= CGPXFileParser::stExtensionColumn;
-}
-
-std::string_view TrimXmlSpace(std::string_view text)
-{
-    const auto isSpace = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// A child collection of point rows ("Root", "Path") under the tag.
-CXmlObjectCollection* AddPointCollection(CXmlObject& row, std::string_view tag)
-{
-    auto* collection = new CXmlObjectCollection();
-    collection->SetRowName("Point");
-    CGeoPoint::AddXmlColumns(*collection);
-    row.SetCollection(tag, collection);
-    return collection;
 }
 
 void AddPointRow(CXmlObjectCollection& collection, double latitude, double longitude)
@@ -113,53 +82,25 @@ CXmlObjectCollection* NavigationPointsOf(const CXmlObject& row)
     return row.FindCollection("NavigationPoints");
 }
 
-// "5,000,000".
-std::string GroupedThousands(int64_t value)
-{
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0 && digits[static_cast<size_t>(at) - 1] != '-'; at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return digits;
-}
-
 } // namespace
 
-CGPXFileParser::CGPXFileParser(CXmlObjectDocument* document) : m_document(document) {}
+CGPXFileParser::CGPXFileParser(CXmlObjectDocument* document) : ExchangeFileReader(document) {}
 
 CGPXFileParser::~CGPXFileParser() = default;
 
-bool CGPXFileParser::Parse(const char* text, size_t length)
+CGPXFileParser::State CGPXFileParser::ChildState(int top, std::string_view element) const
 {
-    std::string converted;
-    const std::string_view utf8 = tarnwick::XmlTextAsUtf8(text, length, converted);
-    m_parser.SetHandler(this);
-    return m_parser.ParseBuffer(text ? utf8.data() : nullptr, utf8.size());
-}
-
-CGPXFileParser::State CGPXFileParser::ChildState(State top, std::string_view element) const
-{
-    if (top == stIgnored || IsTextState(top))
-        return stIgnored;
-    for (const Transition& transition : kTransitions) {
-        if (transition.from == top && element == transition.element) {
-            if (transition.to == stDescByFlag)
-                return m_descriptionFlag ? stDescriptionText : stNameText;
-            return static_cast<State>(transition.to);
-        }
+    if (const std::optional<int> state = FindTransition(kTransitions, top, element)) {
+        if (*state == stDescByFlag)
+            return m_descriptionFlag ? stDescriptionText : stNameText;
+        return static_cast<State>(*state);
     }
     return top == stExtensions ? stExtensionColumn : stIgnored;
 }
 
-CXmlObject* CGPXFileParser::TopRow() const
-{
-    return static_cast<CXmlObject*>(m_stack.TopObject());
-}
-
 CXmlObject* CGPXFileParser::NewFeatureRow(CXmlObjectCollection& collection, int type)
 {
-    CXmlObject* row = collection.AddRow();
-    row->SetString("Grid", kWgs84);
-    row->SetString("Type", UserFeatureTypeName(type));
+    CXmlObject* row = AddFeatureRow(collection, type);
     if (type == uftRoute)
         AddPointCollection(*row, "Path");
     AddPointCollection(*row, "Root");
@@ -184,38 +125,19 @@ void CGPXFileParser::StartElement(const char*)
     m_tagCoordinates.clear();
 }
 
-void CGPXFileParser::StartTagDone(const char* name, bool*)
-{
-    if (!m_inRoot) {
-        OpenDocument(name);
-        return;
-    }
-    PushChild(static_cast<State>(m_stack.TopKind()), ReaderName(name));
-    for (const auto& [latitude, value] : m_tagCoordinates)
-        TakeCoordinate(latitude, value.c_str());
-    m_tagCoordinates.clear();
-}
-
 // The document element must be GPX's: "gpx" in no namespace (as older files
 // have it) or in the namespace of GPX 1.0 or 1.1.
-void CGPXFileParser::OpenDocument(std::string_view qualified)
+void CGPXFileParser::CheckDocumentElement(std::string_view qualified)
 {
     const tarnwick::XmlNamespaceScope::Name name = m_namespaces.Resolve(qualified);
     const bool plain = name.prefix.empty() && name.uri.empty();
     if (name.local != "gpx" || !(plain || IsGpxNamespace(name.uri)))
         throw std::invalid_argument("not a GPX file");
-    m_document->SetRootName("Quillon");
-    auto* collection = new CXmlObjectCollection();
-    collection->SetTagName("UserFeatures");
-    collection->SetRowName("UserFeature");
-    CUserFeature::AddXmlColumns(*collection);
-    m_collection = m_document->AddCollection(collection);
-    m_inRoot = true;
-    m_stack.Push(nullptr, stDocument);
 }
 
-void CGPXFileParser::PushChild(State top, std::string_view element)
+void CGPXFileParser::OpenElement(int top, std::string_view qualified)
 {
+    const std::string_view element = ReaderName(qualified);
     const State state = ChildState(top, element);
     CXmlObject* row = TopRow();
     switch (state) {
@@ -227,14 +149,14 @@ void CGPXFileParser::PushChild(State top, std::string_view element)
             CXmlObjectCollection* points = row ? NavigationPointsOf(*row) : nullptr;
             row = points ? NewFeatureRow(*points, uftPlace) : nullptr;
         } else {
-            row = NewFeatureRow(*m_collection, uftPlace);
+            row = NewFeatureRow(Features(), uftPlace);
         }
         break;
     case stTrack:
-        row = NewFeatureRow(*m_collection, uftRoute);
+        row = NewFeatureRow(Features(), uftRoute);
         break;
     case stRoute:
-        row = NewFeatureRow(*m_collection, uftNavigationRoute);
+        row = NewFeatureRow(Features(), uftNavigationRoute);
         break;
     case stTrackPoint:
     case stExtensionRoot:
@@ -245,15 +167,14 @@ void CGPXFileParser::PushChild(State top, std::string_view element)
     case stExtensionColumn:
         m_extensionColumn = element;
         break;
-    case stIgnored:
-        row = nullptr;
-        break;
     default:
         break;
     }
-    if (IsTextState(state))
-        m_text.clear();
-    m_stack.Push(row, state);
+    Push(row, state);
+    // The position attributes the start tag gave, now the point is open.
+    for (const auto& [latitude, value] : m_tagCoordinates)
+        TakeCoordinate(latitude, value.c_str());
+    m_tagCoordinates.clear();
 }
 
 void CGPXFileParser::Attribute(const char* name, const char* value, bool)
@@ -268,12 +189,12 @@ void CGPXFileParser::Attribute(const char* name, const char* value, bool)
 
 void CGPXFileParser::TakeCoordinate(bool latitude, const char* value)
 {
-    const int top = m_stack.TopKind();
+    const int top = TopState();
     if (top != stWaypoint && top != stTrackPoint && top != stExtensionRoot)
         return;
     const double degrees = CStringX(value).ToDouble();
     // A value off the globe is no position at all, as if the attribute were missing.
-    if (!std::isfinite(degrees) || std::fabs(degrees) > (latitude ? 90.0 : 180.0))
+    if (!IsOnGlobe(degrees, latitude))
         return;
     std::optional<double>& own = latitude ? m_pendingLatitude : m_pendingLongitude;
     const std::optional<double>& other = latitude ? m_pendingLongitude : m_pendingLatitude;
@@ -296,12 +217,11 @@ void CGPXFileParser::PlacePoint(double latitude, double longitude)
     if (!row)
         return;
     CXmlObjectCollection* root = row->FindCollection("Root");
-    CXmlObjectCollection* path = m_stack.TopKind() == stTrackPoint ? row->FindCollection("Path") : nullptr;
+    CXmlObjectCollection* path = TopState() == stTrackPoint ? row->FindCollection("Path") : nullptr;
     const bool addsRoot = root && root->GetCount() == 0 && (!path || path->GetCount() == 0);
     if (!path && !addsRoot)
         return;
-    if (++m_pointCount > m_maxPoints)
-        throw std::invalid_argument("more than " + GroupedThousands(m_maxPoints) + " points");
+    TakePoint();
     if (addsRoot)
         AddPointRow(*root, latitude, longitude);
     if (path) {
@@ -310,37 +230,19 @@ void CGPXFileParser::PlacePoint(double latitude, double longitude)
     }
 }
 
-void CGPXFileParser::CData(const char* text)
-{
-    Characters(text);
-}
-
-void CGPXFileParser::Whitespace(const char* text)
-{
-    Characters(text);
-}
-
-void CGPXFileParser::Characters(const char* text)
-{
-    if (m_inRoot && IsTextState(m_stack.TopKind()))
-        m_text += text;
-}
-
-void CGPXFileParser::EndElement(const char*)
+void CGPXFileParser::EndElement(const char* name)
 {
     m_namespaces.CloseElement();
-    if (!m_inRoot)
-        return;
-    const State state = static_cast<State>(m_stack.TopKind());
-    CXmlObject* row = TopRow();
-    if (row && IsTextState(state))
-        ApplyText(state, *row, TrimXmlSpace(m_text));
-    else if (row && state == stRoute)
-        FinishRoute(*row);
-    m_stack.Pop();
+    ExchangeFileReader::EndElement(name);
 }
 
-void CGPXFileParser::ApplyText(State state, CXmlObject& row, std::string_view text)
+void CGPXFileParser::CloseElement(int state, CXmlObject& row)
+{
+    if (state == stRoute)
+        FinishRoute(row);
+}
+
+void CGPXFileParser::ApplyText(int state, CXmlObject& row, std::string_view text)
 {
     switch (state) {
     case stShortNameText:

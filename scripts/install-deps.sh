@@ -15,6 +15,13 @@ $SUDO apt-get install -y -q --no-install-recommends \
     proj-bin proj-data gpsbabel xvfb xauth poppler-utils libxml2-utils locales \
     desktop-file-utils fonts-dejavu-core fonts-dejavu-extra marble-qt-data
 
+# npm installs Garmin's FIT SDK for JavaScript into the build tree, the outside
+# reader the FIT tests compare with. A NodeSource nodejs carries its own npm and
+# conflicts with Debian's, so Debian's nodejs and npm come only when no npm is there.
+if ! command -v npm >/dev/null 2>&1; then
+    $SUDO apt-get install -y -q --no-install-recommends nodejs npm
+fi
+
 # A comma-decimal locale for the tests that check number texts ignore it.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen

@@ -184,3 +184,15 @@ void CQuillonView::OnCompactDatabase()
         ShowMessageBox("The user features database could not be compacted: " + std::string(database->GetLastError()),
                        "Error", MessageButtons::Ok, MessageIcon::Error);
 }
+
+bool CQuillonView::ConnectRapi()
+{
+    // The connection needs CeRapiInitEx, CeRapiUninit and CeRapiInvoke, which
+    // no library on this platform provides.
+    return false;
+}
+
+void CQuillonView::DisconnectRapi()
+{
+    // CeRapiUninit would end the connection; there is none and no such entry.
+}

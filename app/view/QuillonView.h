@@ -21,6 +21,7 @@
 #include "geodata/series/SourceMap.h"
 #include "geodata/series/SourceMaps.h"
 #include "geodata/tables/MemoryTable.h"
+#include "gps/RAPILibrary.h"
 #include "render/BackBufferWindow.h"
 #include "tools/PreviewRectangles.h"
 
@@ -44,6 +45,7 @@ class CDatabaseObjectCollection;
 class CGPS;
 class CProgressDialog;
 class QMenu;
+class CImportFile;
 class QPaintDevice;
 
 namespace tarnwick {
@@ -452,8 +454,8 @@ public:
     // ---- Import commands (QuillonViewImport.cpp) ----
     // "Import from file": the open dialog, then the reader for the file's kind.
     void OnImportFromFile();
-    // The reader chosen by the end of the name (".xmlf", ".gpx", ignoring
-    // case); "Invalid import file type" for any other.
+    // The reader chosen by the end of the name (".xmlf", ".gpx", ".tcx",
+    // ".fit", ".csv", ignoring case); "Invalid import file type" for any other.
     void ImportFile(const CStringX& path);
     // "Import from Tarnwick database": the open dialog, then ImportFromDatabase.
     void OnImportFromDatabase();
@@ -469,6 +471,28 @@ public:
     void ParseGpxFile(const CStringX& path, bool descriptionFlag, CDatabaseObjectCollection& candidates, bool dedup);
     void ParseGpxBuffer(const char* text, size_t length, bool descriptionFlag, CDatabaseObjectCollection& candidates,
                         bool dedup);
+    // ---- Activity and text imports (QuillonViewImportActivity.cpp, QuillonViewImportText.cpp) ----
+    void ImportTcxFile(const CStringX& path);
+    void ImportFitFile(const CStringX& path);
+    // Appends a track per Track of the file's activities, each named by the
+    // local time of its first point; a malformed file leaves through the
+    // reader's exception with none of its tracks appended.
+    void ParseTcxFile(const CStringX& path, CDatabaseObjectCollection& candidates, bool dedup);
+    // Appends the file's track (its records with a position); false, after
+    // the failure message, when the file could not be read whole. The points
+    // read before the failure stay.
+    bool ParseFitFile(const CStringX& path, CDatabaseObjectCollection& candidates);
+    // A comma-separated file of points: read, reported and run through the
+    // import selection.
+    void ImportCsvFile(const CStringX& path);
+    void ParseCsvFile(const CStringX& path);
+    // "Import from Quillon Pro file": a tab-separated export file of tracks
+    // or points, chosen by the user.
+    void OnImportQuillonProFile();
+    // The Quillon Pro file's features as candidates: tracks (one per run of
+    // lines with one "sTrackDescr") or points; false, after "Invalid import
+    // file", when it has neither set of columns.
+    bool ReadQuillonProFile(CImportFile& file, CDatabaseObjectCollection& candidates);
     // True when an entry of the collection is the same feature (names,
     // description and record).
     static bool IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature);
@@ -505,6 +529,12 @@ public:
     QWidget* GetGpsDialog() const { return m_hGpsDialog; }
 
     // ---- Other ----
+    // A handheld reached through the Windows CE remote API: never on Linux,
+    // where the library has no entry points; false.
+    bool ConnectRapi();
+    // Ends a connection ConnectRapi made; none is ever made here.
+    void DisconnectRapi();
+    const CRAPILibrary& GetRapiLibrary() const { return m_RapiLibrary; }
     // Message 0x709: loads the collection on the UI thread for a worker; 0.
     int OnLoadCollection(CDatabaseObjectCollection* collection);
     // Asked before the main window closes: closes the print previews and the
@@ -794,6 +824,7 @@ private:
     QPointer<QWidget> m_hManageFeaturesWnd;
     QPointer<QWidget> m_hGpsDialog;
     bool m_bShowHiddenFeatures = false;
+    CRAPILibrary m_RapiLibrary;
     bool m_bPresenting = false;
     bool m_b3DAllowed = false;
     bool m_b3DMode = false;

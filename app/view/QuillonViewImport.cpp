@@ -1,10 +1,12 @@
 // The view's import commands: feature files, GPX files, another user-feature
-// database and the file the program was started with, read into candidates
+// database and the file the program was started with (the activity and text
+// readers are in files of their own), read into candidates
 // and handed to the import selection; and the matchers that find the stored
 // feature a candidate stands for.
 #include "app/view/QuillonView.h"
 
 #include "app/shell/QuillonDoc.h"
+#include "app/view/ImportReading.h"
 #include "app/view/ViewImportHost.h"
 #include "editing/FullImportDialog.h"
 #include "foundation/ByteStream.h"
@@ -35,6 +37,7 @@ namespace {
 
 constexpr int kImportFromFileCommand = 31845;
 constexpr int kImportFromDatabaseCommand = 31843;
+constexpr int kImportQuillonProCommand = 31831;
 constexpr const char* kFeatureTable = "UserFeatures";
 
 // Within 50 m, by the short name; a little more by the name.
@@ -43,11 +46,6 @@ constexpr double kNameReach = 2550.0;
 // A stored name longer than this is taken to be a description of the point
 // that a receiver's short name stands for.
 constexpr size_t kLongNameLength = 10;
-
-std::unique_ptr<CDatabaseObjectCollection> NewCandidates()
-{
-    return std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
-}
 
 bool EndsWithNoCase(const CStringX& text, std::string_view end)
 {
@@ -65,86 +63,6 @@ bool IsTrackType(int type)
     return type == uftTrack || type == uftRoute;
 }
 
-// The failure of a file's reading as the user is told it: the reason of the
-// reader, when it gives one, on a line of its own.
-void ReportFailedFile(const CStringX& path, const std::string& reason)
-{
-    std::string text = "Import failed for file " + path + " due to file corruption or incorrect format";
-    if (!reason.empty())
-        text += "\n" + reason;
-    ShowMessageBox(text, "");
-}
-
-// Runs a file's reading; false, after the message, when it failed.
-bool ReadFile(const CStringX& path, const std::function<void()>& read)
-{
-    try {
-        read();
-        return true;
-    } catch (const CUserException&) {
-        ReportFailedFile(path, ""); // the parser has shown its own message
-    } catch (const std::invalid_argument& error) {
-        ReportFailedFile(path, error.what());
-    } catch (const std::bad_alloc&) {
-        ReportFailedFile(path, "");
-    } catch (const std::exception& error) {
-        // Whatever else a damaged file makes a reader throw ends the reading the same way.
-        ReportFailedFile(path, error.what());
-    }
-    return false;
-}
-
-// The hashes of the records a collection holds, so that a parse with the
-// dedup flag finds an equal feature without comparing against every entry.
-class FeatureFingerprints {
-public:
-    explicit FeatureFingerprints(CDatabaseObjectCollection& collection) : m_collection(collection)
-    {
-        for (int position = 0; position < collection.GetCount(); ++position)
-            if (auto* feature = dynamic_cast<CUserFeature*>(collection.GetEntry(position).object))
-                m_positions.emplace(HashOf(*feature), position);
-    }
-
-    bool Contains(const CUserFeature& feature) const
-    {
-        auto [first, last] = m_positions.equal_range(HashOf(feature));
-        for (auto at = first; at != last; ++at) {
-            auto* other = dynamic_cast<CUserFeature*>(m_collection.GetEntry(at->second).object);
-            if (other && other->IsSame(feature))
-                return true;
-        }
-        return false;
-    }
-
-    void Add(const CUserFeature& feature, int position) { m_positions.emplace(HashOf(feature), position); }
-
-private:
-    static size_t HashOf(const CUserFeature& feature)
-    {
-        CByteStream record;
-        feature.Write(record);
-        const std::string_view bytes(reinterpret_cast<const char*>(record.GetData()),
-                                     static_cast<size_t>(record.GetSize()));
-        const std::hash<std::string_view> hash;
-        return hash(bytes) ^ (hash(feature.GetName()) * 31) ^ (hash(feature.GetDescription()) * 131);
-    }
-
-    CDatabaseObjectCollection& m_collection;
-    std::unordered_multimap<size_t, int> m_positions;
-};
-
-// The back buffer's wait cursor for the life of a reading.
-class WaitCursor {
-public:
-    explicit WaitCursor(BackBufferWindow& window) : m_window(window) { m_window.BeginWaitCursor(); }
-    ~WaitCursor() { m_window.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    BackBufferWindow& m_window;
-};
-
 } // namespace
 
 void CQuillonView::RegisterImportCommands()
@@ -153,6 +71,8 @@ void CQuillonView::RegisterImportCommands()
     OnUpdateCommand(kImportFromFileCommand, [this](CommandUpdate& update) { update.Enable(IsFree()); });
     OnCommand(kImportFromDatabaseCommand, [this] { OnImportFromDatabase(); });
     OnUpdateCommand(kImportFromDatabaseCommand, [this](CommandUpdate& update) { update.Enable(IsFree()); });
+    OnCommand(kImportQuillonProCommand, [this] { OnImportQuillonProFile(); });
+    OnUpdateCommand(kImportQuillonProCommand, [this](CommandUpdate& update) { update.Enable(IsFree()); });
 }
 
 // ---- Commands ----
@@ -162,12 +82,14 @@ void CQuillonView::OnImportFromFile()
     const CStringX extension = m_strImportExtension.IsEmpty() ? CStringX("gpx") : m_strImportExtension;
     const std::string feature = "Tarnwick user feature files (*.xmlf)";
     const std::string gpx = "GPX files (*.gpx)";
+    const std::vector<std::string> others = {"Garmin training files (*.tcx)", "CSV files (*.csv)",
+                                             "Garmin fitness files (*.fit)"};
     OpenFileRequest request;
     request.title = "Open import file";
     request.folder = m_strImportDirectory;
-    // The readers of TCX, FIT and comma-separated files add their kinds here.
     request.filters = EqualsNoCase(extension, "GPX") ? std::vector<std::string>{gpx, feature}
                                                      : std::vector<std::string>{feature, gpx};
+    request.filters.insert(request.filters.end(), others.begin(), others.end());
     if (const std::optional<std::string> path = ChooseOpenFile(this, request))
         ImportFile(CStringX(*path));
 }
@@ -182,6 +104,12 @@ void CQuillonView::ImportFile(const CStringX& path)
         ImportXmlfFile(path);
     else if (EndsWithNoCase(path, ".gpx"))
         ImportGpxFile(path, false);
+    else if (EndsWithNoCase(path, ".tcx"))
+        ImportTcxFile(path);
+    else if (EndsWithNoCase(path, ".fit"))
+        ImportFitFile(path);
+    else if (EndsWithNoCase(path, ".csv"))
+        ImportCsvFile(path);
     else
         ShowMessageBox("Invalid import file type", "Error", MessageButtons::Ok, MessageIcon::Error);
 }
@@ -220,9 +148,9 @@ void CQuillonView::OnImportFromDatabase()
 
 void CQuillonView::ImportXmlfFile(const CStringX& path)
 {
-    std::unique_ptr<CDatabaseObjectCollection> candidates = NewCandidates();
-    const bool read = ReadFile(path, [&] {
-        WaitCursor wait(m_BackBuffer);
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
+    const bool read = ReadImportFile(path, [&] {
+        ImportWaitCursor wait(m_BackBuffer);
         CXmlObjectDocument document;
         document.SetRootName("Quillon");
         if (!document.LoadFromFile(path))
@@ -243,8 +171,8 @@ void CQuillonView::ImportXmlfFile(const CStringX& path)
 
 void CQuillonView::ImportGpxFile(const CStringX& path, bool descriptionFlag)
 {
-    std::unique_ptr<CDatabaseObjectCollection> candidates = NewCandidates();
-    ReadFile(path, [&] { ParseGpxFile(path, descriptionFlag, *candidates, false); });
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
+    ReadImportFile(path, [&] { ParseGpxFile(path, descriptionFlag, *candidates, false); });
     // What was read before a failure is still offered.
     RunImportDialog(*candidates);
 }
@@ -262,28 +190,15 @@ void CQuillonView::ParseGpxFile(const CStringX& path, bool descriptionFlag, CDat
 void CQuillonView::ParseGpxBuffer(const char* text, size_t length, bool descriptionFlag,
                                   CDatabaseObjectCollection& candidates, bool dedup)
 {
-    WaitCursor wait(m_BackBuffer);
+    ImportWaitCursor wait(m_BackBuffer);
     CXmlObjectDocument document;
     CGPXFileParser parser(&document);
     parser.SetDescriptionFlag(descriptionFlag);
     parser.Parse(text, length);
-    std::unique_ptr<FeatureFingerprints> known;
-    if (dedup)
-        known = std::make_unique<FeatureFingerprints>(candidates);
-    for (int c = 0; c < document.GetCollections().GetSize(); ++c) {
-        const CXmlObjectCollection& collection = *document.GetCollections().GetAt(c);
-        for (int r = 0; r < collection.GetCount(); ++r) {
-            auto feature = std::make_unique<CUserFeature>();
-            feature->ReadXml(*collection.GetAt(r));
-            if (feature->GetName().IsEmpty())
-                feature->SetName(feature->GetShortName());
-            if (known && known->Contains(*feature))
-                continue;
-            const int position = candidates.Add(feature.release());
-            if (known)
-                known->Add(*static_cast<CUserFeature*>(candidates.GetEntry(position).object), position);
-        }
-    }
+    AppendDocumentFeatures(document, candidates, dedup, [](CUserFeature& feature) {
+        if (feature.GetName().IsEmpty())
+            feature.SetName(feature.GetShortName());
+    });
 }
 
 bool CQuillonView::IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature)
@@ -298,7 +213,7 @@ bool CQuillonView::IsDuplicateFeature(CDatabaseObjectCollection& collection, con
 
 void CQuillonView::ImportFromDatabase(const CStringX& path)
 {
-    std::unique_ptr<CDatabaseObjectCollection> candidates = NewCandidates();
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     try {
         // Read-only: the other file keeps its bytes and its time.
         CDatabaseManager manager(path, CDatabaseManager::Mode::ReadOnly);

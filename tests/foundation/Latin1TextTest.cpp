@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,6 +76,23 @@ TEST(Latin1Text, Utf8BecomesWindows1252ForRecords)
         all += static_cast<char>(byte);
     EXPECT_EQ(tarnwick::Utf8ToWindows1252(tarnwick::Windows1252ToUtf8(all)), all);
     EXPECT_EQ(tarnwick::PlainMacronVowels("T\xC4\x81whiti \xE2\x82\xAC"), "Tawhiti \xE2\x82\xAC");
+}
+
+TEST(Latin1Text, Utf8IsToldFromOtherBytes)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},
+        {"plain ASCII, with\ttabs\r\n", true},
+        {"T\xC4\x81upo \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+        {"Caf\xE9", false},              // Windows-1252
+        {"\xC4", false},                 // cut short
+        {"\xC0\xAF", false},            // an overlong form
+        {"\xED\xA0\x80", false},       // a surrogate
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\x80", false},                 // a lone continuation byte
+    };
+    for (const auto& [bytes, valid] : cases)
+        EXPECT_EQ(tarnwick::IsValidUtf8(bytes), valid) << bytes;
 }
 
 } // namespace

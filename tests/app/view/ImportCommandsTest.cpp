@@ -1,7 +1,7 @@
 // The view's import commands on a running program: files read into the
 // import selection (answered as a user would), the start-up file, another
 // database opened read-only, and the matchers over the "User features" table.
-#include "ViewFixture.h"
+#include "ImportFixture.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/shell/QuillonDoc.h"
@@ -33,87 +33,6 @@ using tarnwick::MessageBoxRequest;
 
 namespace {
 
-constexpr int kNztm = 2;
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Gpx(const std::string& body)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n" +
-           body + "</gpx>\n";
-}
-
-std::string Waypoint(const std::string& name, double lat, double lon)
-{
-    return "<wpt lat=\"" + std::to_string(lat) + "\" lon=\"" + std::to_string(lon) + "\"><name>" + name +
-           "</name></wpt>\n";
-}
-
-// What the import selection showed when it came up; it is closed at once.
-struct Shown {
-    bool opened = false;
-    std::vector<std::string> names;
-    std::vector<std::string> types;
-};
-
-class ImportCommands : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        world.Start();
-        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
-    }
-    void TearDown() override { world.Stop(); }
-
-    CQuillonView& View() { return world.View(); }
-
-    // Runs the command, answering the selection by closing it.
-    Shown Run(const std::function<void()>& command)
-    {
-        Shown shown;
-        ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
-            shown.opened = true;
-            for (int row = 0; row < dialog->GetRowCount(); ++row) {
-                shown.names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
-                shown.types.push_back(dialog->GetRowText(row, CFullImportDialog::colType));
-            }
-            dialog->reject();
-        });
-        command();
-        return shown;
-    }
-
-    // A feature stored through the view, with its row in the table.
-    uint32_t Store(int type, const std::string& name, const std::string& shortName, const CGeoPoint& root)
-    {
-        auto* feature = new CUserFeature;
-        feature->AddRef();
-        feature->SetType(type);
-        feature->SetName(name);
-        feature->SetShortName(shortName);
-        feature->SetRoot(root);
-        EXPECT_TRUE(View().SaveFeature(feature));
-        const uint32_t id = feature->GetId();
-        feature->Release();
-        return id;
-    }
-
-    ViewWorld world;
-    TempFolder folder;
-    MessageBoxRecorder boxes;
-};
-
-CGeoPoint Ground(int east, int north)
-{
-    CGeoPoint point;
-    EXPECT_TRUE(point.SetFromGrid(east, north, 0, 0.0, kNztm));
-    return point;
-}
-
 TEST_F(ImportCommands, TheFileKindFollowsTheEndOfTheNameAndTheFolderIsRemembered)
 {
     const std::string gpx = folder.File("UPPER.GPX");
@@ -123,7 +42,7 @@ TEST_F(ImportCommands, TheFileKindFollowsTheEndOfTheNameAndTheFolderIsRemembered
     EXPECT_EQ(shown.names, std::vector<std::string>{"Kime"});
     EXPECT_EQ(world.Access().ImportDirectory(), folder.Path().string());
 
-    for (const char* name : {"a.gpx.bak", "walk.tcx", "notes.txt"}) {
+    for (const char* name : {"a.gpx.bak", "walk.tcx.txt", "notes.txt"}) {
         const std::string path = folder.File(name);
         WriteText(path, Gpx(Waypoint("X", -41, 175)));
         const size_t before = boxes.Count();
@@ -429,7 +348,7 @@ TEST_F(ImportCommands, TheUserFeaturesMenuOffersTheImportsWhileTheViewIsFree)
                                  router.GetAction(31831)->isEnabled(), router.GetAction(31846)->isEnabled()};
     };
     // Import from GPS is offered too: the options search the serial ports for a Garmin unit.
-    EXPECT_EQ(state(), (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(state(), (std::vector<bool>{true, true, true, true}));
     world.Access().GpsBusy() = true;
     EXPECT_EQ(state(), (std::vector<bool>{false, false, false, false}));
     world.Access().GpsBusy() = false;
@@ -450,14 +369,20 @@ TEST_F(ImportCommands, TheOpenDialogsStartInTheImportFolderAndListTheReadableKin
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, "Open import file");
     EXPECT_EQ(asked[0].folder, folder.Path().string());
-    EXPECT_EQ(asked[0].filters, (std::vector<std::string>{"GPX files (*.gpx)", "Tarnwick user feature files (*.xmlf)"}));
+    EXPECT_EQ(asked[0].filters,
+              (std::vector<std::string>{"GPX files (*.gpx)", "Tarnwick user feature files (*.xmlf)",
+                                        "Garmin training files (*.tcx)", "CSV files (*.csv)",
+                                        "Garmin fitness files (*.fit)"}));
     EXPECT_EQ(shown.names, std::vector<std::string>{"Picked"});
 
     world.Access().ImportExtension() = "xmlf";
     answer.reset();
     shown = Run([&] { View().OnImportFromFile(); });
     EXPECT_FALSE(shown.opened);
-    EXPECT_EQ(asked.back().filters, (std::vector<std::string>{"Tarnwick user feature files (*.xmlf)", "GPX files (*.gpx)"}));
+    EXPECT_EQ(asked.back().filters,
+              (std::vector<std::string>{"Tarnwick user feature files (*.xmlf)", "GPX files (*.gpx)",
+                                        "Garmin training files (*.tcx)", "CSV files (*.csv)",
+                                        "Garmin fitness files (*.fit)"}));
 
     world.Access().ImportDirectory() = "/elsewhere";
     answer = folder.File("none.mdb");

@@ -1,0 +1,47 @@
+// What the view's file readers of the import share: the candidates'
+// collection, the report of a file that failed, the back buffer's wait
+// cursor, and the turning of a reader's document rows into candidates.
+#pragma once
+
+#include "foundation/StringX.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDatabaseObjectCollection;
+class CUserFeature;
+class CXmlObjectDocument;
+
+namespace tarnwick {
+
+class BackBufferWindow;
+
+// An empty collection of user features without a manager.
+std::unique_ptr<CDatabaseObjectCollection> NewImportCandidates();
+
+// "Import failed for file <path> due to file corruption or incorrect format",
+// with the reader's reason, when it gives one, on a line of its own.
+void ReportFailedImport(const CStringX& path, const std::string& reason);
+// Runs a file's reading; false, after the report, when it threw.
+bool ReadImportFile(const CStringX& path, const std::function<void()>& read);
+
+// Appends a feature for every row of the document's collections, each
+// finished by the caller's function; with dedup, one equal to a candidate
+// already there (names, description and record) is dropped.
+void AppendDocumentFeatures(const CXmlObjectDocument& document, CDatabaseObjectCollection& candidates, bool dedup,
+                            const std::function<void(CUserFeature&)>& finish);
+
+// The back buffer's wait cursor for the life of a reading.
+class ImportWaitCursor {
+public:
+    explicit ImportWaitCursor(BackBufferWindow& window);
+    ~ImportWaitCursor();
+    ImportWaitCursor(const ImportWaitCursor&) = delete;
+    ImportWaitCursor& operator=(const ImportWaitCursor&) = delete;
+
+private:
+    BackBufferWindow& m_window;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,59 @@
+// The view's imports of activity files: Garmin Training Center (TCX) and FIT
+// files, each track named by the local time of its first point.
+#include "app/view/QuillonView.h"
+
+#include "app/view/ImportReading.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/FileMapper.h"
+#include "foundation/XmlObjectDocument.h"
+#include "geodata/features/UserFeature.h"
+#include "gps/ActivityName.h"
+#include "gps/TCXFileParser.h"
+#include "gps/fit/FitFileParser.h"
+
+#include <stdexcept>
+
+using namespace tarnwick;
+
+void CQuillonView::ImportTcxFile(const CStringX& path)
+{
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
+    ReadImportFile(path, [&] { ParseTcxFile(path, *candidates, false); });
+    RunImportDialog(*candidates);
+}
+
+void CQuillonView::ParseTcxFile(const CStringX& path, CDatabaseObjectCollection& candidates, bool dedup)
+{
+    ImportWaitCursor wait(m_BackBuffer);
+    CFileMapper file(path);
+    const char* bytes = reinterpret_cast<const char*>(file.GetCurrentPointer());
+    CXmlObjectDocument document;
+    CTCXFileParser parser(&document);
+    parser.Parse(bytes, bytes ? static_cast<size_t>(file.GetSize()) : 0);
+    AppendDocumentFeatures(document, candidates, dedup, [this](CUserFeature& feature) {
+        const CGeoPath& path = feature.GetPath();
+        if (!path.IsEmpty()) {
+            feature.SetRoot(path.GetAt(0));
+            feature.SetName(ActivityName(path.GetAt(0).time));
+        }
+        SetActivityShortName(feature, m_Options);
+    });
+}
+
+void CQuillonView::ImportFitFile(const CStringX& path)
+{
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
+    ParseFitFile(path, *candidates);
+    // The points read before a failure are still offered.
+    RunImportDialog(*candidates);
+}
+
+bool CQuillonView::ParseFitFile(const CStringX& path, CDatabaseObjectCollection& candidates)
+{
+    ImportWaitCursor wait(m_BackBuffer);
+    CFitFileParser parser;
+    const std::string error = parser.Parse(path, candidates, m_Options);
+    if (!error.empty())
+        ReportFailedImport(path, error);
+    return error.empty();
+}

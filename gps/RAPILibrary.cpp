@@ -1,0 +1,4 @@
+#include "gps/RAPILibrary.h"
+
+// No file name: the base loads nothing.
+CRAPILibrary::CRAPILibrary() : CLibrary(CStringX()) {}

@@ -1,0 +1,59 @@
+// SeparatedTextFile: the reading that the two import readers of text tables
+// share: the first line as the column names, then one line of values at a
+// time. A UTF-8 byte-order mark is skipped; a file that is not valid UTF-8 is
+// read as Windows-1252.
+#pragma once
+
+#include "foundation/StringX.h"
+#include "foundation/StringXVector.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CFileMapper;
+
+namespace tarnwick {
+
+class SeparatedTextFile {
+public:
+    SeparatedTextFile();
+    virtual ~SeparatedTextFile();
+    SeparatedTextFile(const SeparatedTextFile&) = delete;
+    SeparatedTextFile& operator=(const SeparatedTextFile&) = delete;
+
+    // Keeps the path's folder, maps the file and reads its first line into the
+    // column names and, when that succeeded, its second into the values; true
+    // only when both were read. A file that cannot be mapped reads as empty.
+    bool Open(const CStringX& path);
+    // The next line into the values; false at the end of the file or at an
+    // empty line, which ends the reading even when more lines follow.
+    bool ReadLine();
+    // A copy of the current line's field at the index; empty when the line has none there.
+    CStringX GetValue(int index) const;
+
+    const CStringXVector& GetColumnNames() const { return m_ColumnNames; }
+    const CStringXVector& GetValues() const { return m_Values; }
+    // The folder of the file opened, where the next file dialog starts.
+    const CStringX& GetFolder() const { return m_strFolder; }
+
+protected:
+    // Replaces the fields with those of one line.
+    virtual void SplitLine(std::string_view line, CStringXVector& fields) const = 0;
+    // Whether a line that leaves a quoted field open goes on over the line
+    // end (kept in the field) to the field's closing quote.
+    virtual bool QuotesSpanLines() const { return false; }
+
+private:
+    bool ReadInto(CStringXVector& fields);
+    // The next line of text, with the lines a quoted field spans; false at the end.
+    bool ReadText(std::string& text);
+
+    std::unique_ptr<CFileMapper> m_pFile;
+    CStringXVector m_ColumnNames;
+    CStringXVector m_Values;
+    CStringX m_strFolder;
+    bool m_bWindows1252 = false;
+};
+
+} // namespace tarnwick
