@@ -1,6 +1,7 @@
 #include "gps/devices/GarminDeviceFileParser.h"
 
 #include "gps/GPS.h"
+#include "gps/devices/ElementTransition.h"
 
 #include <cctype>
 #include <charconv>
@@ -11,15 +12,9 @@ namespace {
 
 using Parser = CGarminDeviceFileParser;
 
-struct Transition {
-    int from;
-    const char* element;
-    int to;
-};
-
 // What each element opens inside the one that holds it; anything else is
 // skipped with all it holds.
-constexpr Transition kTransitions[] = {
+constexpr tarnwick::ElementTransition kTransitions[] = {
     {Parser::stDocument, "Model", Parser::stModel},
     {Parser::stDocument, "Id", Parser::stId},
     {Parser::stDocument, "MassStorageMode", Parser::stMassStorageMode},
@@ -74,10 +69,7 @@ CGarminDeviceFileParser::State CGarminDeviceFileParser::ChildState(State parent,
     // A file is read only inside a data type that was accepted before it.
     if (parent == stDataType && std::strcmp(name, "File") == 0 && !m_bDataTypeAccepted)
         return stSkipped;
-    for (const Transition& transition : kTransitions)
-        if (transition.from == parent && std::strcmp(name, transition.element) == 0)
-            return static_cast<State>(transition.to);
-    return stSkipped;
+    return static_cast<State>(tarnwick::NextElementState(kTransitions, parent, name, stSkipped));
 }
 
 void CGarminDeviceFileParser::StartElement(const char* name)

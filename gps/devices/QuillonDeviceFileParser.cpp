@@ -1,22 +1,15 @@
 #include "gps/devices/QuillonDeviceFileParser.h"
 
 #include "gps/GPS.h"
-
-#include <cstring>
+#include "gps/devices/ElementTransition.h"
 
 namespace {
 
 using Parser = CQuillonDeviceFileParser;
 
-struct Transition {
-    int from;
-    const char* element;
-    int to;
-};
-
 // What each element opens inside the one that holds it; anything else (the
 // input folder's "Type" among them) is skipped with all it holds.
-constexpr Transition kTransitions[] = {
+constexpr tarnwick::ElementTransition kTransitions[] = {
     {Parser::stDocument, "Description", Parser::stDescription},
     {Parser::stDocument, "Version", Parser::stVersion},
     {Parser::stDocument, "UserData", Parser::stUserData},
@@ -52,12 +45,7 @@ void CQuillonDeviceFileParser::StartElement(const char* name)
         m_Stack.Push(nullptr, stDocument);
         return;
     }
-    const int parent = m_Stack.TopKind();
-    int state = stSkipped;
-    for (const Transition& transition : kTransitions)
-        if (transition.from == parent && std::strcmp(name, transition.element) == 0)
-            state = transition.to;
-    m_Stack.Push(nullptr, state);
+    m_Stack.Push(nullptr, tarnwick::NextElementState(kTransitions, m_Stack.TopKind(), name, stSkipped));
 }
 
 void CQuillonDeviceFileParser::EndElement(const char*)
