@@ -10,6 +10,7 @@
 #include "app/commands/CommandRouter.h"
 #include "app/shell/QuillonDoc.h"
 #include "editing/FullImportDialog.h"
+#include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"
 #include "platform/SettingsStore.h"
 #include "platform/devices/UsbTransport.h"
