@@ -168,7 +168,8 @@ void CQuillonDevice::ListFilesWithDates(std::vector<FileWithDate>& list, const C
         return;
     for (const CStringX& id : m_ReceivingFiles) {
         tarnwick::StoreObject object;
-        if (m_Store->Describe(id, object) && EndsWithNoCase(object.name, suffix))
+        if (m_Store->Describe(id, object) && EndsWithNoCase(object.name, suffix) &&
+            tarnwick::IsOwnUploadName(object.name))
             list.emplace_back(object.name, tarnwick::DeviceTimeToLocalDate(object.modified));
     }
 }

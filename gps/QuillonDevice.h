@@ -39,7 +39,10 @@ public:
     virtual int GetKind() const { return m_Kind; }
     virtual CStringX GetInputToDeviceFolderId() const { return m_InputToDeviceFolder; }
     // Appends every receiving file whose name is longer than the suffix and
-    // ends with it (letter case ignored), with its time.
+    // ends with it (letter case ignored), with its time: the earlier uploads
+    // an export asks about. Only the program's own uploads ("Z<n>.gpx") are
+    // listed, as only they are ever deleted; the unit's own files share the
+    // receiving folders.
     virtual void ListFilesWithDates(std::vector<FileWithDate>& list, const CStringX& suffix);
     // Deletes the receiving files that are the program's own uploads
     // ("Z<n>.gpx"): the unit's own files share those folders. The list is

@@ -274,7 +274,10 @@ TEST_F(PortableDevice, OnlyTheProgramsOwnUploadsAreDeleted)
     device.ResolveInputOutput("Garmin\\GPX\\");
     std::vector<CQuillonDevice::FileWithDate> files;
     device.ListFilesWithDates(files, "gpx");
-    EXPECT_EQ(files.size(), 5u);
+    // Only they are the earlier uploads an export asks about.
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].first, "Z1.gpx");
+    EXPECT_EQ(files[1].first, "z12.GPX");
     EXPECT_TRUE(device.DeleteInputToDeviceFiles());
     CStringXVector left;
     ListFolderEntries(Root() + "/Garmin/GPX", left);
@@ -288,6 +291,7 @@ TEST_F(PortableDevice, ReceivingFilesAreListedWithTheirTimes)
 {
     Put("In/Z1.gpx", kGpx);
     Put("In/Z2.GPX", kGpx);
+    Put("In/Track.gpx", kGpx); // the unit's own: no earlier upload
     Put("In/notes.txt");
     // 1 March 2024 00:00 UTC.
     const std::string path = Root() + "/In/Z1.gpx";
