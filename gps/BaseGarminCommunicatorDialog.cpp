@@ -94,8 +94,10 @@ void CBaseGarminCommunicatorDialog::OnClose()
         return;
     if (CWinAppX* app = CWinAppX::GetApp())
         app->SaveDialogPosition(kPositionValue, this);
-    StopPvtData();
-    Halt();
+    if (IsPortOpen()) {
+        StopPvtData();
+        Halt();
+    }
     DestroyStatusWindow();
 }
 
@@ -205,6 +207,16 @@ void CBaseGarminCommunicatorDialog::ReportUnsupportedFeature()
     if (!m_bCancelled && m_bShowStatus)
         tarnwick::ShowMessageBox("Unsupported feature (ID: " + std::to_string(m_GPS.ProductId) + ")", "Error");
     Halt();
+}
+
+void CBaseGarminCommunicatorDialog::HaltTransfer()
+{
+    if (m_bCancelled)
+        return;
+    m_bCancelled = true;
+    StopTimer(kStatusTimer);
+    ClosePort();
+    tarnwick::ShowMessageBox("Communications halted", "GPS");
 }
 
 void CBaseGarminCommunicatorDialog::OnDeviceVanished()

@@ -127,6 +127,13 @@ protected:
     // The device has gone (unplugged, hung up): the transfer ends as Halt
     // ends it, and a probe ends quietly as its time-out does.
     void OnDeviceVanished();
+    // Halt as both links do it: once, the transfer marked cancelled first (so
+    // that whatever runs while the box is up halts nothing twice), the status
+    // timer stopped, the port closed, then "Communications halted".
+    void HaltTransfer();
+    // Whether the link's port or device is open; closing the window stops
+    // position data and halts only then.
+    virtual bool IsPortOpen() const { return true; }
     bool IsProbing() const { return m_bProbing; }
     double UtcNow() const { return m_UtcClock ? m_UtcClock() : tarnwick::CurrentUtcOleDate(); }
 

@@ -1,9 +1,13 @@
 #include "gps/GPS.h"
 
+#include "foundation/FileMapper.h"
 #include "foundation/Utilities.h"
 #include "foundation/XmlObject.h"
 #include "foundation/XmlObjectCollection.h"
 #include "foundation/XmlObjectDocument.h"
+#include "gps/devices/DriveRootJoin.h"
+#include "gps/devices/GarminDeviceFileParser.h"
+#include "gps/devices/QuillonDeviceFileParser.h"
 
 namespace {
 
@@ -96,4 +100,59 @@ bool CGPS::LookupProtocols()
         return false;
     AppendTags(*exportTags, ExportProtocols);
     return true;
+}
+
+namespace {
+
+// Maps the file below the root and runs the reader over its bytes.
+template <typename Reader> bool ReadUnitFile(CGPS& unit, const CStringX& root, std::string_view relative)
+{
+    unit.DriveRoot = root;
+    const std::optional<std::string> path = tarnwick::JoinDriveRoot(root, relative);
+    if (!path)
+        return false;
+    CFileMapper file(*path);
+    if (!file.IsOpen())
+        return false;
+    Reader reader(&unit);
+    const bool parsed =
+        reader.Parse(reinterpret_cast<const char*>(file.GetCurrentPointer()), static_cast<size_t>(file.GetSize()));
+    unit.LookupProtocols();
+    return parsed;
+}
+
+} // namespace
+
+bool CGPS::ReadGarminDeviceFile(const CStringX& driveRoot)
+{
+    return ReadUnitFile<CGarminDeviceFileParser>(*this, driveRoot, "Garmin\\GarminDevice.xml");
+}
+
+bool CGPS::ReadQuillonDeviceFile(const CStringX& driveRoot)
+{
+    return ReadUnitFile<CQuillonDeviceFileParser>(*this, driveRoot, "Quillon\\Quillon.xml");
+}
+
+void CGPS::InitFromDevice(std::unique_ptr<CQuillonDevice> device)
+{
+    Device = std::move(device);
+    if (!Device)
+        return;
+    const std::unique_ptr<CByteStream> description = Device->ReadDescriptionFile();
+    if (!description)
+        return;
+    const char* text = reinterpret_cast<const char*>(description->GetData());
+    const size_t length = static_cast<size_t>(description->GetSize());
+    if (Device->GetKind() == CQuillonDevice::kQuillonDescription)
+        CQuillonDeviceFileParser(this).Parse(text, length);
+    else if (Device->GetKind() == CQuillonDevice::kGarminDescription)
+        CGarminDeviceFileParser(this).Parse(text, length);
+    LookupProtocols();
+    Media = "Media";
+    Device->ResolveInputToDevice(InputToUnitPath);
+    for (const CStringX& path : OutputFromUnitPaths)
+        Device->AddImportFolder(path);
+    if (!InputOutputPath.IsEmpty())
+        Device->ResolveInputOutput(InputOutputPath);
+    Device->ResolveMaps(MapsPath);
 }

@@ -36,6 +36,19 @@ public:
 
     CQuillonDevice* GetDevice() const { return Device.get(); }
 
+    // A unit in mass-storage mode: DriveRoot = the root, then its
+    // "Garmin\GarminDevice.xml" or the companion's "Quillon\Quillon.xml" is
+    // read and the description completed from the table. False when the file
+    // cannot be read or its XML is not well formed (the parser's
+    // CUserException leaves after its message).
+    bool ReadGarminDeviceFile(const CStringX& driveRoot);
+    bool ReadQuillonDeviceFile(const CStringX& driveRoot);
+    // A portable device found by CQuillonDeviceManager: the description owns
+    // it from now on. Its description file is read by the reader of its kind,
+    // the description completed from the table, Media becomes "Media", and the
+    // device finds the folders the description names.
+    void InitFromDevice(std::unique_ptr<CQuillonDevice> device);
+
     // Completes the description from "GPSProtocols.xml" in the program
     // folder: the first receiver whose "ID" is the unit's ProductId (when not
     // 0), or else whose "Description" equals the unit's (ignoring case; an

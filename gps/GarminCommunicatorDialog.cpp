@@ -2,11 +2,9 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/Utilities.h"
-#include "foundation/WinAppX.h"
 #include "gps/GarminPacket.h"
 #include "gps/GarminPacketArray.h"
 #include "gps/GarminPacketIds.h"
-#include "platform/MessageBox.h"
 #include "platform/ServedWait.h"
 
 #include <chrono>
@@ -68,13 +66,7 @@ void CGarminCommunicatorDialog::ClosePort()
 
 void CGarminCommunicatorDialog::Halt()
 {
-    if (m_bCancelled)
-        return;
-    // Marked first, so that whatever runs while the box is up halts nothing twice.
-    m_bCancelled = true;
-    StopTimer(kStatusTimer);
-    ClosePort();
-    tarnwick::ShowMessageBox("Communications halted", "GPS");
+    HaltTransfer();
 }
 
 void CGarminCommunicatorDialog::OnTimerTick(int id)
@@ -87,19 +79,6 @@ void CGarminCommunicatorDialog::OnTimerTick(int id)
     m_LastReceived = m_PacketsReceived;
     if (!m_bCancelled)
         UpdateStatus();
-}
-
-void CGarminCommunicatorDialog::OnClose()
-{
-    if (!IsWindowOpen())
-        return;
-    if (CWinAppX* app = CWinAppX::GetApp())
-        app->SaveDialogPosition(kPositionValue, this);
-    if (m_SerialPort.IsOpen()) {
-        StopPvtData();
-        Halt();
-    }
-    DestroyStatusWindow();
 }
 
 void CGarminCommunicatorDialog::StopPvtData()

@@ -46,7 +46,7 @@ public:
     CByteStream m_Frame;
 
 protected:
-    void OnClose() override;
+    bool IsPortOpen() const override { return m_SerialPort.IsOpen(); }
 
 private:
     enum class Answer { Ack, Nak, None };

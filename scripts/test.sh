@@ -19,7 +19,7 @@ thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocu
 thread_tests+=':CallQueue.*:AutoResetEvent.*:WorkerPool.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*'
 thread_tests+=':RasterThreads.*:FeatureArena.*'
-thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThreads.*'
+thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThreads.*:GarminUsbThreads.*'
 thread_tests+=':MapImageJobThreads.*'
 cmake -S . -B build-tsan "${sanitizer_flags[@]}" -DTARNWICK_SANITIZE=thread -DTARNWICK_SAMPLE_DATA=OFF
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests

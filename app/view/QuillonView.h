@@ -505,6 +505,15 @@ public:
     CUserFeature* FindExistingTrack(const CStringX& name);
     // Projects the candidates and runs the import selection on them.
     void RunImportDialog(CDatabaseObjectCollection& candidates);
+    // A unit in mass-storage mode: the GPX files of its import folders and
+    // their sub-folders (each feature once), its long tracks thinned when the
+    // options ask for it, into the import selection (which comes also when
+    // nothing was read).
+    void ImportFromMassStorage(CGPS& unit);
+    // A portable device: the GPX files of its import folders (each feature
+    // once) into the import selection; a file that cannot be read ends the
+    // import with a message.
+    void ImportFromDevice(CGPS& unit);
 
     // ---- GPS commands (QuillonViewGps.cpp) ----
     // "Import from GPS": the unit's routes, waypoints and tracks into the import selection.
@@ -517,10 +526,12 @@ public:
     // (also when some collided or a list was refused), false when no unit
     // was reached or the transfer was cancelled.
     bool ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollection* collection);
-    // The port a unit answers on: 1 to 8, or -2 when none answered or the
-    // search was cancelled (USB is not searched on this platform).
+    // The port a unit answers on: -1 for USB (tried first), 1 to 8 for a
+    // serial port, or -2 when none answered or the search was cancelled.
     int DetectGarminUsb(QWidget* parent);
-    // A unit in mass-storage mode; none is looked for on this platform.
+    // A unit in mass-storage mode: the first drive root holding a Garmin or
+    // a companion description fills the unit from it. A description that is
+    // not well formed leaves through the XML parser's CUserException.
     bool FindMassStorageGps(CGPS& unit);
     // Fills the unit's description from the connection the options name; false when none answered.
     bool DescribeConnectedGps(CGPS& unit, const CQuillonOptions& options, QWidget* parent);
@@ -612,10 +623,11 @@ private:
     // GPS commands.
     class GpsTransferScope;
     void RegisterGpsCommands();
-    // Import from GPS, Export to GPS and About are offered on a serial port or
-    // an automatic search only; Import and Export need a free view and not "NMEA".
-    bool IsGpsPortUsable() const;
-    void UpdateGpsTransferCommand(tarnwick::CommandUpdate& update, bool needsContextFeature);
+    // Import and Export need a free view and not "NMEA"; Export needs the
+    // context feature and a port other than the mass-storage one.
+    void UpdateGpsTransferCommand(tarnwick::CommandUpdate& update, bool isUpload);
+    // A portable device holding a unit's description fills the unit from it.
+    bool FindPortableDevice(CGPS& unit);
     // Empties both undo stacks when the document opened another file than before.
     void ForgetStepsOfOtherFile();
 

@@ -10,6 +10,7 @@
 #include "app/shell/QuillonApp.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/UserException.h"
+#include "foundation/Utilities.h"
 #include "geodata/features/UserFeature.h"
 #include "gps/GPS.h"
 #include "gps/GarminCommunicatorDialog.h"
@@ -18,13 +19,18 @@
 #include "gps/GarminToUserFeature.h"
 #include "gps/GarminTrack.h"
 #include "gps/GarminWayPoint.h"
+#include "gps/devices/DriveRootJoin.h"
+#include "gps/devices/QuillonDeviceManager.h"
+#include "gps/usb/GarminUSBCommunicatorDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/devices/DriveRoots.h"
 #include "platform/WaitCursor.h"
 
 #include <QTimer>
 
 #include <functional>
 #include <new>
+#include <optional>
 
 using namespace tarnwick;
 
@@ -39,7 +45,6 @@ constexpr int kAboutConnectedGpsCommand = 31854;
 constexpr int kPortMassStorage = -3;
 constexpr int kPortAutomatic = -2;
 constexpr int kPortUsb = -1;
-constexpr int kHighestSearchedPort = 8;
 
 constexpr const char* kNoGpsFound = "Could not find GPS after searching all ports\nCheck GPS connected and turned on";
 constexpr const char* kNoBulkGps = "Could not find bulk mode GPS\nCheck GPS connected and turned on";
@@ -53,16 +58,29 @@ void ReportNoGps()
     ShowMessageBox(kNoGpsFound, "Error", MessageButtons::Ok, MessageIcon::Error);
 }
 
-// A serial communicator on the port; none for USB, which this platform does not reach.
+// The communicator of the port: USB below 1 (the port number is not used), else the serial port.
 std::unique_ptr<CBaseGarminCommunicatorDialog> NewCommunicator(QWidget* parent, int port,
                                                                const CQuillonOptions& options)
 {
+    std::unique_ptr<CBaseGarminCommunicatorDialog> communicator;
     if (port < 1)
-        return nullptr;
-    auto communicator = std::make_unique<CGarminCommunicatorDialog>(parent);
+        communicator = std::make_unique<CGarminUSBCommunicatorDialog>(parent);
+    else
+        communicator = std::make_unique<CGarminCommunicatorDialog>(parent);
     communicator->m_PortSettings = options.GPSComPortSettings;
     communicator->m_nPort = port;
     return communicator;
+}
+
+// Whether a unit was found; one whose description is not well formed ends
+// the search (the XML parser has said so) as not found.
+bool Described(const std::function<bool()>& read)
+{
+    try {
+        return read();
+    } catch (const CUserException&) {
+        return false;
+    }
 }
 
 // Runs a transfer; an exception ends it with its message (the XML parser has
@@ -143,33 +161,53 @@ void CQuillonView::RegisterGpsCommands()
     OnCommand(kExportToGpsCommand, [this] { OnExportToGps(); });
     OnUpdateCommand(kExportToGpsCommand, [this](CommandUpdate& update) { UpdateGpsTransferCommand(update, true); });
     OnCommand(kAboutConnectedGpsCommand, [this] { OnAboutConnectedGps(); });
-    OnUpdateCommand(kAboutConnectedGpsCommand, [this](CommandUpdate& update) { update.Enable(IsGpsPortUsable()); });
+    OnUpdateCommand(kAboutConnectedGpsCommand, [](CommandUpdate& update) { update.Enable(true); });
 }
 
-bool CQuillonView::IsGpsPortUsable() const
+void CQuillonView::UpdateGpsTransferCommand(CommandUpdate& update, bool isUpload)
 {
-    // Mass-storage units, the companion device and USB are not reached on
-    // this platform; the automatic search tries the serial ports.
-    const int port = m_Options.GPSComPort;
-    return port >= 1 || port == kPortAutomatic;
-}
-
-void CQuillonView::UpdateGpsTransferCommand(CommandUpdate& update, bool needsContextFeature)
-{
-    update.Enable((!needsContextFeature || m_pContextFeature) && IsFree() && m_Options.GPS != "NMEA" &&
-                  IsGpsPortUsable());
+    // Writing onto a mass-storage unit or a portable device comes with the
+    // exports' writers: until then an upload is offered only where a
+    // receiver takes it over serial or USB.
+    const bool reachable = !isUpload || m_Options.GPSComPort != kPortMassStorage;
+    update.Enable((!isUpload || m_pContextFeature) && IsFree() && m_Options.GPS != "NMEA" && reachable);
 }
 
 // ---- Finding and describing the unit ----
 
-bool CQuillonView::FindMassStorageGps(CGPS&)
+bool CQuillonView::FindMassStorageGps(CGPS& unit)
 {
+    for (const std::string& root : DriveRoots()) {
+        const auto exists = [&root](const char* relative) {
+            const std::optional<std::string> path = JoinDriveRoot(root, relative);
+            return path && FileExists(*path);
+        };
+        if (exists("Garmin\\GarminDevice.xml")) {
+            unit.ReadGarminDeviceFile(root);
+            return true;
+        }
+        if (exists("Quillon\\Quillon.xml")) {
+            unit.ReadQuillonDeviceFile(root);
+            return true;
+        }
+    }
     return false;
+}
+
+bool CQuillonView::FindPortableDevice(CGPS& unit)
+{
+    CQuillonDeviceManager manager;
+    std::unique_ptr<CQuillonDevice> device = manager.FindDevice();
+    if (!device)
+        return false;
+    unit.InitFromDevice(std::move(device));
+    return true;
 }
 
 int CQuillonView::DetectGarminUsb(QWidget* parent)
 {
-    for (int port = 1; port <= kHighestSearchedPort; ++port) {
+    // USB first, then the serial ports in order.
+    for (int port : {kPortUsb, 1, 2, 3, 4, 5, 6, 7, 8}) {
         std::unique_ptr<CBaseGarminCommunicatorDialog> communicator = NewCommunicator(parent, port, m_Options);
         const bool found = communicator->ProbePort(port, &m_hGpsDialog);
         // A time-out clears the cancel; one left standing is the user's.
@@ -196,15 +234,15 @@ bool CQuillonView::DescribeConnectedGps(CGPS& unit, const CQuillonOptions& optio
             unit.SetMedia("BULK");
             return true;
         }
+        if (FindPortableDevice(unit))
+            return true;
         if (port == kPortAutomatic)
             port = DetectGarminUsb(parent);
     }
     if (port < kPortUsb)
         return false;
     std::unique_ptr<CBaseGarminCommunicatorDialog> communicator = NewCommunicator(parent, port, options);
-    if (!communicator)
-        return false;
-    unit.SetMedia("COM " + std::to_string(port));
+    unit.SetMedia(port < 1 ? std::string("USB") : "COM " + std::to_string(port));
     bool described = false;
     m_hGpsDialog = communicator.get();
     RunTransfer(*communicator, [&] { described = communicator->GetProductData(unit); });
@@ -216,7 +254,13 @@ bool CQuillonView::DescribeConnectedGps(CGPS& unit, const CQuillonOptions& optio
 void CQuillonView::OnAboutConnectedGps()
 {
     CGPS unit;
-    if (!DescribeConnectedGps(unit, m_Options, this)) {
+    bool described = false;
+    try {
+        described = DescribeConnectedGps(unit, m_Options, this);
+    } catch (const CUserException&) {
+        return; // a unit's description that is not well formed: the parser has said so
+    }
+    if (!described) {
         ReportNoGps();
         return;
     }
@@ -237,8 +281,19 @@ void CQuillonView::OnImportFromGps()
 {
     int port = m_Options.GPSComPort;
     if (port == kPortAutomatic || port == kPortMassStorage) {
+        // A unit reached as files; else the search goes on over USB (a
+        // mass-storage setting too) or the serial ports.
         CGPS unit;
-        if (FindMassStorageGps(unit))
+        bool found = false;
+        try {
+            if ((found = FindMassStorageGps(unit)))
+                ImportFromMassStorage(unit);
+            else if ((found = FindPortableDevice(unit)))
+                ImportFromDevice(unit);
+        } catch (const CUserException&) {
+            return; // a description that is not well formed: the parser has said so
+        }
+        if (found)
             return;
     }
     GpsTransferScope transfer(*this, true);
@@ -250,10 +305,6 @@ void CQuillonView::OnImportFromGps()
         }
     }
     std::unique_ptr<CBaseGarminCommunicatorDialog> communicator = NewCommunicator(this, port, m_Options);
-    if (!communicator) {
-        ReportNoGps();
-        return;
-    }
     transfer.Watch(communicator.get());
 
     const CSourceMap* series = GetCurrentSourceMap();
@@ -304,14 +355,14 @@ void CQuillonView::OnExportToGps()
 bool CQuillonView::ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollection* collection)
 {
     int port = m_Options.GPSComPort;
-    if (port == kPortMassStorage || port == kPortAutomatic) {
+    if (port == kPortMassStorage) {
+        // Writing onto a mass-storage unit or a portable device comes with the
+        // exports' writers; until then a unit reached as files takes nothing,
+        // and the search says when there is none.
         CGPS unit;
-        if (FindMassStorageGps(unit))
-            return false;
-        if (port == kPortMassStorage) {
+        if (!Described([&] { return FindMassStorageGps(unit) || FindPortableDevice(unit); }))
             ShowMessageBox(kNoBulkGps, "Error", MessageButtons::Ok, MessageIcon::Error);
-            return false;
-        }
+        return false;
     }
     GpsTransferScope transfer(*this, false);
     if (port == kPortAutomatic) {
@@ -322,10 +373,6 @@ bool CQuillonView::ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollectio
         }
     }
     std::unique_ptr<CBaseGarminCommunicatorDialog> communicator = NewCommunicator(parent, port, m_Options);
-    if (!communicator) {
-        ReportNoGps();
-        return false;
-    }
     transfer.Watch(communicator.get());
 
     CGarminObjectArray waypoints;

@@ -12,6 +12,7 @@
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseManager.h"
 #include "foundation/DatabaseObjectCollection.h"
+#include "foundation/DebugLog.h"
 #include "foundation/FileMapper.h"
 #include "foundation/UserException.h"
 #include "foundation/Utilities.h"
@@ -19,7 +20,10 @@
 #include "foundation/XmlObjectDocument.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/tables/TextColumnIndex.h"
+#include "gps/GPS.h"
 #include "gps/GPXFileParser.h"
+#include "gps/QuillonDevice.h"
+#include "gps/devices/DriveRootJoin.h"
 #include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
@@ -30,6 +34,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 using namespace tarnwick;
 
@@ -46,6 +51,8 @@ constexpr double kNameReach = 2550.0;
 // A stored name longer than this is taken to be a description of the point
 // that a receiver's short name stands for.
 constexpr size_t kLongNameLength = 10;
+// The spacing a unit's tracks are thinned at, when the options ask for it.
+constexpr double kUnitThinningSpacing = 20;
 
 bool EndsWithNoCase(const CStringX& text, std::string_view end)
 {
@@ -61,6 +68,42 @@ bool NameAgrees(const CUserFeature& stored, const CStringX& name)
 bool IsTrackType(int type)
 {
     return type == uftTrack || type == uftRoute;
+}
+
+// The files of a unit's folder (relative to its drive root) that match the
+// pattern, without sub-folders; none when the folder is not set or leads off the unit.
+std::vector<CStringX> UnitFolderFiles(const CGPS& unit, const CStringX& folder, const char* pattern)
+{
+    std::vector<CStringX> paths;
+    if (folder.empty())
+        return paths;
+    const std::optional<std::string> joined = JoinDriveRoot(unit.DriveRoot, folder);
+    if (!joined) {
+        DebugLog("Import from " + unit.DriveRoot + ": folder " + folder + " refused, it leads off the unit");
+        return paths;
+    }
+    CStringX path(*joined);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    CFileList files;
+    ScanFolder(path, pattern, false, files);
+    for (const CFileListEntry& file : files)
+        paths.push_back(file.first);
+    return paths;
+}
+
+// A unit's long tracks keep the points that thinning at 20 m keeps, when it
+// keeps fewer than nine in ten; the path keeps its grid kind.
+void ThinUnitTracks(CDatabaseObjectCollection& candidates)
+{
+    for (int position = 0; position < candidates.GetCount(); ++position) {
+        auto* feature = dynamic_cast<CUserFeature*>(candidates.GetAt(position));
+        if (!feature || !IsTrackType(feature->GetType()) || !feature->PathRef().IsWorthThinning())
+            continue;
+        const std::unique_ptr<CGeoPath> thinned = feature->PathRef().Thin(kUnitThinningSpacing);
+        if (thinned)
+            feature->SetPath(*thinned);
+    }
 }
 
 } // namespace
@@ -245,6 +288,68 @@ void CQuillonView::ImportFromDatabase(const CStringX& path)
     } catch (const std::exception&) {
         ShowMessageBox("Could not import from this database", "Error");
         return;
+    }
+    RunImportDialog(*candidates);
+}
+
+// ---- Units read as files ----
+
+void CQuillonView::ImportFromMassStorage(CGPS& unit)
+{
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
+    for (const CStringX& entry : unit.OutputFromUnitPaths) {
+        const std::optional<std::string> joined = JoinDriveRoot(unit.DriveRoot, entry);
+        if (!joined) {
+            DebugLog("Import from " + unit.DriveRoot + ": folder " + entry + " refused, it leads off the unit");
+            continue;
+        }
+        const CStringX path(*joined);
+        CStringX folder;
+        CStringX name;
+        if (!path.empty() && path.back() == '/')
+            folder = path.substr(0, path.size() - 1);
+        else
+            SplitFilePath(path, folder, name);
+        CFileList files;
+        ScanFolder(folder, "*.gpx", true, files);
+        // The same file twice (a copy in a sub-folder) gives its features once: dedup is on.
+        for (const CFileListEntry& file : files)
+            if (!EqualsNoCase(file.first, path))
+                ReadImportFile(file.first, [&] { ParseGpxFile(file.first, unit.CmtBug, *candidates, true); });
+    }
+    // The unit's fitness history and its FIT activities, each folder without sub-folders.
+    for (const CStringX& file : UnitFolderFiles(unit, unit.FitnessHistoryPath, "*.tcx"))
+        ReadImportFile(file, [&] { ParseTcxFile(file, *candidates, true); });
+    for (const CStringX& file : UnitFolderFiles(unit, unit.FitType4Path, "*.fit"))
+        ParseFitFile(file, *candidates);
+    if (m_pViewPort)
+        m_pViewPort->ProjectFeatures(candidates.get());
+    if (m_Options.AutoRemoveExcessPoints)
+        ThinUnitTracks(*candidates);
+    RunImportDialog(*candidates);
+}
+
+void CQuillonView::ImportFromDevice(CGPS& unit)
+{
+    CQuillonDevice* device = unit.GetDevice();
+    if (!device)
+        return;
+    std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
+    for (int index = 0; index < device->GetImportFileCount(); ++index) {
+        const std::unique_ptr<CByteStream> file = device->ReadImportFile(index);
+        if (!file)
+            continue;
+        try {
+            ParseGpxBuffer(reinterpret_cast<const char*>(file->GetData()), static_cast<size_t>(file->GetSize()),
+                           unit.CmtBug, *candidates, true);
+        } catch (const std::exception& error) {
+            // CUserException (the parser has shown its own message) and the reader's own failures alike.
+            std::string text = "Import failed for device import due to file corruption or incorrect format";
+            if (dynamic_cast<const std::invalid_argument*>(&error))
+                text += std::string("\n") + error.what();
+            ShowMessageBox(text, "");
+            return;
+        }
     }
     RunImportDialog(*candidates);
 }

@@ -218,7 +218,7 @@ std::vector<SimWaypoint> SampleProximityWaypoints()
     return {{"ALARM", Semicircles(-41.25), Semicircles(174.70), 0.0f, 18, 0, 500.0f, "Keep clear"}};
 }
 
-void LoadSampleContent(GarminSimulator& simulator, const SimUnit& unit)
+void LoadSampleContent(GarminSimApplication& simulator, const SimUnit& unit)
 {
     // The unit's waypoint list holds the points of its routes and its proximity waypoints too.
     std::vector<SimWaypoint> waypoints = SampleWaypoints();
@@ -239,6 +239,11 @@ std::string PvtRecord(const SimPvt& pvt)
     bytes.F32(pvt.altitude).F32(3).F32(2).F32(2).I16(3).F64(pvt.timeOfWeek).F64(pvt.latitude).F64(pvt.longitude);
     bytes.F32(pvt.east).F32(pvt.north).F32(pvt.up).F32(pvt.seaLevel).I16(pvt.leapSeconds).U32(pvt.weekDays);
     return bytes.Bytes();
+}
+
+void LoadSampleContent(GarminSimulator& simulator, const SimUnit& unit)
+{
+    LoadSampleContent(simulator.App(), unit);
 }
 
 } // namespace tarnwick::test

@@ -80,6 +80,7 @@ std::vector<SimRoute> SampleRoutes();
 std::vector<SimTrack> SampleTracks();
 std::vector<SimWaypoint> SampleProximityWaypoints();
 // Fills the unit's records with the sample content.
+void LoadSampleContent(GarminSimApplication& unit, const SimUnit& sim);
 void LoadSampleContent(GarminSimulator& simulator, const SimUnit& unit);
 
 // A position, velocity and time record (D800, 64 bytes).

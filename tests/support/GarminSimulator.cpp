@@ -13,25 +13,12 @@ constexpr uint8_t kDle = 0x10;
 constexpr uint8_t kEtx = 0x03;
 constexpr uint8_t kAck = 6;
 constexpr uint8_t kNak = 21;
-constexpr uint8_t kCommand = 10;
-constexpr uint8_t kTransferComplete = 12;
-constexpr uint8_t kStartOfRecords = 27;
-constexpr uint8_t kPosition = 51;
-constexpr uint8_t kProtocolArray = 253;
-constexpr uint8_t kProductRequest = 254;
-constexpr uint8_t kProductData = 255;
 constexpr int kResendAfterMs = 1000;
 constexpr int kMostSendings = 3;
 
-std::string U16(unsigned value)
+int64_t NowMs()
 {
-    return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-unsigned ReadU16(const std::string& data)
-{
-    return data.size() < 2 ? 0xFFFFu
-                           : static_cast<unsigned>(static_cast<uint8_t>(data[0]) | static_cast<uint8_t>(data[1]) << 8);
+    return GarminSimApplication::NowMs();
 }
 
 } // namespace
@@ -90,7 +77,7 @@ private:
 };
 
 GarminSimulator::GarminSimulator(GarminSimProfile profile)
-    : m_profile(std::move(profile)), m_stopEvent(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : m_app(std::move(profile)), m_stopEvent(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -121,63 +108,6 @@ std::string GarminSimulator::EncodeFrame(const GarminSimPacket& packet, bool cor
     return frame;
 }
 
-std::string GarminSimulator::ProtocolArrayData(const std::vector<std::string>& tags)
-{
-    std::string data;
-    for (const std::string& tag : tags) {
-        data.push_back(tag.empty() ? '?' : tag[0]);
-        data += U16(tag.size() > 1 ? static_cast<unsigned>(std::stoul(tag.substr(1))) : 0);
-    }
-    return data;
-}
-
-void GarminSimulator::SetRecords(uint16_t command, std::vector<GarminSimPacket> records)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& entry : m_records) {
-        if (entry.first == command) {
-            entry.second = std::move(records);
-            return;
-        }
-    }
-    m_records.emplace_back(command, std::move(records));
-}
-
-std::vector<GarminSimPacket> GarminSimulator::Records(uint16_t command) const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& entry : m_records) {
-        if (entry.first == command)
-            return entry.second;
-    }
-    return {};
-}
-
-void GarminSimulator::SetPositionRecords(std::vector<std::string> records, int periodMs)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_positions = std::move(records);
-    m_positionPeriodMs = periodMs;
-}
-
-void GarminSimulator::AddFault(GarminSimFaultAt fault)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.push_back(fault);
-}
-
-void GarminSimulator::SetBaudRate(int baud)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_baud = baud;
-}
-
-std::vector<GarminSimPacket> GarminSimulator::HostPackets() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_hostPackets;
-}
-
 void GarminSimulator::Start()
 {
     if (!m_thread.joinable())
@@ -193,22 +123,16 @@ void GarminSimulator::Stop()
     m_thread.join();
 }
 
-int64_t GarminSimulator::NowMs() const
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void GarminSimulator::Run()
 {
-    while (!m_vanished) {
+    while (!m_hungUp) {
         const int64_t now = NowMs();
         int64_t wake = -1;
         if (m_waiting)
             wake = m_resendAt;
-        else if (m_positionsRunning)
-            wake = m_nextPositionAt;
-        if (m_flooding)
+        else if (m_app.NextPositionAt() >= 0)
+            wake = m_app.NextPositionAt();
+        if (m_app.IsFlooding())
             wake = now + 5;
         const int timeout = wake < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, wake - now));
         pollfd entries[2] = {{m_stopEvent, POLLIN, 0}, {m_pty.MasterHandle(), POLLIN, 0}};
@@ -220,12 +144,12 @@ void GarminSimulator::Run()
             const std::string bytes = m_pty.Receive(std::chrono::milliseconds(0));
             m_bytesIn += static_cast<int64_t>(bytes.size());
             PaceIncoming(bytes.size());
-            if (!m_silent && !m_flooding)
+            if (!m_app.IsSilent() && !m_app.IsFlooding())
                 HandleBytes(bytes);
         }
-        if (m_vanished || m_silent)
+        if (m_hungUp || m_app.IsSilent())
             continue;
-        if (m_flooding) {
+        if (m_app.IsFlooding()) {
             std::string noise(256, '\0');
             for (size_t i = 0; i < noise.size(); ++i)
                 noise[i] = static_cast<char>((i * 37 + static_cast<size_t>(NowMs())) & 0xFF);
@@ -240,31 +164,16 @@ void GarminSimulator::Run()
                 SendNext();
             }
         }
-        if (m_positionsRunning && !m_waiting && m_queue.empty() && NowMs() >= m_nextPositionAt) {
-            std::string record;
-            int period;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (!m_positions.empty())
-                    record = m_positions[m_nextPosition++ % m_positions.size()];
-                period = m_positionPeriodMs;
-            }
-            m_nextPositionAt = NowMs() + period;
-            if (!record.empty()) {
-                Queue(GarminSimPacket{kPosition, record});
-                SendNext();
-            }
+        if (!m_waiting && !m_app.HasOutgoing()) {
+            m_app.QueueDuePosition(NowMs());
+            SendNext();
         }
     }
 }
 
 void GarminSimulator::PaceIncoming(size_t bytes)
 {
-    int baud;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        baud = m_baud;
-    }
+    const int baud = m_baud;
     if (baud <= 0 || bytes == 0)
         return;
     // The bytes have arrived once the line has carried them, 10 bits each.
@@ -286,12 +195,9 @@ void GarminSimulator::HandleBytes(const std::string& bytes)
             SendLinkPacket(kNak, id);
             continue;
         }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_hostPackets.push_back(packet);
-        }
+        m_app.RecordHostPacket(packet);
         HandleHostPacket(packet);
-        if (m_vanished || m_silent || m_flooding)
+        if (!m_app.IsTalking())
             return;
     }
 }
@@ -316,17 +222,17 @@ void GarminSimulator::HandleHostPacket(const GarminSimPacket& packet)
         }
         return;
     }
-    const int number = ++m_receivedCount;
-    CheckStateFaults(true, number);
-    if (m_vanished || m_silent || m_flooding)
+    const int number = m_app.CountReceived();
+    HangupWhenGone();
+    if (!m_app.IsTalking())
         return;
-    if (FaultAt(GarminSimFault::Nak, true, number)) {
+    if (m_app.FaultAt(GarminSimFault::Nak, true, number)) {
         SendLinkPacket(kNak, packet.id);
         return;
     }
     // A resend of a packet whose ACK was lost has been taken already.
     const bool resent = m_lostAckPending && packet == m_lostAckPacket;
-    if (FaultAt(GarminSimFault::LoseAcks, true, number)) {
+    if (m_app.FaultAt(GarminSimFault::LoseAcks, true, number)) {
         m_lostAckPending = true;
         m_lostAckPacket = packet;
     } else {
@@ -337,84 +243,29 @@ void GarminSimulator::HandleHostPacket(const GarminSimPacket& packet)
         return;
     // The host speaking ends the unit's wait and whatever it was sending.
     m_waiting = false;
-    m_queue.clear();
-    HandleApplication(packet);
+    m_app.Handle(packet);
     SendNext();
-}
-
-void GarminSimulator::HandleApplication(const GarminSimPacket& packet)
-{
-    switch (packet.id) {
-    case kProductRequest: {
-        std::string data = U16(m_profile.productId) + U16(static_cast<uint16_t>(m_profile.softwareVersion)) +
-                           m_profile.description + std::string(1, '\0');
-        Queue(GarminSimPacket{kProductData, data});
-        Queue(GarminSimPacket{kProtocolArray, ProtocolArrayData(m_profile.protocols)});
-        return;
-    }
-    case kCommand: {
-        const unsigned command = ReadU16(packet.data);
-        if (command == 3 || command == 4 || command == 6 || command == 7) {
-            const std::vector<GarminSimPacket> records = Records(static_cast<uint16_t>(command));
-            Queue(GarminSimPacket{kStartOfRecords, U16(static_cast<unsigned>(records.size()))});
-            for (const GarminSimPacket& record : records)
-                Queue(record);
-            Queue(GarminSimPacket{kTransferComplete, U16(command)});
-        } else if (command == 49) {
-            m_positionsRunning = true;
-            m_nextPositionAt = NowMs();
-        } else if (command == 50) {
-            m_positionsRunning = false;
-        }
-        return;
-    }
-    case kStartOfRecords:
-        m_uploadOpen = true;
-        m_upload.clear();
-        return;
-    case kTransferComplete:
-        if (m_uploadOpen) {
-            const uint16_t command = static_cast<uint16_t>(ReadU16(packet.data));
-            std::vector<GarminSimPacket> held = Records(command);
-            held.insert(held.end(), m_upload.begin(), m_upload.end());
-            SetRecords(command, std::move(held));
-            m_uploadOpen = false;
-            m_upload.clear();
-        }
-        return;
-    default:
-        if (m_uploadOpen)
-            m_upload.push_back(packet);
-        return;
-    }
-}
-
-void GarminSimulator::Queue(GarminSimPacket packet)
-{
-    Outgoing outgoing;
-    outgoing.packet = std::move(packet);
-    m_queue.push_back(std::move(outgoing));
 }
 
 void GarminSimulator::SendNext()
 {
-    if (m_waiting || m_queue.empty() || m_vanished || m_silent || m_flooding)
+    if (m_waiting || m_hungUp)
         return;
-    m_outstanding = std::move(m_queue.front());
-    m_queue.erase(m_queue.begin());
-    m_outstanding.sentNumber = ++m_sentCount;
-    CheckStateFaults(false, m_outstanding.sentNumber);
-    if (m_vanished || m_silent || m_flooding)
+    Outgoing next;
+    const bool talking = m_app.NextOutgoing(next.packet, next.sentNumber);
+    HangupWhenGone();
+    if (!talking)
         return;
+    m_outstanding = std::move(next);
     SendOutstanding();
 }
 
 void GarminSimulator::SendOutstanding()
 {
     const bool first = m_outstanding.sendings == 0;
-    if (first && FaultAt(GarminSimFault::Garbage, false, m_outstanding.sentNumber))
+    if (first && m_app.FaultAt(GarminSimFault::Garbage, false, m_outstanding.sentNumber))
         WriteBytes("line noise!");
-    const bool corrupt = first && FaultAt(GarminSimFault::BadChecksum, false, m_outstanding.sentNumber);
+    const bool corrupt = first && m_app.FaultAt(GarminSimFault::BadChecksum, false, m_outstanding.sentNumber);
     WriteBytes(EncodeFrame(m_outstanding.packet, corrupt));
     ++m_outstanding.sendings;
     m_waiting = true;
@@ -428,13 +279,9 @@ void GarminSimulator::SendLinkPacket(uint8_t id, uint8_t about)
 
 void GarminSimulator::WriteBytes(const std::string& bytes)
 {
-    if (m_vanished)
+    if (m_hungUp)
         return;
-    int baud;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        baud = m_baud;
-    }
+    const int baud = m_baud;
     // The bytes reach the host once the line has carried them, 10 bits each.
     if (baud > 0) {
         m_outClockMs = std::max(m_outClockMs, static_cast<double>(NowMs())) + bytes.size() * 10000.0 / baud;
@@ -445,28 +292,11 @@ void GarminSimulator::WriteBytes(const std::string& bytes)
     m_bytesOut += static_cast<int64_t>(bytes.size());
 }
 
-bool GarminSimulator::FaultAt(GarminSimFault fault, bool onReceived, int packet) const
+void GarminSimulator::HangupWhenGone()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return std::any_of(m_faults.begin(), m_faults.end(), [&](const GarminSimFaultAt& at) {
-        return at.fault == fault && at.onReceived == onReceived && packet >= at.packet &&
-               packet < at.packet + std::max(1, at.count);
-    });
-}
-
-void GarminSimulator::CheckStateFaults(bool onReceived, int packet)
-{
-    if (FaultAt(GarminSimFault::Vanish, onReceived, packet))
-        Hangup();
-    else if (FaultAt(GarminSimFault::Flood, onReceived, packet))
-        m_flooding = true;
-    else if (FaultAt(GarminSimFault::Silence, onReceived, packet))
-        m_silent = true;
-}
-
-void GarminSimulator::Hangup()
-{
+    if (!m_app.HasVanished() || m_hungUp)
+        return;
     // Flag first: whoever sees the line drop may ask straight away.
-    m_vanished = true;
+    m_hungUp = true;
     m_pty.Hangup();
 }

@@ -14,7 +14,9 @@
 #include "gps/GarminPacket.h"
 #include "gps/GarminWayPoint.h"
 #include "platform/SettingsStore.h"
+#include "platform/devices/UsbTransport.h"
 #include "support/GarminSimUnits.h"
+#include "support/GarminUsbSimulator.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/PseudoTerminal.h"
@@ -94,9 +96,13 @@ protected:
         WriteTable(entries);
         View().GetOptions().GPS = "Garmin";
         View().GetOptions().GPSComPort = 1;
+        // Only the test's units: no volumes of this computer, no USB unit.
+        ASSERT_TRUE(tarnwick::WriteSettingsText("DriveRoots", "", "Machine"));
+        tarnwick::SetGarminUsbTransportFactory([] { return NewAbsentUsbTransport(); });
     }
     void TearDown() override
     {
+        tarnwick::SetGarminUsbTransportFactory(nullptr);
         for (auto& unit : units)
             unit->Stop();
         world.Stop();
@@ -654,7 +660,9 @@ TEST_F(GpsUpload, ExportToGpsSendsTheContextFeature)
 
 // ---- Update handlers ----
 
-TEST_F(GpsCommands, TheCommandsAreOfferedOnASerialPortOrTheSearchWhileTheViewIsFree)
+// Every port setting reaches a unit; an upload to a unit reached as files
+// comes with the exports, so the mass-storage setting offers no upload yet.
+TEST_F(GpsCommands, TheCommandsAreOfferedWhileTheViewIsFree)
 {
     CUserFeature* point = MakePoint("CONTEXT", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
     world.Access().ContextFeature() = point;
@@ -665,8 +673,8 @@ TEST_F(GpsCommands, TheCommandsAreOfferedOnASerialPortOrTheSearchWhileTheViewIsF
         std::vector<bool> expected; // import, export, about
     } cases[] = {
         {"Garmin", 1, false, {true, true, true}},     {"Garmin", -2, false, {true, true, true}},
-        {"Garmin", -3, false, {false, false, false}}, {"Garmin", -1, false, {false, false, false}},
-        {"Garmin", 0, false, {false, false, false}},  {"NMEA", 1, false, {false, false, true}},
+        {"Garmin", -3, false, {true, false, true}},   {"Garmin", -1, false, {true, true, true}},
+        {"Garmin", 0, false, {true, true, true}},     {"NMEA", 1, false, {false, false, true}},
         {"nmea", 1, false, {true, true, true}},       {"Garmin", 1, true, {false, false, true}},
     };
     for (const Case& c : cases) {

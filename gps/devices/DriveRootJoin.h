@@ -1,0 +1,22 @@
+// Where a folder or file named by a unit's description lies below the unit's
+// drive root. Descriptions name folders as the unit's own system does ("\"
+// between names, letter case as it pleases), and a drive mounted here keeps
+// its names as they are on the unit. Imports and exports both go through this
+// join, so that neither reaches outside the unit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// The path of the relative folder or file below the root: "\" taken as "/",
+// each name matched to an existing entry of any letter case (one that does not
+// exist yet kept as written), empty names passed over, a trailing separator
+// kept. None when the path has a ".." name or a ":" (a drive letter or a
+// stream): a crafted description would otherwise steer writes and deletions
+// off the unit.
+std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_view relative);
+
+} // namespace tarnwick

@@ -1,0 +1,21 @@
+#include "gps/devices/OwnUploadName.h"
+
+#include "foundation/StringX.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarnwick {
+
+bool IsOwnUploadName(std::string_view name)
+{
+    constexpr std::string_view suffix = ".gpx";
+    if (name.size() < 2 + suffix.size() || (name.front() != 'Z' && name.front() != 'z'))
+        return false;
+    if (!EqualsNoCase(name.substr(name.size() - suffix.size()), suffix))
+        return false;
+    const std::string_view number = name.substr(1, name.size() - 1 - suffix.size());
+    return std::all_of(number.begin(), number.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
+}
+
+} // namespace tarnwick

@@ -1,0 +1,89 @@
+#include "gps/devices/QuillonDeviceFileParser.h"
+
+#include "gps/GPS.h"
+#include "gps/devices/ElementTransition.h"
+
+namespace {
+
+using Parser = CQuillonDeviceFileParser;
+
+// What each element opens inside the one that holds it; anything else (the
+// input folder's "Type" among them) is skipped with all it holds.
+constexpr tarnwick::ElementTransition kTransitions[] = {
+    {Parser::stDocument, "Description", Parser::stDescription},
+    {Parser::stDocument, "Version", Parser::stVersion},
+    {Parser::stDocument, "UserData", Parser::stUserData},
+    {Parser::stDocument, "Maps", Parser::stMaps},
+    {Parser::stUserData, "InputToDevice", Parser::stInputToDevice},
+    {Parser::stUserData, "OutputFromDevice", Parser::stOutputFromDevice},
+    {Parser::stInputToDevice, "Path", Parser::stInputPath},
+    {Parser::stOutputFromDevice, "Path", Parser::stOutputPath},
+    {Parser::stMaps, "Path", Parser::stMapsPath},
+};
+
+} // namespace
+
+CQuillonDeviceFileParser::CQuillonDeviceFileParser(CGPS* target) : m_pGPS(target) {}
+
+CQuillonDeviceFileParser::~CQuillonDeviceFileParser() = default;
+
+bool CQuillonDeviceFileParser::Parse(const char* text, size_t length)
+{
+    m_OutputPath.Empty();
+    m_InputPath.Empty();
+    m_MapsPath.Empty();
+    m_bInRoot = false;
+    m_Stack.clear();
+    m_Parser.SetHandler(this);
+    return m_Parser.ParseBuffer(text, length);
+}
+
+void CQuillonDeviceFileParser::StartElement(const char* name)
+{
+    if (!m_bInRoot) {
+        m_bInRoot = true;
+        m_Stack.Push(nullptr, stDocument);
+        return;
+    }
+    m_Stack.Push(nullptr, tarnwick::NextElementState(kTransitions, m_Stack.TopKind(), name, stSkipped));
+}
+
+void CQuillonDeviceFileParser::EndElement(const char*)
+{
+    switch (static_cast<State>(m_Stack.Pop().kind)) {
+    case stInputToDevice:
+        m_pGPS->SetInputToUnitPath(m_InputPath + "/");
+        break;
+    case stOutputFromDevice:
+        m_pGPS->AddOutputFromUnitPath(m_OutputPath + "/");
+        break;
+    case stMapsPath:
+        m_pGPS->SetMapsPath(m_MapsPath + "/");
+        break;
+    default:
+        break;
+    }
+}
+
+void CQuillonDeviceFileParser::Characters(const char* text)
+{
+    switch (static_cast<State>(m_Stack.TopKind())) {
+    case stDescription:
+        m_pGPS->SetDescription(text);
+        break;
+    case stVersion:
+        m_pGPS->SetSoftwareVersion(text);
+        break;
+    case stInputPath:
+        m_InputPath = text;
+        break;
+    case stOutputPath:
+        m_OutputPath = text;
+        break;
+    case stMapsPath:
+        m_MapsPath = text;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,27 @@
+#include "platform/devices/PortableStore.h"
+
+#include "platform/devices/DriveRoots.h"
+#include "platform/devices/FolderStore.h"
+#include "platform/devices/MtpStore.h"
+
+namespace tarnwick {
+
+PortableStore::~PortableStore() = default;
+
+std::vector<std::unique_ptr<PortableStore>> OpenPortableStores(std::string* reason)
+{
+    std::vector<std::unique_ptr<PortableStore>> stores = OpenMtpStores(reason);
+    for (const std::string& folder : RemovableVolumeFolders())
+        stores.push_back(std::make_unique<FolderStore>(folder));
+    return stores;
+}
+
+std::unique_ptr<PortableStore> OpenPortableStore(const std::string& deviceId)
+{
+    for (std::unique_ptr<PortableStore>& store : OpenPortableStores())
+        if (store->DeviceId() == deviceId)
+            return std::move(store);
+    return nullptr;
+}
+
+} // namespace tarnwick

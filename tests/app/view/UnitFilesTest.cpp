@@ -1,0 +1,339 @@
+// The GPS commands with units reached as files, on a running program: a
+// Garmin unit in mass-storage mode and a phone holding the companion
+// description, both mounted folders named by "Machine/DriveRoots"; imports
+// from them (a GPX file held twice gives its features once, sub-folders,
+// the fitness history and FIT activities,
+// long tracks thinned), "About connected GPS", and the mass-storage setting
+// with nothing attached. Then the automatic search over USB first.
+#include "FeatureEditFixture.h"
+#include "ViewFixture.h"
+
+#include "app/commands/CommandRouter.h"
+#include "app/shell/QuillonDoc.h"
+#include "editing/FullImportDialog.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "geodata/features/UserFeature.h"
+#include "platform/SettingsStore.h"
+#include "platform/devices/UsbTransport.h"
+#include "support/DeviceFileWriter.h"
+#include "support/FitFileWriter.h"
+#include "support/GarminSimUnits.h"
+#include "support/GarminUsbSimulator.h"
+#include "support/GpsProtocolsWriter.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
+#include "support/TcxFileWriter.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace tarnwick::test;
+using namespace featuretest;
+
+namespace {
+
+constexpr int kImportFromGps = 31846;
+constexpr int kAboutGps = 31854;
+constexpr int kPortMassStorage = -3;
+constexpr int kPortAutomatic = -2;
+
+std::string Gpx(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n" +
+           body + "</gpx>\n";
+}
+
+std::string Waypoint(const std::string& name, double lat, double lon)
+{
+    return "<wpt lat=\"" + std::to_string(lat) + "\" lon=\"" + std::to_string(lon) + "\"><name>" + name +
+           "</name></wpt>\n";
+}
+
+// A track of points a metre apart along a line: thinning at 20 m keeps few.
+std::string StraightTrack(const std::string& name, int points)
+{
+    std::string body = "<trk><name>" + name + "</name><trkseg>\n";
+    for (int i = 0; i < points; ++i)
+        body += "<trkpt lat=\"-41.03\" lon=\"" + std::to_string(174.71 + i * 0.0000119) + "\"></trkpt>\n";
+    return body + "</trkseg></trk>\n";
+}
+
+struct Offered {
+    bool opened = false;
+    std::vector<std::string> names;
+};
+
+class UnitFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.Start();
+        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+        View().GetOptions().GPS = "Garmin";
+        View().GetOptions().GPSComPort = kPortMassStorage;
+        // Nothing of this computer's: no volumes but the test's, no USB unit, no serial port.
+        UseVolumes({});
+        tarnwick::SetGarminUsbTransportFactory([] { return NewAbsentUsbTransport(); });
+        for (int port = 1; port <= 8; ++port)
+            ASSERT_TRUE(tarnwick::WriteSettingsText("COM" + std::to_string(port), "/nonexistent/tty", "Machine"));
+    }
+    void TearDown() override
+    {
+        tarnwick::SetGarminUsbTransportFactory(nullptr);
+        world.Stop();
+    }
+
+    CQuillonView& View() { return world.View(); }
+    tarnwick::CommandRouter& Router() { return *world.Frame().GetRouter(); }
+
+    static void UseVolumes(const std::vector<std::string>& folders)
+    {
+        std::string text;
+        for (const std::string& folder : folders)
+            text += (text.empty() ? "" : ";") + folder;
+        ASSERT_TRUE(tarnwick::WriteSettingsText("DriveRoots", text, "Machine"));
+    }
+
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> boxes;
+        for (const tarnwick::MessageBoxRequest& request : recorder.Requests())
+            boxes.push_back(request.caption + ": " + request.text);
+        return boxes;
+    }
+
+    // Runs the command; the import selection, when it comes, is answered
+    // with Select all and Import when asked, then closed.
+    Offered Run(int command, bool import = false)
+    {
+        Offered offered;
+        ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+            offered.opened = true;
+            for (int row = 0; row < dialog->GetRowCount(); ++row)
+                offered.names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
+            if (import) {
+                dialog->OnSelectAll();
+                dialog->OnImport();
+            }
+            dialog->reject();
+        });
+        Router().Execute(command);
+        std::sort(offered.names.begin(), offered.names.end());
+        return offered;
+    }
+
+    // A Garmin unit mounted as a drive: its description and GPS files.
+    void MountGarmin(int trackPoints = 200)
+    {
+        const std::string root = drive.Path().string();
+        ASSERT_TRUE(WriteUnitFile(root, "Garmin/GarminDevice.xml", GarminDeviceXml(TypicalGarminUnit())));
+        const std::string current = Gpx(Waypoint("HUT", -41.03, 174.71) + Waypoint("CAMP", -41.031, 174.712) +
+                                        StraightTrack("WALK", trackPoints));
+        ASSERT_TRUE(WriteUnitFile(root, "Garmin/GPX/Current.gpx", current));
+        // The same file in a sub-folder, and another one there.
+        ASSERT_TRUE(WriteUnitFile(root, "Garmin/GPX/Archive/Current copy.GPX", current));
+        ASSERT_TRUE(WriteUnitFile(root, "Garmin/GPX/Archive/Old.gpx", Gpx(Waypoint("BRIDGE", -41.032, 174.711))));
+        ASSERT_TRUE(WriteUnitFile(root, "Garmin/GPX/notes.txt", "not GPX"));
+        UseVolumes({root});
+    }
+
+    // A phone holding the companion description below its storage.
+    void MountPhone()
+    {
+        const std::string root = phone.Path().string();
+        ASSERT_TRUE(WriteUnitFile(root, "Internal storage/Quillon/Quillon.xml",
+                                  QuillonDeviceXml({"Phone", "2", {"Tarnwick/In"}, {"Tarnwick/Out"}, "", false})));
+        const std::string file = Gpx(Waypoint("LOOKOUT", -41.03, 174.71) + Waypoint("SPRING", -41.031, 174.712));
+        ASSERT_TRUE(WriteUnitFile(root, "Internal storage/Tarnwick/Out/a.gpx", file));
+        ASSERT_TRUE(WriteUnitFile(root, "Internal storage/Tarnwick/Out/b.gpx", file));
+        UseVolumes({root});
+    }
+
+    int StoredPathPoints(const std::string& name)
+    {
+        CMemoryTable& table = View().GetUserFeaturesTable();
+        const int idColumn = table.GetColumnIndex("Id");
+        const int nameColumn = table.GetColumnIndex("Name");
+        for (int row = 0; row < table.GetRowCount(); ++row) {
+            if (std::string(table.GetStringCell(row, nameColumn)) != name)
+                continue;
+            auto* feature = dynamic_cast<CUserFeature*>(
+                View().GetDocument()->GetObject(&CUserFeature::ClassInfo, static_cast<uint32_t>(table.GetInt(row, idColumn))));
+            if (!feature)
+                return -1;
+            const int count = feature->PathRef().GetCount();
+            feature->Release();
+            return count;
+        }
+        return -1;
+    }
+
+    ViewWorld world;
+    MessageBoxRecorder recorder;
+    TempFolder drive;
+    TempFolder phone;
+};
+
+} // namespace
+
+TEST_F(UnitFiles, ADrivesGpxFilesAreOfferedOnceWithSubFolders)
+{
+    MountGarmin();
+    const Offered offered = Run(kImportFromGps);
+    ASSERT_TRUE(offered.opened);
+    EXPECT_EQ(offered.names, (std::vector<std::string>{"BRIDGE", "CAMP", "HUT", "WALK"}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(UnitFiles, AUnitsFitnessHistoryAndActivitiesAreOfferedWithoutSubFolders)
+{
+    MountGarmin();
+    const std::string root = drive.Path().string();
+    TcxTrack run;
+    for (const char* time : {"2024-01-15T01:00:00Z", "2024-01-15T01:00:09Z"}) {
+        TcxPoint point;
+        point.time = time;
+        point.latitude = "-41.03";
+        point.longitude = "174.72";
+        run.points.push_back(point);
+    }
+    const std::string tcx = MakeTcx({TcxActivity{{TcxLap{{run}}}}});
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/History/run.tcx", tcx));
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/History/Old/earlier.tcx", tcx)); // below the folder: not read
+    FitRecord first;
+    first.latitude = -489500000;
+    first.longitude = 2084500000;
+    first.timestamp = 1073001600;
+    FitRecord second = first;
+    second.timestamp = *first.timestamp + 5;
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/Activities/ride.fit", MakeActivityFit({first, second})));
+
+    const Offered offered = Run(kImportFromGps);
+    ASSERT_TRUE(offered.opened);
+    // The four features of the GPX files, the run and the ride.
+    EXPECT_EQ(offered.names.size(), 6u);
+    for (const char* name : {"BRIDGE", "CAMP", "HUT", "WALK"})
+        EXPECT_NE(std::find(offered.names.begin(), offered.names.end(), name), offered.names.end()) << name;
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(UnitFiles, LongTracksFromAUnitAreThinnedWhenTheOptionsAsk)
+{
+    for (bool thin : {true, false}) {
+        SCOPED_TRACE(thin ? "thinned" : "as read");
+        const std::string name = thin ? "THINNED" : "ASREAD";
+        ASSERT_TRUE(WriteUnitFile(drive.Path().string(), "Garmin/GarminDevice.xml", GarminDeviceXml(TypicalGarminUnit())));
+        ASSERT_TRUE(WriteUnitFile(drive.Path().string(), "Garmin/GPX/Current.gpx", Gpx(StraightTrack(name, 200))));
+        UseVolumes({drive.Path().string()});
+        View().GetOptions().AutoRemoveExcessPoints = thin;
+        ASSERT_TRUE(Run(kImportFromGps, true).opened);
+        const int points = StoredPathPoints(name);
+        if (thin) {
+            EXPECT_GE(points, 2);
+            EXPECT_LT(points, 20);
+        } else {
+            EXPECT_EQ(points, 200);
+        }
+    }
+}
+
+TEST_F(UnitFiles, AnEmptyUnitStillOpensTheSelection)
+{
+    ASSERT_TRUE(WriteUnitFile(drive.Path().string(), "Garmin/GarminDevice.xml", GarminDeviceXml(TypicalGarminUnit())));
+    UseVolumes({drive.Path().string()});
+    const Offered offered = Run(kImportFromGps);
+    EXPECT_TRUE(offered.opened);
+    EXPECT_TRUE(offered.names.empty());
+}
+
+TEST_F(UnitFiles, APhonesFilesAreOfferedOnce)
+{
+    MountPhone();
+    View().GetOptions().GPSComPort = kPortAutomatic;
+    const Offered offered = Run(kImportFromGps);
+    ASSERT_TRUE(offered.opened);
+    EXPECT_EQ(offered.names, (std::vector<std::string>{"LOOKOUT", "SPRING"}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(UnitFiles, APhonesFileThatIsNotGpxEndsTheImport)
+{
+    MountPhone();
+    ASSERT_TRUE(WriteUnitFile(phone.Path().string(), "Internal storage/Tarnwick/Out/c.gpx", "<gpx><wpt"));
+    const Offered offered = Run(kImportFromGps);
+    EXPECT_FALSE(offered.opened);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), ": Import failed for device import due to file corruption or incorrect format");
+}
+
+TEST_F(UnitFiles, AboutSaysHowTheUnitIsReached)
+{
+    ReceiverEntry entry;
+    entry.columns = {{"ID", "3403247847"}, {"Name", "eTrex Test"}};
+    entry.importTags = {"A100"};
+    entry.exportTags = {"A100"};
+    ASSERT_TRUE(WriteGpsProtocols(world.ProgramFolder(), {entry}));
+    MountGarmin();
+    Router().Execute(kAboutGps);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes().back(), "GPS connected on BULK: GPS: eTrex Test(3403247847)\nSuppported");
+    MountPhone();
+    Router().Execute(kAboutGps);
+    EXPECT_EQ(Boxes().back(), "GPS connected on Media: GPS: Phone\nUnsupported");
+}
+
+TEST_F(UnitFiles, AMalformedDescriptionIsTheParsersToReport)
+{
+    ASSERT_TRUE(WriteUnitFile(drive.Path().string(), "Garmin/GarminDevice.xml", "<Device><Model></Device>"));
+    UseVolumes({drive.Path().string()});
+    const Offered offered = Run(kImportFromGps);
+    EXPECT_FALSE(offered.opened);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Invalid xml document - "), std::string::npos);
+    EXPECT_FALSE(View().IsGpsBusy());
+}
+
+// With the mass-storage setting and nothing attached, an upload says so,
+// and a download goes on over USB.
+TEST_F(UnitFiles, TheMassStorageSettingWithNothingAttached)
+{
+    CUserFeature* point = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
+    CDatabaseObjectCollection collection(&CUserFeature::ClassInfo, nullptr);
+    collection.Add(point);
+    point->Release();
+    EXPECT_FALSE(View().ExportFeaturesToGps(&View(), &collection));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: Could not find bulk mode GPS\nCheck GPS connected and turned on"});
+
+    const SimUnit sim = FindSimUnit("D108");
+    ASSERT_TRUE(WriteGpsProtocols(world.ProgramFolder(), {SimTableEntry(sim)}));
+    GarminUsbSimulator unit(sim.profile);
+    LoadSampleContent(unit.App(), sim);
+    GarminUsbSimulator::LinkGuard link(unit);
+    const Offered offered = Run(kImportFromGps);
+    ASSERT_TRUE(offered.opened);
+    EXPECT_EQ(offered.names.size(), 2u + 3u + 2u); // routes, the waypoints no route holds, tracks
+    EXPECT_EQ(unit.OpenCount(), 1);
+    EXPECT_FALSE(View().IsGpsBusy());
+}
+
+TEST_F(UnitFiles, TheAutomaticSearchTriesUsbFirst)
+{
+    View().GetOptions().GPSComPort = kPortAutomatic;
+    const SimUnit sim = FindSimUnit("D110");
+    ASSERT_TRUE(WriteGpsProtocols(world.ProgramFolder(), {SimTableEntry(sim)}));
+    GarminUsbSimulator unit(sim.profile, GarminUsbPath::Interrupt);
+    GarminUsbSimulator::LinkGuard link(unit);
+    Router().Execute(kAboutGps);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "GPS connected on USB: GPS: " + sim.profile.description + "(9103)\nSuppported");
+    EXPECT_EQ(View().DetectGarminUsb(&View()), -1);
+    // No USB unit and no serial port: nothing found, and nothing said but that.
+    tarnwick::SetGarminUsbTransportFactory([] { return NewAbsentUsbTransport(); });
+    EXPECT_EQ(View().DetectGarminUsb(&View()), -2);
+    EXPECT_EQ(Boxes().size(), 1u);
+}

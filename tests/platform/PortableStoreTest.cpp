@@ -1,0 +1,163 @@
+// The stores of units reached as files, and where they are looked for: a
+// folder store's ids, names and times, what it refuses (links, ids leaving
+// its folder, an existing name), writes with progress and a cancel; the
+// volume lists named by "Machine/DriveRoots"; libusb's transport and the MTP
+// search with nothing attached (no USB bus here).
+#include "platform/SettingsStore.h"
+#include "platform/devices/DriveRoots.h"
+#include "platform/devices/FolderStore.h"
+#include "platform/devices/LibUsbTransport.h"
+#include "platform/devices/MtpStore.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using tarnwick::FolderStore;
+using tarnwick::StoreObject;
+
+namespace {
+
+void Make(const fs::path& path, const std::string& text = "")
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Names(const std::vector<StoreObject>& objects)
+{
+    std::vector<std::string> names;
+    for (const StoreObject& object : objects)
+        names.push_back(object.name + (object.folder ? "/" : ""));
+    return names;
+}
+
+} // namespace
+
+TEST(FolderStore, ListsFilesAndFoldersButNoLinks)
+{
+    TempFolder unit;
+    TempFolder outside;
+    Make(unit.Path() / "Garmin/GPX/b.gpx", "bee");
+    Make(unit.Path() / "Garmin/GPX/a.gpx", "ay");
+    Make(outside.Path() / "secret.gpx", "secret");
+    fs::create_directory_symlink(outside.Path(), unit.Path() / "Garmin/Elsewhere");
+    fs::create_symlink(outside.Path() / "secret.gpx", unit.Path() / "Garmin/GPX/link.gpx");
+    FolderStore store(unit.Path().string());
+    std::vector<StoreObject> root, garmin, gpx;
+    ASSERT_TRUE(store.ListChildren("DEVICE", root));
+    EXPECT_EQ(Names(root), std::vector<std::string>{"Garmin/"});
+    EXPECT_EQ(root[0].id, "Garmin");
+    ASSERT_TRUE(store.ListChildren("Garmin", garmin));
+    EXPECT_EQ(Names(garmin), std::vector<std::string>{"GPX/"});
+    ASSERT_TRUE(store.ListChildren("Garmin/GPX", gpx));
+    EXPECT_EQ(Names(gpx), (std::vector<std::string>{"a.gpx", "b.gpx"}));
+    EXPECT_EQ(gpx[1].id, "Garmin/GPX/b.gpx");
+    EXPECT_EQ(gpx[1].size, 3u);
+    EXPECT_GT(gpx[1].modified, 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(store.Read("Garmin/GPX/b.gpx", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bee");
+    // Nothing through a link, nor by an id that leaves the folder.
+    bytes.clear();
+    EXPECT_FALSE(store.Read("Garmin/GPX/link.gpx", bytes));
+    std::vector<StoreObject> none;
+    EXPECT_FALSE(store.ListChildren("Garmin/Elsewhere/..", none));
+    EXPECT_FALSE(store.Read("../" + outside.Path().filename().string() + "/secret.gpx", bytes));
+    EXPECT_FALSE(store.Read(outside.File("secret.gpx"), bytes));
+    EXPECT_FALSE(store.Delete("Garmin/GPX/link.gpx"));
+    EXPECT_TRUE(fs::exists(outside.File("secret.gpx")));
+    EXPECT_FALSE(store.Delete("DEVICE"));
+}
+
+TEST(FolderStore, WritesNewFilesOnlyAndLeavesNothingOfACancelledOne)
+{
+    TempFolder unit;
+    fs::create_directories(unit.Path() / "NewFiles");
+    FolderStore store(unit.Path().string());
+    const std::string data(200 * 1024, 'z');
+    std::vector<double> reported;
+    const auto written = store.Write("NewFiles", "Z1.gpx", reinterpret_cast<const uint8_t*>(data.data()),
+                                     data.size(), [&](double done) {
+                                         reported.push_back(done);
+                                         return false;
+                                     });
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, "NewFiles/Z1.gpx");
+    EXPECT_EQ(reported, (std::vector<double>{65536.0 / data.size(), 131072.0 / data.size(), 196608.0 / data.size(), 1.0}));
+    // Not over an existing file, not a name that is a path.
+    EXPECT_FALSE(store.Write("NewFiles", "Z1.gpx", reinterpret_cast<const uint8_t*>("x"), 1, nullptr));
+    EXPECT_EQ(fs::file_size(unit.Path() / "NewFiles/Z1.gpx"), data.size());
+    EXPECT_FALSE(store.Write("NewFiles", "../Z2.gpx", reinterpret_cast<const uint8_t*>("x"), 1, nullptr));
+    EXPECT_FALSE(store.Write("DEVICE", "..", reinterpret_cast<const uint8_t*>("x"), 1, nullptr));
+    // Cancelled half way: no file.
+    EXPECT_FALSE(store.Write("NewFiles", "Z2.gpx", reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                             [](double done) { return done >= 0.5; }));
+    EXPECT_FALSE(fs::exists(unit.Path() / "NewFiles/Z2.gpx"));
+    // A file of no bytes is written without a report.
+    EXPECT_TRUE(store.Write("NewFiles", "Z3.gpx", nullptr, 0, [](double) { return true; }).has_value());
+    // Folders are made and deleted (when empty).
+    const auto made = store.CreateFolder("DEVICE", "Maps");
+    ASSERT_TRUE(made.has_value());
+    EXPECT_TRUE(store.Delete(*made));
+    EXPECT_FALSE(store.Delete("NewFiles"));
+    EXPECT_TRUE(store.Delete("NewFiles/Z1.gpx"));
+}
+
+TEST(DriveRoots, TheMachineSettingReplacesTheMountedVolumes)
+{
+    TempFolder settings;
+    tarnwick::RedirectSettingsFolder(settings.Path().string());
+    // Without the setting: the mounted volumes, the root among them.
+    const std::vector<std::string> mounted = tarnwick::DriveRoots();
+    EXPECT_NE(std::find(mounted.begin(), mounted.end(), "/"), mounted.end());
+    for (const std::string& root : mounted)
+        EXPECT_NE(root.rfind("/proc", 0), 0u) << root;
+    ASSERT_TRUE(tarnwick::WriteSettingsText("DriveRoots", "/media/unit;;/run/media/me/PHONE", "Machine"));
+    EXPECT_EQ(tarnwick::DriveRoots(), (std::vector<std::string>{"/media/unit", "/run/media/me/PHONE"}));
+    EXPECT_EQ(tarnwick::RemovableVolumeFolders(), tarnwick::DriveRoots());
+    ASSERT_TRUE(tarnwick::WriteSettingsText("DriveRoots", "", "Machine"));
+    EXPECT_TRUE(tarnwick::DriveRoots().empty());
+    EXPECT_TRUE(tarnwick::RemovableVolumeFolders().empty());
+}
+
+TEST(DriveRoots, TheDesktopsMtpMountsAreRemovableVolumes)
+{
+    TempFolder settings;
+    tarnwick::RedirectSettingsFolder(settings.Path().string());
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const fs::path gvfs = fs::path(runtime) / "gvfs";
+    fs::create_directories(gvfs / "mtp:host=Phone_1234");
+    fs::create_directories(gvfs / "smb-share:server=nas");
+    const std::vector<std::string> folders = tarnwick::RemovableVolumeFolders();
+    fs::remove_all(gvfs);
+    EXPECT_NE(std::find(folders.begin(), folders.end(), (gvfs / "mtp:host=Phone_1234").string()), folders.end());
+    for (const std::string& folder : folders)
+        EXPECT_EQ(folder.find("smb-share"), std::string::npos);
+}
+
+TEST(LibUsbTransport, WithNothingAttachedOpensNothingAndSaysWhy)
+{
+    tarnwick::LibUsbTransport transport;
+    EXPECT_FALSE(transport.Open());
+    EXPECT_FALSE(transport.IsOpen());
+    EXPECT_FALSE(transport.LastError().empty());
+    // Its pipes end at once, as cancelled.
+    EXPECT_FALSE(transport.Submit(tarnwick::UsbPipe::BulkIn, nullptr, 64));
+    EXPECT_EQ(transport.TakeResult(tarnwick::UsbPipe::BulkIn, nullptr).status, tarnwick::UsbTransferStatus::Cancelled);
+    transport.Cancel(tarnwick::UsbPipe::InterruptIn);
+    transport.Close();
+}
+
+TEST(MtpStore, NothingAttachedOpensNoDevice)
+{
+    std::string reason;
+    EXPECT_TRUE(tarnwick::OpenMtpStores(&reason).empty());
+}
