@@ -104,6 +104,9 @@ protected:
     // or changed one cached. False, with nothing changed here, when the change
     // could not be stored.
     bool StoreAndCache(CDatabaseManager* database, CDatabaseObject* object, int kind);
+    // The same for every loaded object of the collection, created or changed,
+    // stored in one go: all of them, or (false) none.
+    bool StoreAllAndCache(CDatabaseManager* database, CDatabaseObjectCollection* collection);
 
 private:
     void KeeperThreadProc();

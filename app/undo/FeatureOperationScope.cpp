@@ -18,19 +18,20 @@ namespace {
 
 constexpr const char* kSavepointName = "feature_operation";
 
-void HoldOnce(std::vector<CUserFeature*>& list, CUserFeature* feature)
+void HoldOnce(std::vector<CUserFeature*>& list, std::unordered_set<const CUserFeature*>& held, CUserFeature* feature)
 {
-    if (std::find(list.begin(), list.end(), feature) != list.end())
+    if (!held.insert(feature).second)
         return;
     feature->AddRef();
     list.push_back(feature);
 }
 
-void ReleaseAll(std::vector<CUserFeature*>& list)
+void ReleaseAll(std::vector<CUserFeature*>& list, std::unordered_set<const CUserFeature*>& held)
 {
     for (CUserFeature* feature : list)
         feature->Release();
     list.clear();
+    held.clear();
 }
 
 } // namespace
@@ -45,8 +46,8 @@ FeatureOperation::~FeatureOperation()
 {
     // A savepoint still open here was neither committed nor rolled back by End.
     m_savepoint.reset();
-    ReleaseAll(m_features);
-    ReleaseAll(m_newFeatures);
+    ReleaseAll(m_features, m_held);
+    ReleaseAll(m_newFeatures, m_heldNew);
 }
 
 bool FeatureOperation::BeginWrite()
@@ -80,7 +81,7 @@ void FeatureOperation::NoteFeature(CUserFeature* feature)
 {
     if (!feature || m_rollingBack)
         return;
-    HoldOnce(m_features, feature);
+    HoldOnce(m_features, m_held, feature);
     if (feature->GetId() != 0)
         m_ids.insert(feature->GetId());
 }
@@ -89,7 +90,7 @@ void FeatureOperation::NoteNewId(CUserFeature* feature)
 {
     if (!feature || m_rollingBack)
         return;
-    HoldOnce(m_newFeatures, feature);
+    HoldOnce(m_newFeatures, m_heldNew, feature);
     NoteFeature(feature);
 }
 
@@ -138,6 +139,7 @@ bool FeatureOperation::End()
 void FeatureOperation::Rollback()
 {
     m_rollingBack = true;
+    m_view.BeginRowBatch();
     if (m_savepoint) {
         m_savepoint->Rollback();
         m_savepoint.reset();
@@ -171,6 +173,7 @@ void FeatureOperation::Rollback()
         feature->SetId(0);
     }
     m_view.m_UsedNumbers = m_usedNumbers;
+    m_view.EndRowBatch();
     if (m_view.m_pViewPort)
         m_view.m_pViewPort->LoadVisibleFeatures();
     m_view.update();
@@ -228,6 +231,7 @@ FeatureOperationScope::FeatureOperationScope(CQuillonView& view) : m_view(view)
     if (!view.m_pOperation) {
         m_owned = std::make_unique<FeatureOperation>(view);
         view.m_pOperation = m_owned.get();
+        view.BeginRowBatch();
     }
 }
 
@@ -251,6 +255,11 @@ bool FeatureOperationScope::End()
         m_result = !HasFailed();
         return m_result;
     }
+    // The routes of the points written are stored inside the operation; then
+    // the rows it deleted leave the table together.
+    if (!m_owned->HasFailed())
+        m_view.RefreshNavRoutesOfOperation();
+    m_view.EndRowBatch();
     // What the ending does to the table and the screen belongs to no operation.
     m_view.m_pOperation = nullptr;
     m_result = m_owned->End();

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CQuillonView;
@@ -55,6 +57,10 @@ public:
     // The viewport's visible features are read again once the operation ends.
     void RequestVisibleReload() { m_reloadVisible = true; }
     bool WantsVisibleReload() const { return m_reloadVisible; }
+    // The routes holding the point are brought up to date once, before the
+    // operation is stored, however many of their points it wrote.
+    void NoteRoutePoint(uint32_t id) { m_routePoints.insert(id); }
+    std::set<uint32_t> TakeRoutePoints() { return std::exchange(m_routePoints, {}); }
 
     // Commits, or after a failure rolls back and reports; true when stored.
     bool End();
@@ -73,6 +79,10 @@ private:
     std::set<uint32_t> m_ids;
     std::vector<CUserFeature*> m_features; // one reference each
     std::vector<CUserFeature*> m_newFeatures; // one reference each
+    // The members of the two lists, so that holding a feature costs no search.
+    std::unordered_set<const CUserFeature*> m_held;
+    std::unordered_set<const CUserFeature*> m_heldNew;
+    std::set<uint32_t> m_routePoints;
     std::vector<uint32_t> m_usedNumbers;
     struct IdRange {
         uint32_t first;

@@ -11,6 +11,7 @@
 #include "geodata/features/UserFeature.h"
 #include "render/BaseQuillonViewPort.h"
 
+using tarnwick::FeatureOperation;
 using tarnwick::FeatureOperationScope;
 
 bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
@@ -18,6 +19,7 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
     if (!collection || !m_pDocument)
         return false;
     FeatureOperationScope scope(*this);
+    FeatureOperation& operation = *m_pOperation;
     int newCount = 0;
     for (int i = 0; i < collection->GetCount(); ++i)
         if (auto* feature = dynamic_cast<CUserFeature*>(collection->GetAt(i)); feature && feature->GetId() == 0)
@@ -26,9 +28,10 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
     if (newCount > 0 && (nextId = TakeNewFeatureIds(newCount)) == 0)
         return false;
 
+    std::vector<CUserFeature*> features;
     std::set<uint32_t> changedPoints;
-    for (int i = 0; i < collection->GetCount() && !scope.HasFailed(); ++i) {
-        auto* feature = dynamic_cast<CUserFeature*>(collection->GetAt(i));
+    for (int i = 0; i < collection->GetCount(); ++i) {
+        auto* feature = dynamic_cast<CUserFeature*>(collection->GetEntry(i).object);
         if (!feature)
             continue;
         feature->SetManager(m_pDocument);
@@ -36,19 +39,28 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
         if (isNew) {
             feature->SetId(nextId++);
             collection->SetIdAt(i, feature->GetId());
+            operation.NoteNewId(feature);
+        } else {
+            operation.NoteFeature(feature);
+            if (feature->GetKind() == 0)
+                changedPoints.insert(feature->GetId());
         }
         if (m_pViewPort)
             m_pViewPort->ProjectFeature(feature);
-        if (!RaiseFeatureEvent(feature, isNew ? ObjectInserted : ObjectChanged))
-            break;
+        features.push_back(feature);
+    }
+    // One write for the whole collection: the store batches its rows.
+    if (!operation.BeginWrite())
+        return false;
+    if (!m_pDocument->StoreCollection(collection)) {
+        operation.Fail(DatabaseFailure());
+        return scope.End();
+    }
+    for (CUserFeature* feature : features)
         UpdateFeatureRow(feature);
-        if (!isNew && feature->GetKind() == 0)
-            changedPoints.insert(feature->GetId());
-    }
-    if (!scope.HasFailed()) {
-        RedrawFeatures(collection);
-        ReloadVisibleFeatures();
-        RefreshNavRoutesContainingAny(changedPoints);
-    }
+    RedrawFeatures(collection);
+    ReloadVisibleFeatures();
+    for (uint32_t id : changedPoints)
+        RefreshNavRoutesContaining(id);
     return scope.End();
 }

@@ -11,10 +11,14 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
-#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -29,34 +33,62 @@ int LabelPixelHeight(const tarnwick::IFeatureViewport& viewport, int fontSize, i
     return tarnwick::TruncateToInt(static_cast<double>(ground) * viewport.GetYScale() + 0.5);
 }
 
+// The label sizes of one font at one resolution: a table build, the redraws
+// after it and the next build measure the same names again and again, and
+// shaping a text costs far more than finding it.
+struct FontLabelSizes {
+    QFont font;
+    int dpiX = 0;
+    int dpiY = 0;
+    bool screen = false; // measured without a device
+    QFontMetrics metrics;
+    std::unordered_map<std::string, int> widths;
+};
+
+// Widths kept per font before the oldest are forgotten, and fonts kept per thread.
+constexpr size_t kMaxWidthsPerFont = 200000;
+constexpr size_t kMaxFonts = 16;
+
+FontLabelSizes& LabelSizesOf(const QFont& font, QPaintDevice* device)
+{
+    // Per thread: the loader threads measure the labels they draw.
+    thread_local std::vector<std::unique_ptr<FontLabelSizes>> fonts;
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        FontLabelSizes& known = *fonts[i];
+        if (known.screen == !device && known.dpiX == dpiX && known.dpiY == dpiY && known.font == font) {
+            // The font used last is found first next time.
+            if (i != 0)
+                std::rotate(fonts.begin(), fonts.begin() + static_cast<std::ptrdiff_t>(i),
+                            fonts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return *fonts.front();
+        }
+    }
+    if (fonts.size() == kMaxFonts)
+        fonts.pop_back();
+    fonts.insert(fonts.begin(), std::make_unique<FontLabelSizes>(FontLabelSizes{
+                                    font, dpiX, dpiY, !device,
+                                    device ? QFontMetrics(font, device) : QFontMetrics(font), {}}));
+    return *fonts.front();
+}
+
 QSize MeasureName(const CStringX& name, const tarnwick::IFeatureViewport& viewport, int pixelHeight,
                   QPaintDevice* device)
 {
     if (pixelHeight <= 0)
         return QSize(0, 0);
-    const QFont font = tarnwick::FeatureLabelFont(viewport.GetOptions(), pixelHeight);
-    // Features are measured one after another at the same few heights (a
-    // table build measures every feature): the metrics of the last font are
-    // kept, per thread, as resolving a font costs more than measuring with it.
-    struct LastMetrics {
-        QFont font;
-        QPaintDevice* device = nullptr;
-        int dpiX = 0;
-        int dpiY = 0;
-        std::optional<QFontMetrics> metrics;
-    };
-    thread_local LastMetrics last;
-    const int dpiX = device ? device->logicalDpiX() : 0;
-    const int dpiY = device ? device->logicalDpiY() : 0;
-    if (!last.metrics || last.device != device || last.dpiX != dpiX || last.dpiY != dpiY || last.font != font) {
-        last.metrics.emplace(device ? QFontMetrics(font, device) : QFontMetrics(font));
-        last.font = font;
-        last.device = device;
-        last.dpiX = dpiX;
-        last.dpiY = dpiY;
-    }
-    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    return QSize(last.metrics->horizontalAdvance(text), last.metrics->height());
+    FontLabelSizes& sizes = LabelSizesOf(tarnwick::FeatureLabelFont(viewport.GetOptions(), pixelHeight), device);
+    const int height = sizes.metrics.height();
+    const auto known = sizes.widths.find(name);
+    if (known != sizes.widths.end())
+        return QSize(known->second, height);
+    if (sizes.widths.size() >= kMaxWidthsPerFont)
+        sizes.widths.clear();
+    const int width =
+        sizes.metrics.horizontalAdvance(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    sizes.widths.emplace(name, width);
+    return QSize(width, height);
 }
 
 // Grows without a margin: each axis moves the one side the point lies beyond.
