@@ -125,13 +125,14 @@ bool CDatabaseManager::SaveObject(CDatabaseObject* object, int kind)
     return m_engine->SaveObject(object, kind);
 }
 
-bool CDatabaseManager::SaveCollection(CDatabaseObjectCollection* collection)
+bool CDatabaseManager::SaveCollection(CDatabaseObjectCollection* collection,
+                                      const CSQLiteDatabaseManager::RecordSink& sink)
 {
     if (!m_engine) {
         m_lastError = "the database is not open";
         return false;
     }
-    return m_engine->SaveCollection(collection, ObjectChanged);
+    return m_engine->SaveCollection(collection, ObjectChanged, sink);
 }
 
 bool CDatabaseManager::LoadAllIds(CDatabaseObjectCollection* collection)

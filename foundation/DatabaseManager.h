@@ -65,7 +65,7 @@ public:
     // Stores every loaded object of the collection (created or changed) in
     // one transaction; false, with the reason in GetLastError and nothing
     // stored, when that failed.
-    bool SaveCollection(CDatabaseObjectCollection* collection);
+    bool SaveCollection(CDatabaseObjectCollection* collection, const CSQLiteDatabaseManager::RecordSink& sink = {});
     bool LoadAllIds(CDatabaseObjectCollection* collection);
     // A savepoint on the file's connection, so that several saves succeed or
     // fail together; null, with the reason in GetLastError, when none could be opened.

@@ -112,9 +112,10 @@ bool CObjectManager::StoreAndCache(CDatabaseManager* database, CDatabaseObject* 
     return true;
 }
 
-bool CObjectManager::StoreAllAndCache(CDatabaseManager* database, CDatabaseObjectCollection* collection)
+bool CObjectManager::StoreAllAndCache(CDatabaseManager* database, CDatabaseObjectCollection* collection,
+                                      const std::function<void(CDatabaseObject&, const CByteStream&)>& sink)
 {
-    if (!collection || !database || !database->SaveCollection(collection))
+    if (!collection || !database || !database->SaveCollection(collection, sink))
         return false;
     for (int i = 0; i < collection->GetCount(); ++i) {
         CDatabaseObject* object = collection->GetEntry(i).object;

@@ -118,9 +118,10 @@ bool CQuillonDoc::OnObjectEvent(CDatabaseObject* object, int kind)
     return StoreAndCache(m_pDatabaseManager.get(), object, kind);
 }
 
-bool CQuillonDoc::StoreCollection(CDatabaseObjectCollection* collection)
+bool CQuillonDoc::StoreCollection(CDatabaseObjectCollection* collection,
+                                  const std::function<void(CDatabaseObject&, const CByteStream&)>& sink)
 {
-    return StoreAllAndCache(m_pDatabaseManager.get(), collection);
+    return StoreAllAndCache(m_pDatabaseManager.get(), collection, sink);
 }
 
 bool CQuillonDoc::SendFileByMail(const CStringX& path)

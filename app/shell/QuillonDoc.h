@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 
@@ -63,8 +64,10 @@ public:
     // and the object's flags stay as they were.
     bool OnObjectEvent(CDatabaseObject* object, int kind) override;
     // Every loaded feature of the collection, created or changed, stored in
-    // one go and cached; false, with nothing stored, when that failed.
-    bool StoreCollection(CDatabaseObjectCollection* collection);
+    // one go and cached; false, with nothing stored, when that failed. The
+    // sink sees the record each is stored as.
+    bool StoreCollection(CDatabaseObjectCollection* collection,
+                         const std::function<void(CDatabaseObject&, const CByteStream&)>& sink = {});
 
     // A new mail with the file attached, in the user's mail program
     // ("xdg-email --attach FILE"); false, after an "Error" message, when the

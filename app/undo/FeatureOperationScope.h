@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <set>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -68,7 +67,8 @@ public:
 private:
     void Rollback();
     void NoteStepIdsWhileRollingBack(const CUndoItem& step);
-    void ReloadFeature(uint32_t id);
+    // The file's state of the feature into the live objects of its id.
+    void ReloadFeature(uint32_t id, std::vector<CUserFeature*> live);
 
     CQuillonView& m_view;
     std::unique_ptr<SQLiteSavepoint> m_savepoint;
@@ -76,12 +76,11 @@ private:
     bool m_rollingBack = false;
     bool m_reloadVisible = false;
     CStringX m_reason;
-    std::set<uint32_t> m_ids;
-    std::vector<CUserFeature*> m_features; // one reference each
-    std::vector<CUserFeature*> m_newFeatures; // one reference each
-    // The members of the two lists, so that holding a feature costs no search.
-    std::unordered_set<const CUserFeature*> m_held;
-    std::unordered_set<const CUserFeature*> m_heldNew;
+    // The ids a failure reads back, repeats allowed.
+    std::vector<uint32_t> m_ids;
+    // A reference for each entry; a feature may be held more than once.
+    std::vector<CUserFeature*> m_features;
+    std::vector<CUserFeature*> m_newFeatures;
     std::set<uint32_t> m_routePoints;
     std::vector<uint32_t> m_usedNumbers;
     struct IdRange {

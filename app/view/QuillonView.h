@@ -263,7 +263,8 @@ public:
     // Stores every feature of the collection that can be had in one
     // operation: new ones get their ids, rows follow, the screen is redrawn
     // and the visible features reloaded once. False when nothing was stored.
-    bool SaveFeatures(CDatabaseObjectCollection* collection);
+    // With a step, each feature is recorded in it as created, as stored.
+    bool SaveFeatures(CDatabaseObjectCollection* collection, CUndoItem* recordCreated = nullptr);
     // For operations that store features themselves: the document's object
     // event inside the current operation (a failure fails the operation).
     bool RaiseFeatureEvent(CUserFeature* feature, int kind);

@@ -6,6 +6,7 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
+#include "editing/UndoItem.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ObjectManager.h"
 #include "geodata/features/UserFeature.h"
@@ -14,7 +15,7 @@
 using tarnwick::FeatureOperation;
 using tarnwick::FeatureOperationScope;
 
-bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
+bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection, CUndoItem* recordCreated)
 {
     if (!collection || !m_pDocument)
         return false;
@@ -52,7 +53,13 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
     // One write for the whole collection: the store batches its rows.
     if (!operation.BeginWrite())
         return false;
-    if (!m_pDocument->StoreCollection(collection)) {
+    // A step that records the features as created takes the records just stored.
+    std::function<void(CDatabaseObject&, const CByteStream&)> sink;
+    if (recordCreated)
+        sink = [recordCreated](CDatabaseObject& object, const CByteStream& record) {
+            recordCreated->AddCreatedCopy(dynamic_cast<CUserFeature*>(&object), record);
+        };
+    if (!m_pDocument->StoreCollection(collection, sink)) {
         operation.Fail(DatabaseFailure());
         return scope.End();
     }

@@ -3,6 +3,7 @@
 #include "geodata/features/UserFeature.h"
 
 #include "foundation/DatabaseObjectCollection.h"
+#include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/FeatureFont.h"
 #include "geodata/features/FeatureGeometry.h"
@@ -35,29 +36,46 @@ int LabelPixelHeight(const tarnwick::IFeatureViewport& viewport, int fontSize, i
 
 // The label sizes of one font at one resolution: a table build, the redraws
 // after it and the next build measure the same names again and again, and
-// shaping a text costs far more than finding it.
+// shaping a text costs far more than finding it. The font is known by what
+// chooses it (face, style, pixel height), so that finding it builds no font.
 struct FontLabelSizes {
-    QFont font;
+    FontLabelSizes(const CQuillonOptions& options, int height, int x, int y, bool onScreen, const QFontMetrics& fontMetrics)
+        : face(options.FeatureFontName), style(options.FeatureFontStyle), pixelHeight(height), dpiX(x), dpiY(y),
+          screen(onScreen), metrics(fontMetrics)
+    {
+    }
+
+    std::string face;
+    int style = 0;
+    int pixelHeight = 0;
     int dpiX = 0;
     int dpiY = 0;
     bool screen = false; // measured without a device
     QFontMetrics metrics;
+    int height = metrics.height();
     std::unordered_map<std::string, int> widths;
+
+    bool Is(const CQuillonOptions& options, int height, int x, int y, bool onScreen) const
+    {
+        return pixelHeight == height && dpiX == x && dpiY == y && screen == onScreen &&
+               style == options.FeatureFontStyle && face == options.FeatureFontName;
+    }
 };
 
-// Widths kept per font before the oldest are forgotten, and fonts kept per thread.
+// Widths kept per font before they are forgotten, and fonts kept per thread.
 constexpr size_t kMaxWidthsPerFont = 200000;
 constexpr size_t kMaxFonts = 16;
 
-FontLabelSizes& LabelSizesOf(const QFont& font, QPaintDevice* device)
+FontLabelSizes& LabelSizesOf(const tarnwick::IFeatureViewport& viewport, int pixelHeight, QPaintDevice* device)
 {
+    static const CQuillonOptions defaults;
+    const CQuillonOptions& options = viewport.GetOptions() ? *viewport.GetOptions() : defaults;
     // Per thread: the loader threads measure the labels they draw.
     thread_local std::vector<std::unique_ptr<FontLabelSizes>> fonts;
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
     for (size_t i = 0; i < fonts.size(); ++i) {
-        FontLabelSizes& known = *fonts[i];
-        if (known.screen == !device && known.dpiX == dpiX && known.dpiY == dpiY && known.font == font) {
+        if (fonts[i]->Is(options, pixelHeight, dpiX, dpiY, !device)) {
             // The font used last is found first next time.
             if (i != 0)
                 std::rotate(fonts.begin(), fonts.begin() + static_cast<std::ptrdiff_t>(i),
@@ -67,9 +85,9 @@ FontLabelSizes& LabelSizesOf(const QFont& font, QPaintDevice* device)
     }
     if (fonts.size() == kMaxFonts)
         fonts.pop_back();
-    fonts.insert(fonts.begin(), std::make_unique<FontLabelSizes>(FontLabelSizes{
-                                    font, dpiX, dpiY, !device,
-                                    device ? QFontMetrics(font, device) : QFontMetrics(font), {}}));
+    const QFont font = tarnwick::FeatureLabelFont(&options, pixelHeight);
+    fonts.insert(fonts.begin(), std::make_unique<FontLabelSizes>(options, pixelHeight, dpiX, dpiY, !device,
+                                                                 device ? QFontMetrics(font, device) : QFontMetrics(font)));
     return *fonts.front();
 }
 
@@ -78,8 +96,8 @@ QSize MeasureName(const CStringX& name, const tarnwick::IFeatureViewport& viewpo
 {
     if (pixelHeight <= 0)
         return QSize(0, 0);
-    FontLabelSizes& sizes = LabelSizesOf(tarnwick::FeatureLabelFont(viewport.GetOptions(), pixelHeight), device);
-    const int height = sizes.metrics.height();
+    FontLabelSizes& sizes = LabelSizesOf(viewport, pixelHeight, device);
+    const int height = sizes.height;
     const auto known = sizes.widths.find(name);
     if (known != sizes.widths.end())
         return QSize(known->second, height);
