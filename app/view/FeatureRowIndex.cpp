@@ -60,6 +60,7 @@ void FeatureRowIndex::RowsDeleted(const std::vector<int>& rows)
 {
     if (rows.empty())
         return;
+    ++m_renumberCount;
     for (auto& [id, entry] : m_rows) {
         if (entry.row < rows.front())
             continue;

@@ -30,6 +30,8 @@ public:
     // Rows deleted from the table (ascending, distinct, numbered as before):
     // the later rows move down past them, in one pass.
     void RowsDeleted(const std::vector<int>& rows);
+    // How often rows were renumbered since the index began.
+    int GetRenumberCount() const { return m_renumberCount; }
 
     // While a batch is open, deleted rows wait here instead of leaving the table.
     void BeginBatch() { ++m_batchDepth; }
@@ -51,6 +53,7 @@ private:
     std::unordered_map<uint32_t, int> m_numberCounts;
     std::vector<int> m_deferred;
     int m_batchDepth = 0;
+    int m_renumberCount = 0;
 };
 
 } // namespace tarnwick

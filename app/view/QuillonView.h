@@ -221,6 +221,7 @@ public:
     bool FeatureNameExists(const CStringX& name);
     // The row of the feature with the id; -1 when it has none.
     int FindFeatureRow(uint32_t id) const;
+    const tarnwick::FeatureRowIndex& GetFeatureRowIndex() const { return m_RowIndex; }
 
     // ---- Undo and redo (QuillonViewUndo.cpp) ----
     // A new step described by the feature's type name in lower case, pushed on

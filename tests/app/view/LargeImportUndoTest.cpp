@@ -2,7 +2,8 @@
 // 2,000 and 20,000 features: after the import and after every undo and redo
 // the "User features" table holds exactly one row per feature the file holds
 // (read by a connection of the test's own), with that feature's id, texts and
-// place, and the row index finds each row where it is.
+// place, and the row index finds each row where it is; an undo renumbers the
+// rows once, however many it deletes.
 #include "FeatureEditFixture.h"
 
 #include "editing/FullImportDialog.h"
@@ -94,12 +95,7 @@ std::string FirstWaypoints(int count)
 
 class LargeImportUndo : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override
-    {
-        path = DatabasePath(world.Environment());
-        world.Start();
-        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
-    }
+    void SetUp() override { ASSERT_TRUE(StartWithStoredFeatures(world, {}, path)); }
     void TearDown() override { world.Stop(); }
 
     CQuillonView& View() { return world.View(); }
@@ -190,7 +186,10 @@ TEST_P(LargeImportUndo, TheTableEqualsTheFileAfterEveryStep)
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // The rows an undo deletes leave the table together: one renumbering.
+        const int renumbered = View().GetFeatureRowIndex().GetRenumberCount();
         View().OnUndo();
+        EXPECT_EQ(View().GetFeatureRowIndex().GetRenumberCount(), renumbered + 1);
         EXPECT_EQ(StoredRecords(path), before);
         ExpectTableEqualsFile(before);
         View().OnRedo();
