@@ -6,12 +6,16 @@
 // list); save (Import of every row, answering Yes to the overwrite question,
 // taken back by Undo between runs) beside the store saving the same
 // candidates in one collection transaction into a copy of the database.
-// Each reports peak_heap_MB, the heap's growth during the timed part.
+// Each reports peak_heap_MB, the heap's growth during the timed part; the
+// save also its resident peak's growth beside the bytes of the records it
+// writes. Undo and redo of an import are timed against the rows they touch.
 #include "BenchProgram.h"
 #include "HeapCounting.h"
 #include "TenThousandFeatures.h"
 #include "app/view/ViewImportHost.h"
 #include "editing/FullImportDialog.h"
+#include "editing/UndoItem.h"
+#include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/FileMapper.h"
 #include "foundation/XmlObjectCollection.h"
@@ -26,6 +30,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <map>
 #include <memory>
 #include <vector>
@@ -305,24 +311,71 @@ void BM_Match(benchmark::State& state)
 }
 BENCHMARK(BM_Match)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The process's resident memory, and its peak since the peak was last reset, in kB.
+struct Resident {
+    int64_t now = 0;
+    int64_t peak = 0;
+};
+
+Resident ReadResident()
+{
+    Resident resident;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            resident.now = std::atoll(line.c_str() + 6);
+        else if (line.rfind("VmHWM:", 0) == 0)
+            resident.peak = std::atoll(line.c_str() + 6);
+    }
+    return resident;
+}
+
+// Starts a new peak at the resident memory of now (Linux: "5" to clear_refs).
+void ResetResidentPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The bytes of the stored records of the features an import of the
+// candidates writes (each serialised as the store serialises it).
+double RecordMegabytes(CDatabaseObjectCollection& candidates)
+{
+    int64_t bytes = 0;
+    for (int i = 0; i < candidates.GetCount(); ++i) {
+        if (CDatabaseObject* feature = candidates.GetAt(i)) {
+            CByteStream record;
+            feature->SaveToStream(record);
+            bytes += record.GetSize();
+        }
+    }
+    return static_cast<double>(bytes) / (1 << 20);
+}
+
 void BM_Save(benchmark::State& state)
 {
     CQuillonView& view = *Program().view;
     const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
     double peak = 0;
+    double residentPeak = 0;
+    double records = 0;
     int added = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<CDatabaseObjectCollection> candidates = ReadCandidates(view, file);
+        if (records == 0)
+            records = RecordMegabytes(*candidates);
         auto selection = std::make_unique<Selection>(view, *candidates);
         selection->dialog.UpdateData(false);
         selection->dialog.OnSelectAll();
         view.GetUndoStack().Clear();
         bench::HeapPeak heap;
+        ResetResidentPeak();
+        const Resident before = ReadResident();
         state.ResumeTiming();
         selection->dialog.OnImport(); // the overwrite question is answered Yes
         state.PauseTiming();
         peak = std::max(peak, heap.Megabytes());
+        residentPeak = std::max(residentPeak, static_cast<double>(ReadResident().peak - before.now) / 1024);
         added = view.GetUserFeaturesTable().GetRowCount() - kStoredCount;
         EndSelection(selection);
         candidates.reset();
@@ -338,8 +391,120 @@ void BM_Save(benchmark::State& state)
     }
     Finish(state, file, peak);
     state.counters["rows_added"] = added;
+    // The goal: the resident peak's growth within twice the records plus 64 MB.
+    state.counters["record_MB"] = records;
+    state.counters["peak_rss_growth_MB"] = residentPeak;
+    state.counters["rss_goal_MB"] = 2 * records + 64;
 }
 BENCHMARK(BM_Save)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Undo and redo of an import of n features (waypoints, a route for every
+// 200 and a track of 50 points for every 100), the first tenth replacing
+// stored features: each step's time against the rows it takes back or
+// brings again, which must grow in proportion (20,000 rows at most 12 times
+// the time of 2,000).
+std::string UndoFile(int features)
+{
+    const int routes = features / 200;
+    const int tracks = features / 100;
+    const int waypoints = features - routes - tracks;
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    for (int i = 0; i < waypoints; ++i) {
+        char name[16];
+        // The first tenth carry the names and places of stored features.
+        std::snprintf(name, sizeof name, i < features / 10 ? "W%05d" : "U%05d", i);
+        text += "<wpt lat=\"" + Fixed(LatitudeAt(i)) + "\" lon=\"" + Fixed(LongitudeAt(i)) + "\"><name>" + name +
+                "</name></wpt>\n";
+    }
+    for (int r = 0; r < routes; ++r) {
+        text += "<rte><name>Undo route " + std::to_string(r) + "</name>\n";
+        for (int p = 0; p < 5; ++p)
+            text += "<rtept lat=\"" + Fixed(LatitudeAt(r * 5 + p) - 0.0003) + "\" lon=\"" +
+                    Fixed(LongitudeAt(r * 5 + p)) + "\"><name>UR" + std::to_string(r) + "-" + std::to_string(p) +
+                    "</name></rtept>\n";
+        text += "</rte>\n";
+    }
+    for (int t = 0; t < tracks; ++t) {
+        text += "<trk><name>Undo track " + std::to_string(t) + "</name><trkseg>\n";
+        for (int p = 0; p < 50; ++p)
+            text += "<trkpt lat=\"" + Fixed(-41.0 - t * 0.0007 - p * 0.00002) + "\" lon=\"" +
+                    Fixed(174.9 + p * 0.00003) + "\"/>\n";
+        text += "</trkseg></trk>\n";
+    }
+    return text + "</gpx>\n";
+}
+
+// Imports the file of n features (Select all, Import, Yes to replacing),
+// written once; the features its undo step holds (created and replaced),
+// 0 when it made none.
+int ImportForUndo(CQuillonView& view, int features)
+{
+    static std::map<int, std::string> files;
+    std::string& path = files[features];
+    if (path.empty()) {
+        path = (Program().root / ("undo" + std::to_string(features) + ".gpx")).string();
+        const std::string text = UndoFile(features);
+        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    auto candidates = std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
+    view.ParseGpxFile(path, false, *candidates, false);
+    if (CBaseQuillonViewPort* port = view.GetViewPort())
+        port->ProjectFeatures(candidates.get());
+    auto selection = std::make_unique<Selection>(view, *candidates);
+    selection->dialog.UpdateData(false);
+    selection->dialog.OnSelectAll();
+    view.GetUndoStack().Clear();
+    view.GetRedoStack().Clear();
+    selection->dialog.OnImport();
+    EndSelection(selection);
+    const CUndoItem* step = view.GetUndoStack().GetTop();
+    return step ? step->GetCount(CUndoItem::Created) + step->GetCount(CUndoItem::Changed) : 0;
+}
+
+// args: the features imported; the step timed is undo (0) or redo (1).
+void UndoOrRedoImport(benchmark::State& state, bool redo)
+{
+    CQuillonView& view = *Program().view;
+    const int features = static_cast<int>(state.range(0));
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rows = ImportForUndo(view, features);
+        if (redo)
+            view.OnUndo();
+        state.ResumeTiming();
+        if (redo)
+            view.OnRedo();
+        else
+            view.OnUndo();
+        state.PauseTiming();
+        if (redo)
+            view.OnUndo();
+        QCoreApplication::processEvents();
+        if (rows < features / 2 || view.GetUserFeaturesTable().GetRowCount() != kStoredCount) {
+            state.SkipWithError("the import or its undo is not as expected");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows; // the features the step holds
+    state.counters["time_per_row"] =
+        benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_UndoImport(benchmark::State& state)
+{
+    UndoOrRedoImport(state, false);
+}
+BENCHMARK(BM_UndoImport)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RedoImport(benchmark::State& state)
+{
+    UndoOrRedoImport(state, true);
+}
+BENCHMARK(BM_RedoImport)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: the same candidates given ids and saved by the store in one
 // collection transaction into a copy of the database.

@@ -1,6 +1,6 @@
 // The map view's "User features" table. A cold build from the 10,000-feature
-// database (nothing cached: the features read in batches of 20, converted to
-// the series' grid, measured with their labels and written as rows), beside
+// database (nothing cached: the features read in one query, converted to the
+// series' grid, measured with their labels and written as rows), beside
 // the document loading the same features in one go and converting them.
 // Then one UpdateFeatureRow (a replaced row, found through the id index)
 // at 1,000, 10,000 and 100,000 rows, with no query and with 20 registered

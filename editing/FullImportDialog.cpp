@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -271,15 +272,24 @@ void CFullImportDialog::SetRowTexts(Row& row, bool withPosition)
 
 void CFullImportDialog::RefreshRows()
 {
+    // The texts of a row follow from its candidate, which nothing here
+    // changes, and its matched flag, which is never cleared: only a row whose
+    // flag is set now is written again (a thousands-row import, refreshed
+    // after every press, would otherwise rewrite every row). The list hears
+    // of the new texts once, by a repaint, not cell by cell.
+    const QSignalBlocker quiet(GetList()->model());
     for (int index = 0; index < GetRowCount(); ++index) {
         Row* row = RowAt(index);
         CUserFeature* candidate = row->Candidate();
+        if (candidate->IsImportMatch())
+            continue;
         if (CUserFeature* stored = FindMatch(*candidate)) {
             candidate->SetImportMatch(true);
             stored->Release();
+            SetRowTexts(*row, false);
         }
-        SetRowTexts(*row, false);
     }
+    GetList()->viewport()->update();
 }
 
 int CFullImportDialog::GetRowCount() const

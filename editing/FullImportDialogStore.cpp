@@ -43,16 +43,15 @@ struct CandidateState {
     bool matched;
 };
 
-// Copies of the features just created go into the step; each candidate
-// without an id takes the id of the feature made from it, so that it matches
-// that feature from now on (a route too: a second press replaces it).
-void RecordCreated(IImportStep& step, CDatabaseObjectCollection& created)
+// Each candidate without an id takes the id of the feature just created from
+// it, so that it matches that feature from now on (a route too: a second
+// press replaces it).
+void NoteCreatedIds(CDatabaseObjectCollection& created)
 {
     for (int position = 0; position < created.GetCount(); ++position) {
         CUserFeature* feature = AsFeature(created.GetAt(position));
         if (!feature)
             continue;
-        step.AddCreatedCopy(*feature);
         CUserFeature* candidate = CandidateOf(created, position);
         if (candidate->GetId() == 0)
             candidate->SetId(feature->GetId());
@@ -252,14 +251,15 @@ void CFullImportDialog::ApplySettings(CUserFeature& target, CUserFeature& candid
 
 bool CFullImportDialog::StoreSelection(Press& press)
 {
-    if (!press.step->SaveFeatures(press.replaced) || !press.step->SaveFeatures(press.created))
+    // The created features go into the step as they are stored.
+    if (!press.step->SaveFeatures(press.replaced) || !press.step->SaveCreatedFeatures(press.created))
         return false;
-    RecordCreated(*press.step, press.created);
+    NoteCreatedIds(press.created);
     if (!StoreNavRoutes(press, press.replacedRoutes) || !StoreNavRoutes(press, press.createdRoutes))
         return false;
-    if (!press.step->SaveFeatures(press.replacedRoutes) || !press.step->SaveFeatures(press.createdRoutes))
+    if (!press.step->SaveFeatures(press.replacedRoutes) || !press.step->SaveCreatedFeatures(press.createdRoutes))
         return false;
-    RecordCreated(*press.step, press.createdRoutes);
+    NoteCreatedIds(press.createdRoutes);
     return true;
 }
 

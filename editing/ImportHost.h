@@ -28,6 +28,9 @@ public:
     virtual void AddCreatedCopy(CUserFeature& created) = 0;
     // False when the store refused a write; the step must then be dropped.
     virtual bool SaveFeatures(CDatabaseObjectCollection& features) = 0;
+    // Stores features the press creates and records a copy of each as it
+    // was stored; false as SaveFeatures.
+    virtual bool SaveCreatedFeatures(CDatabaseObjectCollection& features);
     virtual bool SaveFeature(CUserFeature& feature) = 0;
     virtual bool Commit() = 0;
 };

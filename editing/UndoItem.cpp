@@ -109,6 +109,20 @@ void CUndoItem::AddCreatedCopy(CUserFeature* feature)
         Append(Created, CopyOf(*feature));
 }
 
+void CUndoItem::AddCreatedCopy(CUserFeature* feature, const CByteStream& record)
+{
+    if (!feature)
+        return;
+    if (feature->GetType() == uftNavigationRoute) {
+        AddCreatedCopy(feature);
+        return;
+    }
+    Copy copy;
+    copy.id = feature->GetId();
+    copy.record.assign(reinterpret_cast<const char*>(record.GetData()), static_cast<size_t>(record.GetSize()));
+    Append(Created, std::move(copy));
+}
+
 void CUndoItem::AddCreatedCopies(CDatabaseObjectCollection* collection)
 {
     AppendAll(Created, collection);

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+class CByteStream;
 class CDatabaseObjectCollection;
 class CUserFeature;
 
@@ -65,6 +66,9 @@ public:
     // Takes a copy made earlier (MakeCopy), with the same first-copy rule.
     void AddChangedCopy(std::unique_ptr<CUserFeature> copy);
     void AddCreatedCopy(CUserFeature* feature);
+    // The same, from the record the feature was just stored as (a navigation
+    // route is copied as an object all the same).
+    void AddCreatedCopy(CUserFeature* feature, const CByteStream& record);
     // Every feature of the collection that loads, each loaded in turn.
     void AddCreatedCopies(CDatabaseObjectCollection* collection);
 

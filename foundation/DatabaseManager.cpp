@@ -1,6 +1,7 @@
 #include "foundation/DatabaseManager.h"
 
 #include "foundation/DebugLog.h"
+#include "foundation/ObjectManager.h"
 #include "foundation/SQLiteDatabase.h"
 #include "foundation/SQLiteSavepoint.h"
 
@@ -122,6 +123,16 @@ bool CDatabaseManager::SaveObject(CDatabaseObject* object, int kind)
         return false;
     }
     return m_engine->SaveObject(object, kind);
+}
+
+bool CDatabaseManager::SaveCollection(CDatabaseObjectCollection* collection,
+                                      const CSQLiteDatabaseManager::RecordSink& sink)
+{
+    if (!m_engine) {
+        m_lastError = "the database is not open";
+        return false;
+    }
+    return m_engine->SaveCollection(collection, ObjectChanged, sink);
 }
 
 bool CDatabaseManager::LoadAllIds(CDatabaseObjectCollection* collection)

@@ -62,6 +62,10 @@ public:
     void LoadRange(CDatabaseObjectCollection* collection, int first, int last);
     // False, with the reason in GetLastError, when the change was not stored.
     bool SaveObject(CDatabaseObject* object, int kind);
+    // Stores every loaded object of the collection (created or changed) in
+    // one transaction; false, with the reason in GetLastError and nothing
+    // stored, when that failed.
+    bool SaveCollection(CDatabaseObjectCollection* collection, const CSQLiteDatabaseManager::RecordSink& sink = {});
     bool LoadAllIds(CDatabaseObjectCollection* collection);
     // A savepoint on the file's connection, so that several saves succeed or
     // fail together; null, with the reason in GetLastError, when none could be opened.

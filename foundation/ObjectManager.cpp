@@ -112,6 +112,19 @@ bool CObjectManager::StoreAndCache(CDatabaseManager* database, CDatabaseObject* 
     return true;
 }
 
+bool CObjectManager::StoreAllAndCache(CDatabaseManager* database, CDatabaseObjectCollection* collection,
+                                      const std::function<void(CDatabaseObject&, const CByteStream&)>& sink)
+{
+    if (!collection || !database || !database->SaveCollection(collection, sink))
+        return false;
+    for (int i = 0; i < collection->GetCount(); ++i) {
+        CDatabaseObject* object = collection->GetEntry(i).object;
+        if (object && !object->IsCached())
+            AddToCache(object);
+    }
+    return true;
+}
+
 bool CObjectManager::FindCacheIndex(uint32_t id, int& index) const
 {
     CSectionLock lock(m_lock);

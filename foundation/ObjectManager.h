@@ -9,9 +9,12 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+class CByteStream;
 
 class CDatabaseManager;
 class CDatabaseObject;
@@ -104,6 +107,10 @@ protected:
     // or changed one cached. False, with nothing changed here, when the change
     // could not be stored.
     bool StoreAndCache(CDatabaseManager* database, CDatabaseObject* object, int kind);
+    // The same for every loaded object of the collection, created or changed,
+    // stored in one go: all of them, or (false) none. The sink sees each record.
+    bool StoreAllAndCache(CDatabaseManager* database, CDatabaseObjectCollection* collection,
+                          const std::function<void(CDatabaseObject&, const CByteStream&)>& sink = {});
 
 private:
     void KeeperThreadProc();

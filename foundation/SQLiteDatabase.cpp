@@ -37,6 +37,9 @@ CSQLiteDatabase::~CSQLiteDatabase()
 
 bool CSQLiteDatabase::Close()
 {
+    // A statement still prepared would keep the connection from closing.
+    for (const auto& table : m_tables)
+        table.second->FinalizeStatements();
     if (m_connection) {
         // sqlite3_close_v2 would leave a zombie connection; every statement here is finalised.
         sqlite3_close(m_connection);

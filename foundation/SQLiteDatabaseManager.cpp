@@ -226,7 +226,7 @@ bool CSQLiteDatabaseManager::SaveObject(CDatabaseObject* object, int kind)
     return saved || Failed();
 }
 
-bool CSQLiteDatabaseManager::SaveCollection(CDatabaseObjectCollection* collection, int kind)
+bool CSQLiteDatabaseManager::SaveCollection(CDatabaseObjectCollection* collection, int kind, const RecordSink& sink)
 {
     const tarnwick::ObjectClass* objectClass = collection ? collection->GetElementClass() : nullptr;
     CDatabaseClassEntry* entry = objectClass ? FindEntry(objectClass->name) : nullptr;
@@ -255,6 +255,8 @@ bool CSQLiteDatabaseManager::SaveCollection(CDatabaseObjectCollection* collectio
         if (CDatabaseObject* object = collection->GetEntry(i).object) {
             batch.emplace_back(object->GetId(), CByteStream());
             object->SaveToStream(batch.back().second);
+            if (sink)
+                sink(*object, batch.back().second);
         }
         if ((i + 1) % kSaveBatch == 0)
             saved = saveBatch();

@@ -9,6 +9,7 @@
 #include "foundation/StringX.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -57,8 +58,11 @@ public:
     // Kinds 0 and 1 write the object's row, 2 deletes it; false with the reason on
     // failure, also for an object that has no id yet (0) to be written.
     bool SaveObject(CDatabaseObject* object, int kind);
-    // Kind 1 writes a row for every resolved object, 50 at a time, all in one transaction.
-    bool SaveCollection(CDatabaseObjectCollection* collection, int kind);
+    // What an object's row was written from, handed over as it is written.
+    using RecordSink = std::function<void(CDatabaseObject& object, const CByteStream& record)>;
+    // Kind 1 writes a row for every resolved object, 50 at a time, all in one
+    // transaction; the sink, when given, sees each record.
+    bool SaveCollection(CDatabaseObjectCollection* collection, int kind, const RecordSink& sink = {});
     bool LoadAllIds(CDatabaseObjectCollection* collection);
     int Vacuum();
 

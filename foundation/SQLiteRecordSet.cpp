@@ -72,7 +72,10 @@ CSQLiteRecordSet::CSQLiteRecordSet(const CStringX& tableName, CNameCodeVector co
 {
 }
 
-CSQLiteRecordSet::~CSQLiteRecordSet() = default;
+CSQLiteRecordSet::~CSQLiteRecordSet()
+{
+    FinalizeStatements();
+}
 
 void CSQLiteRecordSet::Clear()
 {
@@ -217,12 +220,45 @@ int CSQLiteRecordSet::MaxId(sqlite3* connection, const CStringX& condition, int6
                     [&](sqlite3_stmt* statement) { maximum = sqlite3_column_int64(statement, 0); });
 }
 
+int CSQLiteRecordSet::PrepareInsert(sqlite3* connection)
+{
+    if (m_insert && m_insertConnection == connection)
+        return SQLITE_OK;
+    FinalizeStatements();
+    const CStringX sql = InsertSql();
+    const int result = sqlite3_prepare_v2(connection, sql.c_str(), static_cast<int>(sql.size()), &m_insert, nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(m_insert);
+        m_insert = nullptr;
+        return result;
+    }
+    m_insertConnection = connection;
+    return SQLITE_OK;
+}
+
+void CSQLiteRecordSet::FinalizeStatements()
+{
+    sqlite3_finalize(m_insert);
+    m_insert = nullptr;
+    m_insertConnection = nullptr;
+}
+
 int CSQLiteRecordSet::WriteRows(sqlite3* connection)
 {
-    Statement statement(connection, InsertSql());
-    if (statement.PrepareResult() != SQLITE_OK)
-        return statement.PrepareResult();
-    sqlite3_stmt* insert = statement.Get();
+    // The insert is prepared once and kept: stores of one feature at a time
+    // are many, and preparing costs more than the write.
+    if (const int prepared = PrepareInsert(connection); prepared != SQLITE_OK)
+        return prepared;
+    sqlite3_stmt* insert = m_insert;
+    // The bound copies are let go whichever way the rows end.
+    struct Unbind {
+        sqlite3_stmt* statement;
+        ~Unbind()
+        {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+    } unbind{insert};
     for (const auto& record : m_records) {
         for (int j = 0; j < GetColumnCount(); ++j) {
             const CSQLiteCell& cell = record->GetCell(j);
@@ -271,6 +307,14 @@ int CSQLiteRecordSet::Save(sqlite3* connection)
     if (!connection) {
         m_saveError = "the database is not open";
         return SQLITE_MISUSE;
+    }
+    // One statement is atomic by itself (a failure takes back all of it and
+    // leaves no transaction open): only several need a savepoint around them.
+    if (m_records.size() + (m_deletedIds.empty() ? 0 : 1) == 1) {
+        const int single = m_records.empty() ? Exec(connection, DeleteSql()) : WriteRows(connection);
+        if (single != SQLITE_OK)
+            m_saveError = sqlite3_errmsg(connection);
+        return single;
     }
     // A savepoint nests inside a caller's transaction and is a transaction of its own otherwise.
     tarnwick::SQLiteSavepoint savepoint(connection, "record_set_save");

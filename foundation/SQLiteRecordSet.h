@@ -12,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class CSQLiteRecordSet {
 public:
@@ -59,13 +60,19 @@ public:
     // SQLite's message for the last failed Save; empty after one that succeeded.
     const CStringX& GetSaveError() const { return m_saveError; }
     int Exec(sqlite3* connection, const CStringX& sql);
+    // Lets go of the statement kept for writing, before its connection closes.
+    void FinalizeStatements();
 
 private:
     int WriteRows(sqlite3* connection);
+    int PrepareInsert(sqlite3* connection);
 
     CNameCodeVector m_columns;
     CStringX m_tableName;
     std::vector<uint32_t> m_deletedIds;
     CStringX m_saveError;
     std::vector<std::unique_ptr<CSQLiteRecord>> m_records;
+    // The insert of WriteRows, prepared on the connection it was first used with.
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3* m_insertConnection = nullptr;
 };

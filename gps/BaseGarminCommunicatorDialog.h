@@ -52,7 +52,8 @@ public:
     // cancelled, else the unit's description is copied into out.
     bool GetProductData(CGPS& out);
     // Append what arrives; connect makes them call Connect first.
-    void ReceiveWaypoints(CGarminObjectArray& out, bool connect);
+    // With the routes the caller received already, the unit is not asked for them again.
+    void ReceiveWaypoints(CGarminObjectArray& out, bool connect, const CGarminObjectArray* receivedRoutes = nullptr);
     void ReceiveRoutes(CGarminObjectArray& out, bool connect);
     void ReceiveTracks(CGarminObjectArray& out, bool connect);
     void ReceiveProximityWaypoints(CGarminObjectArray& out);

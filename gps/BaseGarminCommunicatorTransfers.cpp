@@ -194,7 +194,8 @@ void CBaseGarminCommunicatorDialog::LogRefusedRecords(const char* what, const CG
 
 // ---- Receiving ----------------------------------------------------------
 
-void CBaseGarminCommunicatorDialog::ReceiveWaypoints(CGarminObjectArray& out, bool connect)
+void CBaseGarminCommunicatorDialog::ReceiveWaypoints(CGarminObjectArray& out, bool connect,
+                                                     const CGarminObjectArray* receivedRoutes)
 {
     if (connect)
         Connect();
@@ -204,7 +205,10 @@ void CBaseGarminCommunicatorDialog::ReceiveWaypoints(CGarminObjectArray& out, bo
     CGarminObjectArray routes;
     if (HasImport("A400"))
         ReceiveProximityWaypoints(proximity);
-    ReceiveRoutes(routes, false);
+    // The routes name the waypoints that belong to them; a caller that has
+    // just received them spares the unit a second transfer.
+    if (!receivedRoutes)
+        ReceiveRoutes(routes, false);
 
     CGarminObjectArray waypoints;
     if (HasImport("A100")) {
@@ -217,7 +221,7 @@ void CBaseGarminCommunicatorDialog::ReceiveWaypoints(CGarminObjectArray& out, bo
         const std::unique_ptr<CGarminPacketBaseArray> records = RequestRecords(kCommandTransferWaypoints);
         if (!records)
             return;
-        const TakenNames taken(routes, proximity);
+        const TakenNames taken(receivedRoutes ? *receivedRoutes : routes, proximity);
         for (int i = 0; i < records->GetSize(); ++i) {
             auto waypoint = std::make_unique<CGarminWayPoint>();
             CGarminPacketBase& packet = records->GetAt(i);

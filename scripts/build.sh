@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds Tarnwick in build/ (Ninja, optimised with debug info).
+# Configures build/ (Ninja, optimised with debug info) and builds the program
+# with its data folder and the sample map data; the tests and benchmarks are
+# configured but not built (scripts/test.sh, or `cmake --build build`, builds
+# them). Extra arguments go to CMake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target tarnwick_with_data

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Tarnwick needs.
+# Run it as it is: it runs itself again through sudo when not run as root.
 set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 ||
+        { echo "install-deps.sh: installing packages needs root: run it as root (sudo is not installed)" >&2; exit 1; }
+    exec sudo -- "$0" "$@"
+fi
 export DEBIAN_FRONTEND=noninteractive
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends \
+apt-get update -q
+apt-get install -y -q --no-install-recommends \
     build-essential cmake ninja-build pkg-config git python3 \
     qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-positioning-dev libgl-dev \
     libsqlite3-dev sqlite3 liblzo2-dev libturbojpeg0-dev \
@@ -24,7 +28,7 @@ fi
 
 # A comma-decimal locale for the tests that check number texts ignore it.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
-    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
-    $SUDO locale-gen >/dev/null
+    sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen
+    locale-gen >/dev/null
 fi

@@ -118,6 +118,12 @@ bool CQuillonDoc::OnObjectEvent(CDatabaseObject* object, int kind)
     return StoreAndCache(m_pDatabaseManager.get(), object, kind);
 }
 
+bool CQuillonDoc::StoreCollection(CDatabaseObjectCollection* collection,
+                                  const std::function<void(CDatabaseObject&, const CByteStream&)>& sink)
+{
+    return StoreAllAndCache(m_pDatabaseManager.get(), collection, sink);
+}
+
 bool CQuillonDoc::SendFileByMail(const CStringX& path)
 {
     // An argument list, never a shell line: the path reaches the mail program as it is.

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 
@@ -62,6 +63,11 @@ public:
     // Stores the change first: when it cannot be stored, false, and the cache
     // and the object's flags stay as they were.
     bool OnObjectEvent(CDatabaseObject* object, int kind) override;
+    // Every loaded feature of the collection, created or changed, stored in
+    // one go and cached; false, with nothing stored, when that failed. The
+    // sink sees the record each is stored as.
+    bool StoreCollection(CDatabaseObjectCollection* collection,
+                         const std::function<void(CDatabaseObject&, const CByteStream&)>& sink = {});
 
     // A new mail with the file attached, in the user's mail program
     // ("xdg-email --attach FILE"); false, after an "Error" message, when the

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace tarnwick {
 
@@ -18,9 +19,12 @@ namespace {
 
 constexpr const char* kSavepointName = "feature_operation";
 
-void HoldOnce(std::vector<CUserFeature*>& list, CUserFeature* feature)
+// Notes come in runs for one feature (its save, its event, its row): a run
+// holds it once. A later note of it adds another reference, released with
+// the rest; whoever reads the list takes each feature once.
+void Hold(std::vector<CUserFeature*>& list, CUserFeature* feature)
 {
-    if (std::find(list.begin(), list.end(), feature) != list.end())
+    if (!list.empty() && list.back() == feature)
         return;
     feature->AddRef();
     list.push_back(feature);
@@ -80,23 +84,23 @@ void FeatureOperation::NoteFeature(CUserFeature* feature)
 {
     if (!feature || m_rollingBack)
         return;
-    HoldOnce(m_features, feature);
-    if (feature->GetId() != 0)
-        m_ids.insert(feature->GetId());
+    Hold(m_features, feature);
+    NoteId(feature->GetId());
 }
 
 void FeatureOperation::NoteNewId(CUserFeature* feature)
 {
     if (!feature || m_rollingBack)
         return;
-    HoldOnce(m_newFeatures, feature);
+    Hold(m_newFeatures, feature);
     NoteFeature(feature);
 }
 
 void FeatureOperation::NoteId(uint32_t id)
 {
-    if (id != 0 && !m_rollingBack)
-        m_ids.insert(id);
+    // Repeats are taken out when the ids are read (a rollback).
+    if (id != 0 && !m_rollingBack && (m_ids.empty() || m_ids.back() != id))
+        m_ids.push_back(id);
 }
 
 bool FeatureOperation::WasTaken(uint32_t id) const
@@ -138,6 +142,7 @@ bool FeatureOperation::End()
 void FeatureOperation::Rollback()
 {
     m_rollingBack = true;
+    m_view.BeginRowBatch();
     if (m_savepoint) {
         m_savepoint->Rollback();
         m_savepoint.reset();
@@ -158,11 +163,22 @@ void FeatureOperation::Rollback()
     }
     redo.Truncate(m_redoMark);
 
-    for (CUserFeature* feature : m_features)
-        if (feature->GetId() != 0)
-            m_ids.insert(feature->GetId());
-    for (uint32_t id : m_ids)
-        ReloadFeature(id);
+    // Each id once, with the distinct live objects the operation held of it.
+    std::unordered_map<uint32_t, std::vector<CUserFeature*>> live;
+    for (CUserFeature* feature : m_features) {
+        if (feature->GetId() == 0)
+            continue;
+        m_ids.push_back(feature->GetId());
+        std::vector<CUserFeature*>& objects = live[feature->GetId()];
+        if (std::find(objects.begin(), objects.end(), feature) == objects.end())
+            objects.push_back(feature);
+    }
+    std::sort(m_ids.begin(), m_ids.end());
+    m_ids.erase(std::unique(m_ids.begin(), m_ids.end()), m_ids.end());
+    for (uint32_t id : m_ids) {
+        const auto held = live.find(id);
+        ReloadFeature(id, held == live.end() ? std::vector<CUserFeature*>() : held->second);
+    }
     // A feature first stored by this operation is new again.
     for (CUserFeature* feature : m_newFeatures) {
         if (m_view.m_pDocument)
@@ -171,6 +187,7 @@ void FeatureOperation::Rollback()
         feature->SetId(0);
     }
     m_view.m_UsedNumbers = m_usedNumbers;
+    m_view.EndRowBatch();
     if (m_view.m_pViewPort)
         m_view.m_pViewPort->LoadVisibleFeatures();
     m_view.update();
@@ -182,22 +199,18 @@ void FeatureOperation::NoteStepIdsWhileRollingBack(const CUndoItem& step)
     for (auto list : {CUndoItem::Deleted, CUndoItem::Changed, CUndoItem::Created})
         for (int i = 0; i < step.GetCount(list); ++i)
             if (step.GetId(list, i) != 0)
-                m_ids.insert(step.GetId(list, i));
+                m_ids.push_back(step.GetId(list, i));
 }
 
 // The file's state of the feature goes into every live object of its id
 // (those the operation held and the cached one), its cache entry and its row;
 // a feature the file does not hold leaves the cache and the table.
-void FeatureOperation::ReloadFeature(uint32_t id)
+void FeatureOperation::ReloadFeature(uint32_t id, std::vector<CUserFeature*> live)
 {
     CQuillonDoc* document = m_view.m_pDocument;
     CQuillonDatabaseManager* database = document ? document->GetDatabaseManager() : nullptr;
     if (!database)
         return;
-    std::vector<CUserFeature*> live;
-    for (CUserFeature* feature : m_features)
-        if (feature->GetId() == id && std::find(live.begin(), live.end(), feature) == live.end())
-            live.push_back(feature);
     CUserFeature* cached = dynamic_cast<CUserFeature*>(document->FindCached(id));
     if (cached && std::find(live.begin(), live.end(), cached) == live.end())
         live.push_back(cached);
@@ -228,6 +241,7 @@ FeatureOperationScope::FeatureOperationScope(CQuillonView& view) : m_view(view)
     if (!view.m_pOperation) {
         m_owned = std::make_unique<FeatureOperation>(view);
         view.m_pOperation = m_owned.get();
+        view.BeginRowBatch();
     }
 }
 
@@ -251,6 +265,11 @@ bool FeatureOperationScope::End()
         m_result = !HasFailed();
         return m_result;
     }
+    // The routes of the points written are stored inside the operation; then
+    // the rows it deleted leave the table together.
+    if (!m_owned->HasFailed())
+        m_view.RefreshNavRoutesOfOperation();
+    m_view.EndRowBatch();
     // What the ending does to the table and the screen belongs to no operation.
     m_view.m_pOperation = nullptr;
     m_result = m_owned->End();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class CQuillonView;
@@ -55,6 +56,10 @@ public:
     // The viewport's visible features are read again once the operation ends.
     void RequestVisibleReload() { m_reloadVisible = true; }
     bool WantsVisibleReload() const { return m_reloadVisible; }
+    // The routes holding the point are brought up to date once, before the
+    // operation is stored, however many of their points it wrote.
+    void NoteRoutePoint(uint32_t id) { m_routePoints.insert(id); }
+    std::set<uint32_t> TakeRoutePoints() { return std::exchange(m_routePoints, {}); }
 
     // Commits, or after a failure rolls back and reports; true when stored.
     bool End();
@@ -62,7 +67,8 @@ public:
 private:
     void Rollback();
     void NoteStepIdsWhileRollingBack(const CUndoItem& step);
-    void ReloadFeature(uint32_t id);
+    // The file's state of the feature into the live objects of its id.
+    void ReloadFeature(uint32_t id, std::vector<CUserFeature*> live);
 
     CQuillonView& m_view;
     std::unique_ptr<SQLiteSavepoint> m_savepoint;
@@ -70,9 +76,12 @@ private:
     bool m_rollingBack = false;
     bool m_reloadVisible = false;
     CStringX m_reason;
-    std::set<uint32_t> m_ids;
-    std::vector<CUserFeature*> m_features; // one reference each
-    std::vector<CUserFeature*> m_newFeatures; // one reference each
+    // The ids a failure reads back, repeats allowed.
+    std::vector<uint32_t> m_ids;
+    // A reference for each entry; a feature may be held more than once.
+    std::vector<CUserFeature*> m_features;
+    std::vector<CUserFeature*> m_newFeatures;
+    std::set<uint32_t> m_routePoints;
     std::vector<uint32_t> m_usedNumbers;
     struct IdRange {
         uint32_t first;

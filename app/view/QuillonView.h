@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/view/DistanceTexts.h"
+#include "app/view/FeatureRowIndex.h"
 #include "editing/UndoStack.h"
 #include "foundation/CommandTarget.h"
 #include "foundation/DistanceWnd.h"
@@ -294,6 +295,7 @@ public:
     bool FeatureNameExists(const CStringX& name);
     // The row of the feature with the id; -1 when it has none.
     int FindFeatureRow(uint32_t id) const;
+    const tarnwick::FeatureRowIndex& GetFeatureRowIndex() const { return m_RowIndex; }
 
     // ---- Undo and redo (QuillonViewUndo.cpp) ----
     // A new step described by the feature's type name in lower case, pushed on
@@ -329,10 +331,15 @@ public:
     // Brings the rows and the screen of the navigation routes holding the point up to date.
     void RefreshNavRoutesContaining(uint32_t pointId);
     void RefreshNavRoutesContainingAny(const std::set<uint32_t>& pointIds);
+    // The routes of the points the running operation wrote, brought up to date together.
+    void RefreshNavRoutesOfOperation();
+    // Why the document's store refused the last write.
+    CStringX DatabaseFailure() const;
     // Stores every feature of the collection that can be had in one
     // operation: new ones get their ids, rows follow, the screen is redrawn
     // and the visible features reloaded once. False when nothing was stored.
-    bool SaveFeatures(CDatabaseObjectCollection* collection);
+    // With a step, each feature is recorded in it as created, as stored.
+    bool SaveFeatures(CDatabaseObjectCollection* collection, CUndoItem* recordCreated = nullptr);
     // For operations that store features themselves: the document's object
     // event inside the current operation (a failure fails the operation).
     bool RaiseFeatureEvent(CUserFeature* feature, int kind);
@@ -647,13 +654,34 @@ private:
     std::vector<uint32_t> NavRouteIds() const;
     // The document's feature with a reference for the caller; null when none.
     CUserFeature* LoadFeature(uint32_t id) const;
-    // Takes the point out of every route that holds it by id, recording each route's copy.
-    void RemovePointFromNavRoutes(uint32_t pointId, CUndoItem* step);
+    // Takes the points out of every route that holds them by id, recording each route's copy.
+    void RemovePointsFromNavRoutes(const std::set<uint32_t>& pointIds, CUndoItem* step);
+    // Deletes made while one is open (inside an operation) take their points
+    // out of the routes together when it closes, recording the routes' copies
+    // in the step; the outermost one does.
+    class PointRemovalBatch {
+    public:
+        PointRemovalBatch(CQuillonView& view, CUndoItem* step);
+        ~PointRemovalBatch();
+        PointRemovalBatch(const PointRemovalBatch&) = delete;
+        PointRemovalBatch& operator=(const PointRemovalBatch&) = delete;
+
+    private:
+        CQuillonView& m_view;
+        CUndoItem* m_step;
+        bool m_outermost;
+        std::set<uint32_t> m_points;
+    };
     void InvalidateScreenRect(const QRect& rect);
     // The viewport's visible features read again now, or at the end of the operation running.
     void ReloadVisibleFeatures();
-    void RenumberRowsAfter(int deletedRow);
-    bool AnyRowCarriesNumber(uint32_t number) const;
+    // The index follows rows deleted from the table (ascending, numbered as before).
+    void RenumberRowsAfter(const std::vector<int>& deletedRows);
+    // Rows deleted while a batch was open leave the table now, together.
+    void FlushRowDeletes();
+    // Every operation holds its deleted rows back until it ends (batches nest).
+    void BeginRowBatch();
+    void EndRowBatch();
 
     // Mouse tools and editing modes.
     void RegisterEditModeCommands();
@@ -772,14 +800,17 @@ private:
     CMemoryTable m_SeriesTable{"Series"};
     CMemoryTable m_AddressesTable{"Addresses"};
     CMemoryTable m_UserFeaturesTable{"User features"};
-    // Row of each feature id in the "User features" table.
-    std::unordered_map<uint32_t, int> m_FeatureRowIndex;
+    // Row of each feature id in the "User features" table, the navigation
+    // routes and the automatic numbers of the rows.
+    tarnwick::FeatureRowIndex m_RowIndex;
     // Ascending numbers N of the automatic names "Z"N in use.
     std::vector<uint32_t> m_UsedNumbers;
     CUndoStack m_UndoStack;
     CUndoStack m_RedoStack;
     // The outermost operation scope's state while one runs.
     tarnwick::FeatureOperation* m_pOperation = nullptr;
+    // While features are deleted together: the points whose routes lose them at the end.
+    std::set<uint32_t>* m_pRemovedPoints = nullptr;
     bool m_bButtonDown = false;
     bool m_bDrawing = false;
     bool m_bMoving = false;

@@ -18,13 +18,16 @@ using tarnwick::FeatureOperationScope;
 
 namespace {
 
-CStringX ManagerReason(CQuillonDoc* document)
-{
-    CQuillonDatabaseManager* database = document ? document->GetDatabaseManager() : nullptr;
-    return database ? database->GetLastError() : CStringX("the database is not open");
-}
+// Past this many features, a collection is redrawn with the whole map.
+constexpr int kFeaturesRedrawnOneByOne = 64;
 
 } // namespace
+
+CStringX CQuillonView::DatabaseFailure() const
+{
+    CQuillonDatabaseManager* database = m_pDocument ? m_pDocument->GetDatabaseManager() : nullptr;
+    return database ? database->GetLastError() : CStringX("the database is not open");
+}
 
 bool CQuillonView::SaveFeature(CUserFeature* feature, bool restoring)
 {
@@ -70,7 +73,7 @@ bool CQuillonView::RaiseFeatureEvent(CUserFeature* feature, int kind)
     if (!operation.BeginWrite())
         return false;
     if (!m_pDocument->OnObjectEvent(feature, kind)) {
-        operation.Fail(ManagerReason(m_pDocument));
+        operation.Fail(DatabaseFailure());
         return false;
     }
     return scope.End();
@@ -129,9 +132,14 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
         }
     }
 
-    // Every route holding the point loses it and is stored again.
-    if (feature->GetKind() == 0 && !scope.HasFailed())
-        RemovePointFromNavRoutes(id, step);
+    // Every route holding the point loses it and is stored again; a delete of
+    // many features takes all their points out of the routes in one pass.
+    if (feature->GetKind() == 0 && !scope.HasFailed()) {
+        if (m_pRemovedPoints)
+            m_pRemovedPoints->insert(id);
+        else
+            RemovePointsFromNavRoutes({id}, step);
+    }
 
     RedrawFeature(feature);
     if (feature == m_pNavRoute) {
@@ -151,22 +159,6 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
     return scope.End();
 }
 
-std::vector<uint32_t> CQuillonView::NavRouteIds() const
-{
-    std::vector<uint32_t> ids;
-    const int type = m_UserFeaturesTable.GetColumnIndex("Type");
-    const int idColumn = m_UserFeaturesTable.GetColumnIndex("Id");
-    if (type < 0 || idColumn < 0)
-        return ids;
-    const char* routeName = UserFeatureTypeName(uftNavigationRoute);
-    for (int row = 0; row < m_UserFeaturesTable.GetRowCount(); ++row) {
-        const char* text = m_UserFeaturesTable.GetStringCell(row, type);
-        if (text && std::string_view(text) == routeName)
-            ids.push_back(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn)));
-    }
-    return ids;
-}
-
 CUserFeature* CQuillonView::LoadFeature(uint32_t id) const
 {
     if (!m_pDocument || id == 0)
@@ -178,21 +170,31 @@ CUserFeature* CQuillonView::LoadFeature(uint32_t id) const
     return feature;
 }
 
-void CQuillonView::RemovePointFromNavRoutes(uint32_t pointId, CUndoItem* step)
+void CQuillonView::RemovePointsFromNavRoutes(const std::set<uint32_t>& pointIds, CUndoItem* step)
 {
+    if (pointIds.empty())
+        return;
     for (uint32_t routeId : NavRouteIds()) {
         CUserFeature* route = LoadFeature(routeId);
         if (!route)
             continue;
         CDatabaseObjectCollection* children = route->FindChildren();
-        const int position = children ? children->FindIndex(pointId) : -1;
-        if (position >= 0) {
+        // The first place of each point in the route goes.
+        std::vector<int> places;
+        std::set<uint32_t> found;
+        for (int i = 0; children && i < children->GetCount(); ++i) {
+            const uint32_t id = children->GetIdAt(i);
+            if (pointIds.count(id) && found.insert(id).second)
+                places.push_back(i);
+        }
+        if (!places.empty()) {
             QRect before;
             if (m_pViewPort)
                 m_pViewPort->GetFeatureScreenRect(route, &before);
             if (step)
                 step->AddChangedCopy(route);
-            children->RemoveAt(position);
+            for (auto place = places.rbegin(); place != places.rend(); ++place)
+                children->RemoveAt(*place);
             route->InvalidateBounds();
             SaveFeature(route);
             InvalidateScreenRect(before);
@@ -201,10 +203,39 @@ void CQuillonView::RemovePointFromNavRoutes(uint32_t pointId, CUndoItem* step)
     }
 }
 
+CQuillonView::PointRemovalBatch::PointRemovalBatch(CQuillonView& view, CUndoItem* step)
+    : m_view(view), m_step(step), m_outermost(view.m_pRemovedPoints == nullptr)
+{
+    if (m_outermost)
+        view.m_pRemovedPoints = &m_points;
+}
+
+CQuillonView::PointRemovalBatch::~PointRemovalBatch()
+{
+    if (!m_outermost)
+        return;
+    m_view.m_pRemovedPoints = nullptr;
+    if (!m_view.m_pOperation || !m_view.m_pOperation->HasFailed())
+        m_view.RemovePointsFromNavRoutes(m_points, m_step);
+}
+
 void CQuillonView::RefreshNavRoutesContaining(uint32_t pointId)
 {
-    if (pointId != 0)
+    if (pointId == 0)
+        return;
+    // An operation refreshes the routes of all its points once, at its end.
+    if (m_pOperation)
+        m_pOperation->NoteRoutePoint(pointId);
+    else
         RefreshNavRoutesContainingAny({pointId});
+}
+
+void CQuillonView::RefreshNavRoutesOfOperation()
+{
+    // A refresh stores routes only, which note no points; the loop is a guard.
+    for (std::set<uint32_t> points = m_pOperation->TakeRoutePoints(); !points.empty();
+         points = m_pOperation->TakeRoutePoints())
+        RefreshNavRoutesContainingAny(points);
 }
 
 void CQuillonView::RefreshNavRoutesContainingAny(const std::set<uint32_t>& pointIds)
@@ -269,6 +300,13 @@ void CQuillonView::RedrawFeatures(CDatabaseObjectCollection* collection)
 {
     if (!collection)
         return;
+    // The areas of a large collection (an import) cover the map anyway:
+    // measuring each costs more than repainting the whole map once.
+    if (collection->GetCount() > kFeaturesRedrawnOneByOne && m_pViewPort) {
+        m_pViewPort->OnFeaturesChanged();
+        InvalidateWindow();
+        return;
+    }
     for (int i = 0; i < collection->GetCount(); ++i)
         RedrawFeature(dynamic_cast<CUserFeature*>(collection->GetAt(i)));
 }

@@ -33,9 +33,6 @@ constexpr FeatureColumn kFeatureColumns[] = {
 };
 constexpr int kFeatureColumnCount = static_cast<int>(std::size(kFeatureColumns));
 constexpr const char* kDisplayColumns[] = {"Type", "Name", "Short name", "Group 1", "Group 2", "East", "North"};
-// Features resident at a time while the table is built.
-constexpr int kBuildBatch = 20;
-
 void WriteText(CByteStream& image, const CStringX& text)
 {
     // A cell ends at its first NUL.
@@ -47,28 +44,36 @@ void WriteText(CByteStream& image, const CStringX& text)
 void CQuillonView::BuildUserFeatureTable()
 {
     m_UserFeaturesTable.Clear();
-    m_FeatureRowIndex.clear();
+    m_RowIndex.Clear();
     CByteStream image(8192);
     image.WriteInt32(kFeatureColumnCount);
     for (const FeatureColumn& column : kFeatureColumns) {
         image.WriteInt16(column.type);
         image.WriteCString(column.name);
     }
-    std::vector<uint32_t> ids;
+    struct Written {
+        uint32_t id;
+        bool navRoute;
+        uint32_t number;
+    };
+    std::vector<Written> written;
     if (m_pDocument) {
         CDatabaseObjectCollection features(&CUserFeature::ClassInfo, nullptr);
         m_pDocument->AttachCollection(&features);
         const int count = features.GetCount();
+        // Every feature is read in one go (the store chooses the size of its
+        // queries); each is let go once its row is written.
+        features.LoadRange(0, count - 1);
+        written.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            if (i % kBuildBatch == 0)
-                features.LoadRange(i, i + kBuildBatch - 1);
             auto* feature = dynamic_cast<CUserFeature*>(features.GetEntry(i).object);
             if (!feature)
                 continue;
-            if (const uint32_t number = GetNameNumber(feature->GetShortName()))
+            const uint32_t number = GetNameNumber(feature->GetShortName());
+            if (number != 0)
                 AddUsedNumber(number);
             AddFeatureRow(image, feature, this);
-            ids.push_back(feature->GetId());
+            written.push_back({feature->GetId(), feature->GetType() == uftNavigationRoute, number});
             features.UnloadAt(i);
         }
     }
@@ -77,8 +82,8 @@ void CQuillonView::BuildUserFeatureTable()
     for (const char* column : kDisplayColumns)
         display.Add(column);
     m_UserFeaturesTable.Load(&image, &display);
-    for (size_t row = 0; row < ids.size(); ++row)
-        m_FeatureRowIndex[ids[row]] = static_cast<int>(row);
+    for (size_t row = 0; row < written.size(); ++row)
+        m_RowIndex.Store(written[row].id, static_cast<int>(row), written[row].navRoute, written[row].number);
 }
 
 void CQuillonView::AddFeatureRow(CByteStream& image, CUserFeature* feature, QPaintDevice* device)
@@ -124,20 +129,21 @@ void CQuillonView::UpdateFeatureRow(CUserFeature* feature)
         return;
     if (m_pOperation && !m_pOperation->IsRollingBack())
         m_pOperation->NoteFeature(feature);
+    const uint32_t number = GetNameNumber(feature->GetShortName());
     // Without a map the table has no columns: the next build writes the row.
     if (m_UserFeaturesTable.GetColumnCount() == kFeatureColumnCount) {
-        CByteStream row;
-        AddFeatureRow(row, feature, this);
-        row.SetPosition(0);
-        const auto found = m_FeatureRowIndex.find(feature->GetId());
-        if (found == m_FeatureRowIndex.end()) {
-            if (m_UserFeaturesTable.AddRow(&row))
-                m_FeatureRowIndex[feature->GetId()] = m_UserFeaturesTable.GetRowCount() - 1;
-        } else {
-            m_UserFeaturesTable.SetRow(found->second, &row);
-        }
+        CByteStream image;
+        AddFeatureRow(image, feature, this);
+        image.SetPosition(0);
+        int row = m_RowIndex.Find(feature->GetId());
+        if (row < 0)
+            row = m_UserFeaturesTable.AddRow(&image) ? m_UserFeaturesTable.GetRowCount() - 1 : -1;
+        else if (!m_UserFeaturesTable.SetRow(row, &image))
+            row = -1;
+        if (row >= 0)
+            m_RowIndex.Store(feature->GetId(), row, feature->GetType() == uftNavigationRoute, number);
     }
-    if (const uint32_t number = GetNameNumber(feature->GetShortName()))
+    if (number != 0)
         AddUsedNumber(number);
 }
 
@@ -151,43 +157,58 @@ void CQuillonView::RemoveFeatureRow(CUserFeature* feature)
     // A number stays taken while another feature's short name carries it
     // (the pieces of a split share the number of their base name).
     const uint32_t number = GetNameNumber(feature->GetShortName());
-    if (number != 0 && !AnyRowCarriesNumber(number))
+    if (number != 0 && !m_RowIndex.CarriesNumber(number))
         RemoveUsedNumber(number);
 }
 
 void CQuillonView::RemoveFeatureRowById(uint32_t id)
 {
-    const auto found = m_FeatureRowIndex.find(id);
-    if (id == 0 || found == m_FeatureRowIndex.end())
+    const int row = id == 0 ? -1 : m_RowIndex.Remove(id);
+    if (row < 0)
         return;
-    const int row = found->second;
-    m_FeatureRowIndex.erase(found);
+    // Inside an operation the row waits, so that however many rows the
+    // operation deletes, the table and the index are renumbered once.
+    if (m_RowIndex.InBatch()) {
+        m_RowIndex.Defer(row);
+        return;
+    }
     m_UserFeaturesTable.DeleteRow(row);
-    RenumberRowsAfter(row);
+    RenumberRowsAfter({row});
 }
 
-void CQuillonView::RenumberRowsAfter(int deletedRow)
+void CQuillonView::FlushRowDeletes()
 {
-    for (auto& entry : m_FeatureRowIndex)
-        if (entry.second > deletedRow)
-            --entry.second;
+    const std::vector<int> rows = m_RowIndex.TakeDeferred();
+    if (rows.empty())
+        return;
+    m_UserFeaturesTable.DeleteRows(rows);
+    RenumberRowsAfter(rows);
 }
 
-bool CQuillonView::AnyRowCarriesNumber(uint32_t number) const
+void CQuillonView::RenumberRowsAfter(const std::vector<int>& deletedRows)
 {
-    const int column = m_UserFeaturesTable.GetColumnIndex("Short name");
-    if (column < 0)
-        return false;
-    for (int row = 0; row < m_UserFeaturesTable.GetRowCount(); ++row)
-        if (GetNameNumber(m_UserFeaturesTable.GetStringCell(row, column)) == number)
-            return true;
-    return false;
+    m_RowIndex.RowsDeleted(deletedRows);
+}
+
+void CQuillonView::BeginRowBatch()
+{
+    m_RowIndex.BeginBatch();
+}
+
+void CQuillonView::EndRowBatch()
+{
+    if (m_RowIndex.EndBatch())
+        FlushRowDeletes();
 }
 
 int CQuillonView::FindFeatureRow(uint32_t id) const
 {
-    const auto found = m_FeatureRowIndex.find(id);
-    return found == m_FeatureRowIndex.end() ? -1 : found->second;
+    return m_RowIndex.Find(id);
+}
+
+std::vector<uint32_t> CQuillonView::NavRouteIds() const
+{
+    return {m_RowIndex.NavRoutes().begin(), m_RowIndex.NavRoutes().end()};
 }
 
 uint32_t CQuillonView::GetNameNumber(const CStringX& text)
@@ -235,6 +256,8 @@ uint32_t CQuillonView::GetNextFreeNumber(int count) const
 
 bool CQuillonView::FeatureNameExists(const CStringX& name)
 {
+    // Rows deleted earlier in the operation must not answer.
+    FlushRowDeletes();
     CQuery* all = m_UserFeaturesTable.GetAllRows();
     if (!all)
         return false;

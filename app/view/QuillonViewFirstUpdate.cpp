@@ -535,7 +535,7 @@ void CQuillonView::UnloadMap()
 {
     for (CMemoryTable* table : {&m_PlacesTable, &m_RoadsTable, &m_AddressesTable, &m_UserFeaturesTable})
         table->Clear();
-    m_FeatureRowIndex.clear();
+    m_RowIndex.Clear();
     CloseMap();
 }
 

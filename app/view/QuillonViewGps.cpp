@@ -313,10 +313,10 @@ void CQuillonView::OnImportFromGps()
     using Convert = std::function<std::unique_ptr<CUserFeature>(const CGarminObject&)>;
     // A list is offered only when it arrived whole: a cancel or a failure
     // drops the list arriving and keeps those before it.
-    auto receive = [&](const std::function<void(CGarminObjectArray&)>& request, const Convert& convert) {
+    auto receive = [&](CGarminObjectArray& objects, const std::function<void(CGarminObjectArray&)>& request,
+                       const Convert& convert) {
         if (communicator->m_bCancelled)
             return;
-        CGarminObjectArray objects;
         RunTransfer(*communicator, [&] { request(objects); });
         if (communicator->m_bCancelled)
             return;
@@ -324,14 +324,19 @@ void CQuillonView::OnImportFromGps()
             if (std::unique_ptr<CUserFeature> feature = convert(objects.GetAt(i)))
                 candidates->Add(feature.release());
     };
-    receive([&](CGarminObjectArray& out) { communicator->ReceiveRoutes(out, true); },
+    // The routes stay until the waypoints have come: they name the waypoints
+    // that belong to them, so the unit is asked for its routes once.
+    CGarminObjectArray routes;
+    receive(routes, [&](CGarminObjectArray& out) { communicator->ReceiveRoutes(out, true); },
             [&](const CGarminObject& object) -> std::unique_ptr<CUserFeature> {
                 const auto* route = dynamic_cast<const CGarminRoute*>(&object);
                 return route ? NavigationRouteFromGarmin(*route, m_Options, gridKind) : nullptr;
             });
-    receive([&](CGarminObjectArray& out) { communicator->ReceiveWaypoints(out, false); },
+    CGarminObjectArray waypoints;
+    receive(waypoints, [&](CGarminObjectArray& out) { communicator->ReceiveWaypoints(out, false, &routes); },
             [&](const CGarminObject& object) { return PlaceFromGarmin(object, m_Options, gridKind); });
-    receive([&](CGarminObjectArray& out) { communicator->ReceiveTracks(out, true); },
+    CGarminObjectArray tracks;
+    receive(tracks, [&](CGarminObjectArray& out) { communicator->ReceiveTracks(out, true); },
             [&](const CGarminObject& object) -> std::unique_ptr<CUserFeature> {
                 const auto* track = dynamic_cast<const CGarminTrack*>(&object);
                 return track ? TrackFromGarmin(*track, m_Options, gridKind) : nullptr;

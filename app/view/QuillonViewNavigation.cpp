@@ -132,13 +132,10 @@ void CQuillonView::ScrollByArrow(int key)
 
 void CQuillonView::EndDrag()
 {
-    // A drag of the mouse tools ends as its button release would end it.
-    if (!m_bDragging)
-        return;
-    m_bDragging = false;
-    m_bButtonDown = false;
-    if (m_pViewPort)
-        m_pViewPort->EndScroll();
+    // A drag of the move tool ends as its button's release ends it: the
+    // feature is dropped where the frame is, and the frame is erased.
+    if (m_bDragging)
+        OnLButtonUp(m_ptDragLast, Qt::NoModifier);
 }
 
 void CQuillonView::wheelEvent(QWheelEvent* event)
@@ -298,7 +295,9 @@ void CQuillonView::GoToPosition(int north, int east, bool force)
     }
     if (force || !m_pViewPort->IsGroundPointInView(north, east)) {
         m_pViewPort->SetCenter(north, east);
-        m_pViewPort->LoadVisibleFeatures();
+        // Inside an operation (an undo that brings back many points) the
+        // features are read once, where the operation leaves the map.
+        ReloadVisibleFeatures();
         RebuildPreviews();
         RememberPosition();
     }

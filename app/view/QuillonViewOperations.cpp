@@ -94,11 +94,14 @@ bool CQuillonView::DeleteFeatures(CDatabaseObjectCollection* collection)
         CStringX description = collection->GetCount() == 1 ? CStringX(UserFeatureTypeName(choices[0].feature->GetType()))
                                                            : CStringX("multiple features");
         CUndoItem* step = PushUndoItem(description, ukDelete);
-        for (const Choice& choice : choices) {
-            if (scope.HasFailed())
-                break;
-            step->AddDeletedCopy(choice.feature);
-            DeleteFeature(choice.feature, choice.withChildren, step);
+        {
+            PointRemovalBatch together(*this, step);
+            for (const Choice& choice : choices) {
+                if (scope.HasFailed())
+                    break;
+                step->AddDeletedCopy(choice.feature);
+                DeleteFeature(choice.feature, choice.withChildren, step);
+            }
         }
         stored = scope.End();
         ReleaseSelection(held, !stored);

@@ -6,18 +6,21 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
+#include "editing/UndoItem.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ObjectManager.h"
 #include "geodata/features/UserFeature.h"
 #include "render/BaseQuillonViewPort.h"
 
+using tarnwick::FeatureOperation;
 using tarnwick::FeatureOperationScope;
 
-bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
+bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection, CUndoItem* recordCreated)
 {
     if (!collection || !m_pDocument)
         return false;
     FeatureOperationScope scope(*this);
+    FeatureOperation& operation = *m_pOperation;
     int newCount = 0;
     for (int i = 0; i < collection->GetCount(); ++i)
         if (auto* feature = dynamic_cast<CUserFeature*>(collection->GetAt(i)); feature && feature->GetId() == 0)
@@ -26,9 +29,10 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
     if (newCount > 0 && (nextId = TakeNewFeatureIds(newCount)) == 0)
         return false;
 
+    std::vector<CUserFeature*> features;
     std::set<uint32_t> changedPoints;
-    for (int i = 0; i < collection->GetCount() && !scope.HasFailed(); ++i) {
-        auto* feature = dynamic_cast<CUserFeature*>(collection->GetAt(i));
+    for (int i = 0; i < collection->GetCount(); ++i) {
+        auto* feature = dynamic_cast<CUserFeature*>(collection->GetEntry(i).object);
         if (!feature)
             continue;
         feature->SetManager(m_pDocument);
@@ -36,19 +40,34 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection)
         if (isNew) {
             feature->SetId(nextId++);
             collection->SetIdAt(i, feature->GetId());
+            operation.NoteNewId(feature);
+        } else {
+            operation.NoteFeature(feature);
+            if (feature->GetKind() == 0)
+                changedPoints.insert(feature->GetId());
         }
         if (m_pViewPort)
             m_pViewPort->ProjectFeature(feature);
-        if (!RaiseFeatureEvent(feature, isNew ? ObjectInserted : ObjectChanged))
-            break;
+        features.push_back(feature);
+    }
+    // One write for the whole collection: the store batches its rows.
+    if (!operation.BeginWrite())
+        return false;
+    // A step that records the features as created takes the records just stored.
+    std::function<void(CDatabaseObject&, const CByteStream&)> sink;
+    if (recordCreated)
+        sink = [recordCreated](CDatabaseObject& object, const CByteStream& record) {
+            recordCreated->AddCreatedCopy(dynamic_cast<CUserFeature*>(&object), record);
+        };
+    if (!m_pDocument->StoreCollection(collection, sink)) {
+        operation.Fail(DatabaseFailure());
+        return scope.End();
+    }
+    for (CUserFeature* feature : features)
         UpdateFeatureRow(feature);
-        if (!isNew && feature->GetKind() == 0)
-            changedPoints.insert(feature->GetId());
-    }
-    if (!scope.HasFailed()) {
-        RedrawFeatures(collection);
-        ReloadVisibleFeatures();
-        RefreshNavRoutesContainingAny(changedPoints);
-    }
+    RedrawFeatures(collection);
+    ReloadVisibleFeatures();
+    for (uint32_t id : changedPoints)
+        RefreshNavRoutesContaining(id);
     return scope.End();
 }

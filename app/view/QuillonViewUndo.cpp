@@ -132,6 +132,7 @@ void CQuillonView::ApplyStep(CUndoItem& step, CUndoItem& opposite, bool redo)
 
     RestoreChangedCopies(step, opposite);
 
+    PointRemovalBatch together(*this, redo ? &opposite : nullptr);
     for (int i = 0; i < step.GetCount(removed) && !m_pOperation->HasFailed(); ++i) {
         CUserFeature* live = LoadFeature(step.GetId(removed, i));
         if (!live)

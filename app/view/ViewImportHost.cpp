@@ -26,6 +26,10 @@ public:
     {
         return m_view.SaveFeatures(&features) && !m_scope.HasFailed();
     }
+    bool SaveCreatedFeatures(CDatabaseObjectCollection& features) override
+    {
+        return m_view.SaveFeatures(&features, m_step) && !m_scope.HasFailed();
+    }
     bool SaveFeature(CUserFeature& feature) override { return m_view.SaveFeature(&feature) && !m_scope.HasFailed(); }
     bool Commit() override { return m_scope.End(); }
 

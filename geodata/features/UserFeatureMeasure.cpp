@@ -3,6 +3,7 @@
 #include "geodata/features/UserFeature.h"
 
 #include "foundation/DatabaseObjectCollection.h"
+#include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/FeatureFont.h"
 #include "geodata/features/FeatureGeometry.h"
@@ -11,10 +12,14 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
-#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -29,34 +34,79 @@ int LabelPixelHeight(const tarnwick::IFeatureViewport& viewport, int fontSize, i
     return tarnwick::TruncateToInt(static_cast<double>(ground) * viewport.GetYScale() + 0.5);
 }
 
+// The label sizes of one font at one resolution: a table build, the redraws
+// after it and the next build measure the same names again and again, and
+// shaping a text costs far more than finding it. The font is known by what
+// chooses it (face, style, pixel height), so that finding it builds no font.
+struct FontLabelSizes {
+    FontLabelSizes(const CQuillonOptions& options, int height, int x, int y, bool onScreen, const QFontMetrics& fontMetrics)
+        : face(options.FeatureFontName), style(options.FeatureFontStyle), pixelHeight(height), dpiX(x), dpiY(y),
+          screen(onScreen), metrics(fontMetrics)
+    {
+    }
+
+    std::string face;
+    int style = 0;
+    int pixelHeight = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    bool screen = false; // measured without a device
+    QFontMetrics metrics;
+    int height = metrics.height();
+    std::unordered_map<std::string, int> widths;
+
+    bool Is(const CQuillonOptions& options, int height, int x, int y, bool onScreen) const
+    {
+        return pixelHeight == height && dpiX == x && dpiY == y && screen == onScreen &&
+               style == options.FeatureFontStyle && face == options.FeatureFontName;
+    }
+};
+
+// Widths kept per font before they are forgotten, and fonts kept per thread.
+constexpr size_t kMaxWidthsPerFont = 200000;
+constexpr size_t kMaxFonts = 16;
+
+FontLabelSizes& LabelSizesOf(const tarnwick::IFeatureViewport& viewport, int pixelHeight, QPaintDevice* device)
+{
+    static const CQuillonOptions defaults;
+    const CQuillonOptions& options = viewport.GetOptions() ? *viewport.GetOptions() : defaults;
+    // Per thread: the loader threads measure the labels they draw.
+    thread_local std::vector<std::unique_ptr<FontLabelSizes>> fonts;
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        if (fonts[i]->Is(options, pixelHeight, dpiX, dpiY, !device)) {
+            // The font used last is found first next time.
+            if (i != 0)
+                std::rotate(fonts.begin(), fonts.begin() + static_cast<std::ptrdiff_t>(i),
+                            fonts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return *fonts.front();
+        }
+    }
+    if (fonts.size() == kMaxFonts)
+        fonts.pop_back();
+    const QFont font = tarnwick::FeatureLabelFont(&options, pixelHeight);
+    fonts.insert(fonts.begin(), std::make_unique<FontLabelSizes>(options, pixelHeight, dpiX, dpiY, !device,
+                                                                 device ? QFontMetrics(font, device) : QFontMetrics(font)));
+    return *fonts.front();
+}
+
 QSize MeasureName(const CStringX& name, const tarnwick::IFeatureViewport& viewport, int pixelHeight,
                   QPaintDevice* device)
 {
     if (pixelHeight <= 0)
         return QSize(0, 0);
-    const QFont font = tarnwick::FeatureLabelFont(viewport.GetOptions(), pixelHeight);
-    // Features are measured one after another at the same few heights (a
-    // table build measures every feature): the metrics of the last font are
-    // kept, per thread, as resolving a font costs more than measuring with it.
-    struct LastMetrics {
-        QFont font;
-        QPaintDevice* device = nullptr;
-        int dpiX = 0;
-        int dpiY = 0;
-        std::optional<QFontMetrics> metrics;
-    };
-    thread_local LastMetrics last;
-    const int dpiX = device ? device->logicalDpiX() : 0;
-    const int dpiY = device ? device->logicalDpiY() : 0;
-    if (!last.metrics || last.device != device || last.dpiX != dpiX || last.dpiY != dpiY || last.font != font) {
-        last.metrics.emplace(device ? QFontMetrics(font, device) : QFontMetrics(font));
-        last.font = font;
-        last.device = device;
-        last.dpiX = dpiX;
-        last.dpiY = dpiY;
-    }
-    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    return QSize(last.metrics->horizontalAdvance(text), last.metrics->height());
+    FontLabelSizes& sizes = LabelSizesOf(viewport, pixelHeight, device);
+    const int height = sizes.height;
+    const auto known = sizes.widths.find(name);
+    if (known != sizes.widths.end())
+        return QSize(known->second, height);
+    if (sizes.widths.size() >= kMaxWidthsPerFont)
+        sizes.widths.clear();
+    const int width =
+        sizes.metrics.horizontalAdvance(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    sizes.widths.emplace(name, width);
+    return QSize(width, height);
 }
 
 // Grows without a margin: each axis moves the one side the point lies beyond.

@@ -323,6 +323,49 @@ void CMemoryTable::DeleteRow(int row)
         listener->OnRowDeleted(row);
 }
 
+void CMemoryTable::DeleteRows(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(rows.begin(), std::lower_bound(rows.begin(), rows.end(), 0));
+    rows.erase(std::lower_bound(rows.begin(), rows.end(), m_rowCount), rows.end());
+    if (rows.empty())
+        return;
+    if (rows.size() == 1) {
+        DeleteRow(rows.front());
+        return;
+    }
+    // Every kept row moves down once, past all the deleted rows before it.
+    const size_t width = static_cast<size_t>(m_columnCount);
+    size_t kept = static_cast<size_t>(rows.front());
+    auto next = rows.begin();
+    for (size_t row = kept; row < static_cast<size_t>(m_rowCount); ++row) {
+        if (next != rows.end() && static_cast<size_t>(*next) == row) {
+            ++next;
+            continue;
+        }
+        std::copy_n(m_cells.begin() + static_cast<std::ptrdiff_t>(row * width), width,
+                    m_cells.begin() + static_cast<std::ptrdiff_t>(kept * width));
+        m_wordStarts[kept] = m_wordStarts[row];
+        ++kept;
+    }
+    m_rowCount = static_cast<int32_t>(kept);
+    m_cells.resize(kept * width);
+    m_wordStarts.resize(kept);
+    if (m_allRows)
+        m_allRows->OnRowsDeleted(rows);
+    for (auto& query : m_queries)
+        query->OnRowsDeleted(rows);
+    for (tarnwick::ITableRowListener* listener : m_listeners)
+        listener->OnRowsDeleted(rows);
+}
+
+void tarnwick::ITableRowListener::OnRowsDeleted(const std::vector<int>& rows)
+{
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        OnRowDeleted(*row);
+}
+
 void CMemoryTable::AddRowListener(tarnwick::ITableRowListener* listener)
 {
     if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())

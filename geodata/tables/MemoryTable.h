@@ -29,6 +29,9 @@ public:
     virtual void OnRowAdded(int row) = 0;
     virtual void OnRowChanged(int row) = 0;
     virtual void OnRowDeleted(int row) = 0;
+    // Several rows deleted at once (ascending, distinct, as they were numbered
+    // before): by default one OnRowDeleted each, from the highest down.
+    virtual void OnRowsDeleted(const std::vector<int>& rows);
     // The rows, or the columns, were replaced wholesale.
     virtual void OnRowsReset() = 0;
 };
@@ -63,6 +66,9 @@ public:
     bool AddRow(IStreamReader* reader);
     bool SetRow(int row, IStreamReader* reader);
     void DeleteRow(int row);
+    // Deletes the rows (numbered as before the call; repeats and rows out of
+    // range are passed over) in one pass, telling the queries and listeners once.
+    void DeleteRows(std::vector<int> rows);
     // Lowest row that satisfies the criteria, -1 when none.
     int FindRow(std::unique_ptr<CSelectCriteria> criteria);
 

@@ -257,6 +257,26 @@ void CQuery::OnRowDeleted(int row)
     m_rows.erase(out, m_rows.end());
 }
 
+void CQuery::OnRowsDeleted(const std::vector<int>& rows)
+{
+    // One pass, as for a single row: each entry moves down by the number of
+    // deleted rows before it.
+    const bool indexed = !m_positions.empty();
+    if (indexed)
+        std::fill(m_positions.begin(), m_positions.end(), -1);
+    auto out = m_rows.begin();
+    for (int32_t entry : m_rows) {
+        const auto below = std::lower_bound(rows.begin(), rows.end(), entry);
+        if (below != rows.end() && *below == entry)
+            continue;
+        const int32_t moved = entry - static_cast<int32_t>(below - rows.begin());
+        if (indexed && moved >= 0 && m_positions[static_cast<size_t>(moved)] < 0)
+            m_positions[static_cast<size_t>(moved)] = static_cast<int32_t>(out - m_rows.begin());
+        *out++ = moved;
+    }
+    m_rows.erase(out, m_rows.end());
+}
+
 bool CQuery::CanRefine(const CSelectCriteria& criteria) const
 {
     return !m_fixed && m_criteria && m_criteria->IsNarrowedBy(criteria);

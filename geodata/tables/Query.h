@@ -54,6 +54,8 @@ public:
     // Live updates from the table after a row was stored or deleted.
     void OnRowChanged(int row);
     void OnRowDeleted(int row);
+    // Several rows at once: ascending and distinct, numbered as before.
+    void OnRowsDeleted(const std::vector<int>& rows);
     // A row the table added past every row it had: appended when it qualifies,
     // without looking for it in the list.
     void OnRowAdded(int row);

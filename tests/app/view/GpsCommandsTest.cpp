@@ -55,6 +55,18 @@ SimTrack LongTrack(int points)
     return track;
 }
 
+// How often the host sent the command: Garmin's command packet (id 10) with
+// the command's number, little-endian.
+int CommandsSent(const GarminSimulator& unit, uint16_t command)
+{
+    int count = 0;
+    for (const GarminSimPacket& packet : unit.HostPackets())
+        if (packet.id == 10 && packet.data.size() == 2 && static_cast<uint8_t>(packet.data[0]) == (command & 0xFF) &&
+            static_cast<uint8_t>(packet.data[1]) == command >> 8)
+            ++count;
+    return count;
+}
+
 // Presses the running communicator's Cancel once the condition holds of it.
 class CancelWhen {
 public:
@@ -315,6 +327,11 @@ TEST_F(GpsCommands, DownloadOffersRoutesWaypointsAndTracksAndStoresThemAsOneStep
         const Offered offered = Run(kImportFromGps);
         ASSERT_TRUE(offered.opened);
         ExpectTransferStateReset();
+        // Routes (4), waypoints (7) and tracks (6), each asked for once: the
+        // waypoints are told from the routes' points without a second transfer.
+        EXPECT_EQ(CommandsSent(unit, 4), 1);
+        EXPECT_EQ(CommandsSent(unit, 7), 1);
+        EXPECT_EQ(CommandsSent(unit, 6), 1);
         // Routes first, then the waypoints that are no route's points, then the tracks.
         std::vector<std::string> expected = {"HARBOUR", "DOWN SOUTH"};
         for (const SimWaypoint& waypoint : SampleWaypoints())

@@ -427,6 +427,67 @@ TEST_F(MouseTools, DragsWithinThirtyPixelsMoveAndOneStepTakesBothBack)
     EXPECT_EQ(StoredRecords(path).at(id), before);
 }
 
+// An arrow key pressed while the move frame is dragged ends the drag as the
+// button's release does, then scrolls: the feature is stored where the frame
+// was dropped, and the screen under the frame shows the map again.
+TEST_F(MouseTools, AnArrowKeyDuringADragDropsTheFeatureWhereTheFrameIs)
+{
+    Start();
+    struct Case {
+        Qt::Key key;
+        const char* name;
+        QPoint offset; // where the frame is dragged, from the feature
+    };
+    const Case cases[] = {
+        {Qt::Key_Left, "Left", {40, 20}},
+        {Qt::Key_Right, "Right", {-30, 25}},
+        {Qt::Key_Up, "Up", {20, -35}},
+        {Qt::Key_Down, "Down", {-25, -20}},
+    };
+    FeatureRef hut(MakePoint("Hut", View().GetCentre(), uftHut));
+    const uint32_t id = Store(hut.get());
+    View().SetContextFeature(id);
+    View().OnMoveFeature();
+    ASSERT_TRUE(View().IsMoving());
+    // The frame's outline: 60 pixels square about its centre, 3 pixels wide.
+    auto outline = [](QPoint centre) {
+        std::vector<QPoint> points;
+        for (int d = -30; d <= 30; d += 5)
+            for (QPoint p : {QPoint(d, -30), QPoint(d, 30), QPoint(-30, d), QPoint(30, d)})
+                points.push_back(centre + p);
+        return points;
+    };
+    auto frameShown = [&](QPoint centre) {
+        const QImage shown = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage& map = View().GetBackBuffer().GetImage();
+        int differing = 0;
+        for (QPoint p : outline(centre))
+            differing += (shown.pixel(p) & 0xFFFFFF) != (map.pixel(p) & 0xFFFFFF) ? 1 : 0;
+        return differing;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CGeoPoint was = StoredFeature(id)->RootRef();
+        const QPoint root = Screen({was.north, was.east});
+        Press(root);
+        ASSERT_TRUE(View().IsDragging());
+        Move(root + c.offset);
+        const CGroundPoint dropped = Ground(root + c.offset);
+        ASSERT_GT(frameShown(root + c.offset), 40) << "the frame is drawn over the map";
+        const CGroundPoint centreBefore = View().GetCentre();
+
+        QTest::keyClick(&View(), c.key);
+        EXPECT_FALSE(View().IsDragging());
+        const CGeoPoint stored = StoredFeature(id)->RootRef();
+        EXPECT_TRUE(NearGround({stored.north, stored.east}, dropped, 1)) << DescribeGround({stored.north, stored.east});
+        EXPECT_NE(View().GetCentre(), centreBefore) << "the key scrolls as well";
+        EXPECT_EQ(frameShown(root + c.offset), 0) << "the frame is erased";
+        EXPECT_TRUE(View().IsMoving()) << "moving goes on";
+        Release(root + c.offset); // the button's own release changes nothing more
+        EXPECT_TRUE(NearGround({StoredFeature(id)->RootRef().north, StoredFeature(id)->RootRef().east}, dropped, 1));
+    }
+}
+
 TEST_F(MouseTools, AFailedStrokeShowsTheMessageAndPutsTheTrackBackAsStored)
 {
     Start();

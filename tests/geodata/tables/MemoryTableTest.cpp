@@ -305,6 +305,65 @@ TEST(MemoryTable, RowsAreAddedReplacedAndDeleted)
     EXPECT_EQ(table.GetString(0, "Name"), "Row 0");
 }
 
+// Rows deleted together: the kept rows close up in order, every query and
+// listener hears of the batch once, and rows out of range or given twice
+// are passed over.
+TEST(MemoryTable, SeveralRowsAreDeletedInOnePass)
+{
+    struct Listener : tarnwick::ITableRowListener {
+        void OnRowAdded(int) override {}
+        void OnRowChanged(int) override {}
+        void OnRowDeleted(int row) override { singles.push_back(row); }
+        void OnRowsDeleted(const std::vector<int>& rows) override { batches.push_back(rows); }
+        void OnRowsReset() override {}
+        std::vector<int> singles;
+        std::vector<std::vector<int>> batches;
+    };
+    // One that knows single rows only hears of them from the highest down.
+    struct SingleListener : tarnwick::ITableRowListener {
+        void OnRowAdded(int) override {}
+        void OnRowChanged(int) override {}
+        void OnRowDeleted(int row) override { singles.push_back(row); }
+        void OnRowsReset() override {}
+        std::vector<int> singles;
+    };
+    TableFileWriter file({{3, "Id"}, {1, "Name"}});
+    for (int i = 0; i < 10; ++i)
+        file.Int(i).Text(("Row " + std::to_string(i)).c_str());
+    CMemoryTable table("User features");
+    LoadImage(table, file);
+    CQuery* all = table.GetAllRows();
+    CQuery* odd = table.Select(std::make_unique<CSelectCriteria>("Name", "Row 7", TextEqual));
+    Listener listener;
+    SingleListener single;
+    table.AddRowListener(&listener);
+    table.AddRowListener(&single);
+
+    table.DeleteRows({8, 2, 11, 5, 2, -1, 0});
+    table.RemoveRowListener(&listener);
+    table.RemoveRowListener(&single);
+    EXPECT_EQ(single.singles, (std::vector<int>{8, 5, 2, 0}));
+    ASSERT_EQ(table.GetRowCount(), 6);
+    std::vector<int> ids;
+    for (int row = 0; row < table.GetRowCount(); ++row)
+        ids.push_back(table.GetInt(row, 0));
+    EXPECT_EQ(ids, (std::vector<int>{1, 3, 4, 6, 7, 9}));
+    EXPECT_EQ(table.GetString(5, "Name"), "Row 9");
+    EXPECT_EQ(all->GetRows(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(odd->GetRows(), (std::vector<int32_t>{4}));
+    EXPECT_TRUE(listener.singles.empty());
+    EXPECT_EQ(listener.batches, (std::vector<std::vector<int>>{{0, 2, 5, 8}}));
+
+    // The rows that remain still take new rows and replacements.
+    CByteStream added = RowImage(42, "Hut");
+    ASSERT_TRUE(table.AddRow(&added));
+    EXPECT_EQ(table.GetString(6, "Name"), "Hut");
+    EXPECT_EQ(all->GetCount(), 7);
+    table.DeleteRows({});
+    table.DeleteRows({40});
+    EXPECT_EQ(table.GetRowCount(), 7);
+}
+
 TEST(MemoryTable, ImageBuiltByTheViewLoadsWithItsDisplayColumns)
 {
     TableFileWriter image({{3, "Id"}, {3, "Type"}, {1, "Name"}, {1, "Short name"}, {1, "Group 1"}, {1, "Group 2"},

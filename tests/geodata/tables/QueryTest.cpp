@@ -530,7 +530,7 @@ struct ScanningModel {
 
 // Rows added one by one are appended without a scan and changed rows are
 // found through an index: after every step of a random run of adds, stores,
-// int updates, deletes, sorts, unions and subtractions, each registered query
+// int updates, deletes (one row or several at once), sorts, unions and subtractions, each registered query
 // holds the same rows in the same order, with the same sorted flag, as the
 // scanning updates give.
 TEST(Query, LiveUpdatesThroughTheIndexEqualTheScanningUpdates)
@@ -579,10 +579,20 @@ TEST(Query, LiveUpdatesThroughTheIndexEqualTheScanningUpdates)
             table.SetInt(row, table.GetColumnIndex("Type"), typeOf(random));
             for (ScanningModel& model : models)
                 model.Changed(table, row);
-        } else if (kind < 92 || count < 2) {
+        } else if (kind < 86 || count < 2) {
             table.DeleteRow(row);
             for (ScanningModel& model : models)
                 model.Deleted(row);
+        } else if (kind < 92) {
+            // Several rows at once, given out of order with a repeat: as
+            // many single deletes from the highest down.
+            std::vector<int> batch = {row, rowOf(random), rowOf(random), row};
+            table.DeleteRows(batch);
+            std::sort(batch.begin(), batch.end());
+            batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+            for (auto deleted = batch.rbegin(); deleted != batch.rend(); ++deleted)
+                for (ScanningModel& model : models)
+                    model.Deleted(*deleted);
         } else {
             // Rearranged by hand: the index must not survive it.
             CQuery* query = kind % 2 ? huts : fixed;
