@@ -24,17 +24,29 @@ void CMapSegment::SetForScreen(bool forScreen)
         m_forScreen = true;
 }
 
+namespace {
+
+// The image in the texels' layout. An RGB32 image already is (blue, green,
+// red, 0xFF in each 4 bytes): it is shared until one of the two is drawn on.
+QImage TextureOf(const CMapSegment& segment)
+{
+    const QImage& image = segment.GetImage();
+    if (image.isNull() || image.format() == QImage::Format_RGB32)
+        return image;
+    QImage texture(image.size(), QImage::Format_RGB32);
+    if (!texture.isNull()) {
+        texture.fill(0xFF000000u);
+        segment.CopyRgbToTexels(texture.bits());
+    }
+    return texture;
+}
+
+} // namespace
+
 void CMapSegment::LoadTexture()
 {
     Load();
-    QImage texture;
-    if (!m_image.isNull()) {
-        texture = QImage(m_image.size(), QImage::Format_RGB32);
-        if (!texture.isNull()) {
-            texture.fill(0xFF000000u);
-            CopyRgbToTexels(texture.bits());
-        }
-    }
+    QImage texture = TextureOf(*this);
     std::lock_guard<std::mutex> lock(m_textureLock);
     m_texture = std::move(texture);
     ++m_textureGeneration;
@@ -61,18 +73,9 @@ void CMapSegment::CopyRgbToTexels(uint8_t* texels) const
 
 void CMapSegment::UploadTexture()
 {
+    QImage texture = TextureOf(*this);
     std::lock_guard<std::mutex> lock(m_textureLock);
-    if (m_image.isNull()) {
-        m_texture = QImage();
-    } else {
-        if (m_texture.size() != m_image.size() || m_texture.format() != QImage::Format_RGB32) {
-            m_texture = QImage(m_image.size(), QImage::Format_RGB32);
-            if (m_texture.isNull())
-                return;
-            m_texture.fill(0xFF000000u);
-        }
-        CopyRgbToTexels(m_texture.bits());
-    }
+    m_texture = std::move(texture);
     ++m_textureGeneration;
 }
 

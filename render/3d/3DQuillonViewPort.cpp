@@ -335,7 +335,7 @@ void C3DQuillonViewPort::ApplyDetailLevel()
 
 void C3DQuillonViewPort::SetShowUserFeatures(bool show)
 {
-    m_showUserFeatures = show;
+    m_showUserFeatures = show ? 1 : 0;
     if (m_scene)
         m_scene->SetShowUserFeatures(show);
 }

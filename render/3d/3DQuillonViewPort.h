@@ -168,6 +168,8 @@ private:
     bool AddInteriorSegments(C3DScene& scene, const RayHit* farPoint, int tileWidth, int tileHeight,
                              const std::atomic<bool>* cancel);
     CSourceMap& Series() const { return *GetSourceMap(); }
+    // The switch given to new terrain segments: the one set, else the options' on-screen one.
+    bool ShowsUserFeatures() const;
 
     CAltitudeGrid m_altitudeGrid;
     uint32_t m_hitId = 0;
@@ -187,8 +189,8 @@ private:
     QRect m_clientRect;
     QPoint m_screenOffset;
     QSize m_viewSize;
-    // The user features switch given to new terrain segments; unset, the
-    // options' on-screen switch.
-    std::optional<bool> m_showUserFeatures;
+    // The user features switch given to new terrain segments (scene jobs
+    // read it): -1 unset (the options' on-screen switch), else 0 or 1.
+    std::atomic<int> m_showUserFeatures{-1};
     tarnwick::TerrainLoader m_loader;
 };

@@ -109,6 +109,8 @@ bool C3DQuillonViewPort::BuildScene(C3DScene& scene, CGroundPoint target, const 
     }
     if (!AddInteriorSegments(scene, haveFar ? &farPoint : nullptr, tw, th, cancel))
         return false;
+    scene.SetShowHidden(GetShowHidden());
+    scene.SetShowUserFeatures(ShowsUserFeatures());
     scene.PrepareSegments(LoadsForScreen());
     return true;
 }
@@ -182,14 +184,24 @@ void C3DQuillonViewPort::AddSegmentsNear(double north, double east, C3DScene& sc
         scene.AddSegment(terrain);
         if (terrain->GetMapSegment())
             continue;
-        const CQuillonOptions* options = GetOptions();
-        scene.SetShowHidden(GetShowHidden());
-        scene.SetShowUserFeatures(m_showUserFeatures.value_or(options && options->ShowUserFeaturesOnScreen));
+        // The new segment takes the viewport's switches before its features
+        // load; the rest of the scene gets them once it is complete.
+        terrain->SetShowHidden(GetShowHidden());
+        terrain->SetShowUserFeatures(ShowsUserFeatures());
         CMapSegment* segment = GetMapSegment(centre.north, centre.east, tileWidth, tileHeight);
         if (segment &&
-            !terrain->AttachMapSegment(segment, GetSourceMap(), GetFeatureTable(), GetDocument(), options))
+            !terrain->AttachMapSegment(segment, GetSourceMap(), GetFeatureTable(), GetDocument(), GetOptions()))
             segment->Release(); // another scene's job attached one first
     }
+}
+
+bool C3DQuillonViewPort::ShowsUserFeatures() const
+{
+    const int set = m_showUserFeatures.load();
+    if (set >= 0)
+        return set != 0;
+    const CQuillonOptions* options = GetOptions();
+    return options && options->ShowUserFeaturesOnScreen;
 }
 
 double C3DQuillonViewPort::MetresPerPixel(float y, const C3DScene& scene) const

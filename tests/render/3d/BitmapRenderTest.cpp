@@ -8,6 +8,9 @@
 #include "render/3d/OffscreenContext.h"
 #include "render/3d/TerrainTestSupport.h"
 #include "support/ControlImage.h"
+#include "support/ImageJpeg.h"
+
+#include <QPainter>
 
 #include <cmath>
 #include <cstdlib>
@@ -247,6 +250,33 @@ TEST_F(FlatGround, AnEmptyViewIsGreyWithTheArrowAndTheCaption)
     EXPECT_EQ(Distance(doubled.pixel(64, 100), kGrey), 0);
     const std::string problem = CompareWithControlImage(plain, "tests/render/data", "terrain_empty");
     EXPECT_TRUE(problem.empty()) << problem;
+}
+
+// Each segment's image: its northern half green, its southern half red. A
+// texture that repeated would blend the red of its southern edge into its
+// northern one at every seam.
+TEST_F(BitmapRender, SegmentEdgesDoNotBleedIntoEachOther)
+{
+    QImage halves(64, 64, QImage::Format_RGB32);
+    halves.fill(QColor(200, 40, 40));
+    QPainter(&halves).fillRect(0, 0, 64, 32, QColor(40, 200, 40));
+    const std::string jpeg = EncodeJpeg(halves);
+    MakeSeries(5, 5, 1000, 5, [&](int, int) { return SegmentSpec{QColor(), nullptr, jpeg}; });
+    auto viewport = Viewport();
+    // 40 m south of the northern edge of segment (2, 2).
+    const CGroundPoint target{SegmentCentre(2, 2).north + 460, SegmentCentre(2, 2).east};
+    const double pitch = 1.56;
+    // Low enough that a texel (about 2 m) spans more than a pixel.
+    ShowScene(*viewport, target, 0, 300,
+              {0.0f, static_cast<float>(std::sin(pitch)), static_cast<float>(-std::cos(pitch))});
+    const QImage image = Render(*viewport);
+    // The first row south of the northern edge of the target's segment: green, unmixed.
+    const Pinhole camera(target, 300, 0, pitch);
+    const QPointF edge = camera.Project(target.north + 40, target.east);
+    ASSERT_GT(edge.y(), 5);
+    const int row = static_cast<int>(std::ceil(edge.y()));
+    for (int x = kWidth / 2 - 40; x <= kWidth / 2 + 40; x += 20)
+        EXPECT_LE(Distance(image.pixel(x, row), QColor(40, 200, 40)), 8) << x << "," << row;
 }
 
 TEST_F(BitmapRender, TwoRendersAreEqualAndTooLargeBitmapsAreLeftAlone)

@@ -48,6 +48,8 @@ struct SegmentSpec {
     QColor colour;
     // Height at a ground point of the segment, metres.
     std::function<int(double north, double east)> height;
+    // The segment's JPEG when it is not a flat colour.
+    std::string jpeg;
 };
 
 class TerrainSeries : public ::testing::Test {
@@ -82,9 +84,10 @@ protected:
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
                 const SegmentSpec s = spec(row, column);
-                std::string& jpeg = jpegs[s.colour.rgb()];
-                if (jpeg.empty())
-                    jpeg = MakeFlatJpeg(64, 64, s.colour);
+                std::string& flat = jpegs[s.colour.rgb()];
+                if (flat.empty() && s.jpeg.empty())
+                    flat = MakeFlatJpeg(64, 64, s.colour);
+                const std::string& jpeg = s.jpeg.empty() ? flat : s.jpeg;
                 ElevationGridData grid;
                 grid.columns = grid.rows = static_cast<int16_t>(cells);
                 const double top = kNorth - double(row) * segmentMetres;
