@@ -9,8 +9,8 @@
 //   strips (prepared beforehand), and beside one textured full-screen quad.
 // The render needs the sample data (build/share/tarnwick, or
 // $TARNWICK_DATA_DIR); it is skipped without it.
-#include "BenchFolder.h"
 #include "GuiApplication.h"
+#include "RasterBenchSeries.h"
 
 #include "foundation/DIBSection.h"
 #include "foundation/QuillonOptions.h"
@@ -26,10 +26,6 @@
 #include "render/3d/3DSegmentData.h"
 #include "render/3d/OffscreenContext.h"
 #include "render/3d/TerrainGL.h"
-#include "support/RasterSegmentWriter.h"
-#include "support/SeriesFolderWriter.h"
-#include "support/SeriesFromRow.h"
-#include "support/TestPatternJpeg.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,8 +38,6 @@
 #include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int kRows = 8;
@@ -54,42 +48,19 @@ constexpr int kGridCells = 33;
 
 // ---- Loads ----
 
-struct LoadSeries {
-    fs::path folder;
-    std::unique_ptr<CSourceMap> series;
-    std::vector<std::string> paths;
-
-    LoadSeries() : folder(bench::BenchFolder("tarnwick-terrain-bench"))
-    {
-        setenv("TARNWICK_DATA_DIR", folder.c_str(), 1); // no altitude file
+// 8 × 8 segments with 33 × 33 grids, and no altitude file.
+bench::RasterBenchSeries& Loads()
+{
+    static bench::RasterBenchSeries& series = [] () -> bench::RasterBenchSeries& {
         BuildGammaTables(0);
-        const SeriesFolderWriter writer(folder / "Terrain", ".jpg");
         ElevationGridData grid;
         grid.columns = grid.rows = kGridCells;
         for (int i = 0; i < kGridCells * kGridCells; ++i)
             grid.heights.push_back(static_cast<int16_t>(100 + (i * 37) % 900));
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < kColumns; ++column)
-                paths.push_back(writer.Add(row * 400, column * 400,
-                                           RasterSegmentBytes(MakeTestPatternJpeg(400, 400, 90, 2), &grid)));
-        SeriesRow row;
-        row.sSeriesPath = "Terrain";
-        row.fNorthOrigin = kNorth;
-        row.fEastOrigin = kEast;
-        row.b3D = true;
-        series = SeriesFromRow(folder, row, folder.string());
-    }
-    ~LoadSeries()
-    {
-        series.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-};
-
-LoadSeries& Loads()
-{
-    static LoadSeries series;
+        static bench::RasterBenchSeries made("tarnwick-terrain-bench", kRows, kColumns, kNorth, kEast, "", &grid);
+        setenv("TARNWICK_DATA_DIR", made.folder.c_str(), 1);
+        return made;
+    }();
     return series;
 }
 
@@ -101,7 +72,7 @@ struct LoadScene {
 
     explicit LoadScene(int loaders)
     {
-        LoadSeries& data = Loads();
+        bench::RasterBenchSeries& data = Loads();
         viewport = std::make_unique<C3DQuillonViewPort>(data.series.get(), false, loaders);
         viewport->SetOptions(&options);
         scene = std::make_unique<C3DScene>(nullptr);
@@ -143,7 +114,7 @@ BENCHMARK(SegmentJobs)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTi
 // The reference: the same files read and decoded on one thread.
 void DecodeOnOneThread(benchmark::State& state)
 {
-    LoadSeries& data = Loads();
+    bench::RasterBenchSeries& data = Loads();
     for (auto _ : state)
         for (const std::string& path : data.paths) {
             CJPEGFile file;
@@ -254,15 +225,16 @@ struct Strips {
 Strips MakeStrips(const tarnwick::TerrainGLSegment& segment, double originEast, double originNorth)
 {
     Strips result;
-    const int c = segment.columns;
-    const int r = segment.rows;
+    const tarnwick::TerrainExtent& e = segment.extent;
+    const int c = e.columns;
+    const int r = e.rows;
     result.stripLength = 2 * c;
     result.strips = r - 1;
     for (int row = r - 1; row >= 1; --row)
         for (int column = 0; column < c; ++column)
             for (int k : {row, row - 1}) {
-                const double east = segment.left + column * (segment.right - segment.left) / (c - 1);
-                const double north = segment.bottom + k * (segment.top - segment.bottom) / (r - 1);
+                const double east = e.left + column * (e.right - e.left) / (c - 1);
+                const double north = e.bottom + k * (e.top - e.bottom) / (r - 1);
                 const float v[] = {static_cast<float>(east - originEast),
                                    static_cast<float>(segment.heights[static_cast<size_t>(k) * c + column]),
                                    static_cast<float>(originNorth - north), 0, 1, 0,

@@ -30,6 +30,7 @@ class QPicture;
 
 namespace tarnwick {
 class IFeatureViewport;
+struct TerrainExtent;
 struct TerrainMesh;
 } // namespace tarnwick
 
@@ -119,6 +120,8 @@ public:
     bool HasMesh() const { return GetMesh() != nullptr; }
     // Missing, or loaded without an image: nothing to drape or draw.
     bool IsEmpty() const { return m_missing || (m_image.isNull() && !m_picture); }
+    // Where the grid lies (no points without a grid).
+    tarnwick::TerrainExtent GetGridExtent() const;
     // The image's rows as tightly packed red, green and blue bytes, bottom
     // row first (the order of OpenGL's texture rows).
     static std::vector<uint8_t> ToPackedRGB(const QImage& image);

@@ -83,14 +83,7 @@ bool CMapSegment::CreateTerrainMesh()
 {
     if (!m_forScreen || !IsGridReady())
         return true;
-    tarnwick::TerrainGrid grid;
-    grid.heights = m_heights.data();
-    grid.columns = m_columns;
-    grid.rows = m_rows;
-    grid.left = m_left;
-    grid.top = m_top;
-    grid.right = m_right;
-    grid.bottom = m_bottom;
+    const tarnwick::TerrainGrid grid{m_heights.data(), GetGridExtent()};
     std::shared_ptr<const tarnwick::TerrainMesh> mesh = tarnwick::BuildTerrainMesh(grid, kMeshStep, m_width);
     if (!mesh)
         return true;
@@ -98,6 +91,20 @@ bool CMapSegment::CreateTerrainMesh()
     m_mesh = std::move(mesh);
     m_meshStep = kMeshStep;
     return false;
+}
+
+tarnwick::TerrainExtent CMapSegment::GetGridExtent() const
+{
+    tarnwick::TerrainExtent extent;
+    if (IsGridReady()) {
+        extent.columns = m_columns;
+        extent.rows = m_rows;
+    }
+    extent.left = m_left;
+    extent.top = m_top;
+    extent.right = m_right;
+    extent.bottom = m_bottom;
+    return extent;
 }
 
 std::shared_ptr<const tarnwick::TerrainMesh> CMapSegment::GetMesh() const

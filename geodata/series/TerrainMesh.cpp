@@ -39,11 +39,12 @@ void ComputeNormals(TerrainMesh& mesh)
 
 std::unique_ptr<TerrainMesh> BuildTerrainMesh(const TerrainGrid& grid, int step, int textureWidth)
 {
-    if (!grid.heights || grid.columns < 2 || grid.rows < 2 || step < 1 || textureWidth < 1 ||
-        (grid.columns - 1) % step != 0 || (grid.rows - 1) % step != 0)
+    const TerrainExtent& e = grid.extent;
+    if (!grid.heights || e.columns < 2 || e.rows < 2 || step < 1 || textureWidth < 1 || (e.columns - 1) % step != 0 ||
+        (e.rows - 1) % step != 0)
         return nullptr;
-    const int n = (grid.columns - 1) / step;
-    const int q = (grid.rows - 1) / step;
+    const int n = (e.columns - 1) / step;
+    const int q = (e.rows - 1) / step;
     auto mesh = std::make_unique<TerrainMesh>();
     mesh->columns = n + 1;
     mesh->rows = q + 1;
@@ -53,9 +54,9 @@ std::unique_ptr<TerrainMesh> BuildTerrainMesh(const TerrainGrid& grid, int step,
     for (int i = 0; i <= q; ++i) {
         for (int j = 0; j <= n; ++j) {
             TerrainVertex& v = mesh->vertices[static_cast<size_t>(i) * (n + 1) + j];
-            v.x = static_cast<float>(grid.left + j * (grid.right - grid.left) / n);
-            v.y = grid.heights[static_cast<size_t>(step) * i * grid.columns + static_cast<size_t>(step) * j];
-            v.z = static_cast<float>(grid.bottom + i * (grid.top - grid.bottom) / q);
+            v.x = static_cast<float>(e.left + j * (e.right - e.left) / n);
+            v.y = grid.heights[static_cast<size_t>(step) * i * e.columns + static_cast<size_t>(step) * j];
+            v.z = static_cast<float>(e.bottom + i * (e.top - e.bottom) / q);
             v.u = static_cast<float>(static_cast<double>(j) / n - halfTexel);
             v.v = static_cast<float>(1.0 - (static_cast<double>(i) / q - halfTexel));
         }

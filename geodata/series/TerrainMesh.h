@@ -35,14 +35,19 @@ struct TerrainMesh {
     int FaceCount() const { return static_cast<int>(indices.size() / 3); }
 };
 
-struct TerrainGrid {
-    const int16_t* heights = nullptr; // columns × rows, row 0 along the southern edge
+// Where an elevation grid lies: its points across and up, and its ground bounds.
+struct TerrainExtent {
     int columns = 0;
     int rows = 0;
     double left = 0.0;
     double top = 0.0;
     double right = 0.0;
     double bottom = 0.0;
+};
+
+struct TerrainGrid {
+    const int16_t* heights = nullptr; // columns × rows, row 0 along the southern edge
+    TerrainExtent extent;
 };
 
 // Every step-th grid point as a vertex, two triangles a quad, normals the

@@ -185,18 +185,26 @@ C3DSceneJob* C3DQuillonViewPort::QueueFrame(CGroundPoint target, const CGroundPo
     return m_frames.back().get();
 }
 
+// A queued frame's scene is still being built on its job's thread: its
+// camera is read from the job, which keeps it from the start.
 CGroundPoint C3DQuillonViewPort::GetTargetPoint() const
 {
+    if (!m_frames.empty())
+        return m_frames.back()->GetTarget();
     return m_scene ? m_scene->GetTarget() : CGroundPoint{};
 }
 
 int C3DQuillonViewPort::GetClearance() const
 {
+    if (!m_frames.empty())
+        return static_cast<uint16_t>(m_frames.back()->GetClearance());
     return m_scene ? static_cast<uint16_t>(m_scene->GetClearance()) : 0;
 }
 
 const Vector3* C3DQuillonViewPort::GetEyeVector() const
 {
+    if (!m_frames.empty())
+        return &m_frames.back()->GetEyeVector();
     return m_scene ? &m_scene->GetEyeVector() : nullptr;
 }
 

@@ -116,6 +116,8 @@ public:
     double MetresPerPixel(float y, const C3DScene& scene) const;
     // The ground distance between the terrain under the bottom corners.
     int GetViewWidth();
+    // The camera of the current scene, or of the last queued frame while
+    // frames are queued (where the next action starts from); none without.
     CGroundPoint GetTargetPoint() const;
     int GetClearance() const;
     const tarnwick::Vector3* GetEyeVector() const;

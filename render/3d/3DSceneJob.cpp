@@ -9,7 +9,7 @@ C3DSceneJob::C3DSceneJob(C3DQuillonViewPort* viewport, std::unique_ptr<C3DScene>
                          const CGroundPoint* focus, int targetAltitude, int clearance,
                          const tarnwick::Vector3& eyeVector)
     : m_scene(std::move(scene)), m_viewport(viewport), m_target(target), m_targetAltitude(targetAltitude),
-      m_clearance(clearance), m_eyeVector(eyeVector)
+      m_clearance(clearance), m_eyeVector(tarnwick::Vec3Normalize(eyeVector))
 {
     if (focus) {
         m_focusPoint = *focus;

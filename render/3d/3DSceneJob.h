@@ -33,6 +33,11 @@ public:
     // Asks a running build to stop at its next sample; it then counts as not built.
     void Cancel();
 
+    // The camera the job builds its scene for.
+    CGroundPoint GetTarget() const { return m_target; }
+    int GetClearance() const { return m_clearance; }
+    const tarnwick::Vector3& GetEyeVector() const { return m_eyeVector; }
+
     bool IsBuilt() const { return m_built.load(); }
     bool IsRunning() const { return m_running.load(); }
     C3DScene* GetScene() const { return m_scene.get(); }

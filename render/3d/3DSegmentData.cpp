@@ -228,18 +228,11 @@ bool C3DSegmentData::CopyForDrawing(tarnwick::TerrainGLSegment& copy, const Labe
             return false;
         const CMapSegment& segment = *m_mapSegment;
         image = segment.GetImage();
-        copy.left = segment.GetLeft();
-        copy.top = segment.GetTop();
-        copy.right = segment.GetRight();
-        copy.bottom = segment.GetBottom();
-        if (segment.IsGridReady()) {
+        copy.extent = segment.GetGridExtent();
+        if (segment.IsGridReady())
             copy.heights = segment.GetHeights();
-            copy.columns = segment.GetGridColumns();
-            copy.rows = segment.GetGridRows();
-        } else {
+        else
             copy.heights.clear();
-            copy.columns = copy.rows = 0;
-        }
     }
     // The copy shares the image's pixels until the labels are drawn on it.
     if (labels && m_overlay)

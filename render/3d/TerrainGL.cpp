@@ -52,16 +52,17 @@ GLuint UploadTexture(const GLFunctions& gl, const TerrainGLSegment& segment)
 int DrawTerrainGL(const GLFunctions& gl, const TerrainGLSegment& segment, int step, double originEast,
                   double originNorth)
 {
-    const int columns = segment.columns;
-    const int rows = segment.rows;
+    const TerrainExtent& extent = segment.extent;
+    const int columns = extent.columns;
+    const int rows = extent.rows;
     if (step < 1 || columns < 2 || rows < 2 || (columns - 1) % step != 0 || (rows - 1) % step != 0 ||
         segment.heights.size() < static_cast<size_t>(columns) * static_cast<size_t>(rows))
         return 1;
-    const double width = segment.right - segment.left;
-    const double height = segment.top - segment.bottom;
+    const double width = extent.right - extent.left;
+    const double height = extent.top - extent.bottom;
     auto vertexAt = [&](int column, int row) {
-        const double east = segment.left + column * width / (columns - 1);
-        const double north = segment.bottom + row * height / (rows - 1);
+        const double east = extent.left + column * width / (columns - 1);
+        const double north = extent.bottom + row * height / (rows - 1);
         StripVertex v{};
         v.x = static_cast<float>(east - originEast);
         v.y = segment.heights[static_cast<size_t>(row) * columns + column];

@@ -3,6 +3,7 @@
 // grid cells from the north edge southwards.
 #pragma once
 
+#include "geodata/series/TerrainMesh.h"
 #include "render/3d/GLFunctions.h"
 
 #include <cstdint>
@@ -17,12 +18,7 @@ struct TerrainGLSegment {
     int textureWidth = 0;
     int textureHeight = 0;
     std::vector<int16_t> heights; // columns × rows, row 0 along the southern edge
-    int columns = 0;
-    int rows = 0;
-    double left = 0.0;
-    double top = 0.0;
-    double right = 0.0;
-    double bottom = 0.0;
+    TerrainExtent extent;
 };
 
 // Draws the segment with every step-th grid point on the current context of

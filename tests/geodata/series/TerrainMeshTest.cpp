@@ -24,12 +24,12 @@ struct Grid {
             for (int c = 0; c < columns; ++c)
                 heights[static_cast<size_t>(r) * columns + c] = height ? height(c, r) : 0;
         view.heights = heights.data();
-        view.columns = columns;
-        view.rows = rows;
-        view.left = 1700000;
-        view.right = 1701000;
-        view.bottom = 5499000;
-        view.top = 5500000;
+        view.extent.columns = columns;
+        view.extent.rows = rows;
+        view.extent.left = 1700000;
+        view.extent.right = 1701000;
+        view.extent.bottom = 5499000;
+        view.extent.top = 5500000;
     }
 };
 

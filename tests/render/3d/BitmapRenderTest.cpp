@@ -117,7 +117,7 @@ protected:
     void SetUp() override
     {
         BitmapRender::SetUp();
-        MakeSeries(5, 5, 1000, 5, [](int row, int column) { return SegmentSpec{Colour(row, column), nullptr}; });
+        MakeSeries(5, 5, 1000, 5, [](int row, int column) { return SegmentSpec{Colour(row, column), nullptr, {}}; });
     }
 
     // Every segment centre in view has its colour where the pinhole puts it
@@ -283,7 +283,7 @@ TEST_F(BitmapRender, TwoRendersAreEqualAndTooLargeBitmapsAreLeftAlone)
 {
     // A packed series: the viewport lays out labels, drawn on copies of the
     // segments' images, so a second render does not draw them again.
-    MakeSeries(5, 5, 1000, 5, [](int, int) { return SegmentSpec{QColor(230, 230, 200), nullptr}; }, true);
+    MakeSeries(5, 5, 1000, 5, [](int, int) { return SegmentSpec{QColor(230, 230, 200), nullptr, {}}; }, true);
     ASSERT_TRUE(series->bPacked);
     const CGroundPoint target = SegmentCentre(2, 2);
     AddPoint(5, target.north + 100, target.east + 100, true);

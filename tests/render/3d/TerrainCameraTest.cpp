@@ -21,7 +21,7 @@ protected:
     {
         TerrainSeries::SetUp();
         MakeSeries(5, 5, 1000, 5, [](int row, int column) {
-            return SegmentSpec{QColor(40 + 40 * column, 40 + 40 * row, 90), nullptr};
+            return SegmentSpec{QColor(40 + 40 * column, 40 + 40 * row, 90), nullptr, {}};
         });
     }
 

@@ -23,6 +23,10 @@ using namespace terrain_test;
 
 namespace {
 
+// Scene jobs look from 600 m up (on these 1 km segments): a few dozen segments
+// to load, not the thousand the starting clearance would reach.
+constexpr int kClearance = 600;
+
 // Segments of 1 km over flat ground, a different colour each.
 class TerrainJobs : public TerrainSeries {
 protected:
@@ -30,7 +34,7 @@ protected:
     {
         TerrainSeries::SetUp();
         MakeSeries(4, 4, 1000, 5, [](int row, int column) {
-            return SegmentSpec{QColor(40 + 40 * column, 40 + 40 * row, 90), nullptr};
+            return SegmentSpec{QColor(40 + 40 * column, 40 + 40 * row, 90), nullptr, {}};
         });
     }
 
@@ -298,7 +302,11 @@ TEST_F(TerrainJobs, SceneJobsBuildThrowAndCancel)
     BuildTable();
     auto viewport = MakeViewport(QSize(160, 120));
     const CGroundPoint target = SegmentCentre(2, 2);
-    C3DSceneJob* job = viewport->QueueFrame(target, &target, 0, 3000, DefaultEyeVector());
+    C3DSceneJob* job = viewport->QueueFrame(target, &target, 0, kClearance, DefaultEyeVector());
+    // The next action starts from the last queued frame's camera.
+    EXPECT_EQ(viewport->GetTargetPoint(), target);
+    EXPECT_EQ(viewport->GetClearance(), kClearance);
+    EXPECT_NEAR(viewport->GetEyeVector()->y, 0.371391f, 1e-6f);
     job->Start();
     EXPECT_TRUE(job->Wait());
     EXPECT_TRUE(job->IsBuilt());
@@ -312,7 +320,7 @@ TEST_F(TerrainJobs, SceneJobsBuildThrowAndCancel)
     EXPECT_FALSE(job->IsRunning());
 
     // Cancelled before it starts sampling: not built.
-    C3DSceneJob* cancelled = viewport->QueueFrame(SegmentCentre(1, 1), nullptr, 0, 3000, DefaultEyeVector());
+    C3DSceneJob* cancelled = viewport->QueueFrame(SegmentCentre(1, 1), nullptr, 0, kClearance, DefaultEyeVector());
     cancelled->Cancel();
     cancelled->Start();
     EXPECT_FALSE(cancelled->Wait());
@@ -331,7 +339,7 @@ TEST_F(TerrainJobs, AJobWhoseBuildThrowsIsNotBuiltAndItsWaitReturns)
     BuildTable();
     auto viewport = MakeViewport(QSize(160, 120));
     viewport->SetDocument(&broken);
-    C3DSceneJob* failing = viewport->QueueFrame(target, nullptr, 0, 3000, DefaultEyeVector());
+    C3DSceneJob* failing = viewport->QueueFrame(target, nullptr, 0, kClearance, DefaultEyeVector());
     failing->Start();
     EXPECT_FALSE(failing->Wait());
     EXPECT_FALSE(failing->IsRunning());
@@ -346,7 +354,7 @@ TEST_F(TerrainJobs, JobsWaitedForOnTheUiThreadServeItsCalls)
     // Every load asks the UI thread; the job's build waits for nothing, but
     // its scene's loads run while the UI thread waits for the job.
     CMapSegment::SetLoadHook([&](const CMapSegment&) { tarnwick::CallOnUiThread([&] { ++served; }); });
-    C3DSceneJob* job = viewport->QueueFrame(SegmentCentre(2, 2), nullptr, 0, 3000, DefaultEyeVector());
+    C3DSceneJob* job = viewport->QueueFrame(SegmentCentre(2, 2), nullptr, 0, kClearance, DefaultEyeVector());
     job->Start();
     EXPECT_TRUE(job->Wait());
     std::unique_ptr<C3DScene> scene = job->TakeScene();

@@ -16,7 +16,7 @@
 #include "support/PackedSeriesWriter.h"
 #include "support/RasterSegmentWriter.h"
 #include "support/SeriesFolderWriter.h"
-#include "support/TableFileWriter.h"
+#include "render/UserFeatureTable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -140,21 +140,7 @@ protected:
     }
 
     // The "User features" table as the view builds it.
-    void BuildTable()
-    {
-        TableFileWriter writer({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}});
-        for (CUserFeature* feature : features) {
-            const CGeoPoint root = feature->GetRoot();
-            writer.Int(static_cast<int32_t>(feature->GetId()))
-                .Int(root.longitude)
-                .Int(root.latitude)
-                .Int(root.longitude)
-                .Int(root.latitude);
-        }
-        const std::string path = temp.File("UserFeatures.dat");
-        ASSERT_TRUE(writer.Save(path));
-        ASSERT_TRUE(table.LoadFromFile(path, nullptr));
-    }
+    void BuildTable() { ASSERT_TRUE(render_test::LoadUserFeatureTable(features, temp.File("UserFeatures.dat"), table)); }
 
     // A viewport of the series as the view sets one up.
     template <typename Viewport = C3DQuillonViewPort>
