@@ -2,6 +2,8 @@
 // with the terrain segments the camera sees and their ground bounds. Built
 // completely, on a worker thread when animating, then swapped in for drawing.
 // World axes: x east, y altitude, z north, metres; row-vector matrices.
+// A scene holds references to terrain segments of the viewport that built
+// it: it goes before that viewport does.
 #pragma once
 
 #include "geodata/geometry/Geometry.h"
