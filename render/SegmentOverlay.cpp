@@ -1,6 +1,5 @@
 #include "render/SegmentOverlay.h"
 
-#include "foundation/DIBSection.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/MapSegment.h"
@@ -14,29 +13,24 @@
 
 namespace {
 
-// A painter over the picture's rows as they lie in memory (bottom row first),
-// clipped to the picture, mapping ground to its pixels with north growing
-// with the rows.
-struct BottomUpCanvas {
-    BottomUpCanvas(DIBSection& picture, const CMapSegment& segment, double xScale, double yScale)
-        : rows(picture.GetBits(), picture.GetWidth(), picture.GetHeight(), picture.GetRowBytes(),
-               QImage::Format_BGR888),
-          painter(&rows)
+// Ground to the segment picture's pixels: translate by (-left, -top), then
+// scale by (x scale, -y scale), north up.
+QTransform GroundToPicture(const CMapSegment& segment, double xScale, double yScale)
+{
+    return QTransform::fromTranslate(-segment.GetLeft(), -segment.GetTop()) * QTransform::fromScale(xScale, -yScale);
+}
+
+// A painter on the picture, clipped to it, with ground coordinates.
+struct LabelCanvas {
+    LabelCanvas(QImage& picture, const CMapSegment& segment, double xScale, double yScale) : painter(&picture)
     {
-        painter.setClipRect(0, 0, picture.GetWidth(), picture.GetHeight());
+        painter.setClipRect(picture.rect());
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setWorldTransform(QTransform::fromTranslate(-segment.GetLeft(), -segment.GetBottom()) *
-                                  QTransform::fromScale(xScale, yScale));
+        painter.setWorldTransform(GroundToPicture(segment, xScale, yScale));
     }
 
-    QImage rows;
     QPainter painter;
 };
-
-bool Usable(const DIBSection& picture)
-{
-    return picture.GetBits() && picture.GetBitsPerPixel() == 24;
-}
 
 // The segment's image into the texels, top row first: blue, green and red
 // into bytes 0 to 2 of each texel, byte 3 kept.
@@ -59,25 +53,25 @@ void CopyImageToTexels(const QImage& image, QImage& texels)
 } // namespace
 
 void DrawLabelsOnTexture(const CMapSegment& segment, CBaseQuillonViewPort& viewport, const CMapRect& ground,
-                         DIBSection& picture)
+                         QImage& picture)
 {
     CProjectedPath* labels = viewport.GetProjectedPath();
-    if (!labels || !Usable(picture))
+    if (!labels || picture.isNull())
         return;
-    BottomUpCanvas canvas(picture, segment, viewport.GetXScale(), viewport.GetYScale());
+    LabelCanvas canvas(picture, segment, viewport.GetXScale(), viewport.GetYScale());
     CRotatedRect clip;
     clip.SetRect(ground.left, ground.top, ground.right, ground.bottom);
-    labels->DrawMapLabels(canvas.painter, segment.GetKey(), true, clip);
+    labels->DrawMapLabels(canvas.painter, segment.GetKey(), false, clip);
 }
 
 void DrawLabelsOnImage(const CMapSegment& segment, CBaseQuillonViewPort& viewport,
-                       const CBaseQuillonViewPort& segmentViewport, DIBSection& picture)
+                       const CBaseQuillonViewPort& segmentViewport, QImage& picture)
 {
     CProjectedPath* labels = viewport.GetProjectedPath();
-    if (!labels || !Usable(picture))
+    if (!labels || picture.isNull())
         return;
-    BottomUpCanvas canvas(picture, segment, segmentViewport.GetXScale(), segmentViewport.GetYScale());
-    labels->DrawFeatureLabels(canvas.painter, segment.GetKey(), true);
+    LabelCanvas canvas(picture, segment, segmentViewport.GetXScale(), segmentViewport.GetYScale());
+    labels->DrawFeatureLabels(canvas.painter, segment.GetKey(), false);
 }
 
 void DrapeFeaturesAndLabels(CMapSegment& segment, CBaseQuillonViewPort& viewport,
@@ -100,8 +94,8 @@ void DrapeFeaturesAndLabels(CMapSegment& segment, CBaseQuillonViewPort& viewport
                 feature->Draw(segmentViewport, painter);
         }
         if (labels->HasFeatureLabels(segment.GetKey())) {
-            painter.setWorldTransform(QTransform::fromTranslate(-segment.GetLeft(), -segment.GetTop()) *
-                                      QTransform::fromScale(segmentViewport.GetXScale(), -segmentViewport.GetYScale()));
+            painter.setWorldTransform(
+                GroundToPicture(segment, segmentViewport.GetXScale(), segmentViewport.GetYScale()));
             labels->DrawFeatureLabels(painter, segment.GetKey(), false);
         }
     }

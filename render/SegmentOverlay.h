@@ -11,20 +11,18 @@
 
 class CBaseQuillonViewPort;
 class CMapSegment;
-class DIBSection;
 class QImage;
 
-// picture: the segment's 24-bit image, rows stored bottom row first, as it
+// picture: the segment's image (top row first, as segment images are), which
 // goes into the texture afterwards. The vector labels of the segment's tile
-// that meet the ground rectangle are drawn turned for the bottom-up rows, at
-// the viewport's scales.
+// that meet the ground rectangle are drawn at the viewport's scales.
 void DrawLabelsOnTexture(const CMapSegment& segment, CBaseQuillonViewPort& viewport, const CMapRect& ground,
-                         DIBSection& picture);
+                         QImage& picture);
 
 // The user-feature labels of the segment's tile onto the same kind of
 // picture, at the segment viewport's scales (printed 3D views).
 void DrawLabelsOnImage(const CMapSegment& segment, CBaseQuillonViewPort& viewport,
-                       const CBaseQuillonViewPort& segmentViewport, DIBSection& picture);
+                       const CBaseQuillonViewPort& segmentViewport, QImage& picture);
 
 // texels: the texture's top level as locked, 32 bits a texel, top row first;
 // null when the segment has no texture. The segment's image is copied into

@@ -412,11 +412,12 @@ void CMapSegment::ReadElevationGrid(IStreamReader& reader)
     }
     m_mean = count > 0 ? static_cast<int32_t>(sum / static_cast<int64_t>(count)) : 0;
     m_byteSize += 2.0 * static_cast<double>(cells);
+    m_gridReady.store(true, std::memory_order_release);
 }
 
 int CMapSegment::GetAltitude(CGroundPoint point) const
 {
-    if (!HasGrid())
+    if (!IsGridReady())
         return 0;
     const double sx = (m_right - m_left) / (m_columns - 1);
     const double sy = (m_top - m_bottom) / (m_rows - 1);
@@ -466,6 +467,12 @@ int CMapSegment::Release()
 {
     CSectionLock lock(m_useCountLock);
     return --m_useCount;
+}
+
+int CMapSegment::GetUseCount() const
+{
+    CSectionLock lock(m_useCountLock);
+    return m_useCount;
 }
 
 void CMapSegment::AddGrid()

@@ -13,17 +13,26 @@
 #include <QImage>
 #include <QRect>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
+class CDatabaseObjectCollection;
 class CDigitalMapFeature;
 class CJPEGFile;
 class CSourceMap;
 class QPainter;
 class QPicture;
+
+namespace tarnwick {
+class IFeatureViewport;
+struct TerrainExtent;
+struct TerrainMesh;
+} // namespace tarnwick
 
 class CMapSegment {
 public:
@@ -58,7 +67,8 @@ public:
 
     // Metres above sea level at the ground point by bilinear interpolation of
     // the elevation grid (cells past the edges taken from the nearest edge); 0
-    // without a grid.
+    // without a grid, or while the first load is still reading it (so the 3D
+    // view may ask while a loader runs).
     int GetAltitude(CGroundPoint point) const;
     // The average of the 2 × 2 pixels whose lower left one is column x of the
     // y-th row from the top (y counts from 1), as a COLORREF (red in the low
@@ -68,6 +78,53 @@ public:
     // The use count of 3D scene code; reaching 0 deletes nothing.
     int AddRef();
     int Release();
+    int GetUseCount() const;
+
+    // ---- 3D resources (MapSegment3D.cpp) ----
+    // The texture and the terrain mesh are memory only: whoever draws them
+    // makes its own GL objects, on its context's thread, from these copies.
+    // Marks the segment as drawn on screen (it then gets a texture and a mesh);
+    // once set it stays.
+    void SetForScreen(bool forScreen);
+    bool IsForScreen() const { return m_forScreen.load(); }
+    // Load, then the texture as a copy of the image.
+    void LoadTexture();
+    // Builds the mesh with grid step 2 for a segment drawn on screen; true
+    // when no mesh could be made (no grid, not for screen, or a grid whose
+    // (C - 1) or (R - 1) is odd).
+    bool CreateTerrainMesh();
+    // Copies the image into the texture again (after labels were drawn on the
+    // image); a new texture generation.
+    void UploadTexture();
+    // The image top row first into 4-byte texels without gaps between rows:
+    // blue, green and red into bytes 0, 1 and 2; byte 3 is left alone.
+    void CopyRgbToTexels(uint8_t* texels) const;
+    // Draws the collection's user features (those hidden on screen only with
+    // includeHidden) onto the texture, or onto the image without one, through
+    // the viewport's ground-to-pixel transform; the segment counts as draped.
+    // An empty collection changes nothing.
+    void DrapeUserFeatures(const tarnwick::IFeatureViewport& viewport, CDatabaseObjectCollection* features,
+                           bool includeHidden);
+    // The same, once per load: nothing when the segment is draped already.
+    void DrapeUserFeaturesOnTexture(const tarnwick::IFeatureViewport& viewport, CDatabaseObjectCollection* features,
+                                    bool includeHidden);
+    // Lets a caller draw on the texture (null without one) under its lock;
+    // a new texture generation.
+    void EditTexture(const std::function<void(QImage*)>& edit);
+    // A copy of the texture (Format_RGB32, top row first) and its generation,
+    // which every load, upload and drape increases; a null image without one.
+    QImage GetTexture(uint64_t* generation = nullptr) const;
+    uint64_t GetTextureGeneration() const;
+    // Null until CreateTerrainMesh made one.
+    std::shared_ptr<const tarnwick::TerrainMesh> GetMesh() const;
+    bool HasMesh() const { return GetMesh() != nullptr; }
+    // Missing, or loaded without an image: nothing to drape or draw.
+    bool IsEmpty() const { return m_missing || (m_image.isNull() && !m_picture); }
+    // Where the grid lies (no points without a grid).
+    tarnwick::TerrainExtent GetGridExtent() const;
+    // The image's rows as tightly packed red, green and blue bytes, bottom
+    // row first (the order of OpenGL's texture rows).
+    static std::vector<uint8_t> ToPackedRGB(const QImage& image);
 
     // Elevation grids: a raster segment's block after its image, or the rest of
     // a vector segment's body. int16 C and R, then C × R int16 heights, row 0
@@ -99,6 +156,8 @@ public:
     bool GetDrawOverlay() const { return m_drawOverlay; }
     bool IsDraped() const { return m_draped; }
     void SetDraped(bool draped) { m_draped = draped; }
+    // The elevation grid is complete (read by the first load).
+    bool IsGridReady() const { return m_gridReady.load(std::memory_order_acquire); }
     int GetDetailLevel() const { return m_detailLevel; }
     double GetTop() const { return m_top; }
     double GetLeft() const { return m_left; }
@@ -193,7 +252,7 @@ private:
     bool m_inUse = false;
     QRect m_screenRect;
     CriticalSection m_loadLock;
-    bool m_draped = false;
+    std::atomic<bool> m_draped{false};
     int32_t m_meshStep = 2;
     std::vector<int16_t> m_heights;
     int32_t m_columns = 0;
@@ -204,7 +263,16 @@ private:
     int32_t m_useCount = 0;
     double m_columnSpacing = 0.0;
     double m_rowSpacing = 0.0;
-    CriticalSection m_useCountLock;
+    mutable CriticalSection m_useCountLock;
     int32_t m_detailLevel = 0;
     std::vector<CDigitalMapFeature*> m_labelledFeatures;
+    // Set once the grid's heights are all in place; readers on other threads wait for it.
+    std::atomic<bool> m_gridReady{false};
+    std::atomic<bool> m_forScreen{false};
+    // The texture, its generation and the mesh, under their own lock: the
+    // thread that draws reads them while loaders make them.
+    mutable std::mutex m_textureLock;
+    QImage m_texture;
+    uint64_t m_textureGeneration = 0;
+    std::shared_ptr<const tarnwick::TerrainMesh> m_mesh;
 };

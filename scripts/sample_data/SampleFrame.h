@@ -40,11 +40,11 @@ struct RasterSeriesSpec {
 
 // In "Series.dat" order: the first row is what a first start shows.
 inline constexpr RasterSeriesSpec kRasterSeries[] = {
-    {"NZ sample 1:1,000,000", "NZSample1M", "New Zealand sample map, 250 m a pixel", "Sample/250m", 250, 20000, 34,
+    {"NZ sample 1:1,000,000", "NZSample1M", "New Zealand sample map, 250 m a pixel", "Sample/250m", 250, 20000, 33,
      true, 40000},
     {"NZ sample 1:4,000,000", "NZSample4M", "New Zealand sample map, 1,000 m a pixel", "Sample/1000m", 1000, 100000,
      0, false, 0},
-    {"NZ sample 1:400,000", "NZSample400K", "New Zealand sample map, 100 m a pixel", "Sample/100m", 100, 10000, 14,
+    {"NZ sample 1:400,000", "NZSample400K", "New Zealand sample map, 100 m a pixel", "Sample/100m", 100, 10000, 15,
      true, 0},
 };
 

@@ -1,10 +1,9 @@
 // The overlay steps of the 3D views on a segment of the packed series: vector
-// labels onto a terrain segment's bottom-up picture, user-feature labels onto
-// a printed segment's picture, and user features with their labels draped
-// over a texture.
+// labels onto a terrain segment's picture, user-feature labels onto a printed
+// segment's picture, and user features with their labels draped over a
+// texture.
 #include "render/SegmentOverlay.h"
 
-#include "foundation/DIBSection.h"
 #include "geodata/series/MapSegment.h"
 #include "render/InkMeasures.h"
 #include "render/ProjectedPath.h"
@@ -78,12 +77,10 @@ protected:
         return image;
     }
 
-    static DIBSection WhitePicture()
+    static QImage WhitePicture()
     {
-        DIBSection picture;
-        picture.Create(400, 400, 24);
-        QImage rows(picture.GetBits(), 400, 400, picture.GetRowBytes(), QImage::Format_BGR888);
-        rows.fill(Qt::white);
+        QImage picture(400, 400, QImage::Format_RGB32);
+        picture.fill(Qt::white);
         return picture;
     }
 
@@ -103,11 +100,10 @@ protected:
 
 } // namespace
 
-TEST_F(SegmentOverlay, VectorLabelsGoOntoABottomUpPictureReadingUpright)
+TEST_F(SegmentOverlay, VectorLabelsGoOntoTheSegmentsPictureReadingUpright)
 {
-    DIBSection picture = WhitePicture();
-    DrawLabelsOnTexture(*segment, *segmentView, Ground(), picture);
-    const QImage shown = picture.ToImage().convertToFormat(QImage::Format_RGB32);
+    QImage shown = WhitePicture();
+    DrawLabelsOnTexture(*segment, *segmentView, Ground(), shown);
     // A new layout draws the segment's labels again.
     LayOut();
     const QImage upright = Upright(true);
@@ -116,18 +112,17 @@ TEST_F(SegmentOverlay, VectorLabelsGoOntoABottomUpPictureReadingUpright)
     EXPECT_LE(Differing(shown, upright), ink / 50);
 
     // Only labels meeting the ground rectangle are drawn.
-    DIBSection none = WhitePicture();
+    QImage none = WhitePicture();
     LayOut();
     DrawLabelsOnTexture(*segment, *segmentView, CMapRect{kEast, kNorth, kEast + 100, kNorth - 100, 0}, none);
-    EXPECT_EQ(InkCount(none.ToImage().convertToFormat(QImage::Format_RGB32), kWhite), 0);
+    EXPECT_EQ(InkCount(none, kWhite), 0);
 }
 
 TEST_F(SegmentOverlay, UserFeatureLabelsGoOntoAPrintedSegmentsPicture)
 {
     ASSERT_TRUE(segmentView->GetProjectedPath()->HasFeatureLabels(kKey));
-    DIBSection picture = WhitePicture();
-    DrawLabelsOnImage(*segment, *segmentView, *segmentView, picture);
-    const QImage shown = picture.ToImage().convertToFormat(QImage::Format_RGB32);
+    QImage shown = WhitePicture();
+    DrawLabelsOnImage(*segment, *segmentView, *segmentView, shown);
     const QImage upright = Upright(false);
     const int ink = InkCount(upright, kWhite);
     EXPECT_GT(ink, 100);

@@ -13,7 +13,7 @@
 #include "render/VectorMapViewPort.h"
 #include "support/PackedSeriesWriter.h"
 #include "support/SampleVectorSegment.h"
-#include "support/TableFileWriter.h"
+#include "render/UserFeatureTable.h"
 #include "support/TempFolder.h"
 #include "support/VectorSegmentWriter.h"
 
@@ -154,29 +154,7 @@ protected:
     }
 
     // The "User features" table as the view builds it.
-    void BuildTable()
-    {
-        TableFileWriter writer({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}, {3, "East"},
-                                {3, "North"}});
-        for (CUserFeature* feature : features) {
-            CGeoPath::LatLonBounds bounds;
-            const CGeoPoint root = feature->GetRoot();
-            bounds.minLongitude = bounds.maxLongitude = root.longitude;
-            bounds.minLatitude = bounds.maxLatitude = root.latitude;
-            if (feature->GetType() == uftTrack)
-                bounds = feature->PathRef().GetLatLonBounds();
-            writer.Int(static_cast<int32_t>(feature->GetId()))
-                .Int(bounds.minLongitude)
-                .Int(bounds.maxLatitude)
-                .Int(bounds.maxLongitude)
-                .Int(bounds.minLatitude)
-                .Int(root.longitude)
-                .Int(root.latitude);
-        }
-        const std::string path = temp.File("UserFeatures.dat");
-        ASSERT_TRUE(writer.Save(path));
-        ASSERT_TRUE(table.LoadFromFile(path, nullptr));
-    }
+    void BuildTable() { ASSERT_TRUE(render_test::LoadUserFeatureTable(features, temp.File("UserFeatures.dat"), table)); }
 
     // A viewport at 100 % (or the zoom level) over the view's centre, with the features loaded.
     std::unique_ptr<CVectorMapViewPort> Show(int level = 3, CGroundPoint centre = {kCentreNorth, kCentreEast})

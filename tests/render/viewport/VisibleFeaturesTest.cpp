@@ -9,7 +9,7 @@
 #include "geodata/tables/MemoryTable.h"
 #include "render/BackBufferWindow.h"
 #include "render/QuillonViewPort.h"
-#include "support/TableFileWriter.h"
+#include "render/UserFeatureTable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -58,26 +58,8 @@ protected:
         return feature;
     }
 
-    // The "User features" table as the view builds it: bounds and position in
-    // latitude/longitude units.
-    void BuildTable()
-    {
-        TableFileWriter writer({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}, {3, "East"},
-                                {3, "North"}});
-        for (CUserFeature* feature : rows) {
-            const CGeoPoint root = feature->GetRoot();
-            writer.Int(static_cast<int32_t>(feature->GetId()))
-                .Int(root.longitude)
-                .Int(root.latitude)
-                .Int(root.longitude)
-                .Int(root.latitude)
-                .Int(root.longitude)
-                .Int(root.latitude);
-        }
-        const std::string path = temp.File("UserFeatures.dat");
-        ASSERT_TRUE(writer.Save(path));
-        ASSERT_TRUE(table.LoadFromFile(path, nullptr));
-    }
+    // The "User features" table as the view builds it.
+    void BuildTable() { ASSERT_TRUE(render_test::LoadUserFeatureTable(rows, temp.File("UserFeatures.dat"), table)); }
 
     std::vector<uint32_t> VisibleIds() const
     {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -111,7 +112,10 @@ TEST_F(IslandSeries, RasterSeriesShowsTheIslandItsLakeAndTownWithHeights)
     const double step = segment->GetColumnSpacing();
     const double east = segment->GetLeft() + std::round((kCornerEast - 6000 - segment->GetLeft()) / step) * step;
     const double north = segment->GetBottom() + std::round((kCornerNorth - 6000 - segment->GetBottom()) / step) * step;
-    EXPECT_EQ(segment->GetAltitude({static_cast<int>(north), static_cast<int>(east)}), 2000);
+    // Grid points need not fall on whole metres (14 steps over the segment):
+    // the whole-metre point beside one takes a little of its neighbours.
+    EXPECT_NEAR(segment->GetAltitude({static_cast<int>(std::lround(north)), static_cast<int>(std::lround(east))}),
+                2000, 3);
     EXPECT_EQ(LoadSegment(*series, kCornerEast - 30000, kCornerNorth)->GetAltitude(
                   {static_cast<int>(kCornerNorth), static_cast<int>(kCornerEast - 30000)}),
               0);
