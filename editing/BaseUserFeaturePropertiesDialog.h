@@ -55,6 +55,7 @@ public:
     CUserFeature* GetFeature() const { return m_pFeature; }
     // The window that opened the dialog: options, the feature table and the undo steps.
     void SetHost(tarnwick::IFeatureDialogHost* host) { m_pHost = host; }
+    tarnwick::IFeatureDialogHost* GetHost() const { return m_pHost; }
 
     // Load (run once as the dialog first shows): the feature's values into
     // the controls. Save: reads and checks every field, keeping what they
@@ -100,6 +101,8 @@ protected:
     // The second pass of a save: the values the checks kept go into the
     // feature. A derived dialog writes its own after calling this.
     virtual void WriteFeature();
+    // Shows the coordinates of the start and end points again.
+    void ShowInfo();
     // The limit of the GPS name: the options' track limit for tracks and
     // routes, the point limit for every other type.
     int GpsNameLimit() const;
@@ -122,7 +125,6 @@ private:
     void ReadFeatureValues();
     void ShowValues();
     void ShowPhotos();
-    void ShowInfo();
     bool CheckFields(Values& checked);
     void OnNameChanged(const QString& text);
     void OnShortNameChanged(const QString& text);

@@ -115,8 +115,8 @@ void CFullImportDialog::RegisterCommands()
     OnUpdateCommand(kSelectAll, [](CommandUpdate& update) { update.Enable(true); });
     OnCommand(kSelectNew, [this] { OnSelectNew(); });
     OnUpdateCommand(kSelectNew, [](CommandUpdate& update) { update.Enable(true); });
-    // Properties (174) has no handler until a property dialog can show the
-    // stored feature; the menu shows it disabled.
+    OnCommand(kProperties, [this] { OnProperties(); });
+    OnUpdateCommand(kProperties, [this](CommandUpdate& update) { update.Enable(SelectedCount() == 1); });
 }
 
 CListCtrlX* CFullImportDialog::GetList() const
@@ -422,6 +422,23 @@ void CFullImportDialog::OnGoTo()
         return;
     }
     m_pHost->GoToPosition(root.north, root.east);
+}
+
+void CFullImportDialog::OnProperties()
+{
+    const std::vector<int> rows = GetSelectedRows();
+    if (rows.size() != 1 || !m_pHost)
+        return;
+    // The stored feature is edited, never the candidate.
+    CUserFeature* stored = FindMatch(*RowAt(rows.front())->Candidate());
+    if (!stored)
+        return;
+    Row* row = RowAt(rows.front());
+    m_pHost->ShowFeatureProperties(*stored, this);
+    stored->Release();
+    RefreshRows();
+    SelectRows(rows);
+    GetList()->scrollToItem(row);
 }
 
 std::unique_ptr<QMenu> CFullImportDialog::CreateContextMenu()

@@ -70,8 +70,35 @@ TEST(DialogPrompts, NumberFieldsAreFiniteNumbersInCForm)
         EXPECT_EQ(tarnwick::ParseNumberField(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(DialogPrompts, UnsignedFieldsAreDecimalNumbersWithin32BitsWithoutASign)
+{
+    struct Case {
+        const char* text;
+        std::optional<uint32_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0u},
+        {" 1000\t", 1000u},
+        {"+2", 2u},
+        {"4294967295", 4294967295u},
+        {"4294967296", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"-1", std::nullopt},
+        {"-0", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"x", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tarnwick::ParseUnsignedField(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(DialogPrompts, PromptTextsNameTheirLimits)
 {
+    EXPECT_EQ(tarnwick::PositiveIntegerPrompt(), "Enter a positive integer.");
+    EXPECT_EQ(tarnwick::IntegerRangePrompt(0, 4294967295u), "Enter an integer between 0 and 4294967295.");
     EXPECT_EQ(tarnwick::NumberPrompt(), "Enter a number.");
     EXPECT_EQ(tarnwick::IntegerPrompt(), "Enter an integer.");
     EXPECT_EQ(tarnwick::IntegerRangePrompt(30, 500), "Enter an integer between 30 and 500.");
@@ -153,6 +180,38 @@ TEST_F(PromptWindow, RangeChecksComeAfterTheIntegerCheck)
         } else {
             EXPECT_EQ(boxes.Count(), before) << c.text;
             EXPECT_EQ(QApplication::focusWidget(), first);
+        }
+    }
+}
+
+TEST_F(PromptWindow, UnsignedChecksAskForAPositiveIntegerBeforeTheRange)
+{
+    struct Case {
+        const char* text;
+        std::optional<uint32_t> value;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"2", 2u, nullptr},
+        {"1000", 1000u, nullptr},
+        {"1", std::nullopt, "Enter an integer between 2 and 1000."},
+        {"1001", std::nullopt, "Enter an integer between 2 and 1000."},
+        {"4294967295", std::nullopt, "Enter an integer between 2 and 1000."},
+        {"-1", std::nullopt, "Enter a positive integer."},
+        {"4294967296", std::nullopt, "Enter a positive integer."},
+        {"x", std::nullopt, "Enter a positive integer."},
+    };
+    for (const Case& c : cases) {
+        first->setFocus();
+        second->setText(c.text);
+        const size_t before = boxes.Count();
+        EXPECT_EQ(tarnwick::CheckUnsignedField(second, 2, 1000), c.value) << c.text;
+        if (c.prompt) {
+            ASSERT_EQ(boxes.Count(), before + 1) << c.text;
+            EXPECT_EQ(boxes.Requests().back().text, c.prompt);
+            EXPECT_EQ(QApplication::focusWidget(), second);
+        } else {
+            EXPECT_EQ(boxes.Count(), before) << c.text;
         }
     }
 }

@@ -911,7 +911,8 @@ TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
 {
     FeatureRef track(MakeTrack("T", Line({5456000, 1743000}, 5, 100)));
     FeatureRef point(MakePoint("P", {5455000, 1743000}));
-    Start({track.get(), point.get()});
+    FeatureRef route(MakeNavRoute("R", {point.get()}));
+    Start({track.get(), point.get(), route.get()});
     CQuillonView& view = View();
     auto enabled = [&](int id) {
         QAction action;
@@ -927,9 +928,9 @@ TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
     } cases[] = {
         {31807, false, true, true},  {31972, true, true, true},    {31847, false, false, true},
         {32034, false, false, true}, {31872, true, true, true},    {117, true, true, true},
-        {111, true, true, true},     {31984, true, true, true},    {31830, false, false, false},
-        {31825, false, false, false}, {31824, false, false, false}, {31912, false, false, false},
-        {31864, false, false, false},
+        {111, true, true, true},     {31984, true, true, true},    {31830, false, true, true},
+        {31825, true, true, true},   {31824, true, true, true},    {31912, false, false, true},
+        {31864, true, true, true},
     };
     for (const Case& c : cases) {
         view.SetContextFeature(0);
@@ -939,10 +940,13 @@ TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
         view.SetContextFeature(track->GetId());
         EXPECT_EQ(enabled(c.command), c.path) << c.command;
     }
+    // A navigation route's window is not built yet.
+    view.SetContextFeature(route->GetId());
+    EXPECT_FALSE(enabled(31830));
     // The joining commands wait while the management window is open.
     QWidget window;
     world.Access().ManageFeaturesWindow() = &window;
-    EXPECT_FALSE(enabled(31872) || enabled(117) || enabled(111));
+    EXPECT_FALSE(enabled(31872) || enabled(117) || enabled(111) || enabled(31864));
     EXPECT_TRUE(enabled(31847));
     world.Access().ManageFeaturesWindow() = nullptr;
 }
