@@ -2,6 +2,7 @@
 
 #include "ui_BulkUserFeaturesProperties.h"
 
+#include "editing/DialogText.h"
 #include "editing/FeatureDialogHost.h"
 #include "editing/FeatureGroupLists.h"
 #include "editing/FeatureTypeLists.h"
@@ -17,6 +18,9 @@
 #include "geodata/features/UserFeatureTypes.h"
 #include "platform/MessageBox.h"
 
+using tarnwick::FromQString;
+using tarnwick::ToQString;
+
 namespace {
 
 using tarnwick::kDontChangeText;
@@ -25,10 +29,6 @@ using tarnwick::kDontChangeValue;
 // The bulk dialog offers the colours "Black" to "Cyan", not "White" and "Transparent".
 constexpr int kOfferedGpsColours = 15;
 
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
 
 const QString& DontChange()
 {
@@ -120,7 +120,7 @@ bool CBulkUserFeaturesPropertiesDialog::UpdateData(bool saveAndValidate)
             CheckOptionalInteger(m_ui->proximityEdit, 0, CUserFeaturePropertiesDialog::kMaxProximity);
         if (!proximity)
             return false;
-        const CStringX symbol(m_ui->symbolCombo->currentText().toStdString());
+        const CStringX symbol = tarnwick::FromQString(m_ui->symbolCombo->currentText());
         if (symbol != kDontChangeText && !symbol.IsNumeric(false, false)) {
             tarnwick::ShowMessageBox("Numeric value required", "Error", tarnwick::MessageButtons::Ok,
                                      tarnwick::MessageIcon::Error);
@@ -136,8 +136,8 @@ bool CBulkUserFeaturesPropertiesDialog::UpdateData(bool saveAndValidate)
         changes.pitch = fly->pitch;
         changes.clearance = fly->clearance;
         changes.speed = fly->speed;
-        changes.group1 = CStringX(m_ui->group1Combo->currentText().toStdString());
-        changes.group2 = CStringX(m_ui->group2Combo->currentText().toStdString());
+        changes.group1 = FromQString(m_ui->group1Combo->currentText());
+        changes.group2 = FromQString(m_ui->group2Combo->currentText());
         changes.type = tarnwick::SelectedEntryValue(*m_ui->typeCombo, kDontChangeValue);
         changes.dontShowName = FlagOf(*m_ui->dontShowNameCheck);
         changes.hideOnPrintout = FlagOf(*m_ui->hideOnPrintoutCheck);

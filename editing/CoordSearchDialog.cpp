@@ -2,6 +2,7 @@
 
 #include "ui_CoordSearchDialog.h"
 
+#include "editing/DialogText.h"
 #include "editing/FeatureDialogHost.h"
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
@@ -12,12 +13,9 @@
 #include "geodata/series/SourceMap.h"
 #include "platform/MessageBox.h"
 
-namespace {
+using tarnwick::ToQString;
 
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
+namespace {
 
 // Where a name goes in a list kept sorted as the user reads it, after the
 // entries equal to it.

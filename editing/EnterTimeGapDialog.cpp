@@ -5,8 +5,9 @@
 #include "foundation/ByteStream.h"
 #include "foundation/DialogPrompts.h"
 #include "foundation/ParameterStreamer.h"
-#include "foundation/StringX.h"
 #include "foundation/WinAppX.h"
+
+#include <charconv>
 
 CEnterTimeGapDialog::CEnterTimeGapDialog(QWidget* parent)
     : CDialogFX(kTemplate, parent), m_ui(std::make_unique<Ui::EnterTimeGapDialog>())
@@ -29,8 +30,10 @@ bool CEnterTimeGapDialog::UpdateData(bool saveAndValidate)
             const CParameterStreamer block(stream, CParameterStreamer::modeRead);
             m_dTimeGap = block.GetDouble("TimeGap");
         }
-        const CStringX shown = CStringX::GeneralForm(m_dTimeGap, 15);
-        m_ui->gapEdit->setText(QString::fromUtf8(shown.c_str()));
+        // Up to 15 significant digits, in C's form whatever the locale.
+        char shown[32];
+        const auto end = std::to_chars(shown, shown + sizeof shown, m_dTimeGap, std::chars_format::general, 15).ptr;
+        m_ui->gapEdit->setText(QString::fromLatin1(shown, static_cast<qsizetype>(end - shown)));
         return true;
     }
     const std::optional<double> gap = tarnwick::CheckNumberField(m_ui->gapEdit);

@@ -1,5 +1,6 @@
 #include "editing/FeatureTypeLists.h"
 
+#include "editing/DialogText.h"
 #include "foundation/NameCodeVector.h"
 #include "geodata/features/UserFeatureTypes.h"
 
@@ -7,14 +8,6 @@
 #include <algorithm>
 
 namespace tarnwick {
-namespace {
-
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 void FillTypeCombo(QComboBox& combo, const CNameCodeVector& types)
 {

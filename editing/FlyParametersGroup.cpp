@@ -2,20 +2,16 @@
 
 #include "ui_FlyParametersGroup.h"
 
+#include "editing/DialogText.h"
 #include "platform/MessageBox.h"
 
 namespace tarnwick {
 namespace {
 
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
-
 // The field's value, emptyValue for an empty one; after the message, nothing.
 std::optional<int32_t> CheckField(QLineEdit* edit, FlyParametersGroup::Bounds bounds, int32_t emptyValue)
 {
-    const CStringX text(edit->text().toStdString());
+    const CStringX text = FromQString(edit->text());
     // Digits only: a sign or a decimal point is refused with the range message.
     if (text.IsNumeric(false, false)) {
         const int32_t value = text.empty() ? 0 : text.ToInt();

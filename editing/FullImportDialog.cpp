@@ -2,6 +2,7 @@
 
 #include "ui_FullImportDialog.h"
 
+#include "editing/DialogText.h"
 #include "editing/ImportHost.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ListCtrlX.h"
@@ -25,6 +26,9 @@
 
 using namespace tarnwick;
 
+using tarnwick::FromQString;
+using tarnwick::ToQString;
+
 namespace {
 
 constexpr const char* kListRecord = "LVFullImport";
@@ -41,10 +45,6 @@ constexpr ColumnSpec kColumns[CFullImportDialog::kColumnCount] = {
     {"East", 80, true},   {"North", 80, true},  {"Dist(km)", 60, true},
 };
 
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
 
 CUserFeature* AsFeature(CDatabaseObject* object)
 {
@@ -71,7 +71,7 @@ public:
             m_candidate->Release();
         m_candidate = nullptr;
     }
-    CStringX ShownName() const { return CStringX(text(colName).toStdString()); }
+    CStringX ShownName() const { return FromQString(text(colName)); }
 
 private:
     CUserFeature* m_candidate;
@@ -129,8 +129,8 @@ CListCtrlX* CFullImportDialog::GetList() const
 bool CFullImportDialog::UpdateData(bool saveAndValidate)
 {
     if (saveAndValidate) {
-        m_strGroup1 = CStringX(m_ui->group1Combo->currentText().toStdString());
-        m_strGroup2 = CStringX(m_ui->group2Combo->currentText().toStdString());
+        m_strGroup1 = FromQString(m_ui->group1Combo->currentText());
+        m_strGroup2 = FromQString(m_ui->group2Combo->currentText());
         return true;
     }
     if (!m_bInitialised) {
@@ -301,7 +301,7 @@ CUserFeature* CFullImportDialog::GetRowCandidate(int row) const
 CStringX CFullImportDialog::GetRowText(int row, int column) const
 {
     Row* item = RowAt(row);
-    return item ? CStringX(item->text(column).toStdString()) : CStringX();
+    return item ? FromQString(item->text(column)) : CStringX();
 }
 
 std::vector<int> CFullImportDialog::GetSelectedRows() const

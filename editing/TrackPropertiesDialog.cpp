@@ -3,6 +3,7 @@
 #include "ui_BaseUserFeatureProperties.h"
 #include "ui_TrackProperties.h"
 
+#include "editing/DialogText.h"
 #include "editing/FeatureTypeLists.h"
 #include "editing/GpsColourCombo.h"
 #include "foundation/NameCodeVector.h"
@@ -12,14 +13,8 @@
 
 #include <algorithm>
 
-namespace {
-
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+using tarnwick::FromQString;
+using tarnwick::ToQString;
 
 CTrackPropertiesDialog::CTrackPropertiesDialog(QWidget* parent)
     : CBaseUserFeaturePropertiesDialog(kTrackTemplate, parent), m_form(std::make_unique<Ui::TrackProperties>())
@@ -47,7 +42,7 @@ bool CTrackPropertiesDialog::UpdateData(bool saveAndValidate)
         if (!fly)
             return false;
         checked.fly = *fly;
-        checked.lineStyle = CStringX(m_form->lineStyleCombo->currentText().toStdString());
+        checked.lineStyle = FromQString(m_form->lineStyleCombo->currentText());
         checked.type = GetSelectedType();
         checked.gpsColour = GetGpsColour();
         m_checkedTrack = checked;

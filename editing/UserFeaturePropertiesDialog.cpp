@@ -4,6 +4,7 @@
 #include "ui_UserFeatureProperties.h"
 
 #include "editing/CoordSearchDialog.h"
+#include "editing/DialogText.h"
 #include "editing/FeatureDialogHost.h"
 #include "editing/FeatureTypeLists.h"
 #include "editing/SymbolPreviewLink.h"
@@ -19,12 +20,10 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+using tarnwick::FromQString;
+using tarnwick::ToQString;
 
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
+namespace {
 
 // Half away from zero, both ways: an altitude shown and saved untouched comes back as it was.
 int32_t RoundToInt32(double value)
@@ -81,7 +80,7 @@ bool CUserFeaturePropertiesDialog::UpdateData(bool saveAndValidate)
             return false;
         checked.altitude = *altitude;
         checked.presentPoint = m_form->presentPointCheck->isChecked();
-        checked.symbolText = CStringX(m_form->symbolCombo->currentText().toStdString());
+        checked.symbolText = FromQString(m_form->symbolCombo->currentText());
         if (!CheckSymbolText(checked.symbolText))
             return false;
         checked.type = GetSelectedType();

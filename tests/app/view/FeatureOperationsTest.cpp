@@ -64,25 +64,6 @@ private:
     MessageBoxHook m_previous;
 };
 
-// Everything an operation must leave as it was when it fails or is declined.
-struct ViewState {
-    std::map<uint32_t, std::string> records;
-    std::map<uint32_t, std::vector<std::string>> rows;
-    std::vector<uint32_t> numbers;
-    std::vector<std::string> undo;
-    std::vector<std::string> redo;
-    uint32_t context = 0;
-    bool operator==(const ViewState&) const = default;
-};
-
-std::vector<std::string> StepNames(CUndoStack& stack)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < stack.GetCount(); ++i)
-        names.push_back(std::to_string(stack.GetAt(i)->GetKind()) + ":" + std::string(stack.GetAt(i)->GetDescription()));
-    return names;
-}
-
 std::vector<CGroundPoint> Line(CGroundPoint from, int count, int stepEast, int stepNorth = 0)
 {
     std::vector<CGroundPoint> points;
@@ -125,84 +106,8 @@ void WriteNewFeatureRecord(const std::string& group1, const std::string& group2,
     CWinAppX::WriteSettingsBlob("NewUserFeatureData", stream);
 }
 
-class FeatureOperations : public ::testing::Test {
+class FeatureOperations : public FeatureEditTest {
 protected:
-    void Start(const std::vector<CUserFeature*>& stored = {})
-    {
-        ASSERT_TRUE(StartWithStoredFeatures(world, stored, path));
-    }
-    CQuillonView& View() { return world.View(); }
-    CQuillonDoc& Document() { return *world.App().GetDocument(); }
-    sqlite3* Connection() { return Document().GetDatabaseManager()->GetEngine()->GetDatabase()->GetConnection(); }
-    void Sql(const std::string& sql)
-    {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(Connection(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    }
-    int64_t SqlNumber(const std::string& sql)
-    {
-        sqlite3_stmt* statement = nullptr;
-        int64_t value = -1;
-        if (sqlite3_prepare_v2(Connection(), sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        return value;
-    }
-    CUserFeature* Live(uint32_t id)
-    {
-        return dynamic_cast<CUserFeature*>(Document().GetObject(&CUserFeature::ClassInfo, id));
-    }
-    // The live feature (cached while the test holds it) of a stored one.
-    CUserFeature* Hold(uint32_t id)
-    {
-        CUserFeature* feature = Live(id);
-        held.emplace_back(feature);
-        return feature;
-    }
-    ViewState Capture()
-    {
-        ViewState state;
-        state.records = StoredRecords(path);
-        const CMemoryTable& table = View().GetUserFeaturesTable();
-        const int idColumn = table.GetColumnIndex("Id");
-        for (int row = 0; row < table.GetRowCount(); ++row) {
-            const auto id = static_cast<uint32_t>(table.GetInt(row, idColumn));
-            EXPECT_EQ(View().FindFeatureRow(id), row) << "the id index of " << id;
-            state.rows[id] = RowTexts(table, id);
-        }
-        state.numbers = View().GetUsedNumbers();
-        state.undo = StepNames(View().GetUndoStack());
-        state.redo = StepNames(View().GetRedoStack());
-        state.context = View().GetContextFeature() ? View().GetContextFeature()->GetId() : 0;
-        return state;
-    }
-    // Each live feature reads as the file holds it: no stale cache entry.
-    void ExpectCacheMatchesFile()
-    {
-        for (const auto& [id, bytes] : StoredRecords(path)) {
-            FeatureRef live(Live(id));
-            ASSERT_NE(live.get(), nullptr) << id;
-            EXPECT_EQ(RecordOf(*live.get()), bytes) << "feature " << id;
-        }
-    }
-    // After the operation: Undo gives the state before back, Redo the state after.
-    void ExpectUndoRedo(const ViewState& before)
-    {
-        const ViewState after = Capture();
-        View().OnUndo();
-        ViewState undone = Capture();
-        EXPECT_EQ(undone.records, before.records);
-        EXPECT_EQ(undone.rows, before.rows);
-        EXPECT_EQ(undone.undo, before.undo);
-        ExpectCacheMatchesFile();
-        View().OnRedo();
-        ViewState redone = Capture();
-        EXPECT_EQ(redone.records, after.records);
-        EXPECT_EQ(redone.rows, after.rows);
-        EXPECT_EQ(redone.undo, after.undo);
-        ExpectCacheMatchesFile();
-    }
     // Answered No, the command asks the one question and changes nothing.
     void ExpectNoChangesNothing(const std::function<void()>& command, const std::string& question,
                                 const char* caption)
@@ -224,9 +129,6 @@ protected:
         return 0;
     }
 
-    ViewWorld world;
-    std::string path;
-    std::list<FeatureRef> held;
 };
 
 } // namespace
