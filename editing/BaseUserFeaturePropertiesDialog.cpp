@@ -83,9 +83,11 @@ void CBaseUserFeaturePropertiesDialog::SetFeature(CUserFeature* feature)
     m_pFeature = feature;
 }
 
-QWidget* CBaseUserFeaturePropertiesDialog::GetDerivedArea() const
+QWidget* CBaseUserFeaturePropertiesDialog::AddDerivedForm()
 {
-    return m_ui->derivedArea;
+    auto* form = new QWidget(m_ui->derivedArea);
+    m_ui->derivedArea->layout()->addWidget(form);
+    return form;
 }
 
 const CQuillonOptions& CBaseUserFeaturePropertiesDialog::Options() const

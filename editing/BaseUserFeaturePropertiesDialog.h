@@ -108,8 +108,9 @@ protected:
     int GpsNameLimit() const;
     const CQuillonOptions& Options() const;
     Ui::BaseUserFeatureProperties& Form() { return *m_ui; }
-    // Where a derived dialog puts its own controls.
-    QWidget* GetDerivedArea() const;
+    // A new widget in the area where a derived dialog puts its own controls,
+    // for the derived dialog's form.
+    QWidget* AddDerivedForm();
 
     // The points whose coordinates the dialog shows; a derived dialog sets them before loading.
     CGeoPoint m_StartPoint;

@@ -20,9 +20,7 @@ CTrackPropertiesDialog::CTrackPropertiesDialog(QWidget* parent)
     : CBaseUserFeaturePropertiesDialog(kTrackTemplate, parent), m_form(std::make_unique<Ui::TrackProperties>())
 {
     setWindowTitle(tr("Edit track user feature"));
-    auto* area = new QWidget(GetDerivedArea());
-    m_form->setupUi(area);
-    GetDerivedArea()->layout()->addWidget(area);
+    m_form->setupUi(AddDerivedForm());
     tarnwick::FillLineStyleCombo(*m_form->lineStyleCombo);
     setTabOrder(Form().urlEdit, m_form->typeCombo);
     setTabOrder(m_form->reverseButton, m_form->flyGroup->PitchEdit());

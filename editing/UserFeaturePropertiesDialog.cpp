@@ -37,9 +37,7 @@ int32_t RoundToInt32(double value)
 CUserFeaturePropertiesDialog::CUserFeaturePropertiesDialog(QWidget* parent)
     : CBaseUserFeaturePropertiesDialog(kPointTemplate, parent), m_form(std::make_unique<Ui::UserFeatureProperties>())
 {
-    auto* area = new QWidget(GetDerivedArea());
-    m_form->setupUi(area);
-    GetDerivedArea()->layout()->addWidget(area);
+    m_form->setupUi(AddDerivedForm());
     setTabOrder(Form().urlEdit, m_form->typeCombo);
     setTabOrder(m_form->positionButton, Form().textColourButton);
     tarnwick::KeepSymbolPreviewInStep(*m_form->symbolCombo, *m_form->symbolPreview);

@@ -342,6 +342,8 @@ public:
     // The map position of the last right click (the view's centre until one).
     CGroundPoint GetContextPoint() const;
     void SetContextPoint(CGroundPoint point) { m_ptContext = point; }
+    // The same as a point of the current series' grid; false without a map or off its grid.
+    bool GetContextPosition(CGeoPoint& position) const;
     // Keeps the query's rows of "User features" within range km of the
     // centre (a point of the current series' grid); nothing for a range below 1.
     void SelectFeaturesInRange(CQuery& query, const CGeoPoint& centre, int rangeKm);

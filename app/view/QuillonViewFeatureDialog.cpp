@@ -107,10 +107,8 @@ void CQuillonView::OnProperties()
 
 void CQuillonView::OnNewPointFeature()
 {
-    const CSourceMap* series = GetCurrentSourceMap();
-    const CGroundPoint at = GetContextPoint();
     CGeoPoint position;
-    if (!series || !position.SetFromGrid(at.east, at.north, 0, 0, series->GetCoordinateSystem()))
+    if (!GetContextPosition(position))
         return;
     if (const uint32_t id = NewFeatureAt(position, uftPlace))
         RedisplayFeatureById(id);
@@ -118,10 +116,8 @@ void CQuillonView::OnNewPointFeature()
 
 void CQuillonView::OnNewTrackInDrawMode()
 {
-    const CSourceMap* series = GetCurrentSourceMap();
-    const CGroundPoint at = GetContextPoint();
     CGeoPoint position;
-    if (!series || !position.SetFromGrid(at.east, at.north, 0, 0, series->GetCoordinateSystem()))
+    if (!GetContextPosition(position))
         return;
     // Its step is on the stack before drawing begins, as for New/Track.
     const uint32_t id = NewFeatureAt(position, uftRoute);

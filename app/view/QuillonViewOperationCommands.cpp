@@ -133,12 +133,8 @@ void CQuillonView::OnDeleteFeature()
 
 void CQuillonView::OnNewTrack()
 {
-    const CSourceMap* series = GetCurrentSourceMap();
-    if (!series || !IsMapReady())
-        return;
-    const CGroundPoint at = GetContextPoint();
     CGeoPoint position;
-    if (!position.SetFromGrid(at.east, at.north, 0, 0, series->GetCoordinateSystem()))
+    if (!IsMapReady() || !GetContextPosition(position))
         return;
     CUserFeature* track = NewTrackAt(position);
     HeldSelection held = HoldSelection();

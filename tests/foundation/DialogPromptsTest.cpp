@@ -122,6 +122,32 @@ protected:
         first->setFocus();
     }
 
+    template <typename T> struct CheckCase {
+        const char* text;
+        std::optional<T> value;
+        const char* prompt; // null: accepted
+    };
+    // Each text in the second field, checked while the first has the focus:
+    // accepted without a word, or refused with the prompt and the focus moved.
+    template <typename T, size_t N, typename Check>
+    void ExpectChecks(const CheckCase<T> (&cases)[N], Check check)
+    {
+        for (const CheckCase<T>& c : cases) {
+            first->setFocus();
+            second->setText(c.text);
+            const size_t before = boxes.Count();
+            EXPECT_EQ(check(second), c.value) << c.text;
+            if (c.prompt) {
+                ASSERT_EQ(boxes.Count(), before + 1) << c.text;
+                EXPECT_EQ(boxes.Requests().back().text, c.prompt);
+                EXPECT_EQ(QApplication::focusWidget(), second);
+            } else {
+                EXPECT_EQ(boxes.Count(), before) << c.text;
+                EXPECT_EQ(QApplication::focusWidget(), first);
+            }
+        }
+    }
+
     QWidget window;
     QLineEdit* first = nullptr;
     QLineEdit* second = nullptr;
@@ -154,12 +180,7 @@ TEST_F(PromptWindow, ANumberCheckPromptsAndKeepsTheFocusOnTheField)
 
 TEST_F(PromptWindow, RangeChecksComeAfterTheIntegerCheck)
 {
-    struct Case {
-        const char* text;
-        std::optional<int32_t> value;
-        const char* prompt;
-    };
-    const Case cases[] = {
+    const CheckCase<int32_t> cases[] = {
         {"30", 30, nullptr},
         {"500", 500, nullptr},
         {"29", std::nullopt, "Enter an integer between 30 and 500."},
@@ -168,30 +189,12 @@ TEST_F(PromptWindow, RangeChecksComeAfterTheIntegerCheck)
         {"", std::nullopt, "Enter an integer."},
         {"9999999999", std::nullopt, "Enter an integer."},
     };
-    for (const Case& c : cases) {
-        first->setFocus();
-        second->setText(c.text);
-        const size_t before = boxes.Count();
-        EXPECT_EQ(tarnwick::CheckIntegerField(second, 30, 500), c.value) << c.text;
-        if (c.prompt) {
-            ASSERT_EQ(boxes.Count(), before + 1) << c.text;
-            EXPECT_EQ(boxes.Requests().back().text, c.prompt);
-            EXPECT_EQ(QApplication::focusWidget(), second);
-        } else {
-            EXPECT_EQ(boxes.Count(), before) << c.text;
-            EXPECT_EQ(QApplication::focusWidget(), first);
-        }
-    }
+    ExpectChecks(cases, [](QLineEdit* edit) { return tarnwick::CheckIntegerField(edit, 30, 500); });
 }
 
 TEST_F(PromptWindow, UnsignedChecksAskForAPositiveIntegerBeforeTheRange)
 {
-    struct Case {
-        const char* text;
-        std::optional<uint32_t> value;
-        const char* prompt;
-    };
-    const Case cases[] = {
+    const CheckCase<uint32_t> cases[] = {
         {"2", 2u, nullptr},
         {"1000", 1000u, nullptr},
         {"1", std::nullopt, "Enter an integer between 2 and 1000."},
@@ -201,19 +204,7 @@ TEST_F(PromptWindow, UnsignedChecksAskForAPositiveIntegerBeforeTheRange)
         {"4294967296", std::nullopt, "Enter a positive integer."},
         {"x", std::nullopt, "Enter a positive integer."},
     };
-    for (const Case& c : cases) {
-        first->setFocus();
-        second->setText(c.text);
-        const size_t before = boxes.Count();
-        EXPECT_EQ(tarnwick::CheckUnsignedField(second, 2, 1000), c.value) << c.text;
-        if (c.prompt) {
-            ASSERT_EQ(boxes.Count(), before + 1) << c.text;
-            EXPECT_EQ(boxes.Requests().back().text, c.prompt);
-            EXPECT_EQ(QApplication::focusWidget(), second);
-        } else {
-            EXPECT_EQ(boxes.Count(), before) << c.text;
-        }
-    }
+    ExpectChecks(cases, [](QLineEdit* edit) { return tarnwick::CheckUnsignedField(edit, 2, 1000); });
 }
 
 TEST_F(PromptWindow, LengthChecksCountCharactersNotBytes)

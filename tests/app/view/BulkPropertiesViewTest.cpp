@@ -28,11 +28,6 @@ namespace {
 
 using Dialog = CBulkUserFeaturesPropertiesDialog;
 
-QLineEdit* Edit(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<QLineEdit*>(name);
-}
-
 // The record the feature stored before would have with the change made.
 std::string Expected(const std::string& before, const std::function<void(CUserFeature&)>& change)
 {

@@ -3,6 +3,7 @@
 // command whose modal dialog a script answers once it is up.
 #pragma once
 
+#include "app/view/QuillonView.h"
 #include "support/ModalDialogAnswerer.h"
 
 #include <QAbstractItemView>
@@ -45,6 +46,16 @@ inline bool ChooseEntry(QComboBox* combo, const QString& text)
     return combo->currentIndex() == index;
 }
 
+inline QLineEdit* Edit(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QLineEdit*>(name);
+}
+
+inline QComboBox* Combo(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QComboBox*>(name);
+}
+
 inline void ClickButton(QWidget* dialog, const char* name)
 {
     QPushButton* button = dialog->findChild<QPushButton*>(name);
@@ -65,6 +76,21 @@ template <typename Dialog> void WithDialog(const std::function<void()>& open, co
     });
     open();
     EXPECT_TRUE(answered) << "the dialog never came up";
+}
+
+// The view's command, which opens a modal dialog of the kind.
+template <typename Dialog>
+void RunCommandDialog(CQuillonView& view, int command, const std::function<void(Dialog*)>& answer)
+{
+    WithDialog<Dialog>([&] { ASSERT_TRUE(view.RunCommand(command)); }, answer);
+}
+
+// Properties (31830) on the stored feature, made the context feature.
+template <typename Dialog>
+void RunProperties(CQuillonView& view, uint32_t id, const std::function<void(Dialog*)>& answer)
+{
+    view.SetContextFeature(id);
+    RunCommandDialog<Dialog>(view, 31830, answer);
 }
 
 } // namespace featuretest

@@ -120,6 +120,33 @@ std::string RecordOf(const CUserFeature& feature)
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
 }
 
+std::vector<CGroundPoint> Line(CGroundPoint from, int count, int stepEast, int stepNorth)
+{
+    std::vector<CGroundPoint> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back({from.north + i * stepNorth, from.east + i * stepEast});
+    return points;
+}
+
+CUserFeature* TimedTrack(const std::string& name)
+{
+    CUserFeature* track = MakeTrack(name, Line({5456000, 1743000}, 40, 50));
+    CGeoPath& path = track->GetPath();
+    for (int i = 0; i < path.GetCount(); ++i)
+        path.GetAt(i).time = 45000.0 + i / 1440.0 + (i >= 15 ? 0.125 : 0) + (i >= 30 ? 0.125 : 0);
+    return track;
+}
+
+std::vector<CGroundPoint> GridOf(const CUserFeature& feature)
+{
+    std::vector<CGroundPoint> points;
+    CGeoPath path = feature.PathRef();
+    path.SetGridKind(csNZTM);
+    for (const CGeoPoint& point : path.GetPoints())
+        points.push_back({point.north, point.east});
+    return points;
+}
+
 std::vector<std::string> RowTexts(const CMemoryTable& table, uint32_t id)
 {
     const int idColumn = table.GetColumnIndex("Id");

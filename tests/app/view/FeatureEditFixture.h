@@ -45,6 +45,15 @@ std::map<uint32_t, std::string> StoredRecords(const std::string& path);
 // The record bytes the feature is stored as.
 std::string RecordOf(const CUserFeature& feature);
 
+// count ground places from the first, each step metres east and north of the last.
+std::vector<CGroundPoint> Line(CGroundPoint from, int count, int stepEast, int stepNorth = 0);
+// A track 1950 m long heading east (a reference held, id 0), with a minute
+// between points and two three-hour gaps (before points 15 and 30).
+CUserFeature* TimedTrack(const std::string& name);
+
+// The path's points in the NZTM grid.
+std::vector<CGroundPoint> GridOf(const CUserFeature& feature);
+
 // The row cells of the "User features" table for the id, as text; empty when
 // it has no row.
 std::vector<std::string> RowTexts(const CMemoryTable& table, uint32_t id);

@@ -64,35 +64,6 @@ private:
     MessageBoxHook m_previous;
 };
 
-std::vector<CGroundPoint> Line(CGroundPoint from, int count, int stepEast, int stepNorth = 0)
-{
-    std::vector<CGroundPoint> points;
-    for (int i = 0; i < count; ++i)
-        points.push_back({from.north + i * stepNorth, from.east + i * stepEast});
-    return points;
-}
-
-std::vector<CGroundPoint> GridOf(const CUserFeature& feature)
-{
-    std::vector<CGroundPoint> points;
-    CGeoPath path = feature.PathRef();
-    path.SetGridKind(csNZTM);
-    for (const CGeoPoint& point : path.GetPoints())
-        points.push_back({point.north, point.east});
-    return points;
-}
-
-// A track 1950 m long heading east, with a minute between points and two
-// three-hour gaps (before points 15 and 30).
-CUserFeature* TimedTrack(const std::string& name)
-{
-    CUserFeature* track = MakeTrack(name, Line({5456000, 1743000}, 40, 50));
-    CGeoPath& path = track->GetPath();
-    for (int i = 0; i < path.GetCount(); ++i)
-        path.GetAt(i).time = 45000.0 + i / 1440.0 + (i >= 15 ? 0.125 : 0) + (i >= 30 ? 0.125 : 0);
-    return track;
-}
-
 // The groups and symbol last chosen for a new feature, as the property dialogs keep them.
 void WriteNewFeatureRecord(const std::string& group1, const std::string& group2, const std::string& symbol)
 {
@@ -845,6 +816,7 @@ TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
     // A navigation route's window is not built yet.
     view.SetContextFeature(route->GetId());
     EXPECT_FALSE(enabled(31830));
+    view.SetContextFeature(track->GetId());
     // The joining commands wait while the management window is open.
     QWidget window;
     world.Access().ManageFeaturesWindow() = &window;

@@ -35,14 +35,6 @@ namespace {
 
 using Dialog = CBaseUserFeaturePropertiesDialog;
 
-QLineEdit* Edit(Dialog* dialog, const char* name)
-{
-    return dialog->findChild<QLineEdit*>(name);
-}
-QComboBox* Combo(Dialog* dialog, const char* name)
-{
-    return dialog->findChild<QComboBox*>(name);
-}
 void Click(Dialog* dialog, const char* name)
 {
     QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);

@@ -26,21 +26,10 @@ using namespace featuretest;
 namespace {
 
 using Dialog = CUserFeaturePropertiesDialog;
-constexpr int kPropertiesCommand = 31830;
-
-QLineEdit* Edit(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<QLineEdit*>(name);
-}
 
 class PointProperties : public FeatureEditTest {
 protected:
-    // Properties on the stored feature, the answer driving the dialog.
-    void Properties(uint32_t id, const std::function<void(Dialog*)>& answer)
-    {
-        View().SetContextFeature(id);
-        WithDialog<Dialog>([&] { ASSERT_TRUE(View().RunCommand(kPropertiesCommand)); }, answer);
-    }
+    void Properties(uint32_t id, const std::function<void(Dialog*)>& answer) { RunProperties<Dialog>(View(), id, answer); }
     int32_t StoredAltitude(uint32_t id)
     {
         FeatureRef feature(Live(id));

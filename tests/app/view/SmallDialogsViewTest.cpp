@@ -31,25 +31,6 @@ constexpr int kSplitAtTimeGapsCommand = 31912;
 constexpr int kNewPointCommand = 31825;
 constexpr int kNewRouteDrawnCommand = 31824;
 
-QLineEdit* Edit(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<QLineEdit*>(name);
-}
-
-// A track heading east, 50 m and a minute between points, with a three-hour
-// gap before points 15 and 30.
-CUserFeature* TimedTrack(const std::string& name)
-{
-    std::vector<CGroundPoint> points;
-    for (int i = 0; i < 40; ++i)
-        points.push_back({5456000, 1743000 + 50 * i});
-    CUserFeature* track = MakeTrack(name, points);
-    CGeoPath& path = track->GetPath();
-    for (int i = 0; i < path.GetCount(); ++i)
-        path.GetAt(i).time = 45000.0 + i / 1440.0 + (i >= 15 ? 0.125 : 0) + (i >= 30 ? 0.125 : 0);
-    return track;
-}
-
 double KeptGap()
 {
     CByteStream stream;
@@ -62,7 +43,7 @@ class SmallDialogs : public FeatureEditTest {
 protected:
     template <typename Dialog> void Command(int id, const std::function<void(Dialog*)>& answer)
     {
-        WithDialog<Dialog>([&] { ASSERT_TRUE(View().RunCommand(id)); }, answer);
+        RunCommandDialog<Dialog>(View(), id, answer);
     }
 
     MessageBoxRecorder boxes{tarnwick::MessageAnswer::Yes};

@@ -20,30 +20,10 @@ using namespace featuretest;
 namespace {
 
 using Dialog = CTrackPropertiesDialog;
-constexpr int kPropertiesCommand = 31830;
-
-QLineEdit* Edit(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<QLineEdit*>(name);
-}
-
-std::vector<CGroundPoint> Points(const CUserFeature& feature)
-{
-    std::vector<CGroundPoint> points;
-    CGeoPath path = feature.PathRef();
-    path.SetGridKind(csNZTM);
-    for (const CGeoPoint& point : path.GetPoints())
-        points.push_back({point.north, point.east});
-    return points;
-}
 
 class TrackProperties : public FeatureEditTest {
 protected:
-    void Properties(uint32_t id, const std::function<void(Dialog*)>& answer)
-    {
-        View().SetContextFeature(id);
-        WithDialog<Dialog>([&] { ASSERT_TRUE(View().RunCommand(kPropertiesCommand)); }, answer);
-    }
+    void Properties(uint32_t id, const std::function<void(Dialog*)>& answer) { RunProperties<Dialog>(View(), id, answer); }
 
     MessageBoxRecorder boxes;
 };
@@ -143,13 +123,13 @@ TEST_F(TrackProperties, ReverseTurnsThePathOnSaveAndTwiceDoesNothing)
     const ViewState before = Capture();
     reverse(walk->GetId(), 1);
     FeatureRef liveWalk(Live(walk->GetId()));
-    EXPECT_EQ(Points(*liveWalk.get()), (std::vector<CGroundPoint>{kWalk[2], kWalk[1], kWalk[0]}));
+    EXPECT_EQ(GridOf(*liveWalk.get()), (std::vector<CGroundPoint>{kWalk[2], kWalk[1], kWalk[0]}));
     EXPECT_EQ(StoredRecords(path).at(walk->GetId()), RecordOf(*liveWalk.get()));
     ExpectUndoRedo(before);
     // A closed loop, whose ends are one place, turns round too.
     reverse(loop->GetId(), 1);
     FeatureRef liveLoop(Live(loop->GetId()));
-    EXPECT_EQ(Points(*liveLoop.get()), (std::vector<CGroundPoint>{kWalk[0], kWalk[2], kWalk[1], kWalk[0]}));
+    EXPECT_EQ(GridOf(*liveLoop.get()), (std::vector<CGroundPoint>{kWalk[0], kWalk[2], kWalk[1], kWalk[0]}));
     // One point: nothing to turn.
     const std::string singleBefore = StoredRecords(path).at(single->GetId());
     reverse(single->GetId(), 1);
