@@ -32,7 +32,9 @@ inline fs::path MakeGazetteer(const fs::path& out, const std::vector<std::string
         complete = complete && fs::exists(out / file);
     if (complete)
         return out;
-    std::string script = (fs::path(__FILE__).parent_path().parent_path() / "scripts" / "make_gazetteer.py").string();
+    // The source tree as the build names it: __FILE__ is relative when a
+    // compiler cache rewrites paths, and would then depend on the folder run from.
+    std::string script = (fs::path(TARNWICK_SOURCE_DIR) / "scripts" / "make_gazetteer.py").string();
     std::string target = out.string();
     std::vector<std::string> arguments = {"python3", script, target};
     arguments.insert(arguments.end(), options.begin(), options.end());

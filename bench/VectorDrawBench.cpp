@@ -2,7 +2,9 @@
 // contours, roads, tracks, areas with holes, patterns, names) through the real
 // draw order at detail levels 0, 2 and 4 into a 1000 x 1000 32-bit image,
 // beside a plain QPainter loop drawing the same parts as polylines and
-// polygons with pens made first; and four threads drawing at once.
+// polygons with pens made first (hairlines at this scale), beside the same
+// loop with lines as wide as the level's contours; and four threads drawing
+// at once.
 #include "geodata/vector/DigitalFeatureBody.h"
 #include "geodata/vector/VectorStepRunner.h"
 #include "support/SampleVectorSegment.h"
@@ -72,6 +74,28 @@ void BM_DrawSegment(benchmark::State& state)
 }
 BENCHMARK(BM_DrawSegment)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// The plain loop: every part of every feature, lines as polylines and the
+// rings of areas as polygons, through the painter's transform after `map`.
+template <typename Map>
+void DrawPlainParts(QPainter& painter, const QPen& linePen, const QPen& outlinePen, const QBrush& fill, Map map)
+{
+    for (const auto& f : TheSegment().features) {
+        const bool area = f->m_bHitTestable != 0;
+        painter.setPen(area ? outlinePen : linePen);
+        painter.setBrush(area ? fill : Qt::NoBrush);
+        for (const CDigitalMapPart& part : f->m_pParts) {
+            QPolygonF polygon;
+            polygon.reserve(part.GetCount());
+            for (int32_t i = 0; i < part.GetCount(); ++i)
+                polygon << map(QPointF(part[i].x, part[i].y));
+            if (area)
+                painter.drawPolygon(polygon);
+            else
+                painter.drawPolyline(polygon);
+        }
+    }
+}
+
 // The same parts in plain Qt: lines as polylines, rings as polygons, pens made first.
 void BM_PlainQPainterParts(benchmark::State& state)
 {
@@ -84,27 +108,40 @@ void BM_PlainQPainterParts(benchmark::State& state)
         QImage image = NewImage();
         QPainter painter(&image);
         tarnwick::SetVectorWorldTransform(painter, s.shape.left, s.shape.bottom + s.shape.size, s.scale, s.scale);
-        for (const auto& f : s.features) {
-            const bool area = f->m_bHitTestable != 0;
-            painter.setPen(area ? outlinePen : linePen);
-            painter.setBrush(area ? fill : Qt::NoBrush);
-            for (const CDigitalMapPart& part : f->m_pParts) {
-                QPolygonF polygon;
-                polygon.reserve(part.GetCount());
-                for (int32_t i = 0; i < part.GetCount(); ++i)
-                    polygon << QPointF(part[i].x, part[i].y);
-                if (area)
-                    painter.drawPolygon(polygon);
-                else
-                    painter.drawPolyline(polygon);
-            }
-        }
+        DrawPlainParts(painter, linePen, outlinePen, fill, [](QPointF ground) { return ground; });
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetItemsProcessed(state.iterations() * s.features.GetSize());
 }
 BENCHMARK(BM_PlainQPainterParts)->Unit(benchmark::kMillisecond);
+
+// Beside it, for what wide lines cost Qt itself: the same parts with the
+// lines as wide as the index contours' pen at the detail level (W(14) ground
+// units with round joins: 4.2 pixels at level 0, 0.2 at level 4), mapped to
+// pixels first as the drawing code does.
+void BM_PlainQPainterPartsAtLevelWidth(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    const Segment& s = TheSegment();
+    const int level = static_cast<int>(state.range(0));
+    const QPen linePen(QColor(0xC8, 0x96, 0x3C), CDigitalMapFeature::ScaleWidth(level, 14) * s.scale, Qt::SolidLine,
+                       Qt::FlatCap, Qt::RoundJoin);
+    const QPen outlinePen(QColor(0x40, 0x40, 0xFF), CDigitalMapFeature::ScaleWidth(level, 1) * s.scale);
+    const QBrush fill(QColor(0x64, 0x64, 0xFF));
+    const QTransform world = QTransform::fromTranslate(-s.shape.left, -(s.shape.bottom + s.shape.size)) *
+                             QTransform::fromScale(s.scale, -s.scale);
+    for (auto _ : state) {
+        QImage image = NewImage();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        DrawPlainParts(painter, linePen, outlinePen, fill, [&world](QPointF ground) { return world.map(ground); });
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * s.features.GetSize());
+}
+BENCHMARK(BM_PlainQPainterPartsAtLevelWidth)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // Four loader threads, each with its own image and painter, drawing the segment at once.
 void BM_DrawSegmentFourThreads(benchmark::State& state)

@@ -108,8 +108,9 @@ bool CXmlParser::ParseBuffer(const char* text, size_t length)
     m_xmlSpace = false;
     m_inCData = false;
     m_input = reinterpret_cast<const uint8_t*>(text);
-    m_position = 0;
     m_length = length;
+    NormalizeLineEnds();
+    m_position = 0;
     m_depth = 0;
     m_expandedBytes = 0;
     if (m_length > 2 && m_input[0] == 0xEF && m_input[1] == 0xBB && m_input[2] == 0xBF)
@@ -140,7 +141,35 @@ bool CXmlParser::ParseBuffer(const char* text, size_t length)
     if (m_handler)
         m_handler->EndDocument();
     ClearDeclarations();
+    std::string().swap(m_normalized);
     return m_errors.empty();
+}
+
+// Every CR LF pair and every CR alone becomes one LF before anything is read,
+// as an XML processor must: text, literals, comments and CDATA all see LF only,
+// while a character reference (&#13;) still gives a CR. Input without a CR is
+// read in place; only input that holds one is copied.
+void CXmlParser::NormalizeLineEnds()
+{
+    if (m_length == 0 || !std::memchr(m_input, '\r', m_length)) {
+        m_normalized.clear();
+        return;
+    }
+    m_normalized.resize(m_length);
+    char* out = m_normalized.data();
+    for (size_t at = 0; at < m_length; ++at) {
+        const uint8_t ch = m_input[at];
+        if (ch != '\r') {
+            *out++ = static_cast<char>(ch);
+            continue;
+        }
+        *out++ = '\n';
+        if (at + 1 < m_length && m_input[at + 1] == '\n')
+            ++at;
+    }
+    m_normalized.resize(static_cast<size_t>(out - m_normalized.data()));
+    m_input = reinterpret_cast<const uint8_t*>(m_normalized.data());
+    m_length = m_normalized.size();
 }
 
 // Texts are passed on as narrow UTF-8 strings without conversion, so a UTF-16

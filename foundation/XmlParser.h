@@ -98,6 +98,7 @@ private:
     static void Normalize(std::string& text);
 
     // Documents and elements.
+    void NormalizeLineEnds();
     void CheckEncoding();
     void ParseMisc();
     void ParseProcessingInstruction();
@@ -149,8 +150,10 @@ private:
     std::vector<char> m_givenAttributes;
     bool m_tagHasXmlSpace = false;
 
-    // The input is read in place; the position counts the bytes consumed.
+    // The input is read in place, or from m_normalized when it held a CR; the
+    // position counts the bytes consumed.
     const uint8_t* m_input = nullptr;
+    std::string m_normalized;
     size_t m_position = 0;
     size_t m_length = 0;
     // Bytes of entity replacement text added so far in this document.

@@ -71,6 +71,11 @@ constexpr const char* kStructureColumns[] = {"Grid", "Path", "Root", "Navigation
 
 constexpr const char* kWgs84 = "WGS84";
 
+bool IsGpxNamespace(std::string_view uri)
+{
+    return uri == "http://www.topografix.com/GPX/1/1" || uri == "http://www.topografix.com/GPX/1/0";
+}
+
 bool IsTextState(int state)
 {
     return state >= CGPXFileParser::stRootAltitude && state <= CGPXFileParser::stExtensionColumn;
@@ -167,20 +172,46 @@ CXmlObject* CGPXFileParser::NewFeatureRow(CXmlObjectCollection& collection, int 
     return row;
 }
 
-void CGPXFileParser::StartElement(const char* name)
+std::string_view CGPXFileParser::ReaderName(std::string_view qualified) const
+{
+    const tarnwick::XmlNamespaceScope::Name name = m_namespaces.Resolve(qualified);
+    return IsGpxNamespace(name.uri) ? name.local : qualified;
+}
+
+void CGPXFileParser::StartElement(const char*)
+{
+    m_namespaces.OpenElement();
+    m_tagCoordinates.clear();
+}
+
+void CGPXFileParser::StartTagDone(const char* name, bool*)
 {
     if (!m_inRoot) {
-        m_document->SetRootName("Quillon");
-        auto* collection = new CXmlObjectCollection();
-        collection->SetTagName("UserFeatures");
-        collection->SetRowName("UserFeature");
-        CUserFeature::AddXmlColumns(*collection);
-        m_collection = m_document->AddCollection(collection);
-        m_inRoot = true;
-        m_stack.Push(nullptr, stDocument);
+        OpenDocument(name);
         return;
     }
-    PushChild(static_cast<State>(m_stack.TopKind()), name);
+    PushChild(static_cast<State>(m_stack.TopKind()), ReaderName(name));
+    for (const auto& [latitude, value] : m_tagCoordinates)
+        TakeCoordinate(latitude, value.c_str());
+    m_tagCoordinates.clear();
+}
+
+// The document element must be GPX's: "gpx" in no namespace (as older files
+// have it) or in the namespace of GPX 1.0 or 1.1.
+void CGPXFileParser::OpenDocument(std::string_view qualified)
+{
+    const tarnwick::XmlNamespaceScope::Name name = m_namespaces.Resolve(qualified);
+    const bool plain = name.prefix.empty() && name.uri.empty();
+    if (name.local != "gpx" || !(plain || IsGpxNamespace(name.uri)))
+        throw std::invalid_argument("not a GPX file");
+    m_document->SetRootName("Quillon");
+    auto* collection = new CXmlObjectCollection();
+    collection->SetTagName("UserFeatures");
+    collection->SetRowName("UserFeature");
+    CUserFeature::AddXmlColumns(*collection);
+    m_collection = m_document->AddCollection(collection);
+    m_inRoot = true;
+    m_stack.Push(nullptr, stDocument);
 }
 
 void CGPXFileParser::PushChild(State top, std::string_view element)
@@ -227,19 +258,19 @@ void CGPXFileParser::PushChild(State top, std::string_view element)
 
 void CGPXFileParser::Attribute(const char* name, const char* value, bool)
 {
-    if (!m_inRoot)
-        return;
-    const int top = m_stack.TopKind();
-    if (top != stWaypoint && top != stTrackPoint && top != stExtensionRoot)
+    if (m_namespaces.Declare(name, value))
         return;
     if (std::strcmp(name, "lat") == 0)
-        TakeCoordinate(true, value);
+        m_tagCoordinates.emplace_back(true, value);
     else if (std::strcmp(name, "lon") == 0)
-        TakeCoordinate(false, value);
+        m_tagCoordinates.emplace_back(false, value);
 }
 
 void CGPXFileParser::TakeCoordinate(bool latitude, const char* value)
 {
+    const int top = m_stack.TopKind();
+    if (top != stWaypoint && top != stTrackPoint && top != stExtensionRoot)
+        return;
     const double degrees = CStringX(value).ToDouble();
     // A value off the globe is no position at all, as if the attribute were missing.
     if (!std::isfinite(degrees) || std::fabs(degrees) > (latitude ? 90.0 : 180.0))
@@ -297,6 +328,7 @@ void CGPXFileParser::Characters(const char* text)
 
 void CGPXFileParser::EndElement(const char*)
 {
+    m_namespaces.CloseElement();
     if (!m_inRoot)
         return;
     const State state = static_cast<State>(m_stack.TopKind());

@@ -7,6 +7,7 @@
 
 #include "foundation/IgnoringParserNotify.h"
 #include "foundation/ProcessItemStack.h"
+#include "foundation/XmlNamespaceScope.h"
 #include "foundation/XmlParser.h"
 
 #include <cstddef>
@@ -14,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class CXmlObject;
 class CXmlObjectCollection;
@@ -40,9 +43,14 @@ public:
     // Reads the file's bytes (UTF-8, UTF-16 or Windows-1252 as they declare);
     // true when the parser recorded no error. An XML error leaves through the
     // parser's CUserException after its message box; the reader's own
-    // failures (an elevation for a point without a position, a route whose
-    // first point has none, too many points) raise std::invalid_argument with
-    // the reason. Rows read before either stay in the document.
+    // failures (a document element other than GPX's "gpx", an elevation for a
+    // point without a position, a route whose first point has none, too many
+    // points) raise std::invalid_argument with the reason. Rows read before
+    // either stay in the document.
+    //
+    // Elements of the GPX 1.0 and 1.1 namespaces are known by their local
+    // name whatever prefix they carry; other elements (Garmin's extensions)
+    // by their names as written.
     bool Parse(const char* text, size_t length);
 
     // What an open element is to the reader.
@@ -80,9 +88,12 @@ public:
     void Characters(const char* text) override;
     void EndElement(const char* name) override;
     void StartElement(const char* name) override;
+    void StartTagDone(const char* name, bool* xmlSpace) override;
     void Whitespace(const char* text) override;
 
 private:
+    std::string_view ReaderName(std::string_view qualified) const;
+    void OpenDocument(std::string_view qualified);
     State ChildState(State top, std::string_view element) const;
     CXmlObject* TopRow() const;
     CXmlObject* NewFeatureRow(CXmlObjectCollection& collection, int type);
@@ -96,6 +107,11 @@ private:
     CXmlObjectCollection* m_collection = nullptr;
     CXmlParser m_parser;
     CProcessItemStack m_stack;
+    // Namespaces are known only once a start tag's attributes are read, so
+    // an element is taken up at the end of its start tag, with the position
+    // attributes it gave (true for "lat").
+    tarnwick::XmlNamespaceScope m_namespaces;
+    std::vector<std::pair<bool, std::string>> m_tagCoordinates;
     bool m_inRoot = false;
     std::optional<double> m_pendingLatitude;
     std::optional<double> m_pendingLongitude;

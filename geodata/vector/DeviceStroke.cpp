@@ -6,8 +6,6 @@
 
 namespace tarnwick {
 
-namespace {
-
 // The transform's linear scale (exact for the uniform scales of map drawing).
 QPen DevicePen(const QTransform& transform, QPen pen)
 {
@@ -17,7 +15,23 @@ QPen DevicePen(const QTransform& transform, QPen pen)
     return pen;
 }
 
-} // namespace
+DevicePolylines::DevicePolylines(QPainter& painter, const QPen& pen) : m_painter(painter), m_world(painter.transform())
+{
+    m_painter.save();
+    m_painter.resetTransform();
+    m_painter.setPen(DevicePen(m_world, pen));
+    m_painter.setBrush(Qt::NoBrush);
+}
+
+DevicePolylines::~DevicePolylines()
+{
+    m_painter.restore();
+}
+
+void DevicePolylines::Stroke()
+{
+    m_painter.drawPolyline(m_points);
+}
 
 void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
@@ -43,9 +57,13 @@ void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const Q
 {
     const QTransform world = painter.transform();
     const QPen devicePen = DevicePen(world, pen);
-    // Lines of a pixel or less take Qt's fast path whole; translucent ones
-    // must not blend twice where figures overlap.
-    if (devicePen.widthF() <= 1 || pen.color().alpha() != 255) {
+    // Lines of a pixel or less take Qt's fast path whole, mapping the points
+    // as they go; translucent ones must not blend twice where figures overlap.
+    if (devicePen.widthF() <= 1) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    if (pen.color().alpha() != 255) {
         StrokeInDevice(painter, path, pen);
         return;
     }

@@ -8,10 +8,15 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+#include <QTransform>
 
 class QPainter;
 
 namespace tarnwick {
+
+// The pen as it strokes in device pixels under the transform: its width (and
+// so its dashes, counted in widths) scaled; a width of 0 stays a one-pixel line.
+QPen DevicePen(const QTransform& transform, QPen pen);
 
 // The pen's width (and so its dashes, counted in widths) scale with the
 // painter's transform; a width of 0 stays a one-pixel line.
@@ -22,5 +27,25 @@ void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const 
 // figures one by one. For opaque pens the picture is the same; dashes start
 // again with each figure either way.
 void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen);
+
+// Polylines stroked one after another with one pen in device pixels, the
+// painter's state saved once for all of them.
+class DevicePolylines {
+public:
+    DevicePolylines(QPainter& painter, const QPen& pen);
+    ~DevicePolylines();
+    DevicePolylines(const DevicePolylines&) = delete;
+    DevicePolylines& operator=(const DevicePolylines&) = delete;
+
+    // Ground points in, mapped as the painter's transform maps them.
+    void Begin(int count) { m_points.resize(count); }
+    void Set(int index, double x, double y) { m_points[index] = m_world.map(QPointF(x, y)); }
+    void Stroke();
+
+private:
+    QPainter& m_painter;
+    QTransform m_world;
+    QPolygonF m_points;
+};
 
 } // namespace tarnwick

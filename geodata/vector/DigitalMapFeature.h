@@ -129,6 +129,8 @@ public:
     // that has not exactly one part (nothing is added: it is drawn with its
     // holes on its own).
     bool AddToPathIfMatches(QPainterPath& path, int variant, int zoom) const;
+    // What AddToPathIfMatches returns, whatever the variant.
+    bool JoinsBatches() const;
     // Fills and strokes a finished batch of the code in its style.
     static void StylePathByCode(QPainter& painter, const QPainterPath& path, int code, int variant, int zoom);
 

@@ -702,9 +702,16 @@ void CDigitalMapFeature::FillWithHoles(QPainter& painter, const QBrush& brush) c
 void CDigitalMapFeature::DrawOutline(QPainter& painter, QPen pen) const
 {
     pen.setJoinStyle(Qt::RoundJoin);
-    for (const CDigitalMapPart& part : m_pParts)
-        if (part.GetCount() > 1)
-            tarnwick::StrokePolylineInDevice(painter, PartPolygon(part), pen);
+    tarnwick::DevicePolylines lines(painter, pen);
+    for (const CDigitalMapPart& part : m_pParts) {
+        const int32_t count = part.GetCount();
+        if (count < 2)
+            continue;
+        lines.Begin(count);
+        for (int32_t i = 0; i < count; ++i)
+            lines.Set(i, part[i].x, part[i].y);
+        lines.Stroke();
+    }
 }
 
 void CDigitalMapFeature::AddLinesToPath(QPainterPath& path) const

@@ -482,6 +482,11 @@ BatchStyle BatchStyler::For(int code) const
 
 } // namespace
 
+bool CDigitalMapFeature::JoinsBatches() const
+{
+    return !IsSimpleAreaCode(m_nCode) || GetPartCount() == 1;
+}
+
 bool CDigitalMapFeature::AddToPathIfMatches(QPainterPath& path, int variant, int zoom) const
 {
     return BatchGeometry(*this, path, variant, zoom).Add();

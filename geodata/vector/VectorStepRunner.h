@@ -50,21 +50,32 @@ void RunVectorDrawSteps(const VectorDrawOrder& order, const VectorFeatureIndex& 
                         bool seriesHasGrid, IVectorStepSink& sink);
 
 // Draws through a painter whose world transform maps ground to pixels.
+// Features wholly outside the ground the painter can reach are skipped before
+// their paths are built; a skipped feature still counts in its batch, so that
+// the batches, and so the picture, stay as they would be.
 class PainterStepSink : public IVectorStepSink {
 public:
-    PainterStepSink(QPainter& painter, std::function<void()> drawGrid = {})
-        : m_painter(painter), m_drawGrid(std::move(drawGrid))
-    {
-    }
+    // skipUnreachable false draws every feature (for comparisons).
+    PainterStepSink(QPainter& painter, std::function<void()> drawGrid = {}, bool skipUnreachable = true);
     void DrawFeature(const CDigitalMapFeature& feature, int variant, int zoom) override;
     bool AddToBatch(const CDigitalMapFeature& feature, int variant, int zoom) override;
     void StyleBatch(int code, int variant, int zoom) override;
     void DrawGrid() override;
 
+    // Ground units a drawn stroke, symbol or pattern reaches past its feature's
+    // bounds at most; texts, roads and shadows reach as far as their
+    // attributes say and are never skipped.
+    static constexpr double kReachBeyondBounds = 2000;
+
 private:
+    bool Outside(const CDigitalMapFeature& feature) const;
+
     QPainter& m_painter;
     std::function<void()> m_drawGrid;
     QPainterPath m_batch;
+    // The ground the painter reaches (x east, y north), when it has bounds.
+    bool m_culling = false;
+    QRectF m_reach;
 };
 
 // The drawing context of a vector segment: antialiasing, and a world

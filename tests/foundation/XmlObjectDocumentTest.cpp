@@ -109,14 +109,14 @@ TEST(XmlObjectDocument, ReadsItsOwnOutputBack)
     EXPECT_EQ(features->GetRowName(), "UserFeature");
     ASSERT_EQ(features->GetCount(), 2);
     // The child collection leaves a column of its own name holding the line
-    // break after its opening tag.
+    // break after its opening tag (read as LF, as every line end is).
     EXPECT_EQ(features->GetColumns(), (CStringXVector{"Name", "Count", "Ratio", "Flag", "Point"}));
     CXmlObject* first = features->GetAt(0);
     EXPECT_EQ(first->GetString("Name"), "a<b & c \"q\" 'p'");
     EXPECT_EQ(first->GetIntAt(1), 42);
     EXPECT_DOUBLE_EQ(first->GetDouble("Ratio"), 1.23456789);
     EXPECT_TRUE(first->GetBool("Flag"));
-    EXPECT_EQ(first->GetString("Point"), "\r\n");
+    EXPECT_EQ(first->GetString("Point"), "\n");
     CXmlObjectCollection* points = first->FindCollection("Point");
     ASSERT_NE(points, nullptr);
     EXPECT_EQ(points->GetRowName(), "Point");

@@ -118,6 +118,17 @@ const EventCase kEventCases[] = {
      "DocTypeDecl(a,,) StartElement(a) StartTagDone(a,0) StartElement(b) Attribute(xml:space,default,0) "
      "StartTagDone(b,1) EndElement(b) StartElement(c) Attribute(XML:SPACE,preserve,1) StartTagDone(c,0) "
      "EndElement(c) EndElement(a)"},
+    // Line ends become LF before parsing: CR LF and a lone CR alike, in text,
+    // CDATA, comments and instructions; a character reference keeps its CR.
+    {"LineEndsNormalisedInText", "<a>1\r\n2\r3\n\r\n4\r</a>",
+     "StartElement(a) StartTagDone(a,0) Characters(1\\n2\\n3\\n\\n4\\n) EndElement(a)"},
+    {"LineEndsNormalisedInCDataCommentsAndInstructions",
+     "<?p x\r\ny?>\r\n<a><![CDATA[c\r\nd\re]]><!--m\r\nn--></a>",
+     "PI(p,x\\ny) StartElement(a) StartTagDone(a,0) CData(c\\nd\\ne) Comment(m\\nn) EndElement(a)"},
+    {"CarriageReturnByReferenceKept", "<a>x&#13;&#10;y&#xD;</a>",
+     "StartElement(a) StartTagDone(a,0) Characters(x\\r\\ny\\r) EndElement(a)"},
+    {"LineEndInAttributeIsOneBlank", "<a v=\"l1\r\nl2\rl3\" />",
+     "StartElement(a) Attribute(v,l1 l2 l3,1) StartTagDone(a,0) EndElement(a)"},
     {"NamesKeepDigitsColonsAndHighBytes", "<g:x-1.\xC4\x81 a:b='1'/>",
      "StartElement(g:x-1.\xC4\x81) Attribute(a:b,1,1) StartTagDone(g:x-1.\xC4\x81,0) EndElement(g:x-1.\xC4\x81)"},
 };

@@ -85,8 +85,12 @@ TEST(GpxRoundTrip, EveryTypeComesBackEqual)
     ASSERT_EQ(read.size(), written.size());
     for (size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(UserFeatureTypeName(static_cast<int>(i)));
-        EXPECT_EQ(RowOf(*read[i]), RowOf(*written[i]));
-        EXPECT_EQ(read[i]->GetDescription(), "Line 1\r\nLine 2 & <b>");
+        // A line end is read back as LF, as XML reads every line end.
+        EXPECT_EQ(read[i]->GetDescription(), "Line 1\nLine 2 & <b>");
+        std::string expected = RowOf(*written[i]);
+        for (size_t at = expected.find("\r\n"); at != std::string::npos; at = expected.find("\r\n", at))
+            expected.erase(at, 1);
+        EXPECT_EQ(RowOf(*read[i]), expected);
         EXPECT_EQ(read[i]->GetGroup2(), kTawhiti);
     }
     const CGeoPath& track = read[uftTrack]->PathRef();

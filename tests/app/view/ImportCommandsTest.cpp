@@ -181,6 +181,84 @@ TEST_F(ImportCommands, AMalformedGpxIsReportedAndNoneOfItsFeaturesAreListed)
     EXPECT_GT(text.find('\n'), 0u);
 }
 
+// A record of every feature read from the file through the import's reading.
+std::vector<std::string> ImportedRecords(CQuillonView& view, const std::string& path)
+{
+    CDatabaseObjectCollection candidates(&CUserFeature::ClassInfo, nullptr);
+    view.ParseGpxFile(path, false, candidates, false);
+    std::vector<std::string> records;
+    for (int i = 0; i < candidates.GetCount(); ++i) {
+        auto* feature = dynamic_cast<CUserFeature*>(candidates.GetAt(i));
+        CByteStream record;
+        feature->Write(record);
+        records.push_back(feature->GetName() + "|" + feature->GetDescription() + "|" +
+                          std::string(reinterpret_cast<const char*>(record.GetData()),
+                                      static_cast<size_t>(record.GetSize())));
+    }
+    return records;
+}
+
+TEST_F(ImportCommands, AGpxWhoseElementsCarryANamespacePrefixGivesTheRowsOfThePlainFile)
+{
+    const std::string body = "<wpt lat=\"-41.5\" lon=\"174.5\"><name>Hut</name><desc>Near</desc></wpt>\n"
+                             "<trk><name>Walk</name><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"/>"
+                             "<trkpt lat=\"-41.6\" lon=\"174.6\"/></trkseg></trk>\n"
+                             "<rte><name>Way</name><rtept lat=\"-41.5\" lon=\"174.5\"><name>A</name></rtept></rte>\n";
+    std::string prefixed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<g:gpx version=\"1.1\" creator=\"test\" xmlns:g=\"http://www.topografix.com/GPX/1/1\">\n";
+    for (size_t at = 0; at < body.size(); ++at) {
+        prefixed += body[at];
+        if (body[at] != '<')
+            continue;
+        if (body[at + 1] == '/')
+            prefixed += body[++at];
+        prefixed += "g:";
+    }
+    prefixed += "</g:gpx>\n";
+    ASSERT_NE(prefixed.find("<g:trkpt lat"), std::string::npos) << prefixed;
+    const std::string plainPath = folder.File("plain.gpx");
+    const std::string prefixedPath = folder.File("prefixed.gpx");
+    WriteText(plainPath, Gpx(body));
+    WriteText(prefixedPath, prefixed);
+
+    const std::vector<std::string> plain = ImportedRecords(View(), plainPath);
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_EQ(ImportedRecords(View(), prefixedPath), plain);
+    Shown shown = Run([&] { View().ImportGpxFile(prefixedPath, false); });
+    EXPECT_EQ(shown.names, (std::vector<std::string>{"Near", "Walk", "Way"}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ImportCommands, AnXmlFileThatIsNotGpxSaysSo)
+{
+    const std::string path = folder.File("places.gpx");
+    WriteText(path, "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+                    "<Placemark><name>A</name></Placemark></Document></kml>\n");
+    Shown shown = Run([&] { View().ImportGpxFile(path, false); });
+    EXPECT_TRUE(shown.names.empty());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests().back().text,
+              "Import failed for file " + path + " due to file corruption or incorrect format\nnot a GPX file");
+}
+
+TEST_F(ImportCommands, TheTextOfACrLfGpxHasLfLineEndsOnly)
+{
+    std::string file = Gpx("<wpt lat=\"-41.5\" lon=\"174.5\">\n<name>Hut</name>\n"
+                           "<desc>Line 1\nLine 2</desc>\n<cmt>Bunks\nfor 6</cmt>\n</wpt>\n");
+    std::string crlf;
+    for (char ch : file)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const std::string path = folder.File("crlf.gpx");
+    WriteText(path, crlf);
+    CDatabaseObjectCollection candidates(&CUserFeature::ClassInfo, nullptr);
+    View().ParseGpxFile(path, false, candidates, false);
+    ASSERT_EQ(candidates.GetCount(), 1);
+    auto* feature = dynamic_cast<CUserFeature*>(candidates.GetAt(0));
+    EXPECT_EQ(feature->GetName(), "Line 1\nLine 2");
+    EXPECT_EQ(feature->GetDescription(), "Bunks\nfor 6");
+    EXPECT_EQ(feature->GetShortName(), "Hut");
+}
+
 TEST_F(ImportCommands, AFeatureFileOfEveryTypeIsListed)
 {
     CXmlObjectDocument document;

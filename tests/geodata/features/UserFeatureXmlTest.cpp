@@ -10,7 +10,13 @@
 
 namespace {
 
-using tarnwick::test::FillEverything;
+// A feature file keeps every field. XML readers give each line end as LF,
+// so the descriptions here break their lines that way.
+void FillEverything(CUserFeature& feature, const std::string& name, const CGeoPoint& root)
+{
+    tarnwick::test::FillEverything(feature, name, root);
+    feature.SetDescription("Line 1\nLine 2 & <b>");
+}
 
 // Positions in multiples of 2^23 semicircles (0.703125 degrees) are written
 // in a feature file's nine significant digits exactly and read back to the

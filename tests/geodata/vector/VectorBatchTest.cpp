@@ -66,12 +66,15 @@ TEST(VectorBatch, AreasWithHolesAreRefused)
     for (uint16_t code : {3005, 3018, 4027}) {
         QPainterPath path;
         EXPECT_FALSE(Feature(code, {Square(0, 0, 100), Square(10, 10, 20)})->AddToPathIfMatches(path, 0, 2)) << code;
+        EXPECT_FALSE(Feature(code, {Square(0, 0, 100), Square(10, 10, 20)})->JoinsBatches()) << code;
         EXPECT_EQ(path.elementCount(), 0) << code;
         EXPECT_TRUE(Feature(code, {Square(0, 0, 100)})->AddToPathIfMatches(path, 0, 2)) << code;
+        EXPECT_TRUE(Feature(code, {Square(0, 0, 100)})->JoinsBatches()) << code;
         EXPECT_GT(path.elementCount(), 0) << code;
     }
     // Ring codes take every part, holes included; and refuse nothing.
     QPainterPath rings;
+    EXPECT_TRUE(Feature(2004, {Square(0, 0, 100), Square(10, 10, 20)})->JoinsBatches());
     EXPECT_TRUE(Feature(2004, {Square(0, 0, 100), Square(10, 10, 20)})->AddToPathIfMatches(rings, 0, 2));
     EXPECT_EQ(rings.toSubpathPolygons().size(), 2);
 }
