@@ -30,11 +30,17 @@ BenchProgram& Program()
         manager.Open();
         CDatabaseObjectCollection& features = bench::Features();
         bench::AssignIds(features, manager.NextId(features.GetCount()));
-        manager.GetEngine()->SaveCollection(&features, ObjectInserted);
+        manager.GetEngine()->SaveCollection(&features, ObjectChanged);
     });
-    static const bool ready = bench::WaitForTable(*program.view, bench::kFeatureCount);
-    if (!ready)
-        std::fprintf(stderr, "the feature table never came\n");
+    static const bool ready = [&] {
+        const bool built = bench::WaitForTable(*program.view, bench::kFeatureCount);
+        if (!built)
+            std::fprintf(stderr, "the feature table never came: %d rows, map %s\n",
+                         program.view->GetUserFeaturesTable().GetRowCount(),
+                         program.view->IsMapLoaded() ? "loaded" : "not loaded");
+        return built;
+    }();
+    (void)ready;
     return program;
 }
 
