@@ -78,10 +78,6 @@ void BM_BulkProperties(benchmark::State& state)
     BenchProgram& program = Program();
     CQuillonView& view = *program.view;
     std::unique_ptr<CDatabaseObjectCollection> features = AllFeatures(view);
-    tarnwick::SetMessageBoxHook([](const tarnwick::MessageBoxRequest& request) {
-        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-        return tarnwick::DefaultAnswer(request.buttons);
-    });
     int toggle = 0;
     for (auto _ : state) {
         state.PauseTiming();
