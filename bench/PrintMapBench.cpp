@@ -5,6 +5,8 @@
 // Both read files already in the system's file cache. The printout also
 // reports its PDF's size and the growth of the process's peak resident
 // memory beside the bytes of the page's decoded tiles, which it holds at once.
+// The same page from a packed vector series (invented 1:50,000 segments with
+// names) reports the same figures and the allowance: the tiles and 64 MB.
 #include "GuiApplication.h"
 #include "RasterBenchSeries.h"
 
@@ -13,6 +15,10 @@
 #include "render/BackBufferWindow.h"
 #include "render/PrintPage.h"
 #include "render/QuillonViewPort.h"
+#include "render/VectorMapViewPort.h"
+#include "support/PackedSeriesWriter.h"
+#include "support/SampleVectorSegment.h"
+#include "support/SeriesFromRow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +28,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -83,11 +92,22 @@ struct PrintResult {
     int64_t tileBytes = 0;
 };
 
-// One printout, as the map view prints its page.
-PrintResult PrintPage(const std::string& pdf)
+std::string PdfPath()
 {
-    PrintResult result;
-    CPrinter printer;
+    return (Series().folder / "page.pdf").string();
+}
+
+// The page's ground and the printer set up for it; none when the page does not fit.
+struct PageSetUp {
+    std::unique_ptr<CPrinter> printer;
+    std::optional<tarnwick::MapPage> page;
+};
+
+PageSetUp SetUpPage(const CSourceMap& series, const std::string& pdf)
+{
+    PageSetUp setUp;
+    setUp.printer = std::make_unique<CPrinter>();
+    CPrinter& printer = *setUp.printer;
     printer.SetOutputFile(pdf);
     printer.SetFaceName("DejaVu Sans");
     printer.m_landscape = true;
@@ -95,17 +115,36 @@ PrintResult PrintPage(const std::string& pdf)
     printer.SetDevMode(&a3);
     printer.Open();
     tarnwick::MapPageRequest request;
-    request.seriesScale = Series().series->fScale;
+    request.seriesScale = series.fScale;
     request.gridX = request.gridY = 1000;
     request.centre = kCentre;
-    request.attribution = Series().series->GetCopyright();
-    const auto page = tarnwick::ComputeMapPage(tarnwick::PrinterPageMetrics::Of(printer), request,
-                                               [](int, int) { return CStringX("Bench sheet"); });
-    if (!printer.IsOpen() || !page)
+    request.attribution = series.GetCopyright();
+    if (printer.IsOpen())
+        setUp.page = tarnwick::ComputeMapPage(tarnwick::PrinterPageMetrics::Of(printer), request,
+                                              [](int, int) { return CStringX("Bench sheet"); });
+    return setUp;
+}
+
+// The tiles of a page, 1000 m segments at the page's scale, and their bytes at 32 bits a pixel.
+void CountTiles(PrintResult& result, const tarnwick::MapPage& page, QSize tile)
+{
+    const int columns = static_cast<int>(std::ceil(page.groundWidth / 1000.0)) + 1;
+    const int rows = static_cast<int>(std::ceil(page.groundHeight / 1000.0)) + 1;
+    result.tiles = rows * columns;
+    result.tileBytes = int64_t{result.tiles} * tile.width() * tile.height() * 4;
+}
+
+// One printout of the series, as the map view prints its page.
+template <typename ViewPort> PrintResult PrintPageOf(CSourceMap* series, const std::string& pdf)
+{
+    PrintResult result;
+    PageSetUp setUp = SetUpPage(*series, pdf);
+    CPrinter& printer = *setUp.printer;
+    if (!setUp.page)
         return result;
-    CQuillonViewPort viewport(Series().series.get(), nullptr);
+    ViewPort viewport(series, nullptr);
     viewport.SetOptions(&Options());
-    tarnwick::SetUpPageViewport(viewport, *page, printer);
+    tarnwick::SetUpPageViewport(viewport, *setUp.page, printer);
     viewport.SetDetailLevel(2);
     viewport.SetZoomPercent(100);
     if (!printer.StartDocument("Bench sheet"))
@@ -113,37 +152,44 @@ PrintResult PrintPage(const std::string& pdf)
     result.printed = tarnwick::DrawMapPage(viewport, printer);
     printer.EndDocument();
     printer.Close();
-    const QSize tile = viewport.GetTileSize();
-    const int columns = static_cast<int>(std::ceil(page->groundWidth / 1000.0)) + 1;
-    const int rows = static_cast<int>(std::ceil(page->groundHeight / 1000.0)) + 1;
-    result.tiles = rows * columns;
-    result.tileBytes = int64_t{result.tiles} * tile.width() * tile.height() * 4;
+    CountTiles(result, *setUp.page, viewport.GetTileSize());
     return result;
 }
 
-std::string PdfPath()
+PrintResult PrintPage(const std::string& pdf)
 {
-    return (Series().folder / "page.pdf").string();
+    return PrintPageOf<CQuillonViewPort>(Series().series.get(), pdf);
 }
 
-void PrintMapA3Landscape(benchmark::State& state)
+// Prints the page once untimed (its data into the system's cache), once to
+// measure the growth of peak resident memory, then timed; reports the PDF's
+// size, that growth, the page's decoded tiles and the allowance of the tiles
+// and 64 MB.
+void MeasurePrinting(benchmark::State& state, const std::function<PrintResult(const std::string&)>& print,
+                     const std::string& pdf)
 {
-    // Once untimed: the files into the system's cache, and the memory measured.
-    PrintPage(PdfPath());
+    print(pdf);
     const int64_t before = StatusKilobytes("VmRSS:");
     ResetPeakResident();
-    const PrintResult measured = PrintPage(PdfPath());
+    const PrintResult measured = print(pdf);
     const int64_t growth = StatusKilobytes("VmHWM:") - before;
     if (!measured.printed) {
         state.SkipWithError("the page did not print");
         return;
     }
     for (auto _ : state)
-        PrintPage(PdfPath());
-    state.counters["pdf_MB"] = static_cast<double>(fs::file_size(PdfPath())) / 1e6;
+        print(pdf);
+    const double tileMB = static_cast<double>(measured.tileBytes) / (1 << 20);
+    state.counters["pdf_MB"] = static_cast<double>(fs::file_size(pdf)) / 1e6;
     state.counters["peak_growth_MB"] = static_cast<double>(growth) / 1024;
-    state.counters["tile_MB"] = static_cast<double>(measured.tileBytes) / (1 << 20);
+    state.counters["tile_MB"] = tileMB;
+    state.counters["allowed_MB"] = tileMB + 64;
     state.counters["tiles"] = measured.tiles;
+}
+
+void PrintMapA3Landscape(benchmark::State& state)
+{
+    MeasurePrinting(state, PrintPage, PdfPath());
 }
 BENCHMARK(PrintMapA3Landscape)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -167,10 +213,13 @@ void ScreenDrawSameGround(benchmark::State& state)
     auto draw = [&] {
         tarnwick::BackBufferWindow window(size);
         CQuillonViewPort viewport(Series().series.get(), &window);
-        // One loader thread: further ones end at once.
+        // One loader thread: the further loader jobs wait for it.
         int started = 0;
-        viewport.SetThreadStarter([&](CQuillonViewPort::ThreadKind, std::function<void()> body) {
-            return ++started <= 1 ? std::thread(std::move(body)) : std::thread([] {});
+        viewport.SetThreadStarter([&](std::function<void()> body) {
+            if (started >= 1)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            ++started;
+            return std::thread(std::move(body));
         });
         viewport.SetOptions(&Options());
         viewport.SetViewRect(QRect(QPoint(0, 0), size));
@@ -185,5 +234,75 @@ void ScreenDrawSameGround(benchmark::State& state)
     state.counters["pixels_M"] = size.width() * static_cast<double>(size.height()) / 1e6;
 }
 BENCHMARK(ScreenDrawSameGround)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// ---- A packed vector series ----
+
+// The same 24 × 18 segments of 1000 m, each with a few hundred invented
+// features (contours, roads, tracks, rivers, areas, names, symbols).
+struct VectorSeries {
+    std::filesystem::path folder = bench::BenchFolder("tarnwick-print-vector-bench");
+    std::unique_ptr<CSourceMap> series;
+
+    VectorSeries()
+    {
+        std::filesystem::create_directories(folder);
+        PackedSeriesWriter writer((folder / "V.sqlite").string());
+        writer.Begin();
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column) {
+                SampleSegmentShape shape;
+                shape.left = kEast + column * 1000;
+                shape.bottom = kNorth - (row + 1) * 1000;
+                shape.size = 1000;
+                shape.contours = 30;
+                shape.contourPoints = 60;
+                shape.roads = 12;
+                shape.tracks = 8;
+                shape.rivers = 8;
+                shape.areas = 12;
+                shape.patterns = 4;
+                shape.names = 12;
+                shape.symbols = 12;
+                shape.seed = static_cast<uint32_t>(row * kColumns + column + 1);
+                writer.Add(400 * row, 400 * column,
+                           VectorSegmentFileBytes(VectorBodyBytes(SampleVectorFeatures(shape), 1)));
+            }
+        writer.Commit();
+        SeriesRow row;
+        row.sSeriesPath = "V.sqlite";
+        row.sCopyright = "Bench attribution";
+        row.fNorthOrigin = kNorth;
+        row.fEastOrigin = kEast;
+        row.bDigital = true;
+        row.iMinScale = 2;
+        row.iMaxScale = 1200;
+        series = SeriesFromRow(folder, row, folder.string());
+    }
+    ~VectorSeries()
+    {
+        series.reset();
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+};
+
+VectorSeries& Vectors()
+{
+    EnsureGuiApplication();
+    static VectorSeries series;
+    return series;
+}
+
+PrintResult PrintVectorPage(const std::string& pdf)
+{
+    return PrintPageOf<CVectorMapViewPort>(Vectors().series.get(), pdf);
+}
+
+void PrintVectorMapA3Landscape(benchmark::State& state)
+{
+    Options().FeatureFontName = "DejaVu Sans";
+    MeasurePrinting(state, PrintVectorPage, (Vectors().folder / "page.pdf").string());
+}
+BENCHMARK(PrintVectorMapA3Landscape)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace

@@ -1,7 +1,9 @@
 // A 1920 × 1080 view of a raster series through CQuillonViewPort: a cached
 // redraw beside QPainter::drawImage of the same decoded images at the same
-// places, and a draw from the files with 1, 2 and 4 loader threads beside one
-// thread decoding the same files with tjDecompress2 and drawing them.
+// places, and a draw from the files with 0, 1, 2 and 4 loader threads beside
+// one thread decoding the same files with tjDecompress2 and drawing them (each
+// draw reports its time over that one's as vs_one_thread). Run it pinned to
+// four cores (taskset -c 0-3) for the four loaders' figure.
 #include "RasterBenchSeries.h"
 
 #include "render/BackBufferWindow.h"
@@ -13,6 +15,9 @@
 
 #include <QPainter>
 
+#include <sched.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,28 +118,9 @@ void DrawImageOfTheSameImages(benchmark::State& state)
 }
 BENCHMARK(DrawImageOfTheSameImages)->Unit(benchmark::kMillisecond);
 
-// A draw with nothing cached, its loader threads limited to the argument:
-// further loaders the viewport asks for end at once. With 0 no thread can
-// start and the drawing thread loads every segment itself.
-void DrawFromFiles(benchmark::State& state)
-{
-    const int loaders = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        tarnwick::BackBufferWindow window(kView);
-        CQuillonViewPort viewport(Series().series.get(), &window);
-        int started = 0;
-        viewport.SetThreadStarter([&](CQuillonViewPort::ThreadKind, std::function<void()> body) {
-            if (loaders == 0)
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            return ++started <= loaders ? std::thread(std::move(body)) : std::thread([] {});
-        });
-        Place(viewport);
-        viewport.SetPreview(true);
-        window.Redraw(viewport);
-    }
-    state.counters["cores"] = std::thread::hardware_concurrency();
-}
-BENCHMARK(DrawFromFiles)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One thread decoding the same files with tjDecompress2 and drawing them: the
+// reference of the draws from the files, which report their time over its.
+double g_oneThreadSeconds = 0;
 
 void OneThreadDecodeAndDraw(benchmark::State& state)
 {
@@ -142,6 +128,7 @@ void OneThreadDecodeAndDraw(benchmark::State& state)
     Place(viewport);
     const std::vector<Tile> tiles = Tiles(viewport);
     tjhandle handle = tjInitDecompress();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QImage target(kView, QImage::Format_RGB32);
         target.fill(Qt::white);
@@ -149,8 +136,49 @@ void OneThreadDecodeAndDraw(benchmark::State& state)
         for (const Tile& tile : tiles)
             painter.drawImage(tile.at, Decode(handle, tile.file));
     }
+    g_oneThreadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                         static_cast<double>(state.iterations());
     tjDestroy(handle);
+    state.counters["tiles"] = static_cast<double>(tiles.size());
 }
 BENCHMARK(OneThreadDecodeAndDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A draw with nothing decoded, by one viewport whose pool may start as many
+// threads as the argument: its further loader jobs wait for those. With 0 no
+// thread can start and the drawing thread loads every segment itself. The
+// pool lasts from draw to draw, as it does on screen.
+void DrawFromFiles(benchmark::State& state)
+{
+    const int loaders = static_cast<int>(state.range(0));
+    tarnwick::BackBufferWindow window(kView);
+    CQuillonViewPort viewport(Series().series.get(), &window);
+    int started = 0;
+    viewport.SetThreadStarter([&](std::function<void()> body) {
+        if (started >= loaders)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        ++started;
+        return std::thread(std::move(body));
+    });
+    Place(viewport);
+    viewport.SetPreview(true); // no prefetching around the view
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        viewport.ClearCache();
+        window.Invalidate(window.GetClientRect());
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        window.Redraw(viewport);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The cores the process may run on (taskset's), not the machine's.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    state.counters["cores"] = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    state.counters["threads"] = viewport.GetWorkerThreads();
+    if (g_oneThreadSeconds > 0)
+        state.counters["vs_one_thread"] = seconds / static_cast<double>(state.iterations()) / g_oneThreadSeconds;
+}
+BENCHMARK(DrawFromFiles)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,5 +1,6 @@
 // Reading a vector segment file of a ~10 MB body (decompress, then features)
-// beside plain lzo1x_decompress_safe of the same bytes with one summing pass;
+// beside plain lzo1x_decompress_safe of the same bytes with one summing pass
+// (which reports the read's speed as a share of its own, read_speed_share);
 // identifying the feature at a random point beside the read alone; hit tests
 // of 10,000 points against every feature beside a loop over their bounds.
 // The data is made in memory by the fixture writer.
@@ -10,6 +11,7 @@
 #include <lzo/lzo1x.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,13 +65,18 @@ const SegmentData& Data()
     return data;
 }
 
+// Seconds of one read of BM_ReadSegmentFile, for the reference's report.
+double g_readSeconds = 0;
+
 // A segment keeps its features until the cache drops it, so freeing them is
 // timed apart (BM_ReadAndFreeSegmentFile) from the read that the user waits for.
-void ReadSegment(benchmark::State& state, bool timeFreeing)
+void ReadSegment(benchmark::State& state, bool timeFreeing, double* seconds = nullptr)
 {
     CByteStream file = Data().file;
     int64_t bytes = 0;
+    double timed = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         CByteStream body;
         file.Decompress(body);
         CDigitalMapFeatureArray features;
@@ -77,6 +84,7 @@ void ReadSegment(benchmark::State& state, bool timeFreeing)
             state.SkipWithError("body not read");
         benchmark::DoNotOptimize(features.GetSize());
         bytes += body.GetSize();
+        timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!timeFreeing)
             state.PauseTiming();
         features.RemoveAll();
@@ -86,6 +94,8 @@ void ReadSegment(benchmark::State& state, bool timeFreeing)
     }
     state.SetBytesProcessed(bytes);
     state.counters["body_MB"] = static_cast<double>(Data().body.size()) / 1e6;
+    if (seconds)
+        *seconds = timed / static_cast<double>(state.iterations());
 }
 
 void BM_ReadSegmentFileCold(benchmark::State& state)
@@ -96,7 +106,7 @@ BENCHMARK(BM_ReadSegmentFileCold)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSegmentFile(benchmark::State& state)
 {
-    ReadSegment(state, false);
+    ReadSegment(state, false, &g_readSeconds);
 }
 BENCHMARK(BM_ReadSegmentFile)->Unit(benchmark::kMillisecond);
 
@@ -112,6 +122,7 @@ void BM_PlainLzoAndSum(benchmark::State& state)
     const CByteStream& file = Data().file;
     std::vector<unsigned char> out(Data().body.size());
     int64_t bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         lzo_uint length = out.size();
         lzo1x_decompress_safe(file.GetData() + 4, static_cast<lzo_uint>(file.GetSize() - 4), out.data(), &length,
@@ -122,7 +133,11 @@ void BM_PlainLzoAndSum(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
         bytes += static_cast<int64_t>(length);
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double>(state.iterations());
     state.SetBytesProcessed(bytes);
+    if (g_readSeconds > 0)
+        state.counters["read_speed_share"] = seconds / g_readSeconds;
 }
 BENCHMARK(BM_PlainLzoAndSum)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,8 @@
 // view, raster viewport, back buffer) on a raster series of test-pattern
 // segments of 400 pixels. With every segment decoded already, beside one
 // QPainter::drawImage of a 1920 × 1080 image; with the third the key
-// uncovers not decoded yet, beside TurboJPEG decoding those segments alone.
+// uncovers not decoded yet, beside TurboJPEG decoding those segments alone
+// (which reports the key's time over its own as key_over_this).
 #include "BenchProgram.h"
 #include "render/QuillonViewPort.h"
 #include "support/SeriesFolderWriter.h"
@@ -98,8 +99,10 @@ void DrawImage1920x1080(benchmark::State& state)
 BENCHMARK(DrawImage1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The segments a key's third needs, on average over the keys: those under
-// the strip each key uncovered (to the right two columns, to the left three).
+// the strip each key uncovered (to the right two columns, to the left three),
+// and the time of such a key, which the reference reports over its own.
 double g_segmentsOfAThird = 0;
+double g_secondsOfAKey = 0;
 
 int SegmentsUnder(const CQuillonViewPort& viewport, const QRect& strip)
 {
@@ -117,12 +120,15 @@ void ScrollKeyAndPaintNotDecoded(benchmark::State& state)
     BenchProgram& program = Program();
     bool right = true;
     int segments = 0;
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         program.ViewPort().WaitForPrefetch();
         program.ViewPort().ClearCache();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         program.Key(right ? Qt::Key_Right : Qt::Key_Left);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         const int third = kView.width() / 3;
         segments += SegmentsUnder(program.ViewPort(), right ? QRect(kView.width() - third, 0, third, kView.height())
@@ -131,6 +137,7 @@ void ScrollKeyAndPaintNotDecoded(benchmark::State& state)
         state.ResumeTiming();
     }
     g_segmentsOfAThird = static_cast<double>(segments) / static_cast<double>(state.iterations());
+    g_secondsOfAKey = seconds / static_cast<double>(state.iterations());
     state.counters["segments decoded"] = g_segmentsOfAThird;
 }
 BENCHMARK(ScrollKeyAndPaintNotDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -149,15 +156,20 @@ void TurboJpegDecodeOfAThird(benchmark::State& state)
                                  (SeriesFolderWriter::OffsetText((i / kRows) * kSegmentPixels) + ".jpg")));
     tjhandle handle = tjInitDecompress();
     QImage image(kSegmentPixels, kSegmentPixels, QImage::Format_RGB32);
+    double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (const std::string& bytes : files)
             tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image.bits(),
                           kSegmentPixels, static_cast<int>(image.bytesPerLine()), kSegmentPixels, TJPF_BGRX, 0);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 2);
+        const double half = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 2;
+        state.SetIterationTime(half);
+        seconds += half;
     }
     tjDestroy(handle);
     state.counters["segments a key"] = count / 2.0;
+    if (g_secondsOfAKey > 0 && seconds > 0)
+        state.counters["key_over_this"] = g_secondsOfAKey / (seconds / static_cast<double>(state.iterations()));
 }
 BENCHMARK(TurboJpegDecodeOfAThird)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -54,7 +54,7 @@ CQuillonViewPort::~CQuillonViewPort()
 
 void CQuillonViewPort::SetThreadStarter(ThreadStarter starter)
 {
-    m_startThread = std::move(starter);
+    m_workers.SetThreadStarter(std::move(starter));
 }
 
 void CQuillonViewPort::SetSegmentLoader(SegmentLoader loader)
@@ -165,11 +165,11 @@ bool CQuillonViewPort::IsSegmentLoaded(CMapSegment* segment) const
     return segment->IsLoaded();
 }
 
-void CQuillonViewPort::LoadSegment(CMapSegment& segment)
+void CQuillonViewPort::LoadSegment(CMapSegment& segment, LoadKind kind)
 {
     try {
         if (m_loadSegment)
-            m_loadSegment(segment);
+            m_loadSegment(segment, kind);
         else
             segment.Load();
     } catch (const std::exception& error) {

@@ -5,16 +5,20 @@
 // of segments around the view after a draw. Printing loads on the calling
 // thread and lets the user cancel between tiles.
 //
-// Threads: loaders exist only inside Draw, which joins them before it
-// returns; prefetch threads are joined by WaitForPrefetch (which Draw's
-// second pass, SetZoom, the cache operations and the destructor call). Locks
-// are never nested: the queue lock (load and ready queues, in-progress
-// count), the prefetch lock (prefetch queue), the cache lock (the cache and
-// each cached segment's use count, last use and loaded mark).
+// Threads: the viewport keeps a pool of up to four worker threads for its
+// whole life; a draw hands loader jobs to it and a finished draw prefetch
+// jobs, so no draw starts or joins a thread. Loading ends inside Draw, which
+// returns only when every segment it queued is loaded and painted; prefetch
+// jobs are waited for by WaitForPrefetch (which Draw's second pass, SetZoom,
+// the cache operations and the destructor call), and the destructor ends the
+// pool. Locks are never nested: the queue lock (load and ready queues,
+// in-progress count), the prefetch lock (prefetch queue), the cache lock (the
+// cache and each cached segment's use count, last use and loaded mark).
 #pragma once
 
 #include "foundation/SectionLock.h"
 #include "platform/AutoResetEvent.h"
+#include "platform/WorkerPool.h"
 #include "render/BaseQuillonViewPort.h"
 
 #include <QRect>
@@ -24,19 +28,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class CMapSegment;
 
 class CQuillonViewPort : public CBaseQuillonViewPort {
 public:
-    enum class ThreadKind { Loader, Prefetch };
-    // Starts a thread running the function; throws std::system_error when it cannot.
-    using ThreadStarter = std::function<std::thread(ThreadKind, std::function<void()>)>;
-    using SegmentLoader = std::function<void(CMapSegment&)>;
+    // Whether a segment is loaded for the draw that waits for it or prefetched.
+    enum class LoadKind { Draw, Prefetch };
+    using ThreadStarter = tarnwick::WorkerPool::ThreadStarter;
+    using SegmentLoader = std::function<void(CMapSegment&, LoadKind)>;
     using TickSource = std::function<uint64_t()>;
 
+    // Loader threads at most; prefetching uses up to three of them.
+    static constexpr int kWorkerThreads = 4;
     // 768 MiB for a series of vector segments, 256 MiB for raster segments.
     static constexpr double kVectorBudget = 805306368.0;
     static constexpr double kRasterBudget = 268435456.0;
@@ -78,7 +83,13 @@ public:
     // Segments made for one draw without caching that have not been deleted yet.
     int GetUncachedCount() const { return static_cast<int>(m_uncached.size()); }
 
+    // Loader and prefetch jobs handed to the pool so far, and its threads.
+    int GetLoaderRuns() const { return m_loaderRuns; }
+    int GetPrefetchRuns() const { return m_prefetchRuns; }
+    int GetWorkerThreads() const { return m_workers.GetThreadCount(); }
+
     // ---- Replaceable steps, for tests ----
+    // How the pool starts its threads; before the first draw.
     void SetThreadStarter(ThreadStarter starter);
     void SetSegmentLoader(SegmentLoader loader);
     void SetTickSource(TickSource ticks);
@@ -116,17 +127,15 @@ private:
     bool IsSegmentLoaded(CMapSegment* segment) const;
     // Loads through the loader step; a load that throws leaves the segment
     // without an image (drawn white). Marks a cached segment loaded.
-    void LoadSegment(CMapSegment& segment);
+    void LoadSegment(CMapSegment& segment, LoadKind kind);
     void QueueSegmentForDraw(CMapSegment* segment);
     void LoadThreadProc();
     CMapSegment* GetNextReadySegment();
     void StartLoaders(int count);
-    void JoinLoaders();
     void PaintReadySegments(QPainter& painter, bool printing);
     void StartPrefetch();
     void QueuePrefetch(CMapSegment* segment);
     void PrefetchThreadProc();
-    bool StartThread(ThreadKind kind, std::vector<std::thread>& threads, std::function<void()> body);
     uint64_t Ticks() const;
 
     QPainter* m_targetDC = nullptr;
@@ -144,10 +153,11 @@ private:
 
     // Segments made without caching, owned until painted (UI thread only).
     std::vector<std::unique_ptr<CMapSegment>> m_uncached;
-    std::vector<std::thread> m_loaderThreads;
-    std::vector<std::thread> m_prefetchThreads;
     double m_budget;
-    ThreadStarter m_startThread;
     SegmentLoader m_loadSegment;
     TickSource m_ticks;
+    int m_loaderRuns = 0;
+    int m_prefetchRuns = 0;
+    // Last, so that it goes first: its jobs use the queues and locks above.
+    tarnwick::WorkerPool m_workers{kWorkerThreads};
 };

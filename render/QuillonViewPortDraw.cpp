@@ -1,6 +1,7 @@
 // The raster viewport's draw: the tile grid, the pass that paints cached
-// segments at once, the loader threads (or the printer's loading on this
-// thread), the user features over the map, and prefetching around the view.
+// segments at once, the loader jobs on the viewport's worker pool (or the
+// printer's loading on this thread), the user features over the map, and
+// prefetching around the view.
 #include "render/QuillonViewPort.h"
 
 #include "foundation/DebugLog.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
 
 using tarnwick::TruncateToInt;
 
@@ -131,7 +131,6 @@ void CQuillonViewPort::Draw(QPainter* dc, int, int left, int top, int right, int
     if (waitCursor)
         GetWindow()->BeginWaitCursor();
     PaintReadySegments(*dc, printing);
-    JoinLoaders();
 
     DrawUserFeatures(dc, 0, left, top, right, bottom);
     if (m_prefetchThreadsRunning == 0 && !printing && !IsPreview())
@@ -231,7 +230,7 @@ void CQuillonViewPort::LoadThreadProc()
 {
     while (CMapSegment* segment = TakeFirst(m_queueLock, m_loadQueue, &m_inProgress)) {
         // Never throws: a failed load leaves the segment to be painted white.
-        LoadSegment(*segment);
+        LoadSegment(*segment, LoadKind::Draw);
         {
             CSectionLock lock(m_queueLock);
             m_readyQueue.push_back(segment);
@@ -255,34 +254,18 @@ CMapSegment* CQuillonViewPort::GetNextReadySegment()
     }
 }
 
-bool CQuillonViewPort::StartThread(ThreadKind kind, std::vector<std::thread>& threads, std::function<void()> body)
-{
-    try {
-        threads.push_back(m_startThread ? m_startThread(kind, std::move(body)) : std::thread(std::move(body)));
-        return true;
-    } catch (const std::exception& error) {
-        DebugLog(CStringX("Could not start a segment thread: ") + error.what());
-        return false;
-    }
-}
-
 void CQuillonViewPort::StartLoaders(int count)
 {
-    for (int i = 0; i < count; ++i) {
-        if (!StartThread(ThreadKind::Loader, m_loaderThreads, [this] { LoadThreadProc(); })) {
-            // This thread loads what no loader took.
-            LoadThreadProc();
-            return;
-        }
+    if (count < 1)
+        return;
+    // A loader job that finds the load queue empty ends at once, so loaders
+    // left over from one draw cannot outlast it by more than that look.
+    const int posted = m_workers.Post([this] { LoadThreadProc(); }, count);
+    m_loaderRuns += posted;
+    if (posted == 0) {
+        DebugLog("No segment loader thread could start: the drawing thread loads the segments");
+        LoadThreadProc();
     }
-}
-
-void CQuillonViewPort::JoinLoaders()
-{
-    for (std::thread& thread : m_loaderThreads)
-        if (thread.joinable())
-            thread.join();
-    m_loaderThreads.clear();
 }
 
 void CQuillonViewPort::StartPrefetch()
@@ -291,9 +274,6 @@ void CQuillonViewPort::StartPrefetch()
     // Segments made without caching belong to the draw that made them.
     if (!series || !IsCaching())
         return;
-    for (std::thread& thread : m_prefetchThreads)
-        thread.join();
-    m_prefetchThreads.clear();
 
     const QSize tile = GetTileSize();
     const QRect view = GetViewRect();
@@ -327,16 +307,10 @@ void CQuillonViewPort::StartPrefetch()
     m_prefetchDoneEvent.Reset();
     const int count = std::min(queued, kMaxPrefetchThreads);
     m_prefetchThreadsRunning = count;
-    int started = 0;
-    for (int i = 0; i < count; ++i) {
-        if (StartThread(ThreadKind::Prefetch, m_prefetchThreads, [this] { PrefetchThreadProc(); })) {
-            ++started;
-        } else {
-            --m_prefetchThreadsRunning;
-            m_prefetchDoneEvent.Set();
-        }
-    }
-    if (started == 0) {
+    const int posted = m_workers.Post([this] { PrefetchThreadProc(); }, count);
+    m_prefetchRuns += posted;
+    if (posted == 0) {
+        m_prefetchThreadsRunning = 0;
         // Nobody will take them: they are no longer in use.
         std::vector<CMapSegment*> dropped;
         {
@@ -372,18 +346,16 @@ void CQuillonViewPort::PrefetchThreadProc()
     });
     while (CMapSegment* segment = TakeFirst(m_prefetchLock, m_prefetchQueue)) {
         if (!IsSegmentLoaded(segment))
-            LoadSegment(*segment);
+            LoadSegment(*segment, LoadKind::Prefetch);
         DoneWithSegment(segment);
     }
 }
 
 void CQuillonViewPort::WaitForPrefetch()
 {
+    // A prefetch job touches no segment after it has counted itself out.
     while (m_prefetchThreadsRunning > 0)
         m_prefetchDoneEvent.Wait();
-    for (std::thread& thread : m_prefetchThreads)
-        thread.join();
-    m_prefetchThreads.clear();
 }
 
 void CQuillonViewPort::DrawUserFeatures(QPainter* dc, int, int left, int top, int right, int bottom)

@@ -167,25 +167,56 @@ void CVectorMapViewPort::SetLabelView(bool keepLabels)
         labels->SetViewRect(&ground);
 }
 
+namespace {
+
+// A layer of the size, zeroed as fresh page-file memory is; null when empty
+// or when there is no memory for it.
+QImage NewLayer(QSize size)
+{
+    if (size.isEmpty())
+        return QImage();
+    QImage layer(size, QImage::Format_RGB32);
+    if (!layer.isNull())
+        layer.fill(0);
+    return layer;
+}
+
+} // namespace
+
 void CVectorMapViewPort::SetViewRect(QRect rect)
 {
     const QSize before = GetViewRect().size();
     CBaseQuillonViewPort::SetViewRect(rect);
     if (rect.size() == before && m_display.size() == rect.size())
         return;
-    // Both layers start zeroed, as fresh page-file memory does.
     m_display = QImage();
     m_background = QImage();
-    if (!rect.isEmpty()) {
-        m_display = QImage(rect.size(), QImage::Format_RGB32);
-        m_background = QImage(rect.size(), QImage::Format_RGB32);
-        if (!m_display.isNull())
-            m_display.fill(0);
-        if (!m_background.isNull())
-            m_background.fill(0);
-    }
+    m_display = NewLayer(rect.size());
+    if (!IsPrinting())
+        m_background = NewLayer(rect.size());
     MarkBothDirty();
     SetLabelView(false);
+}
+
+void CVectorMapViewPort::FitLayersToDrawing()
+{
+    if (m_display.isNull())
+        return;
+    // A page renders its segments straight into its one layer.
+    if (IsPrinting()) {
+        if (!m_background.isNull()) {
+            m_background = QImage();
+            MarkBothDirty();
+        }
+    } else if (m_background.isNull()) {
+        m_background = NewLayer(m_display.size());
+        MarkBothDirty();
+    }
+}
+
+QImage& CVectorMapViewPort::TileLayer()
+{
+    return IsPrinting() ? m_display : m_background;
 }
 
 void CVectorMapViewPort::SetCenter(int north, int east)
@@ -256,7 +287,8 @@ std::vector<QRect> CVectorMapViewPort::TakeRenderedAreas()
 void CVectorMapViewPort::DrawTiles(const QRect& rect)
 {
     CSourceMap* series = GetSourceMap();
-    if (LayerRect().width() < 1 || GetLeftEasting() == 0 || !m_cache || !series || m_background.isNull())
+    QImage& layer = TileLayer();
+    if (LayerRect().width() < 1 || GetLeftEasting() == 0 || !m_cache || !series || layer.isNull())
         return;
     m_renderedAreas.push_back(rect);
     m_cache->CancelPrefetch();
@@ -268,20 +300,31 @@ void CVectorMapViewPort::DrawTiles(const QRect& rect)
     std::vector<CStringX> keys;
     EnumerateTiles(rect, keys);
     const QSize tile = GetTileSize();
-    for (const CStringX& key : keys)
-        m_cache->Request(key, tile.width(), tile.height());
-    m_cache->StartLoading();
     tarnwick::IViewWindow* window = GetWindow();
     if (window)
         window->BeginWaitCursor();
 
-    QPainter painter(&m_background);
+    QPainter painter(&layer);
     painter.setClipRect(rect);
     // Tiles are laid out from the segment at the view's top-left corner.
     const CMapRect reference = series->GetSegmentRect({TruncateToInt(GetTopNorthing()), TruncateToInt(GetLeftEasting())});
     QRect origin;
     BoundsToScreen(&reference, &origin);
+    // On screen every segment is asked for at once, for the loader threads.
+    // A page loads on this thread anyway: one segment at a time, each painted
+    // and let go before the next, so that a page's segments are never all in
+    // memory together (the page holds their pixels), in the same order.
+    const bool oneByOne = IsPrinting();
+    if (!oneByOne) {
+        for (const CStringX& key : keys)
+            m_cache->Request(key, tile.width(), tile.height());
+        m_cache->StartLoading();
+    }
     for (size_t i = 0; i < keys.size(); ++i) {
+        if (oneByOne) {
+            m_cache->Request(keys[i], tile.width(), tile.height());
+            m_cache->StartLoading();
+        }
         std::unique_ptr<CMapSegment> segment = m_cache->PopLoaded();
         if (!segment)
             continue;
@@ -363,9 +406,14 @@ void CVectorMapViewPort::Prefetch()
 
 void CVectorMapViewPort::Compose()
 {
-    if (m_display.isNull() || m_background.isNull() || !m_cache)
+    if (m_display.isNull() || !m_cache)
         return;
-    std::memcpy(m_display.bits(), m_background.constBits(), static_cast<size_t>(m_background.sizeInBytes()));
+    // A page's segments are in its one layer already.
+    if (!IsPrinting()) {
+        if (m_background.isNull())
+            return;
+        std::memcpy(m_display.bits(), m_background.constBits(), static_cast<size_t>(m_background.sizeInBytes()));
+    }
     {
         QPainter painter(&m_display);
         DrawUserFeatures(painter);
@@ -394,6 +442,7 @@ void CVectorMapViewPort::Draw(QPainter* dc, int, int left, int top, int right, i
     SetPrinting(CPrinter::FromPainter(dc) != nullptr);
     if (GetViewRect().width() < 1 || GetLeftEasting() == 0 || !GetProjectedPath() || m_display.isNull())
         return;
+    FitLayersToDrawing();
     dc->setClipRect(GetViewRect(), Qt::IntersectClip);
     if (m_backgroundDirty)
         DrawTiles(LayerRect());

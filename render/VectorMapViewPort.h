@@ -1,10 +1,11 @@
 // CVectorMapViewPort: draws a series packed into one file, whose vector
-// segments are rendered at the pixel size of the zoom. It paints from two
-// layers of the view's size: the background holds the rendered segments, the
-// display layer the background with the user features and the labels over
-// it. Each layer is drawn again only when marked dirty; the segment cache
-// loads, keeps and prefetches the segments, and the label layout places the
-// names.
+// segments are rendered at the pixel size of the zoom. On screen it paints
+// from two layers of the view's size: the background holds the rendered
+// segments, the display layer the background with the user features and the
+// labels over it. Each layer is drawn again only when marked dirty; the
+// segment cache loads, keeps and prefetches the segments, and the label
+// layout places the names. A printed page keeps only the display layer: its
+// segments are rendered into it one at a time, each let go once painted.
 //
 // Layer coordinates start at (0, 0): the ground/screen conversions here leave
 // out the view rectangle's left and top, which Draw adds when it copies.
@@ -66,6 +67,10 @@ public:
 private:
     // The view's rectangle in layer pixels.
     QRect LayerRect() const;
+    // Drops the background layer for a page, or makes it again on screen.
+    void FitLayersToDrawing();
+    // The layer the segments are rendered into.
+    QImage& TileLayer();
     CMapRect GroundOfLayer() const;
     void DrawTiles(const QRect& rect);
     void Compose();

@@ -16,9 +16,9 @@ cmake --build build -j"$jobs" --target tarnwick_programs
 
 # The thread tests, by suite name; their files are listed in tests/CMakeLists.txt.
 thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
-thread_tests+=':CallQueue.*:AutoResetEvent.*'
+thread_tests+=':CallQueue.*:AutoResetEvent.*:WorkerPool.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*'
-thread_tests+=':RasterThreads.*'
+thread_tests+=':RasterThreads.*:FeatureArena.*'
 thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThreads.*'
 cmake -S . -B build-tsan "${sanitizer_flags[@]}" -DTARNWICK_SANITIZE=thread -DTARNWICK_SAMPLE_DATA=OFF
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests

@@ -7,6 +7,7 @@
 #include "geodata/geometry/GeoPath.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/DebugLog.h"
 #include "foundation/XmlObject.h"
 #include "foundation/XmlObjectCollection.h"
 #include "geodata/coords/Projections.h"
@@ -636,10 +637,20 @@ int CGeoPath::DensifySegment(int index, int spacing)
         return 0;
     }
     const double d = std::sqrt(static_cast<double>(a.SquaredGridDistance(b)));
-    const int n = TruncateToInt(std::ceil(d / spacing));
-    if (n <= 1) {
+    const double steps = std::ceil(d / spacing);
+    if (steps <= 1) {
         return 0;
     }
+    // A segment this long comes only from damaged coordinates (two points
+    // near opposite ends of the int32 range asked for gigabytes); the path
+    // stays as it is.
+    if (steps - 1 > kMaxDensifyPoints) {
+        DebugLog("Densifying segment " + std::to_string(index) + " refused: it would need " +
+                 std::to_string(static_cast<int64_t>(steps - 1)) + " new points, more than " +
+                 std::to_string(kMaxDensifyPoints));
+        return 0;
+    }
+    const int n = TruncateToInt(steps);
     std::vector<CGeoPoint> inserted;
     inserted.reserve(static_cast<size_t>(n - 1));
     for (int k = 1; k < n; ++k) {

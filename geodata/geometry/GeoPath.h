@@ -88,6 +88,10 @@ public:
     // The part after the position; this path keeps the part before it. Null
     // for fewer than two points.
     std::unique_ptr<CGeoPath> SplitAt(CGroundPoint position);
+    // Points every spacing metres between point index and the next; the
+    // number inserted. A segment that would need more than kMaxDensifyPoints
+    // is left alone (logged): only damaged coordinates are that far apart.
+    static constexpr int kMaxDensifyPoints = 1000000;
     int DensifySegment(int index, int spacing);
 
     // ---- Simplification and resampling ----

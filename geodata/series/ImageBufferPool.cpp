@@ -2,8 +2,9 @@
 
 #include <sys/mman.h>
 
-#include <map>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace tarnwick {
 
@@ -19,9 +20,15 @@ size_t MappingBytes(size_t bytes)
     return kHeader + bytes;
 }
 
+struct FreeBuffer {
+    size_t bytes;
+    unsigned char* block;
+};
+
 struct Pool {
     std::mutex mutex;
-    std::multimap<size_t, unsigned char*> free;
+    // Oldest first.
+    std::vector<FreeBuffer> free;
     size_t freeBytes = 0;
 };
 
@@ -32,20 +39,39 @@ Pool& ThePool()
     return *pool;
 }
 
+void Unmap(const FreeBuffer& buffer)
+{
+    ::munmap(buffer.block, MappingBytes(buffer.bytes));
+}
+
 unsigned char* Take(size_t bytes)
 {
+    std::optional<FreeBuffer> stale;
     {
         Pool& pool = ThePool();
         std::lock_guard<std::mutex> lock(pool.mutex);
-        auto found = pool.free.find(bytes);
-        if (found != pool.free.end()) {
-            unsigned char* block = found->second;
-            pool.free.erase(found);
-            pool.freeBytes -= bytes;
-            return block;
+        for (size_t i = pool.free.size(); i-- > 0;) {
+            if (pool.free[i].bytes == bytes) {
+                unsigned char* block = pool.free[i].block;
+                pool.free.erase(pool.free.begin() + static_cast<std::ptrdiff_t>(i));
+                pool.freeBytes -= bytes;
+                return block;
+            }
+        }
+        // None of this size: images of another size (before a zoom) are
+        // likely not wanted again, so the oldest goes as this one is made.
+        if (!pool.free.empty()) {
+            stale = pool.free.front();
+            pool.free.erase(pool.free.begin());
+            pool.freeBytes -= stale->bytes;
         }
     }
-    void* mapping = ::mmap(nullptr, MappingBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (stale)
+        Unmap(*stale);
+    // Populated at once: one call into the system instead of a fault for
+    // every page the decoder then writes.
+    void* mapping = ::mmap(nullptr, MappingBytes(bytes), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (mapping == MAP_FAILED)
         return nullptr;
     auto* block = static_cast<unsigned char*>(mapping);
@@ -56,17 +82,26 @@ unsigned char* Take(size_t bytes)
 void Give(void* info)
 {
     auto* block = static_cast<unsigned char*>(info);
-    const size_t bytes = *reinterpret_cast<size_t*>(block);
-    Pool& pool = ThePool();
-    {
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        if (pool.freeBytes + bytes <= kPooledImageBytes) {
-            pool.free.emplace(bytes, block);
-            pool.freeBytes += bytes;
-            return;
-        }
+    const FreeBuffer freed{*reinterpret_cast<size_t*>(block), block};
+    if (freed.bytes > kPooledImageBytes) {
+        Unmap(freed);
+        return;
     }
-    ::munmap(block, MappingBytes(bytes));
+    std::vector<FreeBuffer> dropped;
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        // The newest are kept: they are of the size images are made at now.
+        while (pool.freeBytes + freed.bytes > kPooledImageBytes) {
+            dropped.push_back(pool.free.front());
+            pool.freeBytes -= pool.free.front().bytes;
+            pool.free.erase(pool.free.begin());
+        }
+        pool.free.push_back(freed);
+        pool.freeBytes += freed.bytes;
+    }
+    for (const FreeBuffer& buffer : dropped)
+        Unmap(buffer);
 }
 
 } // namespace
@@ -88,6 +123,19 @@ size_t PooledImageBytes()
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     return pool.freeBytes;
+}
+
+void ReleasePooledImages()
+{
+    std::vector<FreeBuffer> dropped;
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        dropped.swap(pool.free);
+        pool.freeBytes = 0;
+    }
+    for (const FreeBuffer& buffer : dropped)
+        Unmap(buffer);
 }
 
 } // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "geodata/vector/DigitalFeatureBody.h"
 
+#include "geodata/vector/FeatureArena.h"
+
 
 namespace tarnwick {
 
@@ -51,6 +53,8 @@ bool VisitDigitalFeatureBody(CByteStream& body, int version,
 bool ReadDigitalFeatureBody(CByteStream& body, int version, CDigitalMapFeatureArray& features, std::string* reason)
 {
     features.RemoveAll();
+    // Every feature is kept, and they go together: one arena serves them all.
+    FeatureArena arena;
     bool whole = VisitDigitalFeatureBody(
         body, version, [&features](std::unique_ptr<CDigitalMapFeature> f) { features.Add(std::move(f)); }, reason);
     if (!whole)

@@ -1,5 +1,7 @@
 #include "geodata/vector/DigitalMapFeature.h"
 
+#include "geodata/vector/FeatureArena.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -48,17 +50,23 @@ private:
 };
 
 #ifdef __SSE2__
-// Signed 32-bit lane minimum and maximum (SSE2 has no instruction for them).
-inline __m128i Min32(__m128i a, __m128i b)
+// Signed 32-bit lane minimum and maximum, written as vector selects: inlined
+// into code built for SSE4.1 they are its single instructions, elsewhere the
+// compiler's SSE2 sequence.
+using Lanes = int32_t __attribute__((vector_size(16)));
+
+__attribute__((always_inline)) inline __m128i Min32(__m128i a, __m128i b)
 {
-    const __m128i aGreater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(aGreater, b), _mm_andnot_si128(aGreater, a));
+    const Lanes x = reinterpret_cast<Lanes>(a);
+    const Lanes y = reinterpret_cast<Lanes>(b);
+    return reinterpret_cast<__m128i>(x < y ? x : y);
 }
 
-inline __m128i Max32(__m128i a, __m128i b)
+__attribute__((always_inline)) inline __m128i Max32(__m128i a, __m128i b)
 {
-    const __m128i aGreater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(aGreater, a), _mm_andnot_si128(aGreater, b));
+    const Lanes x = reinterpret_cast<Lanes>(a);
+    const Lanes y = reinterpret_cast<Lanes>(b);
+    return reinterpret_cast<__m128i>(x > y ? x : y);
 }
 #endif
 
@@ -72,7 +80,7 @@ inline int32_t AddWrapping(int32_t value, int32_t delta)
 // Decodes the points after the first and sets the part's bounds in the same
 // pass. Whole groups of four points go through SSE2 (a prefix sum over
 // sign-extended deltas, which wraps like the scalar sum); the rest one by one.
-template <typename Delta> void DecodeDeltas(const uint8_t* in, CDigitalMapPart& part)
+template <typename Delta> __attribute__((always_inline)) inline void DecodeDeltasWith(const uint8_t* in, CDigitalMapPart& part)
 {
     CDigitalMapPoint* points = part.MutablePoints();
     const int32_t count = part.GetCount();
@@ -131,6 +139,33 @@ template <typename Delta> void DecodeDeltas(const uint8_t* in, CDigitalMapPart& 
     part.SetBoundsFromPoints(left, top, right, bottom);
 }
 
+template <typename Delta> void DecodeDeltas(const uint8_t* in, CDigitalMapPart& part)
+{
+    DecodeDeltasWith<Delta>(in, part);
+}
+
+#ifdef __SSE2__
+template <typename Delta> __attribute__((target("sse4.1"))) void DecodeDeltasSse41(const uint8_t* in, CDigitalMapPart& part)
+{
+    DecodeDeltasWith<Delta>(in, part);
+}
+
+// Contours and coastlines are long: their bounds are worth the machine's own
+// minimum and maximum where it has them.
+const bool kHasSse41 = __builtin_cpu_supports("sse4.1");
+#endif
+
+template <typename Delta> void DecodeDeltasFast(const uint8_t* in, CDigitalMapPart& part)
+{
+#ifdef __SSE2__
+    if (kHasSse41) {
+        DecodeDeltasSse41<Delta>(in, part);
+        return;
+    }
+#endif
+    DecodeDeltas<Delta>(in, part);
+}
+
 // Bytes each point after the first takes in an encoding; other encodings
 // store nothing and repeat the previous point.
 int32_t BytesPerFurtherPoint(uint8_t encoding)
@@ -165,8 +200,8 @@ const char* ReadPart(RecordCursor& in, CDigitalMapPart& part, int64_t& pointBudg
     points[0].x = in.Take<int32_t>();
     points[0].y = in.Take<int32_t>();
     switch (encoding) {
-    case 0: DecodeDeltas<int8_t>(in.Here(), part); break;
-    case 1: DecodeDeltas<int16_t>(in.Here(), part); break;
+    case 0: DecodeDeltasFast<int8_t>(in.Here(), part); break;
+    case 1: DecodeDeltasFast<int16_t>(in.Here(), part); break;
     case 2:
         std::memcpy(static_cast<void*>(points + 1), in.Here(), static_cast<size_t>(further));
         part.RecomputeBounds();
@@ -260,6 +295,16 @@ const char* ReadHeadV2(RecordCursor& in, CDigitalMapFeature& f)
 }
 
 } // namespace
+
+void* CDigitalMapFeature::operator new(size_t bytes)
+{
+    return tarnwick::FeatureArena::Allocate(bytes);
+}
+
+void CDigitalMapFeature::operator delete(void* memory) noexcept
+{
+    tarnwick::FeatureArena::Free(memory);
+}
 
 int32_t CDigitalMapFeature::MinimumRecordSize(int version)
 {

@@ -26,6 +26,9 @@ public:
     virtual ~CDigitalMapFeature() = default;
     CDigitalMapFeature(const CDigitalMapFeature&) = delete;
     CDigitalMapFeature& operator=(const CDigitalMapFeature&) = delete;
+    // Features read from a body come from its arena (FeatureArena).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* memory) noexcept;
 
     // Members a hit test reads come first, so that scans over many features
     // touch one cache line each.

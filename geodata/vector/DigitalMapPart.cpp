@@ -1,6 +1,7 @@
 #include "geodata/vector/DigitalMapPart.h"
 
 #include "geodata/geometry/RotatedRect.h"
+#include "geodata/vector/FeatureArena.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,13 @@
 CDigitalMapPart::PointStorage CDigitalMapPart::AllocatePoints(int32_t count)
 {
     static_assert(std::is_trivially_copyable_v<CDigitalMapPoint> && std::is_trivially_destructible_v<CDigitalMapPoint>);
-    return PointStorage(static_cast<CDigitalMapPoint*>(::operator new[](sizeof(CDigitalMapPoint) * static_cast<size_t>(count))));
+    return PointStorage(static_cast<CDigitalMapPoint*>(
+        tarnwick::FeatureArena::Allocate(sizeof(CDigitalMapPoint) * static_cast<size_t>(count))));
+}
+
+void CDigitalMapPart::PointStorageDeleter::operator()(CDigitalMapPoint* points) const
+{
+    tarnwick::FeatureArena::Free(points);
 }
 
 CDigitalMapPart::CDigitalMapPart(int32_t count) : CDigitalMapPart(count, Uninitialised{})

@@ -69,9 +69,10 @@ public:
     void SetBoundsFromPoints(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 private:
-    // Points are plain values: storage for them needs no zeroing first.
+    // Points are plain values: storage for them needs no zeroing first. It
+    // comes from the feature arena (a body being read) or the heap.
     struct PointStorageDeleter {
-        void operator()(CDigitalMapPoint* points) const { ::operator delete[](points); }
+        void operator()(CDigitalMapPoint* points) const;
     };
     using PointStorage = std::unique_ptr<CDigitalMapPoint[], PointStorageDeleter>;
     static PointStorage AllocatePoints(int32_t count);

@@ -47,14 +47,17 @@ QImage RenderFirstPage(const TempFolder& folder, const std::string& pdf, int dpi
     return QImage(base + ".pgm");
 }
 
-QImage RenderPageRegion(const TempFolder& folder, const std::string& pdf, int dpi, const QRect& region)
+QImage RenderPageRegion(const TempFolder& folder, const std::string& pdf, int dpi, const QRect& region, bool colour)
 {
     const QString base = QString::fromStdString(folder.File("region"));
-    Run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", "-f", "1", "-l", "1", "-x",
-                     QString::number(region.x()), "-y", QString::number(region.y()), "-W",
-                     QString::number(region.width()), "-H", QString::number(region.height()),
-                     QString::fromStdString(pdf), base});
-    return QImage(base + ".pgm");
+    QStringList arguments{"-r", QString::number(dpi), "-singlefile", "-f", "1", "-l", "1", "-x",
+                          QString::number(region.x()), "-y", QString::number(region.y()), "-W",
+                          QString::number(region.width()), "-H", QString::number(region.height()),
+                          QString::fromStdString(pdf), base};
+    if (!colour)
+        arguments.prepend("-gray");
+    Run("pdftoppm", arguments);
+    return QImage(base + (colour ? ".ppm" : ".pgm"));
 }
 
 QString PdfTitle(const QString& info)

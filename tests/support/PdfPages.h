@@ -21,8 +21,9 @@ QString PdfInfo(const std::string& pdf);
 QSizeF PdfPageSizePoints(const QString& info);
 // The first page rendered by pdftoppm at the resolution, in grey.
 QImage RenderFirstPage(const TempFolder& folder, const std::string& pdf, int dpi);
-// A region of the first page (in pixels at the resolution) rendered by pdftoppm, in grey.
-QImage RenderPageRegion(const TempFolder& folder, const std::string& pdf, int dpi, const QRect& region);
+// A region of the first page (in pixels at the resolution) rendered by pdftoppm, in grey or in colour.
+QImage RenderPageRegion(const TempFolder& folder, const std::string& pdf, int dpi, const QRect& region,
+                        bool colour = false);
 // The document's title as pdfinfo reports it.
 QString PdfTitle(const QString& info);
 // pdftotext's text of the whole document.

@@ -378,6 +378,34 @@ TEST(GeoPath, DensifySegment)
     EXPECT_THROW(path.DensifySegment(9, 10), std::out_of_range);
 }
 
+// Damaged coordinates near both ends of the int32 range once asked for
+// hundreds of millions of points; a segment needing more than a million new
+// points is left alone, however far apart its ends lie.
+TEST(GeoPath, DensifySegmentRefusesASegmentNeedingMoreThanAMillionPoints)
+{
+    struct Case {
+        const char* name;
+        int32_t north0, east0, north1, east1;
+        int spacing;
+    };
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    const int32_t least = std::numeric_limits<int32_t>::min();
+    const Case cases[] = {
+        {"opposite corners of the int32 range", least, least, most, most, 30},
+        {"opposite corners, one metre apart", least + 1, least + 1, most - 1, most - 1, 1},
+        {"the range's ends along one axis", 0, least, 0, most, 30},
+        {"one point past the cap", kBaseNorth, kBaseEast, kBaseNorth, kBaseEast + 1000002, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGeoPath path = MakeRawPath({{c.east0, c.north0}, {c.east1, c.north1}});
+        EXPECT_EQ(path.DensifySegment(0, c.spacing), 0);
+        ASSERT_EQ(path.GetCount(), 2);
+        EXPECT_EQ(path.GetAt(0).north, c.north0);
+        EXPECT_EQ(path.GetAt(1).east, c.east1);
+    }
+}
+
 TEST(GeoPath, ThinKeepsDistantAndTurningPoints)
 {
     // Points every 5 m; a kept point lies exactly 20 m from the last kept one.

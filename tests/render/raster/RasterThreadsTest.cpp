@@ -1,8 +1,9 @@
-// The raster viewport's threads and cache: loader counts, cached redraws
-// without threads, least-recently-used trimming, printing on the calling
-// thread, loads that throw, threads that cannot start, prefetching around
-// the view, handing the cache over while prefetch threads run, and many
-// preview draws. Run under ThreadSanitizer by scripts/test.sh.
+// The raster viewport's threads and cache: loader counts, one lasting pool of
+// threads serving draw after draw, cached redraws without loading, least-
+// recently-used trimming, printing on the calling thread, loads that throw,
+// threads that cannot start, prefetching around the view, handing the cache
+// over while prefetch loads run, the end of a viewport while it prefetches,
+// and many preview draws. Run under ThreadSanitizer by scripts/test.sh.
 #include "../RenderTestSupport.h"
 #include "foundation/Printer.h"
 #include "geodata/series/MapSegment.h"
@@ -21,26 +22,18 @@ using namespace render_test;
 
 namespace {
 
-thread_local bool t_prefetching = false;
-
-// Starts the viewport's threads and counts them; can refuse either kind.
+// Starts the viewport's pool threads and counts them; can refuse to.
 struct ThreadLog {
-    std::atomic<int> loaders{0};
-    std::atomic<int> prefetchers{0};
-    bool refuseLoaders = false;
-    bool refusePrefetch = false;
+    std::atomic<int> started{0};
+    bool refuse = false;
 
     CQuillonViewPort::ThreadStarter Starter()
     {
-        return [this](CQuillonViewPort::ThreadKind kind, std::function<void()> body) {
-            const bool loader = kind == CQuillonViewPort::ThreadKind::Loader;
-            if (loader ? refuseLoaders : refusePrefetch)
+        return [this](std::function<void()> body) {
+            if (refuse)
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            ++(loader ? loaders : prefetchers);
-            return std::thread([loader, body = std::move(body)] {
-                t_prefetching = !loader;
-                body();
-            });
+            ++started;
+            return std::thread(std::move(body));
         };
     }
 };
@@ -57,12 +50,12 @@ struct LoadLog {
 
     CQuillonViewPort::SegmentLoader Loader()
     {
-        return [this](CMapSegment& segment) {
+        return [this](CMapSegment& segment, CQuillonViewPort::LoadKind kind) {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 ++loads;
                 threads.insert(std::this_thread::get_id());
-                if (t_prefetching)
+                if (kind == CQuillonViewPort::LoadKind::Prefetch)
                     released.wait(lock, [this] { return !holdPrefetch; });
             }
             if (fail)
@@ -80,6 +73,11 @@ struct LoadLog {
     {
         std::lock_guard<std::mutex> lock(mutex);
         return loads;
+    }
+    std::set<std::thread::id> Threads()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return threads;
     }
 };
 
@@ -134,10 +132,13 @@ TEST_F(RasterThreads, MissingSegmentsStartOneToFourLoaders)
     };
     for (const Case& c : {Case{1, 1, 1}, Case{2, 1, 2}, Case{2, 2, 3}, Case{3, 2, 4}}) {
         SCOPED_TRACE(c.columns * c.rows);
-        threads.loaders = 0;
+        threads.started = 0;
         auto view = TilesAt(1, 1, c.columns, c.rows);
         view->Redraw();
-        EXPECT_EQ(threads.loaders, c.loaders);
+        EXPECT_EQ(view->viewport.GetLoaderRuns(), c.loaders);
+        // A fresh viewport's pool starts a thread for each loader.
+        EXPECT_GE(threads.started, c.loaders);
+        EXPECT_LE(threads.started, CQuillonViewPort::kWorkerThreads);
         EXPECT_TRUE(Shows(*view, 10, 10, SegmentColour(1, 1)));
         EXPECT_TRUE(Shows(*view, c.columns * 400 - 10, c.rows * 400 - 10,
                           SegmentColour(c.rows, c.columns)));
@@ -151,16 +152,18 @@ TEST_F(RasterThreads, ACachedRedrawStartsNoThreadDecodesNothingAndShowsNoWaitCur
     auto view = TilesAt(1, 1, 3, 2);
     view->Redraw();
     view->viewport.WaitForPrefetch();
-    ASSERT_GT(threads.prefetchers, 0);
-    threads.loaders = 0;
-    threads.prefetchers = 0;
+    ASSERT_GT(view->viewport.GetPrefetchRuns(), 0);
+    const int loaderRuns = view->viewport.GetLoaderRuns();
+    const int prefetchRuns = view->viewport.GetPrefetchRuns();
+    const int started = threads.started;
     const int loaded = loads.Loads();
     const int shows = view->window.GetWaitCursorShows();
 
     view->window.Invalidate(view->window.GetClientRect());
     view->Redraw();
-    EXPECT_EQ(threads.loaders, 0);
-    EXPECT_EQ(threads.prefetchers, 0);
+    EXPECT_EQ(view->viewport.GetLoaderRuns(), loaderRuns);
+    EXPECT_EQ(view->viewport.GetPrefetchRuns(), prefetchRuns);
+    EXPECT_EQ(threads.started, started);
     EXPECT_EQ(loads.Loads(), loaded);
     EXPECT_EQ(view->window.GetWaitCursorShows(), shows);
     EXPECT_TRUE(Shows(*view, 1190, 790, SegmentColour(2, 3)));
@@ -172,18 +175,18 @@ TEST_F(RasterThreads, PrefetchedNeighboursAreReadyForTheNextScroll)
     auto view = TilesAt(2, 2, 1, 1);
     view->Redraw();
     view->viewport.WaitForPrefetch();
-    EXPECT_GE(threads.prefetchers, 1);
-    EXPECT_LE(threads.prefetchers, 3);
+    EXPECT_GE(view->viewport.GetPrefetchRuns(), 1);
+    EXPECT_LE(view->viewport.GetPrefetchRuns(), 3);
     EXPECT_EQ(view->viewport.GetSegmentsInUse(), 0);
     const int loaded = loads.Loads();
-    threads.loaders = 0;
+    const int loaderRuns = view->viewport.GetLoaderRuns();
     for (auto [row, column] : {std::pair{1, 2}, std::pair{3, 3}, std::pair{2, 1}}) {
         MoveTo(*view, row, column);
         view->viewport.SetPreview(true); // no new ring for this check
         view->Redraw();
         EXPECT_TRUE(Shows(*view, 200, 200, SegmentColour(row, column)));
     }
-    EXPECT_EQ(threads.loaders, 0);
+    EXPECT_EQ(view->viewport.GetLoaderRuns(), loaderRuns);
     EXPECT_EQ(loads.Loads(), loaded);
 }
 
@@ -195,14 +198,14 @@ TEST_F(RasterThreads, AViewAtTheSeriesNorthWestCornerPrefetchesNoCopies)
     view->Redraw();
     view->viewport.WaitForPrefetch();
     const int cached = view->viewport.GetCachedCount();
-    threads.prefetchers = 0;
+    const int prefetchRuns = view->viewport.GetPrefetchRuns();
     for (int i = 0; i < 3; ++i) {
         view->window.Invalidate(view->window.GetClientRect());
         view->Redraw();
         view->viewport.WaitForPrefetch();
     }
     EXPECT_EQ(view->viewport.GetCachedCount(), cached);
-    EXPECT_EQ(threads.prefetchers, 0);
+    EXPECT_EQ(view->viewport.GetPrefetchRuns(), prefetchRuns);
 }
 
 TEST_F(RasterThreads, TrimmingEvictsTheLeastRecentlyUsedSegmentsNotInUseDownToTwo)
@@ -254,8 +257,9 @@ TEST_F(RasterThreads, APrintedPageLoadsOnThisThreadDeletesItsSegmentsAndNeverPre
     page.Draw(&printer, 0, 0, 0, 1600, 1200);
     printer.EndDocument();
 
-    EXPECT_EQ(threads.loaders, 0);
-    EXPECT_EQ(threads.prefetchers, 0);
+    EXPECT_EQ(threads.started, 0);
+    EXPECT_EQ(page.GetLoaderRuns(), 0);
+    EXPECT_EQ(page.GetPrefetchRuns(), 0);
     EXPECT_EQ(loads.Loads(), 20); // 5 × 4 tiles, each loaded once
     EXPECT_EQ(loads.threads, std::set<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(page.GetCachedCount(), 0);
@@ -289,8 +293,7 @@ TEST_F(RasterThreads, ALoadThatThrowsEndsTheDrawWithItsTileWhite)
 
 TEST_F(RasterThreads, WhenNoLoaderCanStartThisThreadLoadsTheTiles)
 {
-    threads.refuseLoaders = true;
-    threads.refusePrefetch = true;
+    threads.refuse = true;
     auto view = TilesAt(1, 1, 3, 2);
     view->Redraw();
     EXPECT_EQ(loads.threads, std::set<std::thread::id>{std::this_thread::get_id()});
@@ -309,7 +312,7 @@ TEST_F(RasterThreads, HandingTheCacheOverWaitsForBothViewportsPrefetching)
         loads.holdPrefetch = true;
     }
     view->Redraw();
-    ASSERT_GT(threads.prefetchers, 0);
+    ASSERT_GT(view->viewport.GetPrefetchRuns(), 0);
     auto other = std::make_unique<ScreenView>(series.get(), QSize(400, 400));
     Attach(other->viewport);
     std::atomic<bool> handedOver{false};
@@ -326,13 +329,12 @@ TEST_F(RasterThreads, HandingTheCacheOverWaitsForBothViewportsPrefetching)
     EXPECT_EQ(other->viewport.GetSegmentsInUse(), 0);
 
     // The new viewport draws the same place from what it was given.
-    threads.loaders = 0;
     const int loaded = loads.Loads();
     other->viewport.SetScales(view->viewport.GetXScale(), view->viewport.GetYScale());
     other->viewport.SetTopLeft(view->viewport.GetTopNorthing(), view->viewport.GetLeftEasting());
     other->viewport.SetPreview(true);
     other->Redraw();
-    EXPECT_EQ(threads.loaders, 0);
+    EXPECT_EQ(other->viewport.GetLoaderRuns(), 0);
     EXPECT_EQ(loads.Loads(), loaded);
     EXPECT_TRUE(Shows(*other, 200, 200, SegmentColour(2, 2)));
 }
@@ -351,6 +353,50 @@ TEST_F(RasterThreads, FiftyPreviewDrawsLeaveNoSegmentBehind)
         ASSERT_EQ(view.viewport.GetUncachedCount(), 0);
     }
     EXPECT_EQ(view.viewport.GetCachedCount(), 0);
-    EXPECT_EQ(threads.prefetchers, 0);
+    EXPECT_EQ(view.viewport.GetPrefetchRuns(), 0);
     EXPECT_TRUE(Shows(view, 10, 10, SegmentColour(1, 2)));
+}
+
+TEST_F(RasterThreads, OnePoolOfThreadsLoadsDrawAfterDraw)
+{
+    auto view = TilesAt(1, 1, 3, 2);
+    constexpr int kDraws = 12;
+    for (int i = 0; i < kDraws; ++i) {
+        view->Redraw();
+        view->viewport.WaitForPrefetch();
+        view->viewport.ClearCache();
+        view->window.Invalidate(view->window.GetClientRect());
+    }
+    // Four loaders a draw and prefetching after each, on the same few threads.
+    EXPECT_EQ(view->viewport.GetLoaderRuns(), 4 * kDraws);
+    EXPECT_GE(view->viewport.GetPrefetchRuns(), kDraws);
+    EXPECT_LE(threads.started, CQuillonViewPort::kWorkerThreads);
+    EXPECT_EQ(view->viewport.GetWorkerThreads(), threads.started);
+    const std::set<std::thread::id> loading = loads.Threads();
+    EXPECT_LE(loading.size(), static_cast<size_t>(CQuillonViewPort::kWorkerThreads));
+    EXPECT_EQ(loading.count(std::this_thread::get_id()), 0u);
+    EXPECT_TRUE(Shows(*view, 1190, 790, SegmentColour(2, 3)));
+}
+
+TEST_F(RasterThreads, AViewportEndingWhileItPrefetchesWaitsForTheLoads)
+{
+    {
+        std::lock_guard<std::mutex> lock(loads.mutex);
+        loads.holdPrefetch = true;
+    }
+    auto view = TilesAt(2, 2, 1, 1);
+    view->Redraw();
+    ASSERT_GT(view->viewport.GetPrefetchRuns(), 0);
+    std::atomic<bool> ended{false};
+    std::thread ending([&] {
+        view.reset();
+        ended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(ended); // still waiting for the held prefetch loads
+    loads.Release();
+    ending.join();
+    // The view and its ring were loaded before the viewport went.
+    EXPECT_GE(loads.Loads(), 9);
+    EXPECT_LE(threads.started, CQuillonViewPort::kWorkerThreads);
 }

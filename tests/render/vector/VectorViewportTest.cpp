@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 using namespace vector_view;
@@ -73,6 +74,43 @@ int LongestUndrawnRun(const QImage& layer)
         for (int y = 0, run = 0; y < layer.height(); ++y)
             longest = std::max(longest, run = IsZero(layer, x, y) ? run + 1 : 0);
     return longest;
+}
+
+// A 1400 x 1000 pixel part of an A4 page at 600 dpi and 1:50,000 (2964 x
+// 2117 m over twelve segments), printed as the view prints it to a PDF with
+// the user features over the map; the area as pdftoppm renders it in colour.
+// The page viewport is set up by the caller's step before it draws.
+QImage PrintedArea(const TempFolder& temp, CVectorMapViewPort& page, const std::function<void()>& setUp = {})
+{
+    CPrinter printer;
+    printer.SetOutputFile(temp.File("area.pdf"));
+    printer.SetFaceName("DejaVu Sans");
+    const PrinterDriverSettings a4 = A4AtSixHundred();
+    printer.SetDevMode(&a4);
+    printer.Open();
+    if (!printer.IsOpen())
+        return {};
+    page.SetCaching(false);
+    page.SetPrinting(true);
+    page.SetPrinter(&printer);
+    const QRect margins = printer.GetMarginRect();
+    const QRect area(margins.left() + 100, margins.top() + 100, 1400, 1000);
+    page.SetViewRect(area);
+    const double scale = 1 / (50000 / 10000.0 / printer.GetHorizontalResolution());
+    page.SetScales(scale, scale);
+    page.SetZoomPercent(100);
+    page.SetDetailLevel(2);
+    page.SetCenter(kNorth - 1500, kEast + 2000);
+    page.LoadVisibleFeatures();
+    if (setUp)
+        setUp();
+    if (!printer.StartDocument("Map"))
+        return {};
+    page.Draw(&printer, 0, 0, 0, area.width(), area.height());
+    printer.EndDocument();
+    const QPoint offset(printer.GetHorizontalOffset(), printer.GetVerticalOffset());
+    return RenderPageRegion(temp, temp.File("area.pdf"), 600, area.translated(offset), true)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -360,6 +398,23 @@ TEST_F(VectorViewTest, PrintedAndPreviewedViewsLeaveAPngCopyWhenTheFolderExists)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(VectorViewTest, APrintedPageMatchesItsControlImage)
+{
+    AddPoint(1, "Field Hut", kNorth - 2000, kEast + 1650);
+    AddTrack(2, "Ridge Track", {{kNorth - 2150, kEast + 1550}, {kNorth - 2050, kEast + 2000}, {kNorth - 2250, kEast + 2450}});
+    BuildTable();
+    CVectorMapViewPort page(series.get(), nullptr);
+    page.SetOptions(&options);
+    page.SetDocument(&document);
+    page.SetFeatureTable(&table);
+    const QImage printed = PrintedArea(temp, page);
+    ASSERT_EQ(printed.size(), QSize(1400, 1000));
+    // The middle, with the labels, the features and the corners of four segments.
+    const std::string problem =
+        CompareWithControlImage(printed.copy(350, 250, 700, 500), "tests/render/data", "vector_print", 0);
+    EXPECT_TRUE(problem.empty()) << problem;
+}
+
 TEST_F(VectorViewTest, APageIsPrintedThroughThePrinter)
 {
     BuildTable();
@@ -385,7 +440,19 @@ TEST_F(VectorViewTest, APageIsPrintedThroughThePrinter)
     ASSERT_TRUE(printer.StartDocument("Map"));
     page.Draw(&printer, 0, 0, 0, area.width(), area.height());
     printer.EndDocument();
-    EXPECT_LT(LongestUndrawnRun(page.GetBackgroundLayer()), 16);
+    EXPECT_TRUE(page.GetBackgroundLayer().isNull()) << "a page renders its segments into its one layer";
+    // Every pixel rendered, the black label's letters aside.
+    QImage layer = page.GetDisplayLayer().copy();
+    {
+        const VectorFeatureSpec black = VectorLabels::Tararua();
+        const std::vector<VectorPointSpec>& corners = black.parts[0].points;
+        const CMapRect box{corners[0].x, corners[0].y, corners[2].x, corners[2].y, 0};
+        QRect letters;
+        page.GroundRectToScreen(&box, &letters);
+        QPainter painter(&layer);
+        painter.fillRect(letters.adjusted(-40, -40, 40, 40), Qt::white); // layer pixels
+    }
+    EXPECT_LT(LongestUndrawnRun(layer), 16);
 
     const QImage sheet = RenderFirstPage(temp, temp.File("map.pdf"), 600);
     ASSERT_FALSE(sheet.isNull());
