@@ -2,6 +2,7 @@
 
 #include "ui_BaseUserFeatureProperties.h"
 
+#include "editing/DialogText.h"
 #include "editing/UndoItem.h"
 #include "editing/FeatureDialogHost.h"
 #include "editing/FeatureGroupLists.h"
@@ -17,17 +18,11 @@
 #include <algorithm>
 #include <vector>
 
+using tarnwick::FromQString;
+using tarnwick::ToQString;
+
 namespace {
 
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
-
-CStringX FromQString(const QString& text)
-{
-    return CStringX(text.toStdString());
-}
 
 // The label positions in the order of the dialog's list: sorted by name in
 // the point and navigation-route dialogs, in layout order in the track dialog.
@@ -88,9 +83,11 @@ void CBaseUserFeaturePropertiesDialog::SetFeature(CUserFeature* feature)
     m_pFeature = feature;
 }
 
-QWidget* CBaseUserFeaturePropertiesDialog::GetDerivedArea() const
+QWidget* CBaseUserFeaturePropertiesDialog::AddDerivedForm()
 {
-    return m_ui->derivedArea;
+    auto* form = new QWidget(m_ui->derivedArea);
+    m_ui->derivedArea->layout()->addWidget(form);
+    return form;
 }
 
 const CQuillonOptions& CBaseUserFeaturePropertiesDialog::Options() const

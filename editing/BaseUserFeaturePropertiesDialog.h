@@ -55,6 +55,7 @@ public:
     CUserFeature* GetFeature() const { return m_pFeature; }
     // The window that opened the dialog: options, the feature table and the undo steps.
     void SetHost(tarnwick::IFeatureDialogHost* host) { m_pHost = host; }
+    tarnwick::IFeatureDialogHost* GetHost() const { return m_pHost; }
 
     // Load (run once as the dialog first shows): the feature's values into
     // the controls. Save: reads and checks every field, keeping what they
@@ -100,13 +101,16 @@ protected:
     // The second pass of a save: the values the checks kept go into the
     // feature. A derived dialog writes its own after calling this.
     virtual void WriteFeature();
+    // Shows the coordinates of the start and end points again.
+    void ShowInfo();
     // The limit of the GPS name: the options' track limit for tracks and
     // routes, the point limit for every other type.
     int GpsNameLimit() const;
     const CQuillonOptions& Options() const;
     Ui::BaseUserFeatureProperties& Form() { return *m_ui; }
-    // Where a derived dialog puts its own controls.
-    QWidget* GetDerivedArea() const;
+    // A new widget in the area where a derived dialog puts its own controls,
+    // for the derived dialog's form.
+    QWidget* AddDerivedForm();
 
     // The points whose coordinates the dialog shows; a derived dialog sets them before loading.
     CGeoPoint m_StartPoint;
@@ -122,7 +126,6 @@ private:
     void ReadFeatureValues();
     void ShowValues();
     void ShowPhotos();
-    void ShowInfo();
     bool CheckFields(Values& checked);
     void OnNameChanged(const QString& text);
     void OnShortNameChanged(const QString& text);

@@ -5,6 +5,8 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 QColor ColorRefToQColor(int32_t colorref)
@@ -34,6 +36,20 @@ QRect ColourSwatchButton::InsetSwatch(const QRect& button)
     return button.adjusted(inset, inset, -inset, -inset);
 }
 
+QRect ColourSwatchButton::SixthInsetSwatch(const QRect& button)
+{
+    // The edges of a push button's frame, two pixels each.
+    const QRect inner = button.adjusted(2, 2, -2, -2);
+    const int inset = inner.height() / 6;
+    return inner.adjusted(inset, inset, -inset, -inset);
+}
+
+void ColourSwatchButton::AllowUnset(bool allow)
+{
+    m_allowUnset = allow;
+    update();
+}
+
 void ColourSwatchButton::SetGeometry(const Geometry& geometry)
 {
     m_geometry = geometry;
@@ -49,7 +65,7 @@ void ColourSwatchButton::SetColour(int32_t colorref)
 bool ColourSwatchButton::ChooseColour()
 {
     // Qt's own dialog: the same on every desktop, and one a test can answer.
-    QColorDialog dialog(ColorRefToQColor(m_colour), this);
+    QColorDialog dialog(IsUnset() ? QColor(Qt::black) : ColorRefToQColor(m_colour), this);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -73,7 +89,17 @@ void ColourSwatchButton::paintEvent(QPaintEvent*)
         focus.rect = rect().adjusted(inset, inset, -inset, -inset);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
-    painter.fillRect(m_geometry.swatch(rect()), ColorRefToQColor(m_colour));
+    const QRect swatch = m_geometry.swatch(rect());
+    if (!IsUnset()) {
+        painter.fillRect(swatch, ColorRefToQColor(m_colour));
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::ButtonText), 2));
+    const int side = std::min(swatch.width(), swatch.height());
+    const QRect square(swatch.center().x() - side / 2, swatch.center().y() - side / 2, side, side);
+    painter.drawLine(square.topLeft(), square.bottomRight());
+    painter.drawLine(square.topRight(), square.bottomLeft());
 }
 
 } // namespace tarnwick

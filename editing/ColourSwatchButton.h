@@ -1,6 +1,8 @@
 // A push button that shows a colour as a swatch and lets the user choose
 // another with the colour dialog. The colour is kept as stored records keep
 // it, a COLORREF (0x00BBGGRR); it is converted only to paint and to choose.
+// Where a button may also stand for "no colour chosen" (-1: the features
+// edited together differ), that state shows as a cross.
 #pragma once
 
 #include <QColor>
@@ -24,11 +26,18 @@ public:
     // The swatch fills the button but for a quarter of its height all round.
     static QRect InsetSwatch(const QRect& button);
     static constexpr Geometry kInsetGeometry{3, InsetSwatch};
+    // Within the button's edges, a sixth of what is left all round.
+    static QRect SixthInsetSwatch(const QRect& button);
+    static constexpr Geometry kSixthInsetGeometry{3, SixthInsetSwatch};
+    static constexpr int32_t kUnsetColour = -1;
 
     explicit ColourSwatchButton(QWidget* parent = nullptr);
     ~ColourSwatchButton() override;
 
     void SetGeometry(const Geometry& geometry);
+    // -1 shows as a cross and the colour dialog starts at black for it.
+    void AllowUnset(bool allow);
+    bool IsUnset() const { return m_allowUnset && m_colour == kUnsetColour; }
 
     int32_t GetColour() const { return m_colour; }
     // Shows the colour; the value is kept exactly as given.
@@ -46,6 +55,7 @@ protected:
 private:
     int32_t m_colour = 0;
     Geometry m_geometry = kInsetGeometry;
+    bool m_allowUnset = false;
 };
 
 } // namespace tarnwick

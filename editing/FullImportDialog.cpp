@@ -2,6 +2,7 @@
 
 #include "ui_FullImportDialog.h"
 
+#include "editing/DialogText.h"
 #include "editing/ImportHost.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ListCtrlX.h"
@@ -26,6 +27,9 @@
 
 using namespace tarnwick;
 
+using tarnwick::FromQString;
+using tarnwick::ToQString;
+
 namespace {
 
 constexpr const char* kListRecord = "LVFullImport";
@@ -42,10 +46,6 @@ constexpr ColumnSpec kColumns[CFullImportDialog::kColumnCount] = {
     {"East", 80, true},   {"North", 80, true},  {"Dist(km)", 60, true},
 };
 
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
 
 CUserFeature* AsFeature(CDatabaseObject* object)
 {
@@ -72,7 +72,7 @@ public:
             m_candidate->Release();
         m_candidate = nullptr;
     }
-    CStringX ShownName() const { return CStringX(text(colName).toStdString()); }
+    CStringX ShownName() const { return FromQString(text(colName)); }
 
 private:
     CUserFeature* m_candidate;
@@ -116,8 +116,8 @@ void CFullImportDialog::RegisterCommands()
     OnUpdateCommand(kSelectAll, [](CommandUpdate& update) { update.Enable(true); });
     OnCommand(kSelectNew, [this] { OnSelectNew(); });
     OnUpdateCommand(kSelectNew, [](CommandUpdate& update) { update.Enable(true); });
-    // Properties (174) has no handler until a property dialog can show the
-    // stored feature; the menu shows it disabled.
+    OnCommand(kProperties, [this] { OnProperties(); });
+    OnUpdateCommand(kProperties, [this](CommandUpdate& update) { update.Enable(SelectedCount() == 1); });
 }
 
 CListCtrlX* CFullImportDialog::GetList() const
@@ -130,8 +130,8 @@ CListCtrlX* CFullImportDialog::GetList() const
 bool CFullImportDialog::UpdateData(bool saveAndValidate)
 {
     if (saveAndValidate) {
-        m_strGroup1 = CStringX(m_ui->group1Combo->currentText().toStdString());
-        m_strGroup2 = CStringX(m_ui->group2Combo->currentText().toStdString());
+        m_strGroup1 = FromQString(m_ui->group1Combo->currentText());
+        m_strGroup2 = FromQString(m_ui->group2Combo->currentText());
         return true;
     }
     if (!m_bInitialised) {
@@ -311,7 +311,7 @@ CUserFeature* CFullImportDialog::GetRowCandidate(int row) const
 CStringX CFullImportDialog::GetRowText(int row, int column) const
 {
     Row* item = RowAt(row);
-    return item ? CStringX(item->text(column).toStdString()) : CStringX();
+    return item ? FromQString(item->text(column)) : CStringX();
 }
 
 std::vector<int> CFullImportDialog::GetSelectedRows() const
@@ -432,6 +432,23 @@ void CFullImportDialog::OnGoTo()
         return;
     }
     m_pHost->GoToPosition(root.north, root.east);
+}
+
+void CFullImportDialog::OnProperties()
+{
+    const std::vector<int> rows = GetSelectedRows();
+    if (rows.size() != 1 || !m_pHost)
+        return;
+    // The stored feature is edited, never the candidate.
+    CUserFeature* stored = FindMatch(*RowAt(rows.front())->Candidate());
+    if (!stored)
+        return;
+    Row* row = RowAt(rows.front());
+    m_pHost->ShowFeatureProperties(*stored, this);
+    stored->Release();
+    RefreshRows();
+    SelectRows(rows);
+    GetList()->scrollToItem(row);
 }
 
 std::unique_ptr<QMenu> CFullImportDialog::CreateContextMenu()

@@ -71,6 +71,9 @@ public:
     void OnSelectAll();
     void OnSelectNew();
     void OnGoTo();
+    // Properties (174): the stored feature the only selected candidate stands
+    // for, in its properties dialog; the rows are refreshed afterwards.
+    void OnProperties();
     // The context menu with its items updated; the caller shows it.
     std::unique_ptr<QMenu> CreateContextMenu();
 

@@ -3,6 +3,7 @@
 // features, and the store that keeps one press of Import as one step.
 #pragma once
 
+#include "editing/ImportStep.h"
 #include "foundation/StringX.h"
 #include "geodata/geometry/GeoPoint.h"
 
@@ -14,26 +15,9 @@ class CDatabaseObjectCollection;
 class CObjectManager;
 class CQuillonOptions;
 class CUserFeature;
+class QWidget;
 
 namespace tarnwick {
-
-// One press of Import as the store sees it: one operation, one undo step.
-// Ending it without Commit takes back everything done through it.
-class IImportStep {
-public:
-    virtual ~IImportStep() = default;
-    // A copy of the stored feature as it is before the import changes it.
-    virtual void AddChangedCopy(CUserFeature& stored) = 0;
-    // A copy of a feature the import has just created.
-    virtual void AddCreatedCopy(CUserFeature& created) = 0;
-    // False when the store refused a write; the step must then be dropped.
-    virtual bool SaveFeatures(CDatabaseObjectCollection& features) = 0;
-    // Stores features the press creates and records a copy of each as it
-    // was stored; false as SaveFeatures.
-    virtual bool SaveCreatedFeatures(CDatabaseObjectCollection& features);
-    virtual bool SaveFeature(CUserFeature& feature) = 0;
-    virtual bool Commit() = 0;
-};
 
 class IImportHost {
 public:
@@ -60,6 +44,9 @@ public:
     virtual CObjectManager* GetFeatureManager() = 0;
     // Opens one press's step; null when nothing can be stored now.
     virtual std::unique_ptr<IImportStep> BeginImportStep() = 0;
+    // The stored feature in the property dialog of its type, with the parent
+    // window; the window stores it after Save. True when it was stored.
+    virtual bool ShowFeatureProperties(CUserFeature& stored, QWidget* parent) = 0;
 };
 
 } // namespace tarnwick

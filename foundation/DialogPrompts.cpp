@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 namespace tarnwick {
 namespace {
@@ -59,6 +60,19 @@ private:
     int m_length = 0;
 };
 
+// Decimal digits and nothing else, at most the limit; a value beyond it is
+// refused, not cut or saturated.
+std::optional<uint64_t> ParseMagnitude(std::string_view digits, uint64_t limit)
+{
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    uint64_t magnitude = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (error != std::errc() || end != digits.data() + digits.size() || magnitude > limit)
+        return std::nullopt;
+    return magnitude;
+}
+
 } // namespace
 
 std::optional<int32_t> ParseIntegerField(std::string_view text)
@@ -69,15 +83,22 @@ std::optional<int32_t> ParseIntegerField(std::string_view text)
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    uint64_t magnitude = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    // A value beyond 32 bits is refused, not cut or saturated.
     const uint64_t limit = negative ? uint64_t(1) << 31 : (uint64_t(1) << 31) - 1;
-    if (error != std::errc() || end != text.data() + text.size() || magnitude > limit)
+    const std::optional<uint64_t> magnitude = ParseMagnitude(text, limit);
+    if (!magnitude)
         return std::nullopt;
-    return static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+    return static_cast<int32_t>(negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude));
+}
+
+std::optional<uint32_t> ParseUnsignedField(std::string_view text)
+{
+    text = TrimBlanks(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const std::optional<uint64_t> magnitude = ParseMagnitude(text, UINT32_MAX);
+    if (!magnitude)
+        return std::nullopt;
+    return static_cast<uint32_t>(*magnitude);
 }
 
 std::optional<double> ParseNumberField(std::string_view text)
@@ -114,7 +135,12 @@ std::string IntegerPrompt()
     return "Enter an integer.";
 }
 
-std::string IntegerRangePrompt(int32_t minimum, int32_t maximum)
+std::string PositiveIntegerPrompt()
+{
+    return "Enter a positive integer.";
+}
+
+std::string IntegerRangePrompt(int64_t minimum, int64_t maximum)
 {
     return Substitute(Substitute("Enter an integer between %1 and %2.", "%1", std::to_string(minimum)), "%2",
                       std::to_string(maximum));
@@ -152,6 +178,20 @@ std::optional<int32_t> CheckIntegerField(QLineEdit* edit, int32_t minimum, int32
 {
     std::optional<int32_t> value = CheckIntegerField(edit);
     if (value && (*value < minimum || *value > maximum)) {
+        FailField(edit, IntegerRangePrompt(minimum, maximum));
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<uint32_t> CheckUnsignedField(QLineEdit* edit, uint32_t minimum, uint32_t maximum)
+{
+    std::optional<uint32_t> value = ParseUnsignedField(edit->text().toStdString());
+    if (!value) {
+        FailField(edit, PositiveIntegerPrompt());
+        return std::nullopt;
+    }
+    if (*value < minimum || *value > maximum) {
         FailField(edit, IntegerRangePrompt(minimum, maximum));
         return std::nullopt;
     }

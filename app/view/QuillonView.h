@@ -420,6 +420,8 @@ public:
     // The map position of the last right click (the view's centre until one).
     CGroundPoint GetContextPoint() const;
     void SetContextPoint(CGroundPoint point) { m_ptContext = point; }
+    // The same as a point of the current series' grid; false without a map or off its grid.
+    bool GetContextPosition(CGeoPoint& position) const;
     // Keeps the query's rows of "User features" within range km of the
     // centre (a point of the current series' grid); nothing for a range below 1.
     void SelectFeaturesInRange(CQuery& query, const CGeoPoint& centre, int rangeKm);
@@ -458,6 +460,27 @@ public:
     // then stores the feature after OK, in one operation: the dialog's undo
     // step goes when the save fails. True when the feature was stored.
     bool EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialog, CUserFeature* feature);
+    // The properties dialog of the feature's type (tracks and routes, or
+    // points; navigation routes have no window yet) with the parent window,
+    // the feature stored after Save. True when it was stored.
+    bool ShowFeatureProperties(CUserFeature* feature, QWidget* parent);
+    // A new feature of the type at the position (a point of the series' grid),
+    // shown in its properties dialog; after Save it is stored with its "new"
+    // undo step, in one operation. Its id; 0 when cancelled or not stored,
+    // leaving no row, step or automatic number behind.
+    uint32_t NewFeatureAt(const CGeoPoint& position, int type);
+    // Properties (31830) on the context feature, then the map shows it.
+    void OnProperties();
+    // New/Point feature (31825): a Place at the last right click.
+    void OnNewPointFeature();
+    // 31824: a Route at the last right click, then drawn at once.
+    void OnNewTrackInDrawMode();
+    // Split at time gaps (31912): the gap asked, then SplitAtTimeGaps.
+    void OnSplitAtTimeGaps();
+    // Convert to nav route (31864): the dialog on the options' numbers, then ConvertTrackToNavRoute.
+    void OnConvertToNavRoute();
+    // Search/Coords (31777): typed coordinates, and the map goes there.
+    void OnCoordSearch();
     // ---- Import commands (QuillonViewImport.cpp) ----
     // "Import from file": the open dialog, then the reader for the file's kind.
     void OnImportFromFile();

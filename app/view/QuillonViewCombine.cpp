@@ -317,9 +317,10 @@ bool CQuillonView::ConvertTrackToNavRoute(CUserFeature* track, int maxPoints, ui
     if (!track || !track->IsTrackOrRoute() || !m_pDocument || !ConvertToSeriesGrid(track))
         return false;
     tarnwick::WaitCursor wait;
-    // The square in 64 bits: deviations beyond 46,340 m would overflow 32.
-    const int64_t squared = static_cast<int64_t>(deviationMetres) * deviationMetres;
-    const int tolerance = static_cast<int>(std::min<int64_t>(squared, std::numeric_limits<int32_t>::max()));
+    // The square in unsigned 64 bits: deviations beyond 46,340 m would
+    // overflow 32, and the largest unsigned 32-bit one a signed 64.
+    const uint64_t squared = static_cast<uint64_t>(deviationMetres) * deviationMetres;
+    const int tolerance = static_cast<int>(std::min<uint64_t>(squared, std::numeric_limits<int32_t>::max()));
     std::unique_ptr<CGeoPath> points = track->PathRef().ThinByDeviation(maxPoints, tolerance);
     if (!points || points->IsEmpty())
         return false;

@@ -1,5 +1,5 @@
 // The view's editing modes: drawing and measuring with the drawing tools,
-// moving a feature, the tool commands, "Stop current operation", and ending
+// moving a feature (to a right click or to typed coordinates), the tool commands, "Stop current operation", and ending
 // the modes before the map closes.
 #include "app/view/QuillonView.h"
 
@@ -7,6 +7,8 @@
 #include "app/shell/QuillonDoc.h"
 #include "app/shell/MainFrame.h"
 #include "app/undo/FeatureOperationScope.h"
+#include "app/view/ViewFeatureDialogHost.h"
+#include "editing/CoordSearchDialog.h"
 #include "editing/UndoItem.h"
 #include "foundation/CommandUpdate.h"
 #include "foundation/ObjectManager.h"
@@ -73,9 +75,7 @@ void CQuillonView::RegisterEditModeCommands()
                       (m_bMoving && IsMapReady() && !m_bGpsBusy && !m_hManageFeaturesWnd));
     });
     OnCommand(kMoveToHereCommand, [this] { OnMoveToHere(); });
-    // Typed coordinates need the coordinate search dialog, which this program does not have yet.
     OnCommand(kMoveToCoordsCommand, [this] { OnMoveToCoords(); });
-    OnUpdateCommand(kMoveToCoordsCommand, [](CommandUpdate& update) { update.Enable(false); });
     OnCommand(kStopCurrentOperationCommand, [this] { OnStopCurrentOperation(); });
     OnUpdateCommand(kStopCurrentOperationCommand,
                     [this](CommandUpdate& update) { update.Enable(IsInEditMode()); });
@@ -283,7 +283,20 @@ void CQuillonView::OnMoveToHere()
 
 void CQuillonView::OnMoveToCoords()
 {
-    // Waits for the coordinate search dialog; the command shows disabled meanwhile.
+    if (!m_bMoving || !m_pEditFeature)
+        return;
+    // Stored by MovePointFeature under the step Move pushed.
+    ViewFeatureDialogHost host(*this);
+    CCoordSearchDialog dialog(this);
+    dialog.SetHost(&host);
+    dialog.SetPoint(m_pEditFeature->GetRoot());
+    dialog.SetPointGiven(true);
+    dialog.SetPointEntry(true);
+    if (dialog.exec() != QDialog::Accepted || !m_bMoving || !m_pEditFeature)
+        return;
+    m_ptContext = {dialog.GetPoint().north, dialog.GetPoint().east};
+    OnMoveToHere();
+    GoToPosition(m_ptContext.north, m_ptContext.east, false);
 }
 
 bool CQuillonView::MovePointFeature(CUserFeature* feature, CGroundPoint point)

@@ -1,12 +1,22 @@
-// Editing a user feature in its properties dialog: the dialog records its
-// undo step, the view stores the feature, both in one operation.
+// The properties dialogs run by the map view: editing a feature (the dialog
+// records its undo step, the view stores the feature, both in one
+// operation), a new feature made and edited at a place, and the small
+// dialogs in front of the time-gap split and the conversion to a navigation
+// route; the coordinate search.
 #include "app/view/QuillonView.h"
 
 #include "app/undo/FeatureOperationScope.h"
 #include "app/view/ViewFeatureDialogHost.h"
-#include "editing/BaseUserFeaturePropertiesDialog.h"
+#include "editing/ConvertTrackToNavRouteDialog.h"
+#include "editing/CoordSearchDialog.h"
+#include "editing/EnterTimeGapDialog.h"
+#include "editing/TrackPropertiesDialog.h"
+#include "editing/UndoItem.h"
+#include "editing/UserFeaturePropertiesDialog.h"
 #include "geodata/features/UserFeature.h"
 #include "render/BaseQuillonViewPort.h"
+
+#include <algorithm>
 
 bool CQuillonView::EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialog, CUserFeature* feature)
 {
@@ -33,4 +43,122 @@ bool CQuillonView::EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialo
         return false;
     InvalidateScreenRect(before);
     return true;
+}
+
+bool CQuillonView::ShowFeatureProperties(CUserFeature* feature, QWidget* parent)
+{
+    if (!feature)
+        return false;
+    switch (feature->GetKind()) {
+    case 1: {
+        CTrackPropertiesDialog dialog(parent);
+        return EditFeatureProperties(dialog, feature);
+    }
+    case 2:
+        // Navigation routes are edited in their own window, which this program does not have yet.
+        return false;
+    default: {
+        CUserFeaturePropertiesDialog dialog(parent);
+        return EditFeatureProperties(dialog, feature);
+    }
+    }
+}
+
+uint32_t CQuillonView::NewFeatureAt(const CGeoPoint& position, int type)
+{
+    if (!m_pDocument || !IsMapReady())
+        return 0;
+    CUserFeature* feature = CreateUserFeature(position, type);
+    MoveMarker(position.north, position.east);
+    uint32_t id = 0;
+    {
+        // The save and the step of the new feature are stored, or dropped, together.
+        tarnwick::FeatureOperationScope scope(*this);
+        bool saved;
+        if (UserFeatureKind(type) == 1) {
+            CTrackPropertiesDialog dialog(nullptr);
+            saved = EditFeatureProperties(dialog, feature);
+        } else {
+            CUserFeaturePropertiesDialog dialog(nullptr);
+            saved = EditFeatureProperties(dialog, feature);
+        }
+        if (saved)
+            PushUndoForFeature(feature, ukNew)->AddCreatedCopy(feature);
+        if (scope.End() && saved)
+            id = feature->GetId();
+    }
+    MoveMarker(0, 0);
+    update();
+    feature->Release();
+    return id;
+}
+
+void CQuillonView::OnProperties()
+{
+    CUserFeature* feature = m_pContextFeature;
+    if (!feature || !IsMapReady())
+        return;
+    feature->AddRef();
+    const uint32_t id = feature->GetId();
+    ShowFeatureProperties(feature, this);
+    RedisplayFeatureById(id);
+    feature->Release();
+}
+
+void CQuillonView::OnNewPointFeature()
+{
+    CGeoPoint position;
+    if (!GetContextPosition(position))
+        return;
+    if (const uint32_t id = NewFeatureAt(position, uftPlace))
+        RedisplayFeatureById(id);
+}
+
+void CQuillonView::OnNewTrackInDrawMode()
+{
+    CGeoPoint position;
+    if (!GetContextPosition(position))
+        return;
+    // Its step is on the stack before drawing begins, as for New/Track.
+    const uint32_t id = NewFeatureAt(position, uftRoute);
+    if (id == 0)
+        return;
+    SetContextFeature(id);
+    if (m_pContextFeature && m_pContextFeature->GetId() == id)
+        StartDrawing();
+}
+
+void CQuillonView::OnSplitAtTimeGaps()
+{
+    CUserFeature* feature = m_pContextFeature;
+    if (!feature || !feature->IsTrackOrRoute() || !IsMapReady())
+        return;
+    feature->AddRef();
+    CEnterTimeGapDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        SplitAtTimeGaps(feature, dialog.m_dTimeGap);
+    feature->Release();
+}
+
+void CQuillonView::OnConvertToNavRoute()
+{
+    CUserFeature* feature = m_pContextFeature;
+    if (!feature || !feature->IsTrackOrRoute() || !IsFree())
+        return;
+    feature->AddRef();
+    CConvertTrackToNavRouteDialog dialog(this);
+    dialog.m_nMaxNavPoints = static_cast<uint32_t>(std::max(0, m_Options.TrackConvertMaxPoints));
+    dialog.m_nTargetMaxDeviation = static_cast<uint32_t>(std::max(0, m_Options.TrackConvertTargetDeviation));
+    if (dialog.exec() == QDialog::Accepted)
+        ConvertTrackToNavRoute(feature, static_cast<int>(dialog.m_nMaxNavPoints), dialog.m_nTargetMaxDeviation,
+                               dialog.m_bShowPointNames);
+    feature->Release();
+}
+
+void CQuillonView::OnCoordSearch()
+{
+    if (!IsFree())
+        return;
+    tarnwick::ViewFeatureDialogHost host(*this);
+    CCoordSearchDialog::GoToTypedPosition(host, this);
 }

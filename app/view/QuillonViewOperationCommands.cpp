@@ -1,7 +1,7 @@
 // The context-menu commands of the user-feature operations with their
-// update handlers: Delete, New/Track, Split, Smooth, joining and Map
-// object/Create user feature. Commands whose dialogs are not built yet show
-// disabled.
+// update handlers: Properties, Delete, New/Point feature, New/Track, the new
+// route drawn at once, Split, Split at time gaps, Smooth, joining, Convert to
+// nav route and Map object/Create user feature.
 #include "app/view/QuillonView.h"
 
 #include "app/shell/QuillonDoc.h"
@@ -47,10 +47,19 @@ void CQuillonView::RegisterFeatureOperationCommands()
     auto onPath = [this](CommandUpdate& update) {
         update.Enable(IsMapReady() && m_pContextFeature && m_pContextFeature->IsTrackOrRoute());
     };
-    // Their dialogs come later: until then they cannot be chosen.
-    for (int command : {kPropertiesCommand, kNewPointFeatureCommand, kNewTrackInDrawModeCommand,
-                        kSplitAtTimeGapsCommand, kConvertToNavRouteCommand})
-        OnUpdateCommand(command, [](CommandUpdate& update) { update.Enable(false); });
+    OnCommand(kPropertiesCommand, [this] { OnProperties(); });
+    // A navigation route's window comes with the route dialogs; until then its Properties cannot be chosen.
+    OnUpdateCommand(kPropertiesCommand, [this](CommandUpdate& update) {
+        update.Enable(IsMapReady() && m_pContextFeature && m_pContextFeature->GetType() != uftNavigationRoute);
+    });
+    OnCommand(kNewPointFeatureCommand, [this] { OnNewPointFeature(); });
+    OnUpdateCommand(kNewPointFeatureCommand, ready);
+    OnCommand(kNewTrackInDrawModeCommand, [this] { OnNewTrackInDrawMode(); });
+    OnUpdateCommand(kNewTrackInDrawModeCommand, ready);
+    OnCommand(kSplitAtTimeGapsCommand, [this] { OnSplitAtTimeGaps(); });
+    OnUpdateCommand(kSplitAtTimeGapsCommand, onPath);
+    OnCommand(kConvertToNavRouteCommand, [this] { OnConvertToNavRoute(); });
+    OnUpdateCommand(kConvertToNavRouteCommand, free);
 
     OnCommand(kDeleteCommand, [this] { OnDeleteFeature(); });
     OnUpdateCommand(kDeleteCommand,
@@ -124,12 +133,8 @@ void CQuillonView::OnDeleteFeature()
 
 void CQuillonView::OnNewTrack()
 {
-    const CSourceMap* series = GetCurrentSourceMap();
-    if (!series || !IsMapReady())
-        return;
-    const CGroundPoint at = GetContextPoint();
     CGeoPoint position;
-    if (!position.SetFromGrid(at.east, at.north, 0, 0, series->GetCoordinateSystem()))
+    if (!IsMapReady() || !GetContextPosition(position))
         return;
     CUserFeature* track = NewTrackAt(position);
     HeldSelection held = HoldSelection();

@@ -117,6 +117,13 @@ CGroundPoint CQuillonView::GetContextPoint() const
     return m_ptContext.east != 0 ? m_ptContext : GetCentre();
 }
 
+bool CQuillonView::GetContextPosition(CGeoPoint& position) const
+{
+    const CSourceMap* series = GetCurrentSourceMap();
+    const CGroundPoint at = GetContextPoint();
+    return series && position.SetFromGrid(at.east, at.north, 0, 0, series->GetCoordinateSystem());
+}
+
 bool CQuillonView::ConvertToSeriesGrid(CUserFeature* feature) const
 {
     const CSourceMap* series = GetCurrentSourceMap();

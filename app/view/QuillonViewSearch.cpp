@@ -50,6 +50,8 @@ void CQuillonView::RegisterSearchCommands()
             update.Enable(IsSearchEnabled(*command, IsFree(), GetSearchTable(*command)));
         });
     }
+    OnCommand(ID_SEARCH_COORDS, [this] { OnCoordSearch(); });
+    OnUpdateCommand(ID_SEARCH_COORDS, [this](CommandUpdate& update) { update.Enable(IsFree()); });
 }
 
 CMemoryTable& CQuillonView::GetSearchTable(const SearchCommand& command)

@@ -24,6 +24,8 @@ struct SearchCommand {
 inline constexpr int ID_SEARCH_PLACE = 31778;
 inline constexpr int ID_SEARCH_ROAD = 31779;
 inline constexpr int ID_SEARCH_USER_FEATURE = 31812;
+// Typed coordinates (the coordinate entry dialog).
+inline constexpr int ID_SEARCH_COORDS = 31777;
 
 // The place, road and user-feature searches; null for any other command.
 const SearchCommand* FindSearchCommand(int id);

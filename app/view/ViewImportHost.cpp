@@ -1,45 +1,12 @@
 #include "app/view/ViewImportHost.h"
 
 #include "app/shell/QuillonDoc.h"
-#include "app/undo/FeatureOperationScope.h"
+#include "app/view/ViewFeatureStep.h"
 #include "editing/UndoItem.h"
 #include "app/view/QuillonView.h"
 #include "geodata/features/UserFeature.h"
 
 namespace tarnwick {
-
-namespace {
-
-// One press of Import: an operation scope and an import step of the view's
-// undo stack pushed inside it, so that a failed write drops the step and
-// takes back every write of the press.
-class ViewImportStep : public IImportStep {
-public:
-    explicit ViewImportStep(CQuillonView& view) : m_view(view), m_scope(view)
-    {
-        m_step = view.PushUndoItem(CStringX(), ukImport);
-    }
-
-    void AddChangedCopy(CUserFeature& stored) override { m_step->AddChangedCopy(&stored); }
-    void AddCreatedCopy(CUserFeature& created) override { m_step->AddCreatedCopy(&created); }
-    bool SaveFeatures(CDatabaseObjectCollection& features) override
-    {
-        return m_view.SaveFeatures(&features) && !m_scope.HasFailed();
-    }
-    bool SaveCreatedFeatures(CDatabaseObjectCollection& features) override
-    {
-        return m_view.SaveFeatures(&features, m_step) && !m_scope.HasFailed();
-    }
-    bool SaveFeature(CUserFeature& feature) override { return m_view.SaveFeature(&feature) && !m_scope.HasFailed(); }
-    bool Commit() override { return m_scope.End(); }
-
-private:
-    CQuillonView& m_view;
-    FeatureOperationScope m_scope;
-    CUndoItem* m_step = nullptr;
-};
-
-} // namespace
 
 const CQuillonOptions& ViewImportHost::GetImportOptions()
 {
@@ -101,7 +68,12 @@ std::unique_ptr<IImportStep> ViewImportHost::BeginImportStep()
 {
     if (!m_view.IsMapReady() || !m_view.GetDocument())
         return nullptr;
-    return std::make_unique<ViewImportStep>(m_view);
+    return std::make_unique<ViewFeatureStep>(m_view, CStringX(), ukImport);
+}
+
+bool ViewImportHost::ShowFeatureProperties(CUserFeature& stored, QWidget* parent)
+{
+    return m_view.ShowFeatureProperties(&stored, parent);
 }
 
 } // namespace tarnwick

@@ -24,6 +24,7 @@ public:
     void GoToPosition(int north, int east) override;
     CObjectManager* GetFeatureManager() override;
     std::unique_ptr<IImportStep> BeginImportStep() override;
+    bool ShowFeatureProperties(CUserFeature& stored, QWidget* parent) override;
 
 private:
     CQuillonView& m_view;

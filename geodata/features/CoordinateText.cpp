@@ -213,7 +213,24 @@ int GridKindOf(int system)
 }
 
 // The tokens of the text; words naming a sheet move the reference to its centre.
-std::vector<Token> Tokenize(std::string_view text, int system, const CMemoryTable* sheets, CGeoPoint& reference)
+// Letters followed by digits, as sheet names are ("BQ31", "R27"); a
+// hemisphere letter followed by digits ("S41") is an angle instead.
+bool IsSheetShaped(std::string_view word)
+{
+    size_t letters = 0;
+    while (letters < word.size() && word[letters] >= 'A' && word[letters] <= 'Z')
+        ++letters;
+    if (letters == 0 || letters == word.size() || !IsNumber(word.substr(letters)) ||
+        word.substr(letters).find('.') != std::string_view::npos)
+        return false;
+    return !(letters == 1 && std::string_view("NSEW").find(word[0]) != std::string_view::npos);
+}
+
+// unknownSheet is set when a word shaped as a sheet name names no sheet of
+// the table: a reference completed around the map's centre instead would be
+// a place the user did not mean.
+std::vector<Token> Tokenize(std::string_view text, int system, const CMemoryTable* sheets, CGeoPoint& reference,
+                            bool& unknownSheet)
 {
     std::vector<Token> tokens;
     tokens.reserve(16);
@@ -247,6 +264,8 @@ std::vector<Token> Tokenize(std::string_view text, int system, const CMemoryTabl
                 tokens.push_back({TokenKind::Word, word});
                 continue;
             }
+            if (IsSheetShaped(word))
+                unknownSheet = true;
         }
         // "S41" is a hemisphere letter and a number.
         if (word.size() >= 2 && std::string_view("NSEW").find(word[0]) != std::string_view::npos &&
@@ -478,7 +497,10 @@ bool ParseCoordinateString(const char* first, const char* second, CGeoPoint* res
     text.reserve(firstText.size() + secondText.size() + 1);
     text.append(firstText).append(1, ' ').append(secondText);
     MakeUpperCase(text);
-    const std::vector<Token> tokens = Tokenize(tarnwick::TrimSpaces(text), system, sheets, reference);
+    bool unknownSheet = false;
+    const std::vector<Token> tokens = Tokenize(tarnwick::TrimSpaces(text), system, sheets, reference, unknownSheet);
+    if (unknownSheet)
+        return false;
     const Signs signs = ReadSigns(tokens);
     Value values[2];
     int count = 0;

@@ -70,8 +70,35 @@ TEST(DialogPrompts, NumberFieldsAreFiniteNumbersInCForm)
         EXPECT_EQ(tarnwick::ParseNumberField(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(DialogPrompts, UnsignedFieldsAreDecimalNumbersWithin32BitsWithoutASign)
+{
+    struct Case {
+        const char* text;
+        std::optional<uint32_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0u},
+        {" 1000\t", 1000u},
+        {"+2", 2u},
+        {"4294967295", 4294967295u},
+        {"4294967296", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"-1", std::nullopt},
+        {"-0", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"x", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tarnwick::ParseUnsignedField(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(DialogPrompts, PromptTextsNameTheirLimits)
 {
+    EXPECT_EQ(tarnwick::PositiveIntegerPrompt(), "Enter a positive integer.");
+    EXPECT_EQ(tarnwick::IntegerRangePrompt(0, 4294967295u), "Enter an integer between 0 and 4294967295.");
     EXPECT_EQ(tarnwick::NumberPrompt(), "Enter a number.");
     EXPECT_EQ(tarnwick::IntegerPrompt(), "Enter an integer.");
     EXPECT_EQ(tarnwick::IntegerRangePrompt(30, 500), "Enter an integer between 30 and 500.");
@@ -93,6 +120,32 @@ protected:
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         first->setFocus();
+    }
+
+    template <typename T> struct CheckCase {
+        const char* text;
+        std::optional<T> value;
+        const char* prompt; // null: accepted
+    };
+    // Each text in the second field, checked while the first has the focus:
+    // accepted without a word, or refused with the prompt and the focus moved.
+    template <typename T, size_t N, typename Check>
+    void ExpectChecks(const CheckCase<T> (&cases)[N], Check check)
+    {
+        for (const CheckCase<T>& c : cases) {
+            first->setFocus();
+            second->setText(c.text);
+            const size_t before = boxes.Count();
+            EXPECT_EQ(check(second), c.value) << c.text;
+            if (c.prompt) {
+                ASSERT_EQ(boxes.Count(), before + 1) << c.text;
+                EXPECT_EQ(boxes.Requests().back().text, c.prompt);
+                EXPECT_EQ(QApplication::focusWidget(), second);
+            } else {
+                EXPECT_EQ(boxes.Count(), before) << c.text;
+                EXPECT_EQ(QApplication::focusWidget(), first);
+            }
+        }
     }
 
     QWidget window;
@@ -127,12 +180,7 @@ TEST_F(PromptWindow, ANumberCheckPromptsAndKeepsTheFocusOnTheField)
 
 TEST_F(PromptWindow, RangeChecksComeAfterTheIntegerCheck)
 {
-    struct Case {
-        const char* text;
-        std::optional<int32_t> value;
-        const char* prompt;
-    };
-    const Case cases[] = {
+    const CheckCase<int32_t> cases[] = {
         {"30", 30, nullptr},
         {"500", 500, nullptr},
         {"29", std::nullopt, "Enter an integer between 30 and 500."},
@@ -141,20 +189,22 @@ TEST_F(PromptWindow, RangeChecksComeAfterTheIntegerCheck)
         {"", std::nullopt, "Enter an integer."},
         {"9999999999", std::nullopt, "Enter an integer."},
     };
-    for (const Case& c : cases) {
-        first->setFocus();
-        second->setText(c.text);
-        const size_t before = boxes.Count();
-        EXPECT_EQ(tarnwick::CheckIntegerField(second, 30, 500), c.value) << c.text;
-        if (c.prompt) {
-            ASSERT_EQ(boxes.Count(), before + 1) << c.text;
-            EXPECT_EQ(boxes.Requests().back().text, c.prompt);
-            EXPECT_EQ(QApplication::focusWidget(), second);
-        } else {
-            EXPECT_EQ(boxes.Count(), before) << c.text;
-            EXPECT_EQ(QApplication::focusWidget(), first);
-        }
-    }
+    ExpectChecks(cases, [](QLineEdit* edit) { return tarnwick::CheckIntegerField(edit, 30, 500); });
+}
+
+TEST_F(PromptWindow, UnsignedChecksAskForAPositiveIntegerBeforeTheRange)
+{
+    const CheckCase<uint32_t> cases[] = {
+        {"2", 2u, nullptr},
+        {"1000", 1000u, nullptr},
+        {"1", std::nullopt, "Enter an integer between 2 and 1000."},
+        {"1001", std::nullopt, "Enter an integer between 2 and 1000."},
+        {"4294967295", std::nullopt, "Enter an integer between 2 and 1000."},
+        {"-1", std::nullopt, "Enter a positive integer."},
+        {"4294967296", std::nullopt, "Enter a positive integer."},
+        {"x", std::nullopt, "Enter a positive integer."},
+    };
+    ExpectChecks(cases, [](QLineEdit* edit) { return tarnwick::CheckUnsignedField(edit, 2, 1000); });
 }
 
 TEST_F(PromptWindow, LengthChecksCountCharactersNotBytes)

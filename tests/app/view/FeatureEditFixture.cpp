@@ -2,6 +2,9 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "foundation/ByteStream.h"
+#include "foundation/SQLiteDatabase.h"
+#include "foundation/SQLiteDatabaseManager.h"
+#include "editing/UndoItem.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/tables/MemoryTable.h"
@@ -117,6 +120,33 @@ std::string RecordOf(const CUserFeature& feature)
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
 }
 
+std::vector<CGroundPoint> Line(CGroundPoint from, int count, int stepEast, int stepNorth)
+{
+    std::vector<CGroundPoint> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back({from.north + i * stepNorth, from.east + i * stepEast});
+    return points;
+}
+
+CUserFeature* TimedTrack(const std::string& name)
+{
+    CUserFeature* track = MakeTrack(name, Line({5456000, 1743000}, 40, 50));
+    CGeoPath& path = track->GetPath();
+    for (int i = 0; i < path.GetCount(); ++i)
+        path.GetAt(i).time = 45000.0 + i / 1440.0 + (i >= 15 ? 0.125 : 0) + (i >= 30 ? 0.125 : 0);
+    return track;
+}
+
+std::vector<CGroundPoint> GridOf(const CUserFeature& feature)
+{
+    std::vector<CGroundPoint> points;
+    CGeoPath path = feature.PathRef();
+    path.SetGridKind(csNZTM);
+    for (const CGeoPoint& point : path.GetPoints())
+        points.push_back({point.north, point.east});
+    return points;
+}
+
 std::vector<std::string> RowTexts(const CMemoryTable& table, uint32_t id)
 {
     const int idColumn = table.GetColumnIndex("Id");
@@ -129,6 +159,102 @@ std::vector<std::string> RowTexts(const CMemoryTable& table, uint32_t id)
         return cells;
     }
     return {};
+}
+
+std::vector<std::string> StepNames(CUndoStack& stack)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < stack.GetCount(); ++i)
+        names.push_back(std::to_string(stack.GetAt(i)->GetKind()) + ":" + std::string(stack.GetAt(i)->GetDescription()));
+    return names;
+}
+
+void FeatureEditTest::Start(const std::vector<CUserFeature*>& stored)
+{
+    ASSERT_TRUE(StartWithStoredFeatures(world, stored, path));
+}
+
+CQuillonDoc& FeatureEditTest::Document()
+{
+    return *world.App().GetDocument();
+}
+
+sqlite3* FeatureEditTest::Connection()
+{
+    return Document().GetDatabaseManager()->GetEngine()->GetDatabase()->GetConnection();
+}
+
+void FeatureEditTest::Sql(const std::string& sql)
+{
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(Connection(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+}
+
+int64_t FeatureEditTest::SqlNumber(const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    int64_t value = -1;
+    if (sqlite3_prepare_v2(Connection(), sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+CUserFeature* FeatureEditTest::Live(uint32_t id)
+{
+    return dynamic_cast<CUserFeature*>(Document().GetObject(&CUserFeature::ClassInfo, id));
+}
+
+CUserFeature* FeatureEditTest::Hold(uint32_t id)
+{
+    CUserFeature* feature = Live(id);
+    held.emplace_back(feature);
+    return feature;
+}
+
+ViewState FeatureEditTest::Capture()
+{
+    ViewState state;
+    state.records = StoredRecords(path);
+    const CMemoryTable& table = View().GetUserFeaturesTable();
+    const int idColumn = table.GetColumnIndex("Id");
+    for (int row = 0; row < table.GetRowCount(); ++row) {
+        const auto id = static_cast<uint32_t>(table.GetInt(row, idColumn));
+        EXPECT_EQ(View().FindFeatureRow(id), row) << "the id index of " << id;
+        state.rows[id] = RowTexts(table, id);
+    }
+    state.numbers = View().GetUsedNumbers();
+    state.undo = StepNames(View().GetUndoStack());
+    state.redo = StepNames(View().GetRedoStack());
+    state.context = View().GetContextFeature() ? View().GetContextFeature()->GetId() : 0;
+    return state;
+}
+
+void FeatureEditTest::ExpectCacheMatchesFile()
+{
+    for (const auto& [id, bytes] : StoredRecords(path)) {
+        FeatureRef live(Live(id));
+        ASSERT_NE(live.get(), nullptr) << id;
+        EXPECT_EQ(RecordOf(*live.get()), bytes) << "feature " << id;
+    }
+}
+
+void FeatureEditTest::ExpectUndoRedo(const ViewState& before)
+{
+    const ViewState after = Capture();
+    View().OnUndo();
+    ViewState undone = Capture();
+    EXPECT_EQ(undone.records, before.records);
+    EXPECT_EQ(undone.rows, before.rows);
+    EXPECT_EQ(undone.undo, before.undo);
+    ExpectCacheMatchesFile();
+    View().OnRedo();
+    ViewState redone = Capture();
+    EXPECT_EQ(redone.records, after.records);
+    EXPECT_EQ(redone.rows, after.rows);
+    EXPECT_EQ(redone.undo, after.undo);
+    ExpectCacheMatchesFile();
 }
 
 } // namespace featuretest

@@ -5,12 +5,20 @@
 
 #include "ViewFixture.h"
 
+#include "editing/UndoStack.h"
 #include "geodata/features/UserFeature.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+class CQuillonDoc;
+struct sqlite3;
 
 namespace featuretest {
 
@@ -37,6 +45,15 @@ std::map<uint32_t, std::string> StoredRecords(const std::string& path);
 // The record bytes the feature is stored as.
 std::string RecordOf(const CUserFeature& feature);
 
+// count ground places from the first, each step metres east and north of the last.
+std::vector<CGroundPoint> Line(CGroundPoint from, int count, int stepEast, int stepNorth = 0);
+// A track 1950 m long heading east (a reference held, id 0), with a minute
+// between points and two three-hour gaps (before points 15 and 30).
+CUserFeature* TimedTrack(const std::string& name);
+
+// The path's points in the NZTM grid.
+std::vector<CGroundPoint> GridOf(const CUserFeature& feature);
+
 // The row cells of the "User features" table for the id, as text; empty when
 // it has no row.
 std::vector<std::string> RowTexts(const CMemoryTable& table, uint32_t id);
@@ -54,6 +71,52 @@ struct FeatureRef {
     CUserFeature* operator->() const { return feature; }
     CUserFeature* get() const { return feature; }
     CUserFeature* feature;
+};
+
+// Everything an operation must leave as it was when it fails or is declined.
+struct ViewState {
+    std::map<uint32_t, std::string> records;
+    std::map<uint32_t, std::vector<std::string>> rows;
+    std::vector<uint32_t> numbers;
+    std::vector<std::string> undo;
+    std::vector<std::string> redo;
+    uint32_t context = 0;
+    bool operator==(const ViewState&) const = default;
+};
+
+// "kind:description" of each step, bottom first.
+std::vector<std::string> StepNames(CUndoStack& stack);
+
+// A running view over a database filled before it starts, with the checks
+// the editing tests make of the file, the table, the cache and the stacks.
+class FeatureEditTest : public ::testing::Test {
+protected:
+    // A world on other tables, before it starts.
+    void UseTables(const ViewWorld::Tables& tables) { m_world.emplace(tables); }
+    void Start(const std::vector<CUserFeature*>& stored = {});
+    CQuillonView& View() { return world.View(); }
+    CQuillonDoc& Document();
+    sqlite3* Connection();
+    void Sql(const std::string& sql);
+    int64_t SqlNumber(const std::string& sql);
+    // The document's feature (cached), with a reference for the caller.
+    CUserFeature* Live(uint32_t id);
+    // The same, held by the test until it ends.
+    CUserFeature* Hold(uint32_t id);
+    ViewState Capture();
+    // Each live feature reads as the file holds it: no stale cache entry.
+    void ExpectCacheMatchesFile();
+    // After the operation: Undo gives the state before back, Redo the state after.
+    void ExpectUndoRedo(const ViewState& before);
+
+private:
+    std::optional<ViewWorld> m_world{std::in_place};
+
+protected:
+    // Stays the world's name when UseTables puts another in its place.
+    ViewWorld& world = *m_world;
+    std::string path;
+    std::list<FeatureRef> held;
 };
 
 } // namespace featuretest

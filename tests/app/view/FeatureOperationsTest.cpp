@@ -64,54 +64,6 @@ private:
     MessageBoxHook m_previous;
 };
 
-// Everything an operation must leave as it was when it fails or is declined.
-struct ViewState {
-    std::map<uint32_t, std::string> records;
-    std::map<uint32_t, std::vector<std::string>> rows;
-    std::vector<uint32_t> numbers;
-    std::vector<std::string> undo;
-    std::vector<std::string> redo;
-    uint32_t context = 0;
-    bool operator==(const ViewState&) const = default;
-};
-
-std::vector<std::string> StepNames(CUndoStack& stack)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < stack.GetCount(); ++i)
-        names.push_back(std::to_string(stack.GetAt(i)->GetKind()) + ":" + std::string(stack.GetAt(i)->GetDescription()));
-    return names;
-}
-
-std::vector<CGroundPoint> Line(CGroundPoint from, int count, int stepEast, int stepNorth = 0)
-{
-    std::vector<CGroundPoint> points;
-    for (int i = 0; i < count; ++i)
-        points.push_back({from.north + i * stepNorth, from.east + i * stepEast});
-    return points;
-}
-
-std::vector<CGroundPoint> GridOf(const CUserFeature& feature)
-{
-    std::vector<CGroundPoint> points;
-    CGeoPath path = feature.PathRef();
-    path.SetGridKind(csNZTM);
-    for (const CGeoPoint& point : path.GetPoints())
-        points.push_back({point.north, point.east});
-    return points;
-}
-
-// A track 1950 m long heading east, with a minute between points and two
-// three-hour gaps (before points 15 and 30).
-CUserFeature* TimedTrack(const std::string& name)
-{
-    CUserFeature* track = MakeTrack(name, Line({5456000, 1743000}, 40, 50));
-    CGeoPath& path = track->GetPath();
-    for (int i = 0; i < path.GetCount(); ++i)
-        path.GetAt(i).time = 45000.0 + i / 1440.0 + (i >= 15 ? 0.125 : 0) + (i >= 30 ? 0.125 : 0);
-    return track;
-}
-
 // The groups and symbol last chosen for a new feature, as the property dialogs keep them.
 void WriteNewFeatureRecord(const std::string& group1, const std::string& group2, const std::string& symbol)
 {
@@ -125,84 +77,8 @@ void WriteNewFeatureRecord(const std::string& group1, const std::string& group2,
     CWinAppX::WriteSettingsBlob("NewUserFeatureData", stream);
 }
 
-class FeatureOperations : public ::testing::Test {
+class FeatureOperations : public FeatureEditTest {
 protected:
-    void Start(const std::vector<CUserFeature*>& stored = {})
-    {
-        ASSERT_TRUE(StartWithStoredFeatures(world, stored, path));
-    }
-    CQuillonView& View() { return world.View(); }
-    CQuillonDoc& Document() { return *world.App().GetDocument(); }
-    sqlite3* Connection() { return Document().GetDatabaseManager()->GetEngine()->GetDatabase()->GetConnection(); }
-    void Sql(const std::string& sql)
-    {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(Connection(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    }
-    int64_t SqlNumber(const std::string& sql)
-    {
-        sqlite3_stmt* statement = nullptr;
-        int64_t value = -1;
-        if (sqlite3_prepare_v2(Connection(), sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        return value;
-    }
-    CUserFeature* Live(uint32_t id)
-    {
-        return dynamic_cast<CUserFeature*>(Document().GetObject(&CUserFeature::ClassInfo, id));
-    }
-    // The live feature (cached while the test holds it) of a stored one.
-    CUserFeature* Hold(uint32_t id)
-    {
-        CUserFeature* feature = Live(id);
-        held.emplace_back(feature);
-        return feature;
-    }
-    ViewState Capture()
-    {
-        ViewState state;
-        state.records = StoredRecords(path);
-        const CMemoryTable& table = View().GetUserFeaturesTable();
-        const int idColumn = table.GetColumnIndex("Id");
-        for (int row = 0; row < table.GetRowCount(); ++row) {
-            const auto id = static_cast<uint32_t>(table.GetInt(row, idColumn));
-            EXPECT_EQ(View().FindFeatureRow(id), row) << "the id index of " << id;
-            state.rows[id] = RowTexts(table, id);
-        }
-        state.numbers = View().GetUsedNumbers();
-        state.undo = StepNames(View().GetUndoStack());
-        state.redo = StepNames(View().GetRedoStack());
-        state.context = View().GetContextFeature() ? View().GetContextFeature()->GetId() : 0;
-        return state;
-    }
-    // Each live feature reads as the file holds it: no stale cache entry.
-    void ExpectCacheMatchesFile()
-    {
-        for (const auto& [id, bytes] : StoredRecords(path)) {
-            FeatureRef live(Live(id));
-            ASSERT_NE(live.get(), nullptr) << id;
-            EXPECT_EQ(RecordOf(*live.get()), bytes) << "feature " << id;
-        }
-    }
-    // After the operation: Undo gives the state before back, Redo the state after.
-    void ExpectUndoRedo(const ViewState& before)
-    {
-        const ViewState after = Capture();
-        View().OnUndo();
-        ViewState undone = Capture();
-        EXPECT_EQ(undone.records, before.records);
-        EXPECT_EQ(undone.rows, before.rows);
-        EXPECT_EQ(undone.undo, before.undo);
-        ExpectCacheMatchesFile();
-        View().OnRedo();
-        ViewState redone = Capture();
-        EXPECT_EQ(redone.records, after.records);
-        EXPECT_EQ(redone.rows, after.rows);
-        EXPECT_EQ(redone.undo, after.undo);
-        ExpectCacheMatchesFile();
-    }
     // Answered No, the command asks the one question and changes nothing.
     void ExpectNoChangesNothing(const std::function<void()>& command, const std::string& question,
                                 const char* caption)
@@ -224,9 +100,6 @@ protected:
         return 0;
     }
 
-    ViewWorld world;
-    std::string path;
-    std::list<FeatureRef> held;
 };
 
 } // namespace
@@ -911,7 +784,8 @@ TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
 {
     FeatureRef track(MakeTrack("T", Line({5456000, 1743000}, 5, 100)));
     FeatureRef point(MakePoint("P", {5455000, 1743000}));
-    Start({track.get(), point.get()});
+    FeatureRef route(MakeNavRoute("R", {point.get()}));
+    Start({track.get(), point.get(), route.get()});
     CQuillonView& view = View();
     auto enabled = [&](int id) {
         QAction action;
@@ -927,9 +801,9 @@ TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
     } cases[] = {
         {31807, false, true, true},  {31972, true, true, true},    {31847, false, false, true},
         {32034, false, false, true}, {31872, true, true, true},    {117, true, true, true},
-        {111, true, true, true},     {31984, true, true, true},    {31830, false, false, false},
-        {31825, false, false, false}, {31824, false, false, false}, {31912, false, false, false},
-        {31864, false, false, false},
+        {111, true, true, true},     {31984, true, true, true},    {31830, false, true, true},
+        {31825, true, true, true},   {31824, true, true, true},    {31912, false, false, true},
+        {31864, true, true, true},
     };
     for (const Case& c : cases) {
         view.SetContextFeature(0);
@@ -939,10 +813,14 @@ TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
         view.SetContextFeature(track->GetId());
         EXPECT_EQ(enabled(c.command), c.path) << c.command;
     }
+    // A navigation route's window is not built yet.
+    view.SetContextFeature(route->GetId());
+    EXPECT_FALSE(enabled(31830));
+    view.SetContextFeature(track->GetId());
     // The joining commands wait while the management window is open.
     QWidget window;
     world.Access().ManageFeaturesWindow() = &window;
-    EXPECT_FALSE(enabled(31872) || enabled(117) || enabled(111));
+    EXPECT_FALSE(enabled(31872) || enabled(117) || enabled(111) || enabled(31864));
     EXPECT_TRUE(enabled(31847));
     world.Access().ManageFeaturesWindow() = nullptr;
 }

@@ -3,6 +3,7 @@
 // with the dialog's edit step, as a second connection reads the file; Undo
 // and Redo of that step; Cancel, refused input and a failed save leaving the
 // file, the cache, the table and both stacks as they were.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
 #include "app/shell/QuillonDoc.h"
@@ -34,28 +35,6 @@ namespace {
 
 using Dialog = CBaseUserFeaturePropertiesDialog;
 
-// Typing as a person does, characters beyond ASCII as the text of a key.
-void Retype(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    for (QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClicks(edit, QString(ch));
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-QLineEdit* Edit(Dialog* dialog, const char* name)
-{
-    return dialog->findChild<QLineEdit*>(name);
-}
-QComboBox* Combo(Dialog* dialog, const char* name)
-{
-    return dialog->findChild<QComboBox*>(name);
-}
 void Click(Dialog* dialog, const char* name)
 {
     QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);
@@ -77,28 +56,14 @@ std::vector<std::string> NewFeatureData()
     return {block.GetString("Group1"), block.GetString("Group2"), block.GetString("GPSSymbol")};
 }
 
-class FeatureProperties : public ::testing::Test {
+class FeatureProperties : public FeatureEditTest {
 protected:
     // Stores the features, starts the program and sets the name limits.
     void Start(const std::vector<CUserFeature*>& stored)
     {
-        path = DatabasePath(world.Environment());
-        StoreBeforeStart(path, stored);
-        world.Start();
-        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+        FeatureEditTest::Start(stored);
         View().GetOptions().MaxPointName = 6;
         View().GetOptions().MaxTrackName = 10;
-    }
-    CQuillonView& View() { return world.View(); }
-    CQuillonDoc& Document() { return *world.App().GetDocument(); }
-    void Sql(const std::string& sql)
-    {
-        sqlite3* connection = Document().GetDatabaseManager()->GetEngine()->GetDatabase()->GetConnection();
-        ASSERT_EQ(sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    CUserFeature* Live(uint32_t id)
-    {
-        return dynamic_cast<CUserFeature*>(Document().GetObject(&CUserFeature::ClassInfo, id));
     }
     // Runs the dialog over the feature through the view; the answer drives
     // its widgets once it is up.
@@ -120,8 +85,6 @@ protected:
         return table.FormatCell(View().FindFeatureRow(id), table.GetColumnIndex(column));
     }
 
-    ViewWorld world;
-    std::string path;
     MessageBoxRecorder boxes;
 };
 

@@ -631,7 +631,7 @@ TEST_F(MouseTools, RightClickWhileDrawingOpensTheDrawingMenuWhoseStopEndsDrawing
     EXPECT_FALSE(View().IsContextMenuOpen());
 }
 
-TEST_F(MouseTools, RightClickInMoveModeOffersStopMovingAndMoveToHere)
+TEST_F(MouseTools, RightClickInMoveModeOffersStopMovingMoveToHereAndMoveToCoords)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
@@ -656,7 +656,7 @@ TEST_F(MouseTools, RightClickInMoveModeOffersStopMovingAndMoveToHere)
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, View().mapToGlobal(at));
     QApplication::sendEvent(&View(), &click);
     EXPECT_EQ(texts, (QStringList{"Stop moving", "Move to here", "Move to coords"}));
-    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false})) << "typed coordinates wait for their dialog";
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true}));
     auto stored = StoredFeature(id);
     EXPECT_TRUE(NearGround({stored->RootRef().north, stored->RootRef().east}, Ground(at), 1));
     EXPECT_TRUE(View().IsMoving());

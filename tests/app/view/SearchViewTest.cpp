@@ -104,7 +104,7 @@ TEST_F(SearchView, TheSearchesAreOfferedWhileTheViewIsFreeAndTheFeatureSearchWit
     EXPECT_TRUE(Enabled(ID_SEARCH_ROAD));
     EXPECT_FALSE(Enabled(ID_SEARCH_USER_FEATURE)) << "greyed without user features";
     // Commands of searches not built here stay without a handler.
-    for (int id : {31981, 31777, 31983})
+    for (int id : {31981, 31983})
         EXPECT_FALSE(View().HasCommand(id)) << id;
 
     FeatureRef hut(MakePoint("Kime hut", kSavedPlace, uftHut));

@@ -136,6 +136,13 @@ public:
         return found->second;
     }
     void GoToPosition(int north, int east) override { goneTo.push_back({north, east}); }
+    // As the view's dialog would: the stored feature changed and kept.
+    bool ShowFeatureProperties(CUserFeature& feature, QWidget* parent) override
+    {
+        shown.push_back({feature.GetId(), parent});
+        feature.SetName(feature.GetName() + " (edited)");
+        return true;
+    }
     CObjectManager* GetFeatureManager() override { return nullptr; }
     std::unique_ptr<tarnwick::IImportStep> BeginImportStep() override
     {
@@ -165,6 +172,7 @@ public:
     std::vector<uint32_t> lastCreated;
     bool lastCommitted = false;
     std::vector<std::pair<int, int>> goneTo;
+    std::vector<std::pair<uint32_t, QWidget*>> shown;
 };
 
 FakeStep::FakeStep(FakeHost& host) : host(host)
@@ -362,7 +370,7 @@ TEST_F(FullImport, SelectAllSelectNewAndTheMenuItemsThatFollowTheSelection)
     CFullImportDialog& d = Open();
     using D = CFullImportDialog;
 
-    EXPECT_EQ(MenuState(), (std::map<int, bool>{{D::kProperties, false}, {D::kGoTo, true}, {D::kImport, true},
+    EXPECT_EQ(MenuState(), (std::map<int, bool>{{D::kProperties, true}, {D::kGoTo, true}, {D::kImport, true},
                                                 {D::kSelectAll, true}, {D::kSelectNew, true}}));
     d.ExecuteCommand(D::kSelectAll);
     EXPECT_EQ(d.GetSelectedRows().size(), 3u);
@@ -390,6 +398,28 @@ TEST_F(FullImport, GoToCentresOnACandidateInTheMapAndRefusesOneOutside)
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Requests()[0].text, "Feature not in current map");
     EXPECT_EQ(boxes.Requests()[0].caption, "Error");
+}
+
+TEST_F(FullImport, PropertiesEditsTheStoredMatchOfTheOnlySelectedRowNotTheCandidate)
+{
+    const uint32_t hutId = Stored(uftHut, "Kime Hut", At(0, 0));
+    Candidate(uftHut, "Kime Hut", At(20, 0));
+    Candidate(uftPlace, "Unmatched", At(0, 900));
+    CFullImportDialog& d = Open();
+    d.SelectRows({1});
+    d.ExecuteCommand(CFullImportDialog::kProperties);
+    EXPECT_TRUE(host.shown.empty()) << "nothing stored stands for it";
+
+    d.SelectRows({0});
+    d.ExecuteCommand(CFullImportDialog::kProperties);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0], (std::pair<uint32_t, QWidget*>{hutId, &d}));
+    EXPECT_EQ(host.stored.at(hutId)->GetName(), "Kime Hut (edited)");
+    // The candidate is not edited: it no longer matches the renamed feature.
+    EXPECT_EQ(d.GetRowCandidate(0)->GetName(), "Kime Hut");
+    EXPECT_EQ(d.GetSelectedRows(), std::vector<int>{0}) << "selected again";
+    EXPECT_EQ(host.stepsBegun, 0);
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(FullImport, ImportWithNothingSelectedStoresNothingAndBeginsNoStep)

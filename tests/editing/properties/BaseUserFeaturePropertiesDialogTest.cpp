@@ -5,6 +5,7 @@
 // memory table and the undo steps asked for.
 #include "editing/BaseUserFeaturePropertiesDialog.h"
 
+#include "FakeFeatureDialogHost.h"
 #include "FeatureTableFixture.h"
 #include "editing/ColourSwatchButton.h"
 #include "editing/FeatureDialogHost.h"
@@ -37,30 +38,10 @@ namespace {
 
 std::string RecordOf(const CUserFeature& feature)
 {
-    CByteStream stream;
-    feature.Write(stream);
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+    return RecordBytesOf(feature);
 }
 
-class FakeHost : public tarnwick::IFeatureDialogHost {
-public:
-    struct Step {
-        int kind;
-        uint32_t id;
-        std::string before;
-    };
-
-    const CQuillonOptions& GetFeatureOptions() override { return options; }
-    const CMemoryTable& GetFeatureTable() override { return table; }
-    void PushFeatureUndo(CUserFeature& feature, int kind, std::unique_ptr<CUserFeature> before) override
-    {
-        steps.push_back({kind, feature.GetId(), RecordOf(*before)});
-    }
-
-    CQuillonOptions options;
-    CMemoryTable table{"User features"};
-    std::vector<Step> steps;
-};
+using FakeHost = FakeFeatureDialogHost;
 
 // The base as a derived dialog uses it: the points to show set before
 // loading, and optionally a check of its own that fails after the base's.

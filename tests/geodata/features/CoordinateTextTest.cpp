@@ -206,6 +206,38 @@ TEST(CoordinateText, SheetCentres)
     EXPECT_EQ(GetSheetCentre("BQ31", empty), CGroundPoint{});
 }
 
+// A word shaped as a sheet name that the table does not hold refuses the
+// text: completed around the reference instead, it would be another place.
+TEST(CoordinateText, AnUnknownSheetIsRefused)
+{
+    TempFolder folder;
+    CMemoryTable sheets("Sheets");
+    ASSERT_TRUE(sheets.LoadFromFile(WriteSheets(folder), nullptr));
+    struct Case {
+        const char* first;
+        const char* second;
+        int system;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"ZZ99 123", "456", csNZTM, false},
+        {"BQ39 123", "456", csNZTM, false},
+        {"R27 123", "456", csNZMG, false},
+        {"BQ31 123", "456", csNZTM, true},
+        {"123", "456", csNZTM, true},         // around the reference
+        {"S41", "E174", csNZGD2000, true},    // hemisphere letters, not sheets
+        {"S41 15", "E174 30", csNZTM, true},
+        {"XA 123", "456", csNZTM, true},      // a word, not a sheet name
+        {"ZZ99 174.5", "-41.25", csWGS84, true}, // no sheets outside a grid
+    };
+    for (const Case& c : cases) {
+        CGeoPoint point;
+        EXPECT_EQ(ParseCoordinateString(c.first, c.second, &point, c.system, CoordinateTextReference(), &sheets),
+                  c.parses)
+            << c.first << " | " << c.second;
+    }
+}
+
 // Each axis takes the candidate nearest the reference: the reference's own
 // 100 km square, the next one up or the one below; ties go in that order.
 TEST(CoordinateText, ShortReferencesCompleteToTheNearestCandidate)

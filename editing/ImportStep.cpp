@@ -1,4 +1,4 @@
-#include "editing/ImportHost.h"
+#include "editing/ImportStep.h"
 
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"

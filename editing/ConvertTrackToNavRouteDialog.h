@@ -1,0 +1,38 @@
+// CConvertTrackToNavRouteDialog: how a track or route becomes a navigation
+// route: the most waypoints it may have, the largest distance by which it
+// may depart from the track, and whether its waypoints show their names.
+#pragma once
+
+#include "foundation/DialogFX.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Ui {
+class ConvertTrackToNavRouteDialog;
+}
+
+class CConvertTrackToNavRouteDialog : public CDialogFX {
+    Q_OBJECT
+public:
+    static constexpr uint32_t kTemplate = 236;
+    static constexpr const char* kPositionRecord = "ConvertTrack";
+    static constexpr uint32_t kMinNavPoints = 2;
+    static constexpr uint32_t kMaxNavPoints = 1000;
+
+    explicit CConvertTrackToNavRouteDialog(QWidget* parent = nullptr);
+    ~CConvertTrackToNavRouteDialog() override;
+
+    // Set by the caller before the dialog runs; the user's values after OK.
+    uint32_t m_nMaxNavPoints = 0;
+    uint32_t m_nTargetMaxDeviation = 0; // metres
+    bool m_bShowPointNames = false;
+
+    // Both numbers are unsigned 32-bit integers, the points within 2..1000.
+    bool UpdateData(bool saveAndValidate) override;
+    // The position, on OK and on Cancel.
+    void SaveSettings() override;
+
+private:
+    std::unique_ptr<Ui::ConvertTrackToNavRouteDialog> m_ui;
+};

@@ -1,0 +1,96 @@
+// Driving a dialog as a person does: typing over a field, choosing an entry
+// of a list from its open popup, clicking a button, and running a view
+// command whose modal dialog a script answers once it is up.
+#pragma once
+
+#include "app/view/QuillonView.h"
+#include "support/ModalDialogAnswerer.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace featuretest {
+
+// Selects the field's text and types over it; characters beyond ASCII as the text of a key.
+inline void Retype(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClicks(edit, QString(ch));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// Opens the list, moves to the entry with the text and presses Return: the
+// combo then reports the entry chosen, as a click would.
+inline bool ChooseEntry(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text, Qt::MatchExactly);
+    if (index < 0)
+        return false;
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    list->setCurrentIndex(list->model()->index(index, combo->modelColumn(), list->rootIndex()));
+    QTest::keyClick(list, Qt::Key_Return);
+    return combo->currentIndex() == index;
+}
+
+inline QLineEdit* Edit(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QLineEdit*>(name);
+}
+
+inline QComboBox* Combo(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QComboBox*>(name);
+}
+
+inline void ClickButton(QWidget* dialog, const char* name)
+{
+    QPushButton* button = dialog->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Runs the call, which opens a modal dialog of the kind; the answer drives
+// it once it is active.
+template <typename Dialog> void WithDialog(const std::function<void()>& open, const std::function<void(Dialog*)>& answer)
+{
+    bool answered = false;
+    ModalDialogAnswerer<Dialog> answerer([&](Dialog* shown) {
+        answered = true;
+        QApplication::setActiveWindow(shown);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        answer(shown);
+    });
+    open();
+    EXPECT_TRUE(answered) << "the dialog never came up";
+}
+
+// The view's command, which opens a modal dialog of the kind.
+template <typename Dialog>
+void RunCommandDialog(CQuillonView& view, int command, const std::function<void(Dialog*)>& answer)
+{
+    WithDialog<Dialog>([&] { ASSERT_TRUE(view.RunCommand(command)); }, answer);
+}
+
+// Properties (31830) on the stored feature, made the context feature.
+template <typename Dialog>
+void RunProperties(CQuillonView& view, uint32_t id, const std::function<void(Dialog*)>& answer)
+{
+    view.SetContextFeature(id);
+    RunCommandDialog<Dialog>(view, 31830, answer);
+}
+
+} // namespace featuretest
