@@ -15,7 +15,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -80,9 +82,17 @@ TEST_F(TerrainJobs, LoadedSegmentsAreHandedOutOnceEachWithoutWaiting)
     auto viewport = MakeViewport(QSize(160, 120));
     auto scene = SceneOf(*viewport, {{0, 0}, {0, 1}, {1, 0}});
     scene->PrepareSegments(false);
+    // The loaders finish in any order; once all three are ready, a pass
+    // hands out the last added first.
+    for (int tries = 0; tries < 1000; ++tries) {
+        const auto& segments = scene->GetSegments();
+        if (std::all_of(segments.begin(), segments.end(), [](C3DSegmentData* s) { return s->IsReadyToDraw(); }))
+            break;
+        tarnwick::RunPendingCalls();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const std::vector<C3DSegmentData*> first = DrawPass(*scene);
     ASSERT_EQ(first.size(), 3u);
-    // Last added first.
     EXPECT_EQ(first[0], scene->GetSegments()[2]);
     EXPECT_EQ(scene->GetNextReadySegment(), nullptr) << "never twice in one pass";
     for (C3DSegmentData* terrain : first)
