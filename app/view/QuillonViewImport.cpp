@@ -70,18 +70,23 @@ bool IsTrackType(int type)
     return type == uftTrack || type == uftRoute;
 }
 
+// A unit's folder joined to its drive root; none, logged, when it leads off the unit.
+std::optional<std::string> JoinUnitFolder(const CGPS& unit, const CStringX& folder)
+{
+    std::optional<std::string> joined = JoinDriveRoot(unit.DriveRoot, folder);
+    if (!joined)
+        DebugLog("Import from " + unit.DriveRoot + ": folder " + folder + " refused, it leads off the unit");
+    return joined;
+}
+
 // The files of a unit's folder (relative to its drive root) that match the
 // pattern, without sub-folders; none when the folder is not set or leads off the unit.
 std::vector<CStringX> UnitFolderFiles(const CGPS& unit, const CStringX& folder, const char* pattern)
 {
     std::vector<CStringX> paths;
-    if (folder.empty())
+    const std::optional<std::string> joined = folder.empty() ? std::nullopt : JoinUnitFolder(unit, folder);
+    if (!joined)
         return paths;
-    const std::optional<std::string> joined = JoinDriveRoot(unit.DriveRoot, folder);
-    if (!joined) {
-        DebugLog("Import from " + unit.DriveRoot + ": folder " + folder + " refused, it leads off the unit");
-        return paths;
-    }
     CStringX path(*joined);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -298,11 +303,9 @@ void CQuillonView::ImportFromMassStorage(CGPS& unit)
 {
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     for (const CStringX& entry : unit.OutputFromUnitPaths) {
-        const std::optional<std::string> joined = JoinDriveRoot(unit.DriveRoot, entry);
-        if (!joined) {
-            DebugLog("Import from " + unit.DriveRoot + ": folder " + entry + " refused, it leads off the unit");
+        const std::optional<std::string> joined = JoinUnitFolder(unit, entry);
+        if (!joined)
             continue;
-        }
         const CStringX path(*joined);
         CStringX folder;
         CStringX name;
