@@ -10,10 +10,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
 #include <new>
 
 namespace {
@@ -23,31 +19,11 @@ const char* const kCouldNotConnect = "Could not connect to GPS.\nCheck that it i
 
 } // namespace
 
-CBaseGarminCommunicatorDialog::CBaseGarminCommunicatorDialog(QWidget* parent) : CDialogFX(kTemplateId, parent)
+CBaseGarminCommunicatorDialog::CBaseGarminCommunicatorDialog(QWidget* parent)
+    : CCommunicatorStatusWindow(kPositionValue, parent)
 {
-    setWindowTitle(QStringLiteral("Communicating"));
-    setModal(false);
-    // 125 x 65 dialog units: a dialog unit is a quarter of the average
-    // character's width across and an eighth of the font's height down.
-    const QFontMetrics metrics(font());
-    const auto across = [&](int units) { return units * metrics.averageCharWidth() / 4; };
-    const auto down = [&](int units) { return units * metrics.height() / 8; };
-    setFixedSize(across(125), down(65));
-    m_CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    m_CancelButton->setObjectName(QStringLiteral("32002"));
-    m_CancelButton->setGeometry(across(36), down(8), across(50), down(14));
-    m_StatusText = new QLabel(this);
-    m_StatusText->setObjectName(QStringLiteral("32003"));
-    m_StatusText->setGeometry(across(7), down(27), across(112), down(35));
-    m_StatusText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_StatusText->setWordWrap(true);
-    // The button asks the window to close, as the window's own close does.
-    connect(m_CancelButton, &QPushButton::clicked, this, [this] { close(); });
-
-    m_StatusTimer.setTimerType(Qt::PreciseTimer);
     m_ProbeTimer.setTimerType(Qt::PreciseTimer);
     m_ProbeTimer.setSingleShot(true);
-    connect(&m_StatusTimer, &QTimer::timeout, this, [this] { OnTimerTick(kStatusTimer); });
     connect(&m_ProbeTimer, &QTimer::timeout, this, [this] { OnTimerTick(kProbeTimer); });
 }
 
@@ -55,31 +31,10 @@ CBaseGarminCommunicatorDialog::~CBaseGarminCommunicatorDialog() = default;
 
 // ---- The window ----------------------------------------------------------
 
-void CBaseGarminCommunicatorDialog::CreateStatusWindow(bool restorePosition)
-{
-    m_StatusText->clear();
-    m_bWindowOpen = true;
-    if (QWidget* owner = parentWidget()) {
-        const QPoint centre = owner->mapToGlobal(owner->rect().center());
-        move(centre.x() - width() / 2, centre.y() - height() / 2);
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
-    show();
-    if (restorePosition) {
-        if (CWinAppX* app = CWinAppX::GetApp())
-            app->RestoreDialogPosition(kPositionValue, this);
-    }
-}
-
 void CBaseGarminCommunicatorDialog::DestroyStatusWindow()
 {
-    if (!m_bWindowOpen)
-        return;
-    m_bWindowOpen = false;
-    StopTimer(kStatusTimer);
     StopTimer(kProbeTimer);
-    hide();
+    CCommunicatorStatusWindow::DestroyStatusWindow();
 }
 
 void CBaseGarminCommunicatorDialog::CloseDialog()
@@ -92,8 +47,7 @@ void CBaseGarminCommunicatorDialog::OnClose()
 {
     if (!m_bWindowOpen)
         return;
-    if (CWinAppX* app = CWinAppX::GetApp())
-        app->SaveDialogPosition(kPositionValue, this);
+    SaveWindowPosition();
     if (IsPortOpen()) {
         StopPvtData();
         Halt();
@@ -113,16 +67,6 @@ void CBaseGarminCommunicatorDialog::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-QString CBaseGarminCommunicatorDialog::GetStatusText() const
-{
-    return m_StatusText->text();
-}
-
-void CBaseGarminCommunicatorDialog::SetStatusText(const QString& text)
-{
-    m_StatusText->setText(text);
-}
-
 void CBaseGarminCommunicatorDialog::UpdateStatus()
 {
     if (m_bShowStatus) {
@@ -139,14 +83,18 @@ void CBaseGarminCommunicatorDialog::UpdateStatus()
 
 void CBaseGarminCommunicatorDialog::StartTimer(int id, int periodMs)
 {
-    QTimer& timer = id == kProbeTimer ? m_ProbeTimer : m_StatusTimer;
-    timer.start(periodMs);
+    if (id == kProbeTimer)
+        m_ProbeTimer.start(periodMs);
+    else
+        StartStatusTimer(periodMs);
 }
 
 void CBaseGarminCommunicatorDialog::StopTimer(int id)
 {
-    QTimer& timer = id == kProbeTimer ? m_ProbeTimer : m_StatusTimer;
-    timer.stop();
+    if (id == kProbeTimer)
+        m_ProbeTimer.stop();
+    else
+        StopStatusTimer();
 }
 
 void CBaseGarminCommunicatorDialog::OnTimerTick(int id)

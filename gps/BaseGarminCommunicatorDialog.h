@@ -7,11 +7,11 @@
 // timers and the rest of the program stay live.
 #pragma once
 
-#include "foundation/DialogFX.h"
 #include "foundation/StringX.h"
 #include "gps/GPS.h"
 #include "gps/GarminPacketBase.h"
 #include "gps/GarminPacketBaseArray.h"
+#include "gps/CommunicatorStatusWindow.h"
 #include "gps/GarminRecordChoice.h"
 #include "gps/LivePositionCallback.h"
 #include "gps/UtcClock.h"
@@ -23,20 +23,15 @@
 
 class CGarminObject;
 class CGarminObjectArray;
-class QLabel;
-class QPushButton;
 
 namespace tarnwick {
 // Reads a route or a track from its packets; null when they are refused.
 using GarminGroupReader = std::function<std::unique_ptr<CGarminObject>(CGarminPacketBaseArray&)>;
 } // namespace tarnwick
 
-class CBaseGarminCommunicatorDialog : public CDialogFX {
+class CBaseGarminCommunicatorDialog : public CCommunicatorStatusWindow {
     Q_OBJECT
 public:
-    static constexpr uint32_t kTemplateId = 32001;
-    static constexpr int kCancelButtonId = 32002;
-    static constexpr int kStatusTextId = 32003;
     // The status timer (counters, "GPS not responding") and the probe's time-out.
     static constexpr int kStatusTimer = 101;
     static constexpr int kProbeTimer = 102;
@@ -88,9 +83,6 @@ public:
     virtual void ClosePort();
     virtual void ReceiveNmeaPositions(void* context, LivePositionCallback callback);
 
-    // Whether the status window is up (created and not yet closed).
-    bool IsWindowOpen() const { return m_bWindowOpen; }
-    QString GetStatusText() const;
     // The computer's clock in UTC; tests set their own.
     void SetUtcClock(tarnwick::UtcClock clock) { m_UtcClock = std::move(clock); }
 
@@ -118,11 +110,9 @@ protected:
     // The counters and "GPS not responding" into the status text, then the
     // waiting events are served; a window closed meanwhile closes the port.
     void UpdateStatus();
-    void SetStatusText(const QString& text);
-    // Shows the status window over its parent (and, connecting, where it was last).
-    void CreateStatusWindow(bool restorePosition);
-    // The window's end: position saved, timers stopped, hidden.
+    // The window's end: timers stopped, hidden.
     void DestroyStatusWindow();
+    void OnStatusTick() override { OnTimerTick(kStatusTimer); }
     void StartTimer(int id, int periodMs);
     void StopTimer(int id);
     // The device has gone (unplugged, hung up): the transfer ends as Halt
@@ -169,11 +159,7 @@ private:
     bool SendWaypointList(CGarminObjectArray& list, tarnwick::GarminTransfer transfer, uint32_t id, int command);
     void DecodePvtPacket(CGarminPacketBase& packet, void* context, LivePositionCallback callback);
 
-    QPushButton* m_CancelButton = nullptr;
-    QLabel* m_StatusText = nullptr;
-    QTimer m_StatusTimer;
     QTimer m_ProbeTimer;
-    bool m_bWindowOpen = false;
     bool m_bProbing = false;
     tarnwick::UtcClock m_UtcClock;
 };

@@ -37,6 +37,20 @@ CStringX FormatLegAndBearing(double total, double leg, double bearing, int units
            CStringX::Formatted("Bearing(true) %5.1f\xC2\xB0", bearing);
 }
 
+CStringX FormatSpeed(double kilometresPerHour, int units)
+{
+    switch (units) {
+    case 0:
+        return CStringX::Formatted("%5.1f km/h", kilometresPerHour);
+    case 1:
+        return CStringX::Formatted("%5.1f kt", kilometresPerHour * 0.5396);
+    case 2:
+        return CStringX::Formatted("%5.1f mph", kilometresPerHour * 0.6214);
+    default:
+        return CStringX();
+    }
+}
+
 CStringX FormatDistanceFigures(const DistanceFigures& figures, int units)
 {
     return figures.legShown ? FormatLegAndBearing(figures.total, figures.leg, figures.bearing, units)

@@ -23,6 +23,9 @@ CStringX FormatTotalDistance(double metres, int units);
 CStringX FormatLegDistance(double metres, int units);
 // The total, the leg and "Bearing(true) %5.1f°", joined by "; ".
 CStringX FormatLegAndBearing(double total, double leg, double bearing, int units);
+// The live speed: "%5.1f km/h" of the km/h (units 0), "kt" (1) or "mph" (2)
+// of it converted; empty for other units.
+CStringX FormatSpeed(double kilometresPerHour, int units);
 // The text for the figures: the total alone, or with leg and bearing.
 CStringX FormatDistanceFigures(const DistanceFigures& figures, int units);
 

@@ -566,8 +566,25 @@ public:
     // Fills the unit's description from the connection the options name; false when none answered.
     bool DescribeConnectedGps(CGPS& unit, const CQuillonOptions& options, QWidget* parent);
     bool IsGpsBusy() const { return m_bGpsBusy; }
+    // Whether a live capture's source runs.
+    bool IsCaptureDialogOpen() const { return m_bCaptureDialogOpen; }
     // The running communicator's window, while one is up.
     QWidget* GetGpsDialog() const { return m_hGpsDialog; }
+
+    // ---- Live GPS capture (QuillonViewLiveCapture.cpp) ----
+    // The three commands set the capture flags and run the capture.
+    void OnCaptureTrack();
+    void OnCapturePointByAveraging();
+    void OnTrackPosition();
+    // Records what the live source the options name reports until the user
+    // ends it: a track, a point averaged from every fix, or the position only.
+    void CaptureLiveGps();
+    // Every live source hands its fixes here, with the view as context.
+    static void OnLivePosition(void* context, CGeoPoint fix, double speed, int heading);
+    // The speed in the distance window, in the options' units.
+    void ShowSpeed(double kilometresPerHour);
+    // The feature a running capture records; null otherwise.
+    CUserFeature* GetCaptureFeature() const { return m_pEditFeature2; }
 
     // ---- Other ----
     // A handheld reached through the Windows CE remote API: never on Linux,
@@ -658,6 +675,22 @@ private:
     void UpdateGpsTransferCommand(tarnwick::CommandUpdate& update, bool isUpload);
     // A portable device holding a unit's description fills the unit from it.
     bool FindPortableDevice(CGPS& unit);
+    // Live capture: the commands, the feature recorded, the source run.
+    void RegisterLiveCaptureCommands();
+    void UpdateLiveCaptureCommand(tarnwick::CommandUpdate& update);
+    // The new feature, saved and held in m_pEditFeature2; false when it could not be stored.
+    bool CreateCaptureFeature();
+    // Runs the sensor (sensor) or the communicator of the port until it ends (QuillonViewGps.cpp).
+    void ReceiveLivePositions(GpsTransferScope& transfer, int port, bool sensor);
+    // The feature finished (averaged, stored) or deleted when it has no point.
+    void FinishCaptureFeature();
+    // Stores the feature in an operation of its own; a failure ends the capture.
+    bool StoreCaptureFeature();
+    void TakeLivePosition(CGeoPoint fix, double speed, int heading);
+    void RecordLiveFix(const CGeoPoint& fix, double speed, int heading);
+    void FollowLiveFix(const CGeoPoint& fix, double speed, int heading);
+    // Centres the map on the fix and draws it all again.
+    void CentreOnLiveFix(const CGeoPoint& fix);
     // Empties both undo stacks when the document opened another file than before.
     void ForgetStepsOfOtherFile();
 
@@ -845,6 +878,13 @@ private:
     CUserFeature* m_pJoinFeature = nullptr;
     bool m_bMeasuring = false;
     CUserFeature* m_pEditFeature2 = nullptr;
+    // Live capture: keep only fixes 40 m apart; record nothing, show the position.
+    bool m_bCaptureTrack = false;
+    bool m_bPositionOnly = false;
+    // A store of the capture failed: the feature stays as last stored.
+    bool m_bCaptureStoreFailed = false;
+    // Ends the running live source; empty when none runs.
+    std::function<void()> m_EndCapture;
     QPoint m_ptLineAnchor;
     QPoint m_ptLineEnd;
     bool m_bLineActive = false;

@@ -6,8 +6,8 @@
 // right on every way out.
 #include "app/view/QuillonView.h"
 
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuillonApp.h"
+#include "app/view/GpsTransferScope.h"
+
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/UserException.h"
 #include "foundation/Utilities.h"
@@ -19,6 +19,7 @@
 #include "gps/GarminToUserFeature.h"
 #include "gps/GarminTrack.h"
 #include "gps/GarminWayPoint.h"
+#include "gps/LocationCommunicatorDialog.h"
 #include "gps/devices/DriveRootJoin.h"
 #include "gps/devices/QuillonDeviceManager.h"
 #include "gps/usb/GarminUSBCommunicatorDialog.h"
@@ -26,7 +27,6 @@
 #include "platform/devices/DriveRoots.h"
 #include "platform/WaitCursor.h"
 
-#include <QTimer>
 
 #include <functional>
 #include <new>
@@ -46,12 +46,13 @@ constexpr int kPortMassStorage = -3;
 constexpr int kPortAutomatic = -2;
 constexpr int kPortUsb = -1;
 
+// The status window of a live source counts fixes over this period.
+constexpr int kLiveStatusPeriodMs = 4000;
+
 constexpr const char* kNoGpsFound = "Could not find GPS after searching all ports\nCheck GPS connected and turned on";
 constexpr const char* kNoBulkGps = "Could not find bulk mode GPS\nCheck GPS connected and turned on";
 constexpr const char* kDuplicateNames = "Duplicate short named features sent\nProbably overwritten by GPS";
 constexpr const char* kOutOfMemory = "Not enough memory to finish the GPS transfer";
-// How often a transfer looks whether the program is closing.
-constexpr int kClosingCheckMs = 100;
 
 void ReportNoGps()
 {
@@ -107,52 +108,6 @@ void Finish(std::unique_ptr<CBaseGarminCommunicatorDialog>& communicator)
 
 } // namespace
 
-// From the start of a Garmin transfer to its end, however it ends: the view
-// is busy (when asked), the main window refuses to close, and a program that
-// is closing anyway (the session ends) cancels the transfer.
-class CQuillonView::GpsTransferScope {
-public:
-    GpsTransferScope(CQuillonView& view, bool busy) : m_view(view), m_busy(busy)
-    {
-        CQuillonApp* app = GetApp();
-        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-        m_closeWasAllowed = !frame || frame->IsCloseAllowed();
-        m_wasBusy = view.m_bGpsBusy;
-        if (m_busy)
-            view.m_bGpsBusy = true;
-        if (app)
-            app->AllowClose(false);
-        m_closingCheck.setInterval(kClosingCheckMs);
-        QObject::connect(&m_closingCheck, &QTimer::timeout, [this] {
-            CWinAppX* running = CWinAppX::GetApp();
-            if (running && running->IsClosing() && m_view.m_hGpsDialog)
-                m_view.m_hGpsDialog->close();
-        });
-        m_closingCheck.start();
-    }
-    ~GpsTransferScope()
-    {
-        m_closingCheck.stop();
-        m_view.m_hGpsDialog = nullptr;
-        if (m_busy)
-            m_view.m_bGpsBusy = m_wasBusy;
-        if (CQuillonApp* app = GetApp())
-            app->AllowClose(m_closeWasAllowed);
-    }
-    GpsTransferScope(const GpsTransferScope&) = delete;
-    GpsTransferScope& operator=(const GpsTransferScope&) = delete;
-
-    // The communicator running now, for closing the view and the program.
-    void Watch(CBaseGarminCommunicatorDialog* communicator) { m_view.m_hGpsDialog = communicator; }
-
-private:
-    CQuillonView& m_view;
-    bool m_busy;
-    bool m_wasBusy = false;
-    bool m_closeWasAllowed = true;
-    QTimer m_closingCheck;
-};
-
 void CQuillonView::RegisterGpsCommands()
 {
     OnCommand(kImportFromGpsCommand, [this] { OnImportFromGps(); });
@@ -162,6 +117,7 @@ void CQuillonView::RegisterGpsCommands()
     OnUpdateCommand(kExportToGpsCommand, [this](CommandUpdate& update) { UpdateGpsTransferCommand(update, true); });
     OnCommand(kAboutConnectedGpsCommand, [this] { OnAboutConnectedGps(); });
     OnUpdateCommand(kAboutConnectedGpsCommand, [](CommandUpdate& update) { update.Enable(true); });
+    RegisterLiveCaptureCommands();
 }
 
 void CQuillonView::UpdateGpsTransferCommand(CommandUpdate& update, bool isUpload)
@@ -225,9 +181,14 @@ int CQuillonView::DetectGarminUsb(QWidget* parent)
 bool CQuillonView::DescribeConnectedGps(CGPS& unit, const CQuillonOptions& options, QWidget* parent)
 {
     tarnwick::WaitCursor wait;
-    // No location sensor is reached on this platform.
-    if (options.GPS == "Internal")
-        return false;
+    if (options.GPS == "Internal") {
+        CLocationCommunicatorDialog sensor(parent);
+        if (!sensor.IsLocationAvailable())
+            return false;
+        unit.Description = "Internal";
+        unit.SetMedia("Location interface");
+        return true;
+    }
     int port = options.GPSComPort;
     if (port == kPortMassStorage || port == kPortAutomatic) {
         if (FindMassStorageGps(unit)) {
@@ -273,6 +234,42 @@ void CQuillonView::OnAboutConnectedGps()
         text += "(" + std::to_string(unit.ProductId) + ")";
     text += unit.ImportProtocols.empty() ? "\nUnsupported" : "\nSuppported";
     ShowMessageBox(text, "GPS connected on " + unit.Media);
+}
+
+// ---- Live positions ----
+
+void CQuillonView::ReceiveLivePositions(GpsTransferScope& transfer, int port, bool sensor)
+{
+    if (sensor) {
+        CLocationCommunicatorDialog dialog(this);
+        dialog.m_StatusPeriod = kLiveStatusPeriodMs;
+        dialog.m_pSourceMap = GetCurrentSourceMap();
+        transfer.Watch(&dialog);
+        m_EndCapture = [&dialog] {
+            dialog.m_bCancelled = true;
+            dialog.CloseDialog();
+        };
+        dialog.ReceivePositions(this, &CQuillonView::OnLivePosition);
+        m_EndCapture = nullptr;
+        dialog.Halt();
+        dialog.CloseDialog();
+        return;
+    }
+    std::unique_ptr<CBaseGarminCommunicatorDialog> communicator = NewCommunicator(this, port, m_Options);
+    communicator->m_StatusPeriod = kLiveStatusPeriodMs;
+    transfer.Watch(communicator.get());
+    CBaseGarminCommunicatorDialog* running = communicator.get();
+    // Ended by the view (a failed store): quietly, as a cancel.
+    m_EndCapture = [running] {
+        running->m_bCancelled = true;
+        running->CloseDialog();
+    };
+    if (m_Options.GPS == "Garmin")
+        RunTransfer(*communicator, [&] { communicator->ReceivePvtPositions(this, &CQuillonView::OnLivePosition); });
+    else if (m_Options.GPS == "NMEA")
+        RunTransfer(*communicator, [&] { communicator->ReceiveNmeaPositions(this, &CQuillonView::OnLivePosition); });
+    m_EndCapture = nullptr;
+    Finish(communicator);
 }
 
 // ---- Download ----
