@@ -6,6 +6,7 @@
 // right on every way out.
 #include "app/view/QuillonView.h"
 
+#include "app/view/GpsPorts.h"
 #include "app/view/GpsTransferScope.h"
 
 #include "foundation/DatabaseObjectCollection.h"
@@ -40,24 +41,12 @@ constexpr int kImportFromGpsCommand = 31846;
 constexpr int kExportToGpsCommand = 31819;
 constexpr int kAboutConnectedGpsCommand = 31854;
 
-// "GPSComPort": a mass-storage unit or the companion device only, the
-// automatic search, USB; 1 and above a serial port.
-constexpr int kPortMassStorage = -3;
-constexpr int kPortAutomatic = -2;
-constexpr int kPortUsb = -1;
-
 // The status window of a live source counts fixes over this period.
 constexpr int kLiveStatusPeriodMs = 4000;
 
-constexpr const char* kNoGpsFound = "Could not find GPS after searching all ports\nCheck GPS connected and turned on";
 constexpr const char* kNoBulkGps = "Could not find bulk mode GPS\nCheck GPS connected and turned on";
 constexpr const char* kDuplicateNames = "Duplicate short named features sent\nProbably overwritten by GPS";
 constexpr const char* kOutOfMemory = "Not enough memory to finish the GPS transfer";
-
-void ReportNoGps()
-{
-    ShowMessageBox(kNoGpsFound, "Error", MessageButtons::Ok, MessageIcon::Error);
-}
 
 // The communicator of the port: USB below 1 (the port number is not used), else the serial port.
 std::unique_ptr<CBaseGarminCommunicatorDialog> NewCommunicator(QWidget* parent, int port,

@@ -8,12 +8,12 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/view/DistanceTexts.h"
+#include "app/view/GpsPorts.h"
 #include "app/view/GpsTransferScope.h"
 #include "foundation/ObjectManager.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "geodata/series/SourceMap.h"
-#include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
 
 #include <QDateTime>
@@ -29,8 +29,6 @@ constexpr int kCaptureTrackCommand = 31881;
 constexpr int kCapturePointCommand = 31882;
 constexpr int kTrackPositionCommand = 31967;
 
-constexpr int kPortAutomatic = -2;
-constexpr const char* kNoGpsFound = "Could not find GPS after searching all ports\nCheck GPS connected and turned on";
 
 // A track keeps a fix 40 m from the last one kept.
 constexpr double kTrackSpacingSquared = 1600.0;
@@ -104,7 +102,7 @@ void CQuillonView::CaptureLiveGps()
     // NMEA is read from serial ports only: on USB nothing could arrive.
     const bool nmeaOnUsb = m_Options.GPS == "NMEA" && port < 1;
     if (!sensor && (port == kPortAutomatic || nmeaOnUsb)) {
-        ShowMessageBox(kNoGpsFound, "Error", MessageButtons::Ok, MessageIcon::Error);
+        ReportNoGps();
         return;
     }
     m_bCaptureStoreFailed = false;
@@ -213,6 +211,9 @@ void CQuillonView::OnLivePosition(void* context, CGeoPoint fix, double speed, in
 
 void CQuillonView::TakeLivePosition(CGeoPoint fix, double speed, int heading)
 {
+    // After a failed store the capture has ended: the feature stays as last stored.
+    if (m_bCaptureStoreFailed)
+        return;
     const CSourceMap* series = GetCurrentSourceMap();
     if (!series || !m_pViewPort || !fix.EnsureGrid(series->GetCoordinateSystem()))
         return;
