@@ -124,7 +124,9 @@ bool CQuillonView::CreateCaptureFeature()
 {
     const CSourceMap* series = GetCurrentSourceMap();
     const int gridKind = series ? series->GetCoordinateSystem() : 0;
-    auto feature = std::make_unique<CUserFeature>();
+    // The document keeps the object it stores: the new one is released, not deleted.
+    CUserFeature* feature = new CUserFeature;
+    feature->AddRef();
     feature->SetGridKind(gridKind);
     feature->SetFontSize(m_Options.FeatureFontHeight);
     feature->SetFontColor(m_Options.FeatureFontColor);
@@ -145,9 +147,12 @@ bool CQuillonView::CreateCaptureFeature()
     }
     feature->SetName(name);
     feature->SetShortName(CUserFeature::MakeGpsName(name, m_Options.MaxPointName, m_Options.GPSExtendedCharSet));
-    if (!SaveFeature(feature.get()))
+    const bool saved = SaveFeature(feature);
+    const uint32_t id = feature->GetId();
+    feature->Release();
+    if (!saved)
         return false;
-    m_pEditFeature2 = LoadFeature(feature->GetId());
+    m_pEditFeature2 = LoadFeature(id);
     if (!m_pEditFeature2)
         return false;
     m_pEditFeature2->SetGridKind(gridKind);

@@ -78,6 +78,9 @@ public:
     CStringX& ImportDirectory() { return m_view.m_strImportDirectory; }
     CStringX& ImportExtension() { return m_view.m_strImportExtension; }
     bool& GpsBusy() { return m_view.m_bGpsBusy; }
+    // The live position shown (east 0: none) and its heading.
+    CGroundPoint LivePoint() const { return m_view.m_LivePosition.point; }
+    int LiveHeading() const { return m_view.m_LivePosition.heading; }
     QPointer<QWidget>& Navigator() { return m_view.m_pNavigator; }
     // The feature a context menu was opened on; the view holds one reference.
     CUserFeature*& ContextFeature() { return m_view.m_pContextFeature; }
