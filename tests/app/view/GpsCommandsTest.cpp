@@ -16,6 +16,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/devices/UsbTransport.h"
 #include "support/GarminSimUnits.h"
+#include "support/FakeLocationSensor.h"
 #include "support/GarminUsbSimulator.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
@@ -267,6 +268,11 @@ TEST_F(GpsCommands, AboutWithoutAUnitOrWithTheInternalSensor)
     Router().Execute(kAboutGps);
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back(), kNoGps);
+    // A computer without a location sensor. (Qt's GeoClue source on a
+    // machine without the service neither reports nor refuses within 2 s, so
+    // the real one cannot stand for "none" here.)
+    FakeLocationSensor sensor;
+    sensor.present = false;
     View().GetOptions().GPS = "Internal";
     Router().Execute(kAboutGps);
     EXPECT_EQ(Boxes().back(), kNoGps);

@@ -1,0 +1,318 @@
+// Live captures end to end from each source: an NMEA receiver on a
+// pseudo-terminal fed gpsbabel's NMEA of a GPX track, Garmin position data
+// from the simulated unit on serial and on USB, and the location sensor
+// replaying an NMEA log; a track keeps exactly the fixes 40 m from the last
+// kept, averaging makes one place; a unit pulled mid-capture keeps its points.
+#include "FeatureEditFixture.h"
+#include "ViewFixture.h"
+
+#include "app/commands/CommandRouter.h"
+#include "geodata/coords/Projections.h"
+#include "geodata/features/UserFeature.h"
+#include "platform/LocationSource.h"
+#include "platform/SettingsStore.h"
+#include "platform/devices/UsbTransport.h"
+#include "support/GarminSimUnits.h"
+#include "support/GarminSimulator.h"
+#include "support/GarminUsbSimulator.h"
+#include "support/LiveTrackGpx.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/NmeaSentences.h"
+#include "support/PseudoTerminal.h"
+#include "support/TempFolder.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+using namespace featuretest;
+
+namespace {
+
+constexpr int kCaptureTrack = 31881;
+constexpr int kCapturePoint = 31882;
+
+struct LatLon {
+    double latitude;
+    double longitude;
+};
+
+// The Latitude and Longitude columns of a unicsv file.
+std::vector<LatLon> ReadUnicsv(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    std::vector<std::string> names;
+    std::stringstream header(line);
+    for (std::string name; std::getline(header, name, ',');)
+        names.push_back(name);
+    const auto column = [&](const char* name) {
+        return static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    const size_t latitude = column("Latitude");
+    const size_t longitude = column("Longitude");
+    std::vector<LatLon> points;
+    while (std::getline(file, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        for (std::string field; std::getline(row, field, ',');)
+            fields.push_back(field);
+        if (fields.size() > std::max(latitude, longitude))
+            points.push_back({std::stod(fields[latitude]), std::stod(fields[longitude])});
+    }
+    return points;
+}
+
+CGeoPoint PointOf(const LatLon& at)
+{
+    int latitude = 0;
+    int longitude = 0;
+    EXPECT_TRUE(DegreesToSemicircles(at.latitude, at.longitude, &latitude, &longitude));
+    return CGeoPoint(latitude, longitude, 0, 0);
+}
+
+// The points a track keeps: the first, then each 40 m or more from the last kept.
+std::vector<LatLon> KeptEvery40m(const std::vector<LatLon>& points)
+{
+    std::vector<LatLon> kept;
+    for (const LatLon& point : points)
+        if (kept.empty() || PointOf(kept.back()).SquaredChordTo(PointOf(point)) >= 1600)
+            kept.push_back(point);
+    return kept;
+}
+
+bool Gpsbabel(const QStringList& arguments)
+{
+    return QProcess::execute("gpsbabel", arguments) == 0;
+}
+
+SimPvt Wellington(double metresEast)
+{
+    SimPvt pvt;
+    pvt.altitude = 30.6f;
+    pvt.seaLevel = 5;
+    pvt.timeOfWeek = 16;
+    pvt.leapSeconds = 18;
+    pvt.latitude = -41.2865 * M_PI / 180;
+    pvt.longitude = (174.7762 + metresEast / 83800.0) * M_PI / 180;
+    pvt.east = 3;
+    pvt.north = 4;
+    return pvt;
+}
+
+class LiveCaptureSources : public FeatureEditTest {
+protected:
+    void SetUp() override
+    {
+        std::vector<ReceiverEntry> entries;
+        for (const SimUnit& unit : SimUnits())
+            entries.push_back(SimTableEntry(unit));
+        ASSERT_TRUE(WriteGpsProtocols(world.ProgramFolder(), entries));
+        ASSERT_TRUE(tarnwick::WriteSettingsText("DriveRoots", "", "Machine"));
+        tarnwick::SetGarminUsbTransportFactory([] { return NewAbsentUsbTransport(); });
+        Start();
+    }
+    void TearDown() override
+    {
+        tarnwick::SetGarminUsbTransportFactory(nullptr);
+        SetLocationSourceFactory(nullptr);
+    }
+
+    tarnwick::CommandRouter& Router() { return *world.Frame().GetRouter(); }
+
+    // Runs the command; once the condition holds of the capture (or after
+    // the time), Cancel is pressed.
+    void RunUntil(int command, const std::function<bool()>& done, int timeoutMs = 15000)
+    {
+        QTimer check;
+        QElapsedTimer clock;
+        clock.start();
+        check.setInterval(10);
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (!View().IsCaptureDialogOpen() || !(done() || clock.elapsed() > timeoutMs))
+                return;
+            check.stop();
+            if (QWidget* dialog = View().GetGpsDialog())
+                if (auto* cancel = dialog->findChild<QAbstractButton*>(QStringLiteral("32002")))
+                    cancel->click();
+        });
+        check.start();
+        Router().Execute(command);
+    }
+    int CapturedPoints()
+    {
+        CUserFeature* feature = View().GetCaptureFeature();
+        return feature ? feature->PathRef().GetCount() : 0;
+    }
+    // The one captured feature, as the file holds it.
+    CUserFeature* OnlyCapture()
+    {
+        const auto records = StoredRecords(path);
+        EXPECT_EQ(records.size(), 1u);
+        if (records.empty())
+            return nullptr;
+        CUserFeature* feature = Live(records.begin()->first);
+        if (feature)
+            EXPECT_EQ(records.begin()->second, RecordOf(*feature)) << "every point taken is stored";
+        return feature;
+    }
+    void ExpectIdle()
+    {
+        EXPECT_FALSE(View().IsGpsBusy());
+        EXPECT_TRUE(world.Frame().IsCloseAllowed());
+        EXPECT_EQ(View().GetGpsDialog(), nullptr);
+    }
+
+    TempFolder folder;
+    MessageBoxRecorder boxes;
+};
+
+TEST_F(LiveCaptureSources, AnNmeaTrackKeepsGpsbabelsPointsFortyMetresApart)
+{
+    const std::string gpx = folder.Write("track.gpx", LiveTrackGpx());
+    const std::string log = folder.File("track.nmea");
+    const std::string csv = folder.File("track.csv");
+    // gpsbabel -i gpx -f track.gpx -o nmea -F track.nmea, read back with
+    // gpsbabel -t -i nmea -f track.nmea -o unicsv,utc=0 -F track.csv.
+    ASSERT_TRUE(Gpsbabel({"-i", "gpx", "-f", QString::fromStdString(gpx), "-o", "nmea", "-F",
+                          QString::fromStdString(log)}));
+    ASSERT_TRUE(Gpsbabel({"-t", "-i", "nmea", "-f", QString::fromStdString(log), "-o", "unicsv,utc=0", "-F",
+                          QString::fromStdString(csv)}));
+    const std::vector<LatLon> kept = KeptEvery40m(ReadUnicsv(csv));
+    ASSERT_GE(kept.size(), 10u);
+
+    PseudoTerminal receiver;
+    ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", receiver.SlavePath(), "Machine"));
+    View().GetOptions().GPS = "NMEA";
+    View().GetOptions().GPSComPort = 1;
+    std::ifstream file(log, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    std::string lines;
+    for (std::string line; std::getline(bytes, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines += line + "\r\n";
+    }
+    QTimer::singleShot(200, [&] { receiver.Send(lines); });
+    RunUntil(kCaptureTrack, [&] { return CapturedPoints() >= static_cast<int>(kept.size()); });
+    ExpectIdle();
+    FeatureRef track(OnlyCapture());
+    ASSERT_NE(track.get(), nullptr);
+    // Still open: the capture keeps one point more than this reading at the
+    // end of the log (the last fix, 84 m on); every point before it matches.
+    ASSERT_GE(track->PathRef().GetCount(), static_cast<int>(kept.size()));
+    ASSERT_LE(track->PathRef().GetCount(), static_cast<int>(kept.size()) + 1);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const CGeoPoint& point = track->PathRef().GetAt(static_cast<int>(i));
+        EXPECT_NEAR(SemicirclesToDegrees(point.latitude), kept[i].latitude, 1e-6) << i;
+        EXPECT_NEAR(SemicirclesToDegrees(point.longitude), kept[i].longitude, 1e-6) << i;
+    }
+}
+
+TEST_F(LiveCaptureSources, GarminPositionDataOnSerialMakesATrackAndAnAveragedPoint)
+{
+    GarminSimulator unit(FindSimUnit("D108").profile);
+    unit.SetPositionRecords({PvtRecord(Wellington(0)), PvtRecord(Wellington(50)), PvtRecord(Wellington(100))}, 30);
+    ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", unit.DevicePath(), "Machine"));
+    unit.Start();
+    View().GetOptions().GPS = "Garmin";
+    View().GetOptions().GPSComPort = 1;
+    RunUntil(kCaptureTrack, [&] { return CapturedPoints() >= 3; });
+    ExpectIdle();
+    {
+        FeatureRef track(OnlyCapture());
+        ASSERT_NE(track.get(), nullptr);
+        EXPECT_GE(track->PathRef().GetCount(), 3);
+        EXPECT_NEAR(SemicirclesToDegrees(track->PathRef().GetAt(0).latitude), -41.2865, 1e-6);
+        View().DeleteFeature(track.get(), false, nullptr);
+    }
+    RunUntil(kCapturePoint, [&] { return CapturedPoints() >= 6; });
+    ExpectIdle();
+    FeatureRef place(OnlyCapture());
+    ASSERT_NE(place.get(), nullptr);
+    EXPECT_EQ(place->GetType(), uftPlace);
+    EXPECT_NEAR(SemicirclesToDegrees(place->GetRoot().latitude), -41.2865, 1e-6);
+    EXPECT_EQ(place->GetRoot().altitude, 35);
+    unit.Stop();
+}
+
+TEST_F(LiveCaptureSources, GarminPositionDataOnUsbMakesATrack)
+{
+    const SimUnit sim = FindSimUnit("D110");
+    GarminUsbSimulator unit(sim.profile);
+    GarminUsbSimulator::LinkGuard link(unit);
+    unit.SetPositionRecords({PvtRecord(Wellington(0)), PvtRecord(Wellington(50)), PvtRecord(Wellington(100))}, 20);
+    unit.Start();
+    View().GetOptions().GPS = "Garmin";
+    View().GetOptions().GPSComPort = -1;
+    RunUntil(kCaptureTrack, [&] { return CapturedPoints() >= 3; });
+    ExpectIdle();
+    FeatureRef track(OnlyCapture());
+    ASSERT_NE(track.get(), nullptr);
+    EXPECT_GE(track->PathRef().GetCount(), 3);
+    unit.Stop();
+}
+
+TEST_F(LiveCaptureSources, AUnitPulledMidCaptureKeepsEveryPointTaken)
+{
+    GarminSimulator unit(FindSimUnit("D108").profile);
+    std::vector<std::string> records;
+    for (int i = 0; i < 20; ++i)
+        records.push_back(PvtRecord(Wellington(50.0 * i)));
+    unit.SetPositionRecords(records, 20);
+    // The unit goes after its eighth position record (its product data and
+    // protocol packets come first).
+    unit.AddFault({GarminSimFault::Vanish, false, 12});
+    ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", unit.DevicePath(), "Machine"));
+    unit.Start();
+    View().GetOptions().GPS = "Garmin";
+    View().GetOptions().GPSComPort = 1;
+    RunUntil(kCaptureTrack, [] { return false; }, 10000);
+    EXPECT_TRUE(unit.HasVanished());
+    ExpectIdle();
+    std::vector<std::string> texts;
+    for (const MessageBoxRequest& request : boxes.Requests())
+        texts.push_back(request.caption + ": " + request.text);
+    EXPECT_EQ(texts, std::vector<std::string>{"GPS: Communications halted"});
+    FeatureRef track(OnlyCapture());
+    ASSERT_NE(track.get(), nullptr);
+    EXPECT_GE(track->PathRef().GetCount(), 1);
+    unit.Stop();
+}
+
+TEST_F(LiveCaptureSources, TheSensorReplayingALogMakesAnAveragedPoint)
+{
+    // RMC and GGA every 200 ms for 3 s at one place.
+    std::string log;
+    for (int step = 0; step < 15; ++step) {
+        const int centis = step * 20;
+        char time[16];
+        std::snprintf(time, sizeof time, "0100%02d.%02d", centis / 100, centis % 100);
+        log += NmeaSentence(std::string("GPGGA,") + time + ",4117.4000,S,17446.8000,E,1,08,0.9,25.0,M,19.0,M,,");
+        log += NmeaSentence(std::string("GPRMC,") + time + ",A,4117.4000,S,17446.8000,E,0.0,0.0,100324,,,A");
+    }
+    const std::string file = folder.Write("sensor.nmea", log);
+    SetLocationSourceFactory([file] { return NewNmeaLogLocationSource(file); });
+    View().GetOptions().GPS = "Internal";
+    RunUntil(kCapturePoint, [&] { return CapturedPoints() >= 3; });
+    ExpectIdle();
+    FeatureRef place(OnlyCapture());
+    ASSERT_NE(place.get(), nullptr);
+    EXPECT_EQ(place->GetType(), uftPlace);
+    // 41° 17.4' S, 174° 46.8' E.
+    EXPECT_NEAR(SemicirclesToDegrees(place->GetRoot().latitude), -41.29, 1e-6);
+    EXPECT_NEAR(SemicirclesToDegrees(place->GetRoot().longitude), 174.78, 1e-6);
+    EXPECT_EQ(place->GetRoot().altitude, 25);
+}
+
+} // namespace
