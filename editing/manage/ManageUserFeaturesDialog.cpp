@@ -30,8 +30,9 @@
 
 using tarnwick::CommandUpdate;
 
-CManageUserFeaturesDialog::CManageUserFeaturesDialog(tarnwick::IManageFeaturesHost& host)
-    : CDialogFX(kTemplate, nullptr), m_host(host), m_table(host.GetFeatureTable())
+CManageUserFeaturesDialog::CManageUserFeaturesDialog(std::unique_ptr<tarnwick::IManageFeaturesHost> host)
+    : CDialogFX(kTemplate, nullptr), m_ownedHost(std::move(host)), m_host(*m_ownedHost),
+      m_table(m_host.GetFeatureTable())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
@@ -49,35 +50,35 @@ CManageUserFeaturesDialog::~CManageUserFeaturesDialog()
     m_model = nullptr;
 }
 
-CManageUserFeaturesDialog* CManageUserFeaturesDialog::OpenWithSelection(tarnwick::IManageFeaturesHost& host,
-                                                                       QWidget* parent)
+CManageUserFeaturesDialog*
+CManageUserFeaturesDialog::OpenWithSelection(std::unique_ptr<tarnwick::IManageFeaturesHost> host, QWidget* parent)
 {
     std::unique_ptr<CQuery> query;
     {
         CSelectUserFeaturesDialog select(parent);
-        select.SetContext(host.SelectionContext());
+        select.SetContext(host->SelectionContext());
         if (select.exec() != QDialog::Accepted)
             return nullptr;
         query = select.SelectFeatures();
     }
     if (!query)
         return nullptr;
-    auto* window = new CManageUserFeaturesDialog(host);
+    auto* window = new CManageUserFeaturesDialog(std::move(host));
     window->LoadSettings();
     window->TakeQuery(std::move(query));
     window->show();
     return window;
 }
 
-CManageUserFeaturesDialog* CManageUserFeaturesDialog::OpenForArea(tarnwick::IManageFeaturesHost& host,
+CManageUserFeaturesDialog* CManageUserFeaturesDialog::OpenForArea(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
                                                                  const CGeoPoint& position, int rangeKm)
 {
-    auto* window = new CManageUserFeaturesDialog(host);
+    auto* window = new CManageUserFeaturesDialog(std::move(host));
     window->LoadSettings();
     {
         const tarnwick::WaitCursor wait;
-        std::unique_ptr<CQuery> query = host.GetFeatureTable().GetAllRows()->Clone();
-        host.SelectInRange(*query, position, rangeKm);
+        std::unique_ptr<CQuery> query = window->m_table.GetAllRows()->Clone();
+        window->m_host.SelectInRange(*query, position, rangeKm);
         window->TakeQuery(query->Refine(std::make_unique<CSelectCriteria>("HideOnScreen", false, Equal)));
     }
     window->show();

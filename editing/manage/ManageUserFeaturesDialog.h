@@ -52,11 +52,13 @@ public:
     // Runs the select-features dialog (parented to the parent given, the
     // view) and opens the window on its result; null, with nothing left
     // behind, when the selection is cancelled.
-    static CManageUserFeaturesDialog* OpenWithSelection(tarnwick::IManageFeaturesHost& host, QWidget* parent);
+    // The window keeps the host until it is deleted.
+    static CManageUserFeaturesDialog* OpenWithSelection(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
+                                                       QWidget* parent);
     // Opens the window on the features shown on screen within the range
     // (km) of the position.
-    static CManageUserFeaturesDialog* OpenForArea(tarnwick::IManageFeaturesHost& host, const CGeoPoint& position,
-                                                  int rangeKm);
+    static CManageUserFeaturesDialog* OpenForArea(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
+                                                  const CGeoPoint& position, int rangeKm);
 
     ~CManageUserFeaturesDialog() override;
 
@@ -95,7 +97,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    explicit CManageUserFeaturesDialog(tarnwick::IManageFeaturesHost& host);
+    explicit CManageUserFeaturesDialog(std::unique_ptr<tarnwick::IManageFeaturesHost> host);
     void BuildWindow();
     void BuildMenus();
     void RegisterCommands();
@@ -118,6 +120,7 @@ private:
     bool AnySelectedHasPhotos();
     bool SelectedArePaths() const;
 
+    std::unique_ptr<tarnwick::IManageFeaturesHost> m_ownedHost;
     tarnwick::IManageFeaturesHost& m_host;
     CMemoryTable& m_table;
     CQuery* m_query = nullptr;
