@@ -19,7 +19,7 @@ namespace tarnwick {
 namespace {
 
 // Features are loaded this many at a time by the steps that read them whole.
-constexpr int kLoadBatch = 500;
+constexpr int kLoadBatch = 5000;
 
 void Narrow(std::unique_ptr<CQuery>& query, std::unique_ptr<CSelectCriteria> criteria)
 {

@@ -61,8 +61,12 @@ CManageUserFeaturesDialog::OpenWithSelection(std::unique_ptr<tarnwick::IManageFe
             return nullptr;
         query = select.SelectFeatures();
     }
-    if (!query)
-        return nullptr;
+    return query ? OpenOnQuery(std::move(host), std::move(query)) : nullptr;
+}
+
+CManageUserFeaturesDialog* CManageUserFeaturesDialog::OpenOnQuery(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
+                                                                 std::unique_ptr<CQuery> query)
+{
     auto* window = new CManageUserFeaturesDialog(std::move(host));
     window->LoadSettings();
     window->TakeQuery(std::move(query));

@@ -55,6 +55,9 @@ public:
     // The window keeps the host until it is deleted.
     static CManageUserFeaturesDialog* OpenWithSelection(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
                                                        QWidget* parent);
+    // Opens the window on the query's rows (the window registers the query).
+    static CManageUserFeaturesDialog* OpenOnQuery(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
+                                                  std::unique_ptr<CQuery> query);
     // Opens the window on the features shown on screen within the range
     // (km) of the position.
     static CManageUserFeaturesDialog* OpenForArea(std::unique_ptr<tarnwick::IManageFeaturesHost> host,

@@ -15,7 +15,7 @@ namespace tarnwick {
 namespace {
 
 // Path features are loaded this many at a time to measure their distance.
-constexpr int kLoadBatch = 500;
+constexpr int kLoadBatch = 5000;
 
 QString FromUtf8(std::string_view text)
 {
@@ -208,13 +208,22 @@ std::vector<int32_t> ManagedFeatureModel::SortedOrder() const
     }
     const int tableColumn = m_columns[static_cast<size_t>(column)];
     if (m_table.GetColumnType(tableColumn) == MemoryColumnText) {
-        std::vector<std::string_view> keys(count);
+        // The texts folded to lower-case ASCII once, side by side in one
+        // buffer: a plain byte comparison of the folded texts orders them as
+        // CompareNoCase orders the texts themselves.
+        std::string folded;
+        std::vector<std::pair<uint32_t, uint32_t>> spans(count);
         for (size_t i = 0; i < count; ++i) {
             const char* text = m_table.GetStringCell(m_records[i].row, tableColumn);
-            keys[i] = text ? std::string_view(text) : std::string_view();
+            const std::string_view view = text ? std::string_view(text) : std::string_view();
+            spans[i] = {static_cast<uint32_t>(folded.size()), static_cast<uint32_t>(view.size())};
+            for (char ch : view)
+                folded.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
         }
-        return OrderByKeys(keys, descending,
-                           [](std::string_view a, std::string_view b) { return CompareNoCase(a, b) < 0; });
+        std::vector<std::string_view> keys(count);
+        for (size_t i = 0; i < count; ++i)
+            keys[i] = std::string_view(folded.data() + spans[i].first, spans[i].second);
+        return OrderByKeys(keys, descending, std::less<std::string_view>());
     }
     std::vector<int> keys(count);
     for (size_t i = 0; i < count; ++i)
