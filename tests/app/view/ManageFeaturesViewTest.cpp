@@ -341,7 +341,7 @@ TEST_F(ManageWindow, WhileBusyClosingIsIgnoredAndOnlyTheSafeCommandsWork)
     EXPECT_FALSE(Enabled(window, Window::kExportToGps));
     EXPECT_TRUE(Enabled(window, Window::kDelete));
     EXPECT_TRUE(Enabled(window, Window::kSelectAll));
-    // Until their issues are built, these stay disabled.
+    // Without the actions other parts of the program give, these stay disabled.
     for (int command : {Window::kExportToFile, Window::kExportToCsv, Window::kEmailFile, Window::kPrintReport,
                         Window::kTrackProfiles})
         EXPECT_FALSE(Enabled(window, command)) << command;
