@@ -30,7 +30,7 @@ constexpr int kPrintLegendCommand = 32017;
 constexpr int kToggleLandscapeCommand = 31886;
 constexpr int kUserFeaturesOnPrintoutCommand = 31909;
 
-constexpr const char* kProgramName = "Tarnwick";
+constexpr const char* kPrintProgramName = "Tarnwick";
 constexpr const char* kNoMapPageMessage = "Could not print map - possibly due to incorrect or missing printer "
                                           "setup\nUse 'File/Map printer setup' to set up map printer";
 constexpr const char* kNoPrinterMemoryMessage =
@@ -164,7 +164,7 @@ void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
     const CGroundPoint centre = page.GetCenter();
     if (!m_MapPrinter.IsOpen() || !m_MapPrinter.StartDocument(GetSheetDescription(centre.north, centre.east))) {
         m_MapPrinter.Close();
-        ShowMessageBox(kNoPrinterMemoryMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoPrinterMemoryMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     // The print progress window's Cancel sets the printer's aborted flag, as
@@ -203,7 +203,7 @@ void CQuillonView::OnPrintMap()
         return;
     std::unique_ptr<CBaseQuillonViewPort> page = CreatePrintViewport(GetCentre());
     if (!page) {
-        ShowMessageBox(kNoMapPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoMapPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     PrintMap(*page);
@@ -213,13 +213,13 @@ void CQuillonView::OnPrintLegend()
 {
     std::unique_ptr<CBaseQuillonViewPort> legend = CreateLegendPrintViewport();
     if (!legend) {
-        ShowMessageBox(kNoLegendPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoLegendPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     PrintingScope printing(*this);
     if (!m_MapPrinter.StartDocument("Legend")) {
         m_MapPrinter.Close();
-        ShowMessageBox(kNoLegendPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoLegendPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     if (!m_MapPrinter.IsAborted()) {
@@ -309,7 +309,7 @@ void CQuillonView::OnNavigatorPrint(const CPreviewRectangle& page)
     if (std::unique_ptr<CBaseQuillonViewPort> viewport = CreatePrintViewport(page.GetRect().GetCenter()))
         PrintMap(*viewport);
     else
-        ShowMessageBox(kNoMapPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoMapPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
     m_MapPrinter.m_landscape = landscape;
     m_MapPrinter.UpdateMetrics();
 }

@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kManageMapImagesCommand = 232;
 constexpr int kOptionsCommand = 31811;
-constexpr int kOverviewCommand = 31780;
-constexpr int kLegendCommand = 31863;
+constexpr int kOverviewWindowCommand = 31780;
+constexpr int kLegendWindowCommand = 31863;
 constexpr const char* kLegendSeriesId = "Legend";
 constexpr const char* kLegendFolder = "Legends";
 // After "Nothing" or the help, the offer waits this many ticks (about 36 hours).
@@ -39,8 +39,8 @@ constexpr int kRetryTicks = 3;
 
 void CQuillonView::RegisterWindowCommands()
 {
-    OnCommand(kLegendCommand, [this] { OnLegend(); });
-    OnUpdateCommand(kLegendCommand, [this](CommandUpdate& update) {
+    OnCommand(kLegendWindowCommand, [this] { OnLegend(); });
+    OnUpdateCommand(kLegendWindowCommand, [this](CommandUpdate& update) {
         const CSourceMap* series = GetCurrentSourceMap();
         // Without a legend series the legend picture opens in the photo
         // viewer's picture window, which this view has not yet.
@@ -48,8 +48,8 @@ void CQuillonView::RegisterWindowCommands()
                       (m_hLegendWnd || m_LegendMaps.FindAvailable(series->GetLegend())));
         update.SetCheck(m_hLegendWnd != nullptr);
     });
-    OnCommand(kOverviewCommand, [this] { OnOverview(); });
-    OnUpdateCommand(kOverviewCommand, [this](CommandUpdate& update) {
+    OnCommand(kOverviewWindowCommand, [this] { OnOverview(); });
+    OnUpdateCommand(kOverviewWindowCommand, [this](CommandUpdate& update) {
         update.Enable(IsMapReady());
         update.SetCheck(m_hOverviewWnd != nullptr);
     });

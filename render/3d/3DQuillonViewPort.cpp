@@ -18,15 +18,6 @@
 
 using tarnwick::Vector3;
 
-namespace {
-
-bool Meets(const CMapRect& a, const CMapRect& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
-}
-
-} // namespace
-
 C3DQuillonViewPort::C3DQuillonViewPort(CSourceMap* series, bool powerOfTwoTextures, int loaderThreads)
     : CBaseQuillonViewPort(series, nullptr), m_powerOfTwo(powerOfTwoTextures), m_loader(loaderThreads)
 {
@@ -309,7 +300,7 @@ void C3DQuillonViewPort::RefreshFeature(CUserFeature* feature)
     {
         std::lock_guard<std::mutex> guard(m_segmentLock);
         for (const auto& terrain : m_segments)
-            if (Meets(terrain->GetRect(), bounds))
+            if (terrain->GetRect().Meets(bounds))
                 touched.push_back(terrain.get());
     }
     // Segments are deleted only by purges, on this thread.
