@@ -9,6 +9,7 @@
 // The sample data is build/share/tarnwick or $TARNWICK_SAMPLE_DATA_DIR; the
 // benchmarks are skipped without it.
 #include "GuiApplication.h"
+#include "SampleSeries3D.h"
 
 #include "foundation/QuillonOptions.h"
 #include "foundation/Utilities.h"
@@ -34,12 +35,6 @@ namespace {
 
 const QSize kFrame(1920, 1080);
 
-std::string SampleFolder()
-{
-    const char* data = std::getenv("TARNWICK_SAMPLE_DATA_DIR");
-    return data ? data : GetProgramFolder(); // build/share/tarnwick beside build/bench
-}
-
 struct ScreenSample {
     CMemoryTable table{"Series"};
     std::unique_ptr<CSourceMap> series;
@@ -55,16 +50,7 @@ struct ScreenSample {
 
     ScreenSample()
     {
-        const std::string folder = SampleFolder();
-        setenv("TARNWICK_DATA_DIR", folder.c_str(), 1);
-        if (!table.LoadFromFile(folder + "/Series.dat", nullptr))
-            return;
-        for (int row = 0; row < table.GetRowCount() && !series; ++row)
-            if (table.GetString(row, "sSeriesID") == "NZSample1M") {
-                series = std::make_unique<CSourceMap>();
-                series->LoadDescription(table, row);
-                series->SetDataFolder(folder);
-            }
+        series = bench::LoadSampleSeries(bench::SampleDataFolder(), table);
         if (!series)
             return;
         viewport = std::make_unique<C3DQuillonViewPort>(series.get(), true);

@@ -324,6 +324,11 @@ private:
     // Frames of one duration, marker and focus.
     C3DSceneJob* QueueTimedFrame(CGroundPoint target, const CGroundPoint* focus, int targetAltitude, int clearance,
                                  const tarnwick::Vector3& eyeVector, int duration);
+    // The target that puts the point (whose terrain lies at ground) in the
+    // middle of the view along v, and the target's altitude; rounds of
+    // resting it on the terrain between it and the eye.
+    CGroundPoint AimAt(CGroundPoint point, int ground, const tarnwick::Vector3& v, int clearance, int rounds,
+                       int& altitude);
     // Reads the four values of a stored camera; false for a damaged record.
     static bool ReadEye(CByteStream& stream, tarnwick::Vector3& eyeVector, int& clearance);
     // The final scene of a flight from the start point to the point looked

@@ -51,6 +51,20 @@ std::unique_ptr<C3DScene> C3DQuillonViewPort::BuildSceneNow(CGroundPoint target,
     return scene;
 }
 
+CGroundPoint C3DQuillonViewPort::AimAt(CGroundPoint point, int ground, const Vector3& v, int clearance, int rounds,
+                                      int& altitude)
+{
+    // Each round rests the target on the terrain between it and the eye,
+    // then slides it along the line of sight through the point.
+    CGroundPoint target = point;
+    for (int i = 0; i < rounds; ++i) {
+        altitude = GetTargetAltitude(target, v, clearance, 3000);
+        const double k = (altitude - ground) / double(v.y);
+        target = {tarnwick::TruncateToInt(point.north + v.z * k), tarnwick::TruncateToInt(point.east + v.x * k)};
+    }
+    return target;
+}
+
 void C3DQuillonViewPort::LookAtPoint(CGroundPoint point, int clearance, bool showMarker)
 {
     if (!m_scene)
@@ -59,14 +73,8 @@ void C3DQuillonViewPort::LookAtPoint(CGroundPoint point, int clearance, bool sho
     const Vector3 v = tarnwick::Vec3Normalize(m_scene->GetEyeVector());
     if (!(v.y > 0.0f))
         return;
-    const int ground = GetAltitude(point.north, point.east);
-    CGroundPoint target = point;
     int altitude = 0;
-    for (int i = 0; i < 3; ++i) {
-        altitude = GetTargetAltitude(target, v, c, 3000);
-        const double k = (altitude - ground) / double(v.y);
-        target = {tarnwick::TruncateToInt(point.north + v.z * k), tarnwick::TruncateToInt(point.east + v.x * k)};
-    }
+    const CGroundPoint target = AimAt(point, GetAltitude(point.north, point.east), v, c, 3, altitude);
     std::unique_ptr<C3DScene> scene = BuildSceneNow(target, &point, altitude, c, v);
     if (!scene)
         return;
@@ -89,14 +97,8 @@ std::unique_ptr<C3DScene> C3DQuillonViewPort::FlightScene(CGroundPoint from, CGr
             h = {kDefaultEye.x, 0.0f, kDefaultEye.z};
     }
     const Vector3 v = tarnwick::Vec3Normalize(tarnwick::Vec3RotateAxis(h, Vector3{-h.z, 0.0f, h.x}, pitch));
-    const int ground = GetGridAltitude(to.north, to.east);
-    CGroundPoint target = to;
     int altitude = 0;
-    for (int i = 0; i < 4; ++i) {
-        altitude = GetTargetAltitude(target, v, clearance, 3000);
-        const double k = (altitude - ground) / double(v.y);
-        target = {tarnwick::TruncateToInt(to.north + v.z * k), tarnwick::TruncateToInt(to.east + v.x * k)};
-    }
+    CGroundPoint target = AimAt(to, GetGridAltitude(to.north, to.east), v, clearance, 4, altitude);
     // Once the segments under the point are known, the target is put where
     // the line of sight through the point meets the target altitude.
     std::unique_ptr<C3DScene> first = BuildSceneNow(target, &to, altitude, sceneClearance, v);
