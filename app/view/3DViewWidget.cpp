@@ -3,6 +3,7 @@
 #include "render/3d/3DQuillonViewPort.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -23,6 +24,10 @@ C3DViewWidget::C3DViewWidget(QWidget* parent, int samples) : QOpenGLWidget(paren
 
 C3DViewWidget::~C3DViewWidget()
 {
+    // The base class destroys the context after this: its signal must not
+    // reach what is left of this object then.
+    if (QOpenGLContext* current = context())
+        disconnect(current, nullptr, this, nullptr);
     if (m_initialized && context()) {
         makeCurrent();
         ReleaseGL();
@@ -50,13 +55,15 @@ void C3DViewWidget::initializeGL()
     tarnwick::GLFunctions gl;
     gl.Load([current](const char* name) { return reinterpret_cast<void*>(current->getProcAddress(name)); });
     m_renderer.Attach(gl);
-    connect(current, &QOpenGLContext::aboutToBeDestroyed, this,
-            [this] {
-                makeCurrent();
-                ReleaseGL();
-                doneCurrent();
-            },
+    connect(current, &QOpenGLContext::aboutToBeDestroyed, this, &C3DViewWidget::OnContextDestroyed,
             Qt::UniqueConnection);
+}
+
+void C3DViewWidget::OnContextDestroyed()
+{
+    makeCurrent();
+    ReleaseGL();
+    doneCurrent();
 }
 
 void C3DViewWidget::ReleaseGL()
@@ -86,6 +93,15 @@ int C3DViewWidget::RepaintNow()
 {
     m_painted = false;
     repaint();
+    if (!m_painted && m_initialized && isVisible()) {
+        // The window's compositor may put the paint off (a flush still
+        // pending): the frame is drawn into the widget's framebuffer now and
+        // shown at the next composition.
+        makeCurrent();
+        paintGL();
+        doneCurrent();
+        update();
+    }
     if (m_painted)
         return m_lastResult;
     // A hidden widget paints nothing; without a usable context that is a failure.
@@ -111,7 +127,10 @@ bool C3DViewWidget::TakeContextLost()
 
 void C3DViewWidget::PaintOver(const std::function<void(QPainter&)>& paint)
 {
-    QPainter painter(this);
+    // On the framebuffer bound now, inside a paint event or not.
+    QOpenGLPaintDevice device(GetFrameSize());
+    device.setDevicePixelRatio(devicePixelRatioF());
+    QPainter painter(&device);
     paint(painter);
 }
 

@@ -47,7 +47,8 @@ protected:
     void paintGL() override;
 
 private:
-    // The context goes: its GL objects with it.
+    // The context goes: its GL objects with it, the context current.
+    void OnContextDestroyed();
     void ReleaseGL();
 
     C3DQuillonViewPort* m_viewport = nullptr;

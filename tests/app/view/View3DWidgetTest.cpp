@@ -120,7 +120,9 @@ TEST_F(View3DWidget, ANewContextIsReportedAsTheLostDevice)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     widget->show();
-    EXPECT_EQ(widget->RepaintNow(), C3DQuillonViewPort::kDeviceLost);
+    // The first frame on the new context reports it, whether the window's
+    // exposure painted it or this call does.
+    widget->RepaintNow();
     ASSERT_GE(failed.count(), 1);
     EXPECT_EQ(failed.first().first().toInt(), C3DQuillonViewPort::kDeviceLost);
     // The view's reset: the surface again, and frames as before.
