@@ -18,7 +18,8 @@ using tarnwick::Vector3;
 
 namespace {
 
-const QSize kView(400, 300);
+// Small, so that each frame's scene is quick to build.
+const QSize kView(120, 90);
 constexpr double kPi = std::numbers::pi;
 
 class CameraActions : public TerrainSeries {
@@ -115,8 +116,8 @@ TEST_F(CameraActions, TurnOfATenthGivesSixEqualFrames)
     for (size_t i = 0; i < 6; ++i) {
         const RecordedFrame& frame = screen->frames[i];
         const double angle = HorizontalAngle(frame.eye);
-        // About the vertical axis, z towards x: the eye's bearing grows.
-        EXPECT_NEAR(angle - previous, 0.1 / 6, 1e-4) << i;
+        // About the vertical axis, z towards x: the eye's bearing grows (across ±π).
+        EXPECT_NEAR(std::remainder(angle - previous, 2 * kPi), 0.1 / 6, 1e-4) << i;
         previous = angle;
         EXPECT_EQ(frame.target, SegmentCentre(1, 1));
         if (i > 0) {
@@ -178,14 +179,18 @@ TEST_F(CameraActions, ClimbStaysWithinTheClearanceLimits)
 TEST_F(CameraActions, ActionsWaitWhileInputIsBlocked)
 {
     Start(SegmentCentre(1, 1));
+    const QPoint c(kView.width() / 2, kView.height() / 2);
+    const QPoint from = c + QPoint(40, 0);
+    const QPoint to = c + QPoint(40, -4);
     viewport->SetInputBlocked(true);
-    viewport->QueueTurn(QPoint(300, 150), QPoint(200, 50));
+    viewport->QueueTurn(from, to);
     viewport->QueueClimb(10);
     EXPECT_TRUE(viewport->GetActions().empty());
     EXPECT_TRUE(screen->frames.empty());
     viewport->SetInputBlocked(false);
-    viewport->QueueTurn(QPoint(300, 150), QPoint(200, 50));
-    EXPECT_EQ(screen->frames.size(), size_t(int(kPi / 2 / 0.02) + 1));
+    viewport->QueueTurn(from, to);
+    const float angle = C3DQuillonViewPort::TurnAngle(from, to, kView);
+    EXPECT_EQ(screen->frames.size(), size_t(int(std::fabs(angle / 0.02f)) + 1));
 }
 
 // A flight along a straight track 3 km east over flat ground, frame by frame.
