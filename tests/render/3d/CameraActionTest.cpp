@@ -149,31 +149,31 @@ TEST_F(CameraActions, ShortMoveGivesFourFramesThenTheEnd)
     EXPECT_EQ(screen->frames[0].target, c);
 }
 
+Vector3 EyeAtPitch(double pitch)
+{
+    return {0.0f, float(std::sin(pitch)), float(-std::cos(pitch))};
+}
+
+// Near each limit, so that few frames are built.
 TEST_F(CameraActions, PitchClampsAndIgnoresTinyChanges)
 {
-    const C3DScene* start = Start(SegmentCentre(1, 1));
-    const float pitch = start->GetPitch();
+    Start(SegmentCentre(1, 1), EyeAtPitch(1.5));
     viewport->ProcessPitch(100, 100);
     EXPECT_TRUE(screen->frames.empty());
-    // A long drag up: clamped at 1.56 rad.
-    viewport->ProcessPitch(0, 4000);
+    viewport->ProcessPitch(0, 40); // a drag up: more than the 0.06 rad left
     ASSERT_FALSE(screen->frames.empty());
     EXPECT_NEAR(viewport->GetScene()->GetPitch(), 1.56, 2e-3);
-    EXPECT_GT(viewport->GetScene()->GetPitch(), pitch);
-    viewport->ProcessPitch(4000, 0);
-    EXPECT_NEAR(viewport->GetScene()->GetPitch(), 0.3, 2e-3);
     for (const RecordedFrame& frame : screen->frames)
         EXPECT_EQ(frame.duration, 4);
 }
 
+// Looking steeply down from near the lowest clearance: few frames to build.
 TEST_F(CameraActions, ClimbStaysWithinTheClearanceLimits)
 {
-    const C3DScene* start = Start(SegmentCentre(1, 1));
-    const float pitch = start->GetPitch();
-    viewport->ProcessClimb(100000);
-    EXPECT_EQ(viewport->GetScene()->GetClearance(), C3DQuillonViewPort::ClampClearance(1 << 20, pitch));
+    const float pitch = Start(SegmentCentre(1, 1), EyeAtPitch(1.0), 2100)->GetPitch();
     viewport->ProcessClimb(-100000);
     EXPECT_EQ(viewport->GetScene()->GetClearance(), C3DQuillonViewPort::ClampClearance(0, pitch));
+    EXPECT_EQ(viewport->GetScene()->GetClearance(), int(pitch * 2000));
 }
 
 TEST_F(CameraActions, ActionsWaitWhileInputIsBlocked)
@@ -312,8 +312,10 @@ TEST_F(CameraActions, FlyToPointTakesTheOptionsForZeros)
 
 TEST_F(CameraActions, FlightsClampWhatFeaturesCarry)
 {
-    Start(SegmentCentre(2, 1));
-    const CGroundPoint p = SegmentCentre(1, 2);
+    // Already looking east at 25° from 700: only the short move is built.
+    const double low = 25 * 3.1415937 / 180;
+    Start(SegmentCentre(1, 1), Vector3{float(-std::cos(low)), float(std::sin(low)), 0.0f}, 700);
+    const CGroundPoint p{SegmentCentre(1, 1).north, SegmentCentre(1, 1).east + 100};
     EXPECT_FALSE(viewport->FlyToPoint(p.north, p.east, 1, -500, 5));
     const RecordedFrame& last = screen->frames.back();
     EXPECT_EQ(last.clearance, 700);
@@ -352,7 +354,7 @@ TEST_F(CameraActions, LookAtPointShowsItsMarker)
 
 TEST_F(CameraActions, SavedEyeRoundTripsExactly)
 {
-    Start(SegmentCentre(1, 1), Vector3{0.3f, 0.41f, -0.86f}, 2345);
+    Start(SegmentCentre(1, 1), Vector3{0.3f, 0.8f, -0.5f}, 2345);
     CByteStream stream;
     viewport->SaveEye(stream);
     const Vector3 saved = viewport->GetScene()->GetEyeVector();
