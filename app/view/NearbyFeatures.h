@@ -3,9 +3,9 @@
 // within the range, as a collection the document resolves.
 #pragma once
 
+#include "editing/manage/FeatureSelection.h"
 #include "geodata/geometry/GeoPoint.h"
 
-#include <functional>
 #include <memory>
 
 class CDatabaseObjectCollection;
@@ -14,10 +14,6 @@ class CObjectManager;
 class CQuery;
 
 namespace tarnwick {
-
-// Keeps in the query only the rows whose feature lies within the range (km)
-// of the centre: the view's range selection.
-using RangeSelection = std::function<void(CQuery& query, const CGeoPoint& centre, int range)>;
 
 // A new collection of user features, with the document as its manager: the
 // rows not hidden on screen that the range selection keeps. The table and its

@@ -57,6 +57,7 @@ struct FeatureMenuFacts;
 struct SearchCommand;
 class TextColumnIndex;
 } // namespace tarnwick
+class CManageUserFeaturesDialog;
 class CMainFrame;
 class CQuillonDoc;
 class CUserFeature;
@@ -464,6 +465,15 @@ public:
     // points; navigation routes have no window yet) with the parent window,
     // the feature stored after Save. True when it was stored.
     bool ShowFeatureProperties(CUserFeature* feature, QWidget* parent);
+
+    // ---- The user-feature management window ----
+    // "Manage in bulk": the select-features dialog, then the window on its
+    // result (none when the selection is cancelled).
+    CManageUserFeaturesDialog* OnManageInBulk();
+    // The window on the features shown on screen within the range (km) of the
+    // position, for "Manage nearby features".
+    CManageUserFeaturesDialog* OpenManageFeaturesForArea(const CGeoPoint& position, int rangeKm);
+    QWidget* GetManageFeaturesWindow() const { return m_hManageFeaturesWnd; }
     // A new feature of the type at the position (a point of the series' grid),
     // shown in its properties dialog; after Save it is stored with its "new"
     // undo step, in one operation. Its id; 0 when cancelled or not stored,
@@ -730,6 +740,7 @@ private:
     void ShowFeaturePopup(QPoint point);
     void RegisterWindowCommands();
     void RegisterMenuCommands();
+    void RegisterManageFeaturesCommands();
     // The toggles of the View menu.
     void OnToggleUserFeaturesOnScreen();
     void OnToggleDubiousSpacing();
