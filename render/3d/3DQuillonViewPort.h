@@ -329,6 +329,16 @@ private:
     // resting it on the terrain between it and the eye.
     CGroundPoint AimAt(CGroundPoint point, int ground, const tarnwick::Vector3& v, int clearance, int rounds,
                        int& altitude);
+    // A flight's pitch (radians), clearance and speed: the options' for
+    // zeros (the speed times the factor), else the values within range.
+    struct FlightArguments {
+        double radians = 0.0;
+        int clearance = 0;
+        int speed = 0;
+    };
+    FlightArguments TakeFlightArguments(int pitchDegrees, int clearance, int speed, int speedFactor) const;
+    // The slope of the altitude grid from one point to the other, radians.
+    double Slope(CGroundPoint from, CGroundPoint to) const;
     // Reads the four values of a stored camera; false for a damaged record.
     static bool ReadEye(CByteStream& stream, tarnwick::Vector3& eyeVector, int& clearance);
     // The final scene of a flight from the start point to the point looked

@@ -112,20 +112,34 @@ std::unique_ptr<C3DScene> C3DQuillonViewPort::FlightScene(CGroundPoint from, CGr
     return end;
 }
 
+C3DQuillonViewPort::FlightArguments C3DQuillonViewPort::TakeFlightArguments(int pitchDegrees, int clearance,
+                                                                            int speed, int speedFactor) const
+{
+    const CQuillonOptions defaults;
+    const CQuillonOptions& options = GetOptions() ? *GetOptions() : defaults;
+    FlightArguments given;
+    given.radians = FlightValue(pitchDegrees, options.FlyPitchAngle, kMinPitch, kMaxPitch) * kFlightPi / 180.0;
+    given.clearance = FlightValue(clearance, options.FlyClearance, kMinClearance, kMaxClearance);
+    given.speed = FlightValue(speed, options.FlySpeed * speedFactor, kMinSpeed, kMaxSpeed);
+    return given;
+}
+
+double C3DQuillonViewPort::Slope(CGroundPoint from, CGroundPoint to) const
+{
+    return std::atan2(GetGridAltitude(to.north, to.east) - GetGridAltitude(from.north, from.east),
+                      GroundDistance(from, to));
+}
+
 bool C3DQuillonViewPort::FlyToPoint(int north, int east, int pitchDegrees, int clearance, int speed)
 {
     if (!m_scene || m_animating)
         return false;
-    const CQuillonOptions defaults;
-    const CQuillonOptions& options = GetOptions() ? *GetOptions() : defaults;
-    const int d = FlightValue(pitchDegrees, options.FlyPitchAngle, kMinPitch, kMaxPitch);
-    const int c = FlightValue(clearance, options.FlyClearance, kMinClearance, kMaxClearance);
-    const int s = FlightValue(speed, options.FlySpeed * 5, kMinSpeed, kMaxSpeed);
+    const FlightArguments given = TakeFlightArguments(pitchDegrees, clearance, speed, 5);
+    const int c = given.clearance;
+    const int s = given.speed;
     const CGroundPoint point{north, east};
     const CGroundPoint start = m_scene->HasFocus() ? m_scene->GetFocusPoint() : GetLookAtPoint();
-    const double slope = std::atan2(GetGridAltitude(point.north, point.east) - GetGridAltitude(start.north, start.east),
-                                    GroundDistance(start, point));
-    const float pitch = ClampPitch(static_cast<float>(d * kFlightPi / 180.0 - slope * 0.5));
+    const float pitch = ClampPitch(static_cast<float>(given.radians - Slope(start, point) * 0.5));
     std::unique_ptr<C3DScene> end = FlightScene(start, point, pitch, c, c);
     if (!end)
         return false;
@@ -139,15 +153,11 @@ bool C3DQuillonViewPort::FlyAlongPath(const CGeoPath& path, int from, int to, in
     const CGroundPoint b = PathPoint(path, to);
     if (!m_scene || m_animating)
         return false;
-    const CQuillonOptions defaults;
-    const CQuillonOptions& options = GetOptions() ? *GetOptions() : defaults;
-    const int d = FlightValue(pitchDegrees, options.FlyPitchAngle, kMinPitch, kMaxPitch);
-    const int c = FlightValue(clearance, options.FlyClearance, kMinClearance, kMaxClearance);
-    const int s = FlightValue(speed, options.FlySpeed, kMinSpeed, kMaxSpeed);
-    const double slope =
-        std::atan2(GetGridAltitude(b.north, b.east) - GetGridAltitude(a.north, a.east), GroundDistance(a, b));
-    const double radians = d * kFlightPi / 180.0;
-    const float pitch = ClampPitch(static_cast<float>(radians - slope * 0.5));
+    const FlightArguments given = TakeFlightArguments(pitchDegrees, clearance, speed, 1);
+    const int c = given.clearance;
+    const int s = given.speed;
+    const double radians = given.radians;
+    const float pitch = ClampPitch(static_cast<float>(radians - Slope(a, b) * 0.5));
     const int sceneClearance = static_cast<int>(c * std::sin(pitch) / std::sin(radians));
     std::unique_ptr<C3DScene> end = FlightScene(a, b, pitch, c, sceneClearance);
     if (!end)
