@@ -12,6 +12,7 @@
 #include "render/3d/3DScene.h"
 #include "render/3d/3DSceneJob.h"
 #include "render/3d/3DSegmentData.h"
+#include "render/3d/AnimationPump.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,8 +20,10 @@
 using tarnwick::Vector3;
 
 C3DQuillonViewPort::C3DQuillonViewPort(CSourceMap* series, bool powerOfTwoTextures, int loaderThreads)
-    : CBaseQuillonViewPort(series, nullptr), m_powerOfTwo(powerOfTwoTextures), m_loader(loaderThreads)
+    : CBaseQuillonViewPort(series, nullptr), m_pump(std::make_unique<tarnwick::EventLoopPump>()),
+      m_powerOfTwo(powerOfTwoTextures), m_loader(loaderThreads)
 {
+    m_frameStart = m_pump->Now();
     const CStringX path = GetProgramFolder() + "/" + CAltitudeGrid::FileName;
     m_altitudeGrid.Load(path.c_str());
     if (series && series->iSegmentGroundWidth > 0) {
@@ -33,6 +36,7 @@ C3DQuillonViewPort::C3DQuillonViewPort(CSourceMap* series, bool powerOfTwoTextur
 C3DQuillonViewPort::~C3DQuillonViewPort()
 {
     // Jobs first (their builds queue loads), then the loads, then what they used.
+    StopSceneBuilder();
     m_frames.clear();
     m_loader.Stop();
     m_scene.reset();
@@ -261,12 +265,12 @@ void C3DQuillonViewPort::PurgeSegments(uint32_t now)
     }
     if (deleted) {
         std::lock_guard<std::mutex> guard(m_mapSegmentLock);
-        m_mapSegments.erase(std::remove_if(m_mapSegments.begin(), m_mapSegments.end(),
-                                           [&](const auto& segment) {
-                                               return segment->GetUseCount() <= 0 &&
-                                                      now - segment->GetLastUse() > kSegmentLifeMs;
-                                           }),
-                            m_mapSegments.end());
+        const auto old = std::remove_if(m_mapSegments.begin(), m_mapSegments.end(), [&](const auto& segment) {
+            return segment->GetUseCount() <= 0 && now - segment->GetLastUse() > kSegmentLifeMs;
+        });
+        for (auto it = old; it != m_mapSegments.end(); ++it)
+            m_purgedSerials.push_back((*it)->GetSerial());
+        m_mapSegments.erase(old, m_mapSegments.end());
     }
     m_lastPurge = now;
 }
