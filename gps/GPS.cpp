@@ -9,6 +9,8 @@
 #include "gps/devices/GarminDeviceFileParser.h"
 #include "gps/devices/QuillonDeviceFileParser.h"
 
+#include <algorithm>
+
 namespace {
 
 const CXmlObject* FindReceiver(const CXmlObjectCollection& receivers, int64_t productId, const CStringX& description)
@@ -64,14 +66,38 @@ bool CGPS::HasTag(const CStringXVector& tags, const char* tag)
     return tags.Find(tag) >= 0;
 }
 
-bool CGPS::LookupProtocols()
+namespace {
+
+// The data folder's table of supported receivers; false when it cannot be read.
+bool LoadReceiverTable(CXmlObjectDocument& table)
 {
     const CStringX path = GetProgramFolder() + "/GPSProtocols.xml";
     if (!FileExists(path))
         return false;
-    CXmlObjectDocument table;
     table.SetRootName("GPSProtocols");
-    if (!table.LoadFromFile(path))
+    return table.LoadFromFile(path);
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> CGPS::ReadReceiverNames()
+{
+    CXmlObjectDocument table;
+    if (!LoadReceiverTable(table))
+        return std::nullopt;
+    std::vector<std::string> names;
+    if (const CXmlObjectCollection* receivers = table.FindCollection("GarminProtocols"))
+        for (int row = 0; row < receivers->GetCount(); ++row)
+            names.push_back(receivers->GetAt(row)->GetString("Name"));
+    // Byte order, letter case counting; equal names keep the table's order.
+    std::stable_sort(names.begin(), names.end());
+    return names;
+}
+
+bool CGPS::LookupProtocols()
+{
+    CXmlObjectDocument table;
+    if (!LoadReceiverTable(table))
         return false;
     const CXmlObjectCollection* receivers = table.FindCollection("GarminProtocols");
     if (!receivers)

@@ -102,6 +102,7 @@ void CQuillonView::RegisterCommands()
     RegisterGpsCommands();
     RegisterMenuCommands();
     RegisterWindowCommands();
+    RegisterScreenImageCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });
