@@ -24,9 +24,7 @@ public:
     CStringX GetGPSPortSettings() const { return GPSComPortSettings; }
     CStringX GetMapPath() const { return MapPath; }
     CStringX GetSecondaryMapPath() const { return SecondaryMapPath; }
-    CStringX GetDatabasePath() const { return DatabasePath; }
     void SetMapPath(const CStringX& path) { MapPath = path; }
-    void SetSecondaryMapPath(const CStringX& path) { SecondaryMapPath = path; }
 
     // The range of Gamma that keeps the exponent 100 / (Gamma + 100) finite and positive.
     static constexpr int32_t kMinGamma = -99;

@@ -402,20 +402,6 @@ CStringX BrowseForFolder(QWidget* owner, const CStringX& title)
     return CStringX(QDir::cleanPath(folder).toStdString());
 }
 
-CStringX FindFileNoCase(const CStringX& folder, const CStringX& name)
-{
-    if (folder.IsEmpty() || name.IsEmpty())
-        return CStringX();
-    const CStringX exact = folder + "/" + name;
-    if (FileExists(exact))
-        return exact;
-    const QStringList entries = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
-    for (const QString& entry : entries)
-        if (tarnwick::EqualsNoCase(entry.toStdString(), name))
-            return folder + "/" + entry.toStdString();
-    return CStringX();
-}
-
 void GetCursorExtent(int& width, int& height)
 {
     QCursor cursor(Qt::ArrowCursor);

@@ -97,9 +97,6 @@ bool IsWindows9x();
 // Lets the user choose a folder; the chosen folder without a trailing "/", or
 // empty when the user cancels. On the UI thread only.
 CStringX BrowseForFolder(QWidget* owner, const CStringX& title);
-// The path of the folder's file whose name equals the name ignoring case
-// (files copied from Windows discs come in either case); empty when none does.
-CStringX FindFileNoCase(const CStringX& folder, const CStringX& name);
 // How far the current mouse cursor's visible pixels reach right of and below
 // its hot spot, in logical pixels, so that a popup can sit beside it: our own
 // cursors' pictures are measured; a standard shape, which the windowing

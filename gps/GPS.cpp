@@ -7,9 +7,8 @@
 #include "foundation/XmlObjectDocument.h"
 #include "gps/devices/DriveRootJoin.h"
 #include "gps/devices/GarminDeviceFileParser.h"
+#include "gps/ReceiverTable.h"
 #include "gps/devices/QuillonDeviceFileParser.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -66,38 +65,10 @@ bool CGPS::HasTag(const CStringXVector& tags, const char* tag)
     return tags.Find(tag) >= 0;
 }
 
-namespace {
-
-// The data folder's table of supported receivers; false when it cannot be read.
-bool LoadReceiverTable(CXmlObjectDocument& table)
-{
-    const CStringX path = GetProgramFolder() + "/GPSProtocols.xml";
-    if (!FileExists(path))
-        return false;
-    table.SetRootName("GPSProtocols");
-    return table.LoadFromFile(path);
-}
-
-} // namespace
-
-std::optional<std::vector<std::string>> CGPS::ReadReceiverNames()
-{
-    CXmlObjectDocument table;
-    if (!LoadReceiverTable(table))
-        return std::nullopt;
-    std::vector<std::string> names;
-    if (const CXmlObjectCollection* receivers = table.FindCollection("GarminProtocols"))
-        for (int row = 0; row < receivers->GetCount(); ++row)
-            names.push_back(receivers->GetAt(row)->GetString("Name"));
-    // Byte order, letter case counting; equal names keep the table's order.
-    std::stable_sort(names.begin(), names.end());
-    return names;
-}
-
 bool CGPS::LookupProtocols()
 {
     CXmlObjectDocument table;
-    if (!LoadReceiverTable(table))
+    if (!tarnwick::LoadReceiverTable(table))
         return false;
     const CXmlObjectCollection* receivers = table.FindCollection("GarminProtocols");
     if (!receivers)

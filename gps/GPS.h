@@ -11,9 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 class CGPS {
 public:
@@ -59,9 +56,6 @@ public:
     // both tag lists. No file, or no match: false with nothing changed.
     // Malformed XML leaves through the parser's CUserException.
     bool LookupProtocols();
-    // The "Name" of every receiver of that table, sorted in byte order;
-    // nothing when the table cannot be read. Malformed XML leaves as above.
-    static std::optional<std::vector<std::string>> ReadReceiverNames();
 
     // Whether the tag list holds the tag (ignoring case).
     static bool HasTag(const CStringXVector& tags, const char* tag);

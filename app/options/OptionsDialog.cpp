@@ -81,7 +81,7 @@ void COptionsDialog::LoadControls()
     const CQuillonOptions& options = *m_pOptions;
     m_ui->mapPathEdit->setText(FromUtf8(options.GetMapPath()));
     m_ui->secondaryMapPathEdit->setText(FromUtf8(options.GetSecondaryMapPath()));
-    m_ui->databasePathEdit->setText(FromUtf8(options.GetDatabasePath()));
+    m_ui->databasePathEdit->setText(FromUtf8(options.DatabasePath));
     m_ui->fontHeightEdit->setText(QString::number(options.FeatureFontHeight));
     SelectIndex(m_ui->latLonFormatCombo, options.LatLonFormat);
     FillFontCombo(options.GetFeatureFontName());
@@ -124,7 +124,7 @@ bool COptionsDialog::SaveControls()
         return false;
     CQuillonOptions& options = *m_pOptions;
     options.SetMapPath(ToUtf8(m_ui->mapPathEdit->text()));
-    options.SetSecondaryMapPath(ToUtf8(m_ui->secondaryMapPathEdit->text()));
+    options.SecondaryMapPath = ToUtf8(m_ui->secondaryMapPathEdit->text());
     options.DatabasePath = ToUtf8(m_ui->databasePathEdit->text());
     options.FeatureFontHeight = *height;
     options.LatLonFormat = std::max(0, m_ui->latLonFormatCombo->currentIndex());

@@ -19,6 +19,7 @@
 #include "gps/GarminToUserFeature.h"
 #include "gps/GarminTrack.h"
 #include "gps/GarminWayPoint.h"
+#include "gps/ReceiverTable.h"
 #include "gps/SupportedGPSDialog.h"
 #include "gps/devices/DriveRootJoin.h"
 #include "gps/devices/QuillonDeviceManager.h"
@@ -172,7 +173,7 @@ void CQuillonView::OnSupportedGps()
 {
     std::optional<std::vector<std::string>> names;
     try {
-        names = CGPS::ReadReceiverNames();
+        names = tarnwick::ReadReceiverNames();
     } catch (const CUserException&) {
         return; // the parser has said what is wrong with the table
     }

@@ -13,6 +13,7 @@
 #include "app/windows/LegendDialog.h"
 #include "app/windows/OverviewDialog.h"
 #include "app/windows/ProgressDialog.h"
+#include "foundation/FileLookup.h"
 #include "foundation/Utilities.h"
 #include "foundation/WinAppX.h"
 #include "geodata/features/UserFeature.h"

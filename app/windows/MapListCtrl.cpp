@@ -1,6 +1,7 @@
 #include "app/windows/MapListCtrl.h"
 
 #include "app/windows/MapSheetItemDelegate.h"
+#include "foundation/FileLookup.h"
 #include "foundation/Utilities.h"
 #include "geodata/series/SourceMap.h"
 #include "geodata/tables/MemoryTable.h"
