@@ -3,6 +3,7 @@
 #include "ui_GPSOptionsDialog.h"
 
 #include "editing/ColourSwatchButton.h"
+#include "editing/DialogText.h"
 #include "foundation/DialogPrompts.h"
 #include "foundation/UserException.h"
 #include "gps/GPS.h"
@@ -13,16 +14,6 @@
 using namespace tarnwick;
 
 namespace {
-
-QString FromUtf8(const CStringX& text)
-{
-    return QString::fromStdString(std::string(text));
-}
-
-CStringX ToUtf8(const QString& text)
-{
-    return CStringX(text.toStdString());
-}
 
 // The number in C's form, as short as reads back the same.
 QString NumberText(double value)
@@ -89,10 +80,10 @@ bool CGPSOptionsDialog::UpdateData(bool saveAndValidate)
         return true;
     CQuillonOptions& options = *m_pOptions;
     if (!saveAndValidate) {
-        const QString protocol = options.GPS.IsEmpty() ? QStringLiteral("Garmin") : FromUtf8(options.GPS);
+        const QString protocol = options.GPS.IsEmpty() ? QStringLiteral("Garmin") : tarnwick::ToQString(options.GPS);
         m_ui->protocolCombo->setCurrentIndex(m_ui->protocolCombo->findText(protocol, Qt::MatchExactly));
         m_ui->portCombo->setCurrentText(PortText(options.GPSComPort));
-        m_ui->portSettingsEdit->setText(FromUtf8(options.GPSComPortSettings));
+        m_ui->portSettingsEdit->setText(tarnwick::ToQString(options.GPSComPortSettings));
         m_ui->colourCombo->SelectColour(options.GPSColor);
         m_ui->ageMarginEdit->setText(NumberText(options.AgeMargin));
         m_ui->capturePointerButton->SetColour(options.CapturePointerColor);
@@ -140,8 +131,8 @@ bool CGPSOptionsDialog::UpdateData(bool saveAndValidate)
     options.MaxRouteName = *routeName;
     options.TrackConvertMaxPoints = *maxPoints;
     options.TrackConvertTargetDeviation = *deviation;
-    options.GPSComPortSettings = ToUtf8(m_ui->portSettingsEdit->text());
-    options.GPS = ToUtf8(m_ui->protocolCombo->currentText());
+    options.GPSComPortSettings = tarnwick::FromQString(m_ui->portSettingsEdit->text());
+    options.GPS = tarnwick::FromQString(m_ui->protocolCombo->currentText());
     options.DubiousSpacing = *spacing;
     options.GPSExtendedCharSet = m_ui->extendedCharSetCheck->isChecked();
     options.ShowDubiousSpacing = m_ui->showDubiousSpacingCheck->isChecked();

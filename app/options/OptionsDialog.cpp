@@ -3,6 +3,7 @@
 #include "ui_OptionsDialog.h"
 
 #include "editing/ColourSwatchButton.h"
+#include "editing/DialogText.h"
 #include "foundation/DialogPrompts.h"
 #include "foundation/Utilities.h"
 #include "geodata/features/UserFeatureTypes.h"
@@ -19,16 +20,6 @@ constexpr int kScaleUse = 2;
 constexpr int kScaleRemember = 3;
 constexpr int kBold = 1;
 constexpr int kItalic = 2;
-
-QString FromUtf8(const CStringX& text)
-{
-    return QString::fromStdString(std::string(text));
-}
-
-CStringX ToUtf8(const QString& text)
-{
-    return CStringX(text.toStdString());
-}
 
 // An index the combo has, else none.
 void SelectIndex(QComboBox* combo, int index)
@@ -79,9 +70,9 @@ bool COptionsDialog::UpdateData(bool saveAndValidate)
 void COptionsDialog::LoadControls()
 {
     const CQuillonOptions& options = *m_pOptions;
-    m_ui->mapPathEdit->setText(FromUtf8(options.GetMapPath()));
-    m_ui->secondaryMapPathEdit->setText(FromUtf8(options.GetSecondaryMapPath()));
-    m_ui->databasePathEdit->setText(FromUtf8(options.DatabasePath));
+    m_ui->mapPathEdit->setText(tarnwick::ToQString(options.GetMapPath()));
+    m_ui->secondaryMapPathEdit->setText(tarnwick::ToQString(options.GetSecondaryMapPath()));
+    m_ui->databasePathEdit->setText(tarnwick::ToQString(options.DatabasePath));
     m_ui->fontHeightEdit->setText(QString::number(options.FeatureFontHeight));
     SelectIndex(m_ui->latLonFormatCombo, options.LatLonFormat);
     FillFontCombo(options.GetFeatureFontName());
@@ -123,12 +114,12 @@ bool COptionsDialog::SaveControls()
     if (!height)
         return false;
     CQuillonOptions& options = *m_pOptions;
-    options.SetMapPath(ToUtf8(m_ui->mapPathEdit->text()));
-    options.SecondaryMapPath = ToUtf8(m_ui->secondaryMapPathEdit->text());
-    options.DatabasePath = ToUtf8(m_ui->databasePathEdit->text());
+    options.SetMapPath(tarnwick::FromQString(m_ui->mapPathEdit->text()));
+    options.SecondaryMapPath = tarnwick::FromQString(m_ui->secondaryMapPathEdit->text());
+    options.DatabasePath = tarnwick::FromQString(m_ui->databasePathEdit->text());
     options.FeatureFontHeight = *height;
     options.LatLonFormat = std::max(0, m_ui->latLonFormatCombo->currentIndex());
-    options.FeatureFontName = ToUtf8(m_ui->fontCombo->currentText());
+    options.FeatureFontName = tarnwick::FromQString(m_ui->fontCombo->currentText());
     options.FeatureFontStyle = std::max(0, m_ui->fontStyleCombo->currentIndex());
     options.ShowUserFeaturesOnPrintout = m_ui->printoutFeaturesCheck->isChecked();
     options.ShowUserFeaturesOnScreen = m_ui->screenFeaturesCheck->isChecked();
@@ -161,7 +152,7 @@ void COptionsDialog::FillFontCombo(const CStringX& face)
 {
     m_ui->fontCombo->clear();
     const QStringList families = QFontDatabase::families();
-    const QString current = FromUtf8(face);
+    const QString current = tarnwick::ToQString(face);
     // A stored face this machine lacks (the default "Arial" on most Linux
     // desktops) stays chosen, so that saving keeps it.
     if (!current.isEmpty() && !families.contains(current))
@@ -184,5 +175,5 @@ void COptionsDialog::Browse(QLineEdit* edit, const char* title)
 {
     const CStringX folder = BrowseForFolder(this, title);
     if (!folder.IsEmpty())
-        edit->setText(FromUtf8(folder));
+        edit->setText(tarnwick::ToQString(folder));
 }

@@ -384,7 +384,7 @@ TEST(OptionsDialog, BrowseButtonsAskWithTheirTitlesAndTakeTheFolder)
             asked = dialog->windowTitle();
             dialog->setDirectory(folder);
             dialog->selectFile(folder);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();
         });
         open.dialog->findChild<QPushButton*>(button)->click();
         EXPECT_EQ(asked.toStdString(), title);

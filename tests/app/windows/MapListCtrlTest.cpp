@@ -77,7 +77,7 @@ protected:
 
     TempFolder folder;
     CSourceMap series;
-    CMemoryTable table;
+    CMemoryTable table{"Sheets"};
     CMapListCtrl list;
 };
 
