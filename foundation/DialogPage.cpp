@@ -12,6 +12,11 @@ DialogPage::DialogPage(uint32_t templateId, QWidget* parent) : CDialogF(template
 
 DialogPage::~DialogPage() = default;
 
+bool DialogPage::OnInitDialog()
+{
+    return true;
+}
+
 void DialogPage::OnOK()
 {
     if (m_owner)

@@ -19,6 +19,10 @@ public:
     void SetOwnerDialog(CDialogF* owner) { m_owner = owner; }
     CDialogF* GetOwnerDialog() const { return m_owner.data(); }
 
+    // The owner fills the page when it fills itself; the page's own first
+    // showing (when its tab is first chosen) must not fill it again over
+    // what was typed meanwhile.
+    bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
 

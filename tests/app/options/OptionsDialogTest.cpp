@@ -292,7 +292,8 @@ TEST(OptionsDialog, ThePortTextsGiveTheirPorts)
     }
     for (const char* refused : {"usb", "Mass", "-5", "+5", "4294967296", "99999999999", "1.5", " 5", ""})
         EXPECT_FALSE(CGPSOptionsDialog::PortFromText(refused)) << refused;
-    auto* combo = OpenOptions().dialog->findChild<QComboBox*>("portCombo");
+    OpenOptions open;
+    auto* combo = open.dialog->findChild<QComboBox*>("portCombo");
     ASSERT_NE(combo, nullptr);
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
