@@ -233,6 +233,7 @@ protected:
         ASSERT_TRUE(WriteGpsProtocols(world.ProgramFolder(), {entry}));
         unit = std::make_unique<GarminSimulator>(sim.profile);
         ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", unit->DevicePath(), "Machine"));
+        unit->Start();
     }
     // Opens the options, presses "Set from GPS" (after the change), and
     // gives the name fields as they then read; the dialog is cancelled.
@@ -273,7 +274,7 @@ TEST_F(SetFromGps, TheUnitsLimitsAreCopiedAndItsZerosKeepTheOptions)
                      {"MaxTrackName", "0"},
                      {"MaxRouteName", "17"},
                      {"MaxRoutePoints", "125"},
-                     {"ExtendedCharSet", "1"}};
+                     {"ExtendedCharSet", "T"}};
     Connect(sim, entry);
     // The track name length typed in the page survives the unit's 0.
     const std::string fields = Press([](CTabbedOptionsDialog* dialog) { SetText(dialog, "trackNameEdit", "33"); });

@@ -216,7 +216,7 @@ TEST(ScreenImagesChild, SavesUnderAFileSizeLimit)
     world.Stop();
 }
 
-TEST(ScreenImages, AWriteThatFailsKeepsTheOldFileAndSaysSo)
+TEST(ScreenImageWrites, AWriteThatFailsKeepsTheOldFileAndSaysSo)
 {
     TempFolder folder;
     const std::string path = folder.File("old.jpg");
@@ -318,7 +318,7 @@ TEST(ScreenImagesChild, CopyUnderX)
     world.Stop();
 }
 
-TEST(ScreenImages, XclipReadsTheCopiedPictureUnderARealDisplay)
+TEST(ScreenImageClipboard, XclipReadsTheCopiedPictureUnderARealDisplay)
 {
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("xclip").isEmpty())
         GTEST_SKIP() << "xvfb-run and xclip come with scripts/install-deps.sh";
