@@ -43,16 +43,17 @@ void CQuillonView::RegisterScreenImageCommands()
 
 QImage CQuillonView::RenderScreenImage()
 {
-    const QSize size = m_BackBuffer.GetImage().size();
-    if (!m_pViewPort || size.isEmpty())
+    if (!m_pViewPort || m_BackBuffer.GetImage().isNull())
         return QImage();
     // The 3D picture (the on-screen 3D viewport's frame, without a footer)
     // takes this place once the view has a 3D mode.
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    // The viewport draws what still waits in the back buffer, whose picture
+    // is then the map as drawn for the screen: copied, not drawn again.
+    m_bPainting = true;
+    m_BackBuffer.Redraw(*m_pViewPort);
+    m_bPainting = false;
+    QImage image = m_BackBuffer.GetImage().copy();
     QPainter painter(&image);
-    m_pViewPort->Draw(&painter, 0, 0, 0, size.width(), size.height());
-    painter.setClipping(false);
     const CGroundPoint centre = m_pViewPort->GetCenter();
     const CSourceMap* series = GetCurrentSourceMap();
     const CStringX attribution = series ? series->GetCopyright() : CStringX();
