@@ -43,7 +43,7 @@ CPrinterSetupDialog::CPrinterSetupDialog(QWidget* parent)
     connect(m_ui->propertiesButton, &QPushButton::clicked, this, [this] { OnProperties(); });
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &CPrinterSetupDialog::accept);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &CPrinterSetupDialog::reject);
-    m_ui->colourButton->SetGeometry({1, SwatchRect});
+    m_ui->colourButton->SetGeometry({1, SwatchRect, false});
 }
 
 QRect CPrinterSetupDialog::SwatchRect(const QRect& button)

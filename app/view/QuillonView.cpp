@@ -103,6 +103,7 @@ void CQuillonView::RegisterCommands()
     RegisterMenuCommands();
     RegisterWindowCommands();
     RegisterManageFeaturesCommands();
+    RegisterScreenImageCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });

@@ -225,6 +225,28 @@ public:
     void OnOverview();
     // File/"Manage map images": the map-image manager, modally.
     void OnManageMapImages();
+    // File/"Options": the options dialog on a copy of the view's options.
+    // After Save the copy becomes the view's, is written to the settings file
+    // at once (a crash later keeps it), and the maps reload.
+    void OnOptions();
+
+    // ---- Screen images (QuillonViewScreenImage.cpp) ----
+    // The map as shown, of the back buffer's size, with the footer: the sheet
+    // at the centre, the series' attribution, "Printed by". Null without a map.
+    QImage RenderScreenImage();
+    // Edit/"Copy": the picture to the clipboard.
+    void OnCopyScreen();
+    // The picture as a JPEG file (quality 90) at the path, whatever its
+    // extension. False, after "Could not create file", when it cannot be
+    // written; an old file there is then left whole.
+    bool SaveScreenImage(const CStringX& path);
+    // File/"Save screen as": a file chosen by the user.
+    void OnSaveScreenAs();
+    // File/"Email screen": the picture, named by the grid and the centre
+    // ("NZTM E1744500 N5456500.jpg"), in the run's attachment folder, then
+    // handed to the mail program.
+    void OnEmailScreen();
+    CStringX GetScreenImageMailName() const;
     // The getting-started dialog's turn of the housekeeping timer.
     void OfferGettingStarted();
     CPopupWnd& GetPopupWnd() { return m_PopupWnd; }
@@ -562,6 +584,9 @@ public:
     void OnExportToGps();
     // "About connected GPS": what the unit says of itself, and whether it is supported.
     void OnAboutConnectedGps();
+    // Help/"Supported GPS's": the receivers of the data folder's table, by
+    // name; nothing when the table cannot be read.
+    void OnSupportedGps();
     // Sends the collection's features to the unit; true when it got them
     // (also when some collided or a list was refused), false when no unit
     // was reached or the transfer was cancelled.
@@ -739,6 +764,7 @@ private:
     // The description popup of the context feature beside the point.
     void ShowFeaturePopup(QPoint point);
     void RegisterWindowCommands();
+    void RegisterScreenImageCommands();
     void RegisterMenuCommands();
     void RegisterManageFeaturesCommands();
     // The toggles of the View menu.

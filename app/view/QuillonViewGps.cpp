@@ -19,6 +19,8 @@
 #include "gps/GarminToUserFeature.h"
 #include "gps/GarminTrack.h"
 #include "gps/GarminWayPoint.h"
+#include "gps/ReceiverTable.h"
+#include "gps/SupportedGPSDialog.h"
 #include "gps/devices/DriveRootJoin.h"
 #include "gps/devices/QuillonDeviceManager.h"
 #include "gps/usb/GarminUSBCommunicatorDialog.h"
@@ -39,6 +41,7 @@ namespace {
 constexpr int kImportFromGpsCommand = 31846;
 constexpr int kExportToGpsCommand = 31819;
 constexpr int kAboutConnectedGpsCommand = 31854;
+constexpr int kSupportedGpsCommand = 230;
 
 // "GPSComPort": a mass-storage unit or the companion device only, the
 // automatic search, USB; 1 and above a serial port.
@@ -162,6 +165,23 @@ void CQuillonView::RegisterGpsCommands()
     OnUpdateCommand(kExportToGpsCommand, [this](CommandUpdate& update) { UpdateGpsTransferCommand(update, true); });
     OnCommand(kAboutConnectedGpsCommand, [this] { OnAboutConnectedGps(); });
     OnUpdateCommand(kAboutConnectedGpsCommand, [](CommandUpdate& update) { update.Enable(true); });
+    OnCommand(kSupportedGpsCommand, [this] { OnSupportedGps(); });
+    OnUpdateCommand(kSupportedGpsCommand, [](CommandUpdate& update) { update.Enable(true); });
+}
+
+void CQuillonView::OnSupportedGps()
+{
+    std::optional<std::vector<std::string>> names;
+    try {
+        names = tarnwick::ReadReceiverNames();
+    } catch (const CUserException&) {
+        return; // the parser has said what is wrong with the table
+    }
+    if (!names)
+        return;
+    CSupportedGPSDialog dialog(this);
+    dialog.SetNames(std::move(*names));
+    dialog.exec();
 }
 
 void CQuillonView::UpdateGpsTransferCommand(CommandUpdate& update, bool isUpload)

@@ -6,19 +6,19 @@
 
 #include "app/commands/CommandRouter.h"
 #include "app/mapimages/ManageMapImagesDialog.h"
+#include "app/options/TabbedOptionsDialog.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonApp.h"
 #include "app/windows/GettingStartedDialog.h"
 #include "app/windows/LegendDialog.h"
 #include "app/windows/OverviewDialog.h"
 #include "app/windows/ProgressDialog.h"
+#include "foundation/FileLookup.h"
 #include "foundation/Utilities.h"
 #include "foundation/WinAppX.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/SourceMap.h"
 #include "tools/SearchLocator.h"
-
-#include <QDir>
 
 using namespace tarnwick;
 
@@ -56,6 +56,9 @@ void CQuillonView::RegisterWindowCommands()
     OnCommand(kManageMapImagesCommand, [this] { OnManageMapImages(); });
     // Also without a map: the getting-started dialog offers it then.
     OnUpdateCommand(kManageMapImagesCommand,
+                    [this](CommandUpdate& update) { update.Enable(!m_bGpsBusy && !m_hManageFeaturesWnd); });
+    OnCommand(kOptionsCommand, [this] { OnOptions(); });
+    OnUpdateCommand(kOptionsCommand,
                     [this](CommandUpdate& update) { update.Enable(!m_bGpsBusy && !m_hManageFeaturesWnd); });
 }
 
@@ -106,11 +109,8 @@ CStringX CQuillonView::GetLegendBitmapPath() const
     const CStringX name = (series ? std::string(series->GetLegend()) : std::string()) + ".BMP";
     const CStringX folder = GetProgramFolder() + "/" + kLegendFolder;
     // The pictures come from Windows discs, whose names' case varies.
-    const QStringList entries = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
-    for (const QString& entry : entries)
-        if (EqualsNoCase(entry.toStdString(), name))
-            return folder + "/" + entry.toStdString();
-    return folder + "/" + name;
+    const CStringX found = FindFileNoCase(folder, name);
+    return found.IsEmpty() ? CStringX(folder + "/" + name) : found;
 }
 
 std::unique_ptr<CSourceMap> CQuillonView::MakeLegendSeries(const CStringX& name) const
@@ -172,6 +172,31 @@ void CQuillonView::OnManageMapImages()
 {
     CManageMapImagesDialog dialog(this);
     dialog.exec();
+}
+
+void CQuillonView::OnOptions()
+{
+    // The housekeeping timer offers no dialog while this one is up.
+    const bool wasInTimer = m_bInTimer;
+    m_bInTimer = true;
+    CTabbedOptionsDialog dialog(this);
+    dialog.SetOptions(m_Options);
+    dialog.SetGpsHost({[this, &dialog](CGPS& unit, const CQuillonOptions& options) {
+                           return DescribeConnectedGps(unit, options, &dialog);
+                       },
+                       [](bool allow) {
+                           if (CQuillonApp* app = GetApp())
+                               app->AllowClose(allow);
+                       }});
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    m_bInTimer = wasInTimer;
+    if (!saved)
+        return;
+    m_Options = dialog.GetOptions();
+    SaveOptions();
+    if (CWinAppX* app = CWinAppX::GetApp())
+        app->SaveAppState(CWinAppX::kAppStateValueName);
+    ReloadMaps();
 }
 
 void CQuillonView::OfferGettingStarted()

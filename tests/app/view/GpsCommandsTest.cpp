@@ -709,7 +709,7 @@ TEST_F(GpsCommands, TheCommandsAreOfferedWhileTheViewIsFree)
     world.Access().GpsBusy() = false;
     QAction* supported = Router().GetAction(230);
     Router().UpdateAction(supported);
-    EXPECT_FALSE(supported->isEnabled());
+    EXPECT_TRUE(supported->isEnabled());
 }
 
 } // namespace
