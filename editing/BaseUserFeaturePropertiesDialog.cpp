@@ -155,6 +155,11 @@ void CBaseUserFeaturePropertiesDialog::LoadSettings()
 {
     if (CWinAppX* app = CWinAppX::GetApp())
         app->RestoreDialogPosition(kPositionRecord, this);
+    LoadNewFeatureData();
+}
+
+void CBaseUserFeaturePropertiesDialog::LoadNewFeatureData()
+{
     if (m_pFeature && m_pFeature->GetId() != 0)
         return;
     CByteStream stream;
@@ -334,6 +339,11 @@ void CBaseUserFeaturePropertiesDialog::SaveSettings()
     }
     if (CWinAppX* app = CWinAppX::GetApp())
         app->SaveDialogPosition(kPositionRecord, this);
+    SaveNewFeatureData();
+}
+
+void CBaseUserFeaturePropertiesDialog::SaveNewFeatureData()
+{
     // On Cancel the groups as loaded; after OK those the user left.
     CByteStream stream;
     {

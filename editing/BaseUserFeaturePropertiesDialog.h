@@ -98,6 +98,10 @@ protected:
         CStringXVector photos;
     };
 
+    // For a new feature (id 0): the groups and GPS symbol last kept.
+    void LoadNewFeatureData();
+    // Keeps the groups and the GPS symbol for the next new feature.
+    void SaveNewFeatureData();
     // The second pass of a save: the values the checks kept go into the
     // feature. A derived dialog writes its own after calling this.
     virtual void WriteFeature();

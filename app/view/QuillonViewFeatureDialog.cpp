@@ -7,13 +7,16 @@
 
 #include "app/undo/FeatureOperationScope.h"
 #include "app/view/ViewFeatureDialogHost.h"
+#include "app/view/ViewNavRouteDialogHost.h"
 #include "editing/ConvertTrackToNavRouteDialog.h"
 #include "editing/CoordSearchDialog.h"
 #include "editing/EnterTimeGapDialog.h"
+#include "editing/TabbedNavigationRouteDialog.h"
 #include "editing/TrackPropertiesDialog.h"
 #include "editing/UndoItem.h"
 #include "editing/UserFeaturePropertiesDialog.h"
 #include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
 #include "render/BaseQuillonViewPort.h"
 
 #include <algorithm>
@@ -55,13 +58,36 @@ bool CQuillonView::ShowFeatureProperties(CUserFeature* feature, QWidget* parent)
         return EditFeatureProperties(dialog, feature);
     }
     case 2:
-        // Navigation routes are edited in their own window, which this program does not have yet.
-        return false;
+        return EditNavRoute(feature, parent);
     default: {
         CUserFeaturePropertiesDialog dialog(parent);
         return EditFeatureProperties(dialog, feature);
     }
     }
+}
+
+bool CQuillonView::EditNavRoute(CUserFeature* route, QWidget* parent)
+{
+    if (!route || route->GetType() != uftNavigationRoute)
+        return false;
+    // Outside any operation: a waypoint edited from the list is stored with
+    // its own step while the window is open, and Save opens one of its own.
+    QRect before;
+    if (m_pViewPort) {
+        m_pViewPort->ProjectFeature(route);
+        m_pViewPort->GetFeatureScreenRect(route, &before);
+    }
+    tarnwick::ViewFeatureDialogHost host(*this);
+    tarnwick::ViewNavRouteDialogHost routeHost(*this);
+    CTabbedNavigationRouteDialog dialog(parent);
+    dialog.SetRoute(route);
+    dialog.SetHosts(&host, &routeHost);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!accepted || !dialog.WasStored())
+        return false;
+    InvalidateScreenRect(before);
+    RedrawFeature(route);
+    return true;
 }
 
 uint32_t CQuillonView::NewFeatureAt(const CGeoPoint& position, int type)

@@ -1,0 +1,35 @@
+#include "app/view/ViewNavRouteDialogHost.h"
+
+#include "app/undo/FeatureOperationScope.h"
+#include "app/view/QuillonView.h"
+#include "editing/UndoItem.h"
+#include "editing/UserFeaturePropertiesDialog.h"
+#include "geodata/features/UserFeature.h"
+
+namespace tarnwick {
+
+bool ViewNavRouteDialogHost::EditStoredWaypoint(CUserFeature* waypoint, QWidget* parent)
+{
+    CUserFeaturePropertiesDialog dialog(parent);
+    return m_view.EditFeatureProperties(dialog, waypoint);
+}
+
+void ViewNavRouteDialogHost::RedrawFeature(CUserFeature* feature)
+{
+    m_view.RedrawFeature(feature);
+}
+
+bool ViewNavRouteDialogHost::SaveRouteEdit(CUserFeature* route, const std::function<void()>& write)
+{
+    if (!route)
+        return false;
+    FeatureOperationScope scope(m_view);
+    // The route as stored: its waypoints by id where they have one.
+    if (CUndoItem* step = m_view.PushUndoForFeature(route, ukEdit))
+        step->AddChangedCopy(CUndoItem::MakeCopy(*route));
+    write();
+    m_view.SaveFeature(route);
+    return scope.End();
+}
+
+} // namespace tarnwick
