@@ -6,21 +6,27 @@
 
 #include "app/view/QuillonView.h"
 #include "editing/UndoItem.h"
+#include "foundation/ByteStream.h"
 #include "foundation/CommandTarget.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/UserFeature.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
+#include "support/GpxDocumentWriter.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
+#include <filesystem>
+#include <optional>
+#include <sstream>
 #include <numbers>
 
 using namespace featuretest;
@@ -402,4 +408,111 @@ TEST_F(NavRouteBuilding, AFailedWriteLeavesRoutePointsAndStacksAndBuildingGoesOn
     // And it goes on working.
     ASSERT_TRUE(Choose({centre.north + 300, centre.east}, b, kAddExisting));
     EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{a, b}));
+}
+
+namespace {
+
+// Runs gpsbabel with the arguments; its standard output, or nothing after a failure.
+std::optional<std::string> RunGpsbabel(const QStringList& arguments)
+{
+    QProcess gpsbabel;
+    gpsbabel.start(QStringLiteral("gpsbabel"), arguments);
+    if (!gpsbabel.waitForFinished(30000) || gpsbabel.exitCode() != 0)
+        return std::nullopt;
+    return gpsbabel.readAllStandardOutput().toStdString();
+}
+
+double Degrees(int32_t semicircles)
+{
+    return semicircles * (180.0 / 2147483648.0);
+}
+
+} // namespace
+
+// gpsbabel 1.8 reads the route as the export writes it:
+//   gpsbabel -r -i gpx -f route.gpx -o unicsv,utc=0 -F -
+// (columns No,Latitude,Longitude,Name,Altitude), and its own GPX of it
+//   gpsbabel -r -i gpx -f route.gpx -o gpx -F copy.gpx
+// reads back through our GPX reader as the same waypoints.
+TEST_F(NavRouteBuilding, GpsbabelReadsTheBuiltRouteAndItsGpxReadsBackTheSame)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    const CGroundPoint places[] = {{centre.north, centre.east - 300},
+                                   {centre.north + 250, centre.east},
+                                   {centre.north - 120, centre.east + 310}};
+    const int altitudes[] = {120, 80, 455};
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        FeatureRef point(MakePoint("Peak" + std::to_string(i + 1), places[i]));
+        CGeoPoint root = point->GetRoot();
+        root.altitude = altitudes[i];
+        point->SetRoot(root);
+        ASSERT_TRUE(View().SaveFeature(point.get()));
+        ids.push_back(point->GetId());
+    }
+    ASSERT_TRUE(Choose(places[0], ids[0], kFromPoint));
+    const uint32_t routeId = View().GetNavRoute()->GetId();
+    ASSERT_TRUE(Choose(places[1], ids[1], kAddExisting));
+    ASSERT_TRUE(Choose(places[2], ids[2], kAddExisting));
+    ASSERT_TRUE(Choose(places[2], routeId, kStop));
+
+    FeatureRef route(Live(routeId));
+    CByteStream elements;
+    route->WriteGpx(elements, false);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string file = (folder / "route.gpx").string();
+    ASSERT_TRUE(tarnwick::test::WriteGpxFile(
+        file, std::string(reinterpret_cast<const char*>(elements.GetData()), static_cast<size_t>(elements.GetSize()))));
+
+    const std::optional<std::string> csv =
+        RunGpsbabel({"-r", "-i", "gpx", "-f", QString::fromStdString(file), "-o", "unicsv,utc=0", "-F", "-"});
+    ASSERT_TRUE(csv.has_value());
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(*csv);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, ',');)
+            cells.push_back(cell.size() >= 2 && cell.front() == '"' ? cell.substr(1, cell.size() - 2) : cell);
+        rows.push_back(cells);
+    }
+    ASSERT_EQ(rows.size(), 4u) << *csv;
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Name", "Altitude"}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        FeatureRef point(Live(ids[static_cast<size_t>(i)]));
+        const std::vector<std::string>& row = rows[static_cast<size_t>(i) + 1];
+        ASSERT_EQ(row.size(), 5u);
+        EXPECT_EQ(row[0], std::to_string(i + 1));
+        EXPECT_NEAR(std::stod(row[1]), Degrees(point->RootRef().latitude), 1e-5);
+        EXPECT_NEAR(std::stod(row[2]), Degrees(point->RootRef().longitude), 1e-5);
+        EXPECT_EQ(row[3], point->GetName());
+        EXPECT_NEAR(std::stod(row[4]), altitudes[i], 0.05);
+    }
+
+    const std::string copy = (folder / "copy.gpx").string();
+    ASSERT_TRUE(RunGpsbabel({"-r", "-i", "gpx", "-f", QString::fromStdString(file), "-o", "gpx", "-F",
+                             QString::fromStdString(copy)})
+                    .has_value());
+    CDatabaseObjectCollection read(&CUserFeature::ClassInfo, nullptr);
+    View().ParseGpxFile(copy, false, read, false);
+    ASSERT_EQ(read.GetCount(), 1);
+    auto* readRoute = dynamic_cast<CUserFeature*>(read.GetAt(0));
+    ASSERT_NE(readRoute, nullptr);
+    EXPECT_EQ(readRoute->GetType(), uftNavigationRoute);
+    ASSERT_NE(readRoute->FindChildren(), nullptr);
+    ASSERT_EQ(readRoute->FindChildren()->GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        FeatureRef point(Live(ids[static_cast<size_t>(i)]));
+        auto* child = dynamic_cast<CUserFeature*>(readRoute->FindChildren()->GetAt(i));
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetName(), point->GetName());
+        EXPECT_NEAR(Degrees(child->RootRef().latitude), Degrees(point->RootRef().latitude), 1e-5);
+        EXPECT_NEAR(Degrees(child->RootRef().longitude), Degrees(point->RootRef().longitude), 1e-5);
+        EXPECT_EQ(child->RootRef().altitude, altitudes[i]);
+    }
 }
