@@ -9,6 +9,7 @@
 //   emptied, beside the window on a 2-waypoint route plus the store reading
 //   1,000 waypoint records.
 #include "BenchProgram.h"
+#include "RecordStoreReference.h"
 #include "TenThousandFeatures.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/ViewFeatureDialogHost.h"
@@ -161,24 +162,7 @@ void BM_StoreRouteRecordReference(benchmark::State& state)
     const uint32_t routeId = StoreRouteOfHuts(view, waypoints);
     CUserFeature* route = Live(routeId);
     const std::string path = (Program().root / ("reference" + std::to_string(waypoints) + ".db")).string();
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, data BLOB)", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO t VALUES (?, ?)", -1, &insert, nullptr);
-    for (auto _ : state) {
-        CByteStream stream;
-        route->SaveToStream(stream);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_bind_int(insert, 1, 1);
-        sqlite3_bind_blob(insert, 2, stream.GetData(), static_cast<int>(stream.GetSize()), SQLITE_STATIC);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_reset(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
+    bench::StoreRecordLoop(state, *route, path);
     route->Release();
     state.counters["waypoints"] = waypoints;
 }

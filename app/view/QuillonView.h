@@ -726,6 +726,8 @@ private:
         std::set<uint32_t> m_points;
     };
     void InvalidateScreenRect(const QRect& rect);
+    // Where the feature is drawn on screen now; empty off the map or without one.
+    QRect FeatureScreenRect(CUserFeature* feature) const;
     // The viewport's visible features read again now, or at the end of the operation running.
     void ReloadVisibleFeatures();
     // The index follows rows deleted from the table (ascending, numbered as before).

@@ -21,16 +21,20 @@
 
 #include <algorithm>
 
+QRect CQuillonView::FeatureScreenRect(CUserFeature* feature) const
+{
+    QRect rect;
+    if (m_pViewPort && m_pViewPort->ProjectFeature(feature))
+        m_pViewPort->GetFeatureScreenRect(feature, &rect);
+    return rect;
+}
+
 bool CQuillonView::EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialog, CUserFeature* feature)
 {
     if (!feature)
         return false;
     // The area the feature covers now: a new name or label position moves it.
-    QRect before;
-    if (m_pViewPort) {
-        m_pViewPort->ProjectFeature(feature);
-        m_pViewPort->GetFeatureScreenRect(feature, &before);
-    }
+    const QRect before = FeatureScreenRect(feature);
     // Open across the dialog, so that its step and the save are stored or
     // dropped together; a dialog left with Cancel writes nothing.
     tarnwick::FeatureOperationScope scope(*this);
@@ -72,11 +76,7 @@ bool CQuillonView::EditNavRoute(CUserFeature* route, QWidget* parent)
         return false;
     // Outside any operation: a waypoint edited from the list is stored with
     // its own step while the window is open, and Save opens one of its own.
-    QRect before;
-    if (m_pViewPort) {
-        m_pViewPort->ProjectFeature(route);
-        m_pViewPort->GetFeatureScreenRect(route, &before);
-    }
+    const QRect before = FeatureScreenRect(route);
     tarnwick::ViewFeatureDialogHost host(*this);
     tarnwick::ViewNavRouteDialogHost routeHost(*this);
     CTabbedNavigationRouteDialog dialog(parent);

@@ -3,6 +3,7 @@
 // connection of the test's own, the live route's child ids in order and the
 // distance figures; Undo all and Redo all give each stage back.
 #include "FeatureEditFixture.h"
+#include "ScriptedBoxes.h"
 
 #include "app/view/QuillonView.h"
 #include "editing/UndoItem.h"
@@ -42,30 +43,6 @@ enum : int {
     kAddExisting = 221,
     kInsertNew = 32002,
     kStop = 222,
-};
-
-// Answers the boxes in order (Yes once the script runs out) and records them.
-class AnsweredBoxes {
-public:
-    explicit AnsweredBoxes(std::deque<MessageAnswer> answers = {}) : m_answers(std::move(answers))
-    {
-        m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            m_requests.push_back(request);
-            if (m_answers.empty())
-                return request.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
-            const MessageAnswer answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        });
-    }
-    ~AnsweredBoxes() { SetMessageBoxHook(m_previous); }
-    void Answer(MessageAnswer answer) { m_answers.push_back(answer); }
-    const std::vector<MessageBoxRequest>& Requests() const { return m_requests; }
-
-private:
-    std::deque<MessageAnswer> m_answers;
-    std::vector<MessageBoxRequest> m_requests;
-    MessageBoxHook m_previous;
 };
 
 QAction* FindCommand(QMenu& menu, int command)
@@ -171,7 +148,7 @@ protected:
     };
     Stage Snapshot(uint32_t routeId) { return {StoredRecords(path), ChildIds(routeId)}; }
 
-    AnsweredBoxes boxes;
+    ScriptedBoxes boxes;
 };
 
 } // namespace
