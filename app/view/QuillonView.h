@@ -482,6 +482,8 @@ public:
     CUserFeature* GetNavRoute() const { return m_pNavRoute; }
     // Where 3D mode marks every scene segment for redrawing after a route changed.
     void Refresh3DSegments();
+    // After a failed write: the route as it was before the operation, its stored points by id.
+    void RestoreNavRoute(CUserFeature* route, const CUserFeature& before);
     // ---- The properties dialogs (QuillonViewFeatureDialog.cpp) ----
     // Runs a properties dialog over the feature with the view as its host,
     // then stores the feature after OK, in one operation: the dialog's undo

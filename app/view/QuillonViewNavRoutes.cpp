@@ -4,6 +4,7 @@
 // one operation; the distance display follows the route's length and last leg.
 #include "app/view/QuillonView.h"
 
+#include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
 #include "editing/UndoItem.h"
 #include "foundation/CommandUpdate.h"
@@ -12,6 +13,8 @@
 #include "geodata/features/UserFeatureTypes.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
+
+#include <memory>
 
 using tarnwick::CommandUpdate;
 using tarnwick::FeatureOperationScope;
@@ -191,6 +194,7 @@ void CQuillonView::AddNewPointToNavRoute(bool insert)
     CUserFeature* point = CreateUserFeature(position, uftPlace);
     point->SetDontShowName(true);
     HeldSelection held = HoldSelection();
+    const std::unique_ptr<CUserFeature> before = CUndoItem::MakeCopy(*route);
     bool stored;
     {
         FeatureOperationScope scope(*this);
@@ -220,6 +224,8 @@ void CQuillonView::AddNewPointToNavRoute(bool insert)
         stored = scope.End();
     }
     ReleaseSelection(held, !stored);
+    if (!stored)
+        RestoreNavRoute(route, *before);
     Refresh3DSegments();
     ShowNavRouteDistance();
     point->Release();
@@ -239,6 +245,7 @@ bool CQuillonView::AddExistingPointToNavRoute(bool recordCreated)
         return false;
     route->AddRef();
     point->AddRef();
+    const std::unique_ptr<CUserFeature> before = CUndoItem::MakeCopy(*route);
     bool stored;
     {
         FeatureOperationScope scope(*this);
@@ -251,11 +258,23 @@ bool CQuillonView::AddExistingPointToNavRoute(bool recordCreated)
             step->AddCreatedCopy(point);
         stored = scope.End();
     }
+    if (!stored)
+        RestoreNavRoute(route, *before);
     Refresh3DSegments();
     ShowNavRouteDistance();
     point->Release();
     route->Release();
     return stored;
+}
+
+void CQuillonView::RestoreNavRoute(CUserFeature* route, const CUserFeature& before)
+{
+    // The rollback read the route back from the file, which holds its points
+    // as records of its own; the copy gives it its stored points by id again.
+    route->CopyFrom(&before);
+    route->SetManager(m_pDocument);
+    route->InvalidateBounds();
+    RedrawFeature(route);
 }
 
 // ---- Stopping ----

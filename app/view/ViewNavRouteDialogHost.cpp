@@ -23,13 +23,20 @@ bool ViewNavRouteDialogHost::SaveRouteEdit(CUserFeature* route, const std::funct
 {
     if (!route)
         return false;
-    FeatureOperationScope scope(m_view);
-    // The route as stored: its waypoints by id where they have one.
-    if (CUndoItem* step = m_view.PushUndoForFeature(route, ukEdit))
-        step->AddChangedCopy(CUndoItem::MakeCopy(*route));
-    write();
-    m_view.SaveFeature(route);
-    return scope.End();
+    // The route as it is: its waypoints by id where they have one.
+    const std::unique_ptr<CUserFeature> before = CUndoItem::MakeCopy(*route);
+    bool stored;
+    {
+        FeatureOperationScope scope(m_view);
+        if (CUndoItem* step = m_view.PushUndoForFeature(route, ukEdit))
+            step->AddChangedCopy(CUndoItem::MakeCopy(*before));
+        write();
+        m_view.SaveFeature(route);
+        stored = scope.End();
+    }
+    if (!stored)
+        m_view.RestoreNavRoute(route, *before);
+    return stored;
 }
 
 } // namespace tarnwick
