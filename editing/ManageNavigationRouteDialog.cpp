@@ -14,6 +14,8 @@
 #include "foundation/QuillonOptions.h"
 #include "foundation/WinAppX.h"
 #include "geodata/features/UserFeature.h"
+
+#include <QKeyEvent>
 #include "geodata/series/SourceMap.h"
 
 #include <QHeaderView>
@@ -426,4 +428,14 @@ void CManageNavigationRouteDialog::OnWaypointProperties()
     UpdateAllLegs();
     if (m_pRouteHost && m_pRoute)
         m_pRouteHost->RedrawFeature(m_pRoute);
+}
+
+void CManageNavigationRouteDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        OnOK();
+        return;
+    }
+    CDialogFX::keyPressEvent(event);
 }

@@ -96,6 +96,10 @@ public:
     // Gives the focus to the page's first button.
     void FocusFirstButton();
 
+protected:
+    // Enter in the page is the window's OK (the page has no default button of its own).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // A child of the route that did not load: its place and id.
     struct Missing {

@@ -7,6 +7,8 @@
 #include "geodata/features/GarminSymbols.h"
 #include "geodata/features/UserFeature.h"
 
+#include <QKeyEvent>
+
 CNavigationRouteDialog::CNavigationRouteDialog(QWidget* parent)
     : CBaseUserFeaturePropertiesDialog(kNavigationRouteTemplate, parent),
       m_form(std::make_unique<Ui::NavigationRoute>())
@@ -112,4 +114,14 @@ void CNavigationRouteDialog::WriteFeature()
         if (middle.SetMidpoint(path.GetAt(0), path.GetAt(1)))
             route->SetRoot(middle);
     }
+}
+
+void CNavigationRouteDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        OnOK();
+        return;
+    }
+    CDialogFX::keyPressEvent(event);
 }

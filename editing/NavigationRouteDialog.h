@@ -44,6 +44,8 @@ public:
 
 protected:
     void WriteFeature() override;
+    // Enter in the page is the window's OK (the page has no default button of its own).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<Ui::NavigationRoute> m_form;
