@@ -338,9 +338,11 @@ TEST_F(NavRouteBuilding, InsertOnAOnePointRouteAppendsAndBuildThenEscEnds)
     const std::vector<uint32_t> ids = ChildIds(route);
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(ids[0], a);
+    // At the place clicked, as the right click resolved it: no leg to move it onto.
     const CGroundPoint stored = RootOf(ids[1]);
-    EXPECT_NEAR(stored.north, there.north, 3);
-    EXPECT_NEAR(stored.east, there.east, 3);
+    const CGroundPoint clicked = View().GetContextPoint();
+    EXPECT_NEAR(stored.north, clicked.north, 1);
+    EXPECT_NEAR(stored.east, clicked.east, 1);
     ExpectFigures(route);
 
     // Esc ends building; Build on the route starts it again.
