@@ -160,7 +160,7 @@ void CBaseUserFeaturePropertiesDialog::LoadSettings()
 
 void CBaseUserFeaturePropertiesDialog::LoadNewFeatureData()
 {
-    if (m_pFeature && m_pFeature->GetId() != 0)
+    if (m_bHeldByRoute || (m_pFeature && m_pFeature->GetId() != 0))
         return;
     CByteStream stream;
     CWinAppX::ReadSettingsBlob(kNewFeatureRecord, stream);
@@ -344,6 +344,8 @@ void CBaseUserFeaturePropertiesDialog::SaveSettings()
 
 void CBaseUserFeaturePropertiesDialog::SaveNewFeatureData()
 {
+    if (m_bHeldByRoute)
+        return;
     // On Cancel the groups as loaded; after OK those the user left.
     CByteStream stream;
     {

@@ -397,6 +397,7 @@ void CManageNavigationRouteDialog::OnWaypointProperties()
             edited->AddRef();
             edited->CopyFrom(feature);
             CUserFeaturePropertiesDialog dialog(this);
+            dialog.SetHeldByRoute(true);
             dialog.SetFeature(edited);
             dialog.SetHost(m_pHost);
             changed = dialog.exec() == QDialog::Accepted;
