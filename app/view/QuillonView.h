@@ -748,6 +748,8 @@ private:
     // Building mode on the route, whose reference the mode takes.
     void BeginBuilding(CUserFeature* route);
     void AddNewPointToNavRoute(bool insert);
+    // After a point was added: the route as it was when the write failed, then the 3D scene and the distances.
+    void EndRouteStep(CUserFeature* route, const CUserFeature& before, bool stored);
     // The end of building: the route's mark cleared and redrawn, released; the distance display hidden.
     void EndNavRouteBuilding();
     // The same at close and teardown: flags and references only.

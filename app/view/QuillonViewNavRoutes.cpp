@@ -224,10 +224,7 @@ void CQuillonView::AddNewPointToNavRoute(bool insert)
         stored = scope.End();
     }
     ReleaseSelection(held, !stored);
-    if (!stored)
-        RestoreNavRoute(route, *before);
-    Refresh3DSegments();
-    ShowNavRouteDistance();
+    EndRouteStep(route, *before, stored);
     point->Release();
     route->Release();
 }
@@ -258,13 +255,18 @@ bool CQuillonView::AddExistingPointToNavRoute(bool recordCreated)
             step->AddCreatedCopy(point);
         stored = scope.End();
     }
-    if (!stored)
-        RestoreNavRoute(route, *before);
-    Refresh3DSegments();
-    ShowNavRouteDistance();
+    EndRouteStep(route, *before, stored);
     point->Release();
     route->Release();
     return stored;
+}
+
+void CQuillonView::EndRouteStep(CUserFeature* route, const CUserFeature& before, bool stored)
+{
+    if (!stored)
+        RestoreNavRoute(route, before);
+    Refresh3DSegments();
+    ShowNavRouteDistance();
 }
 
 void CQuillonView::RestoreNavRoute(CUserFeature* route, const CUserFeature& before)
