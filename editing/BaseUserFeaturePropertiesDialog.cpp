@@ -155,7 +155,12 @@ void CBaseUserFeaturePropertiesDialog::LoadSettings()
 {
     if (CWinAppX* app = CWinAppX::GetApp())
         app->RestoreDialogPosition(kPositionRecord, this);
-    if (m_pFeature && m_pFeature->GetId() != 0)
+    LoadNewFeatureData();
+}
+
+void CBaseUserFeaturePropertiesDialog::LoadNewFeatureData()
+{
+    if (m_bHeldByRoute || (m_pFeature && m_pFeature->GetId() != 0))
         return;
     CByteStream stream;
     CWinAppX::ReadSettingsBlob(kNewFeatureRecord, stream);
@@ -334,6 +339,13 @@ void CBaseUserFeaturePropertiesDialog::SaveSettings()
     }
     if (CWinAppX* app = CWinAppX::GetApp())
         app->SaveDialogPosition(kPositionRecord, this);
+    SaveNewFeatureData();
+}
+
+void CBaseUserFeaturePropertiesDialog::SaveNewFeatureData()
+{
+    if (m_bHeldByRoute)
+        return;
     // On Cancel the groups as loaded; after OK those the user left.
     CByteStream stream;
     {

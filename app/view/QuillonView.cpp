@@ -97,6 +97,7 @@ void CQuillonView::RegisterCommands()
 
     RegisterUndoCommands();
     RegisterFeatureOperationCommands();
+    RegisterNavRouteCommands();
     RegisterSearchCommands();
     RegisterImportCommands();
     RegisterGpsCommands();

@@ -478,15 +478,47 @@ public:
     void OnJoinToThis();
     void OnStopJoining();
     void OnMapObjectCreateUserFeature();
+    // ---- Building navigation routes on the map (QuillonViewNavRoutes.cpp).
+    // Each command is one operation; a failed write leaves the route, its
+    // points and the stacks as stored, and building goes on ----
+    // New/"Nav route from point" on the context point: a route north of it
+    // holding it, recorded as two steps (new, then add waypoint); building starts.
+    void OnNavRouteFromPoint();
+    // New/"Nav route": a new point at the last right click, then a route from it (three steps).
+    void OnNewNavRoute();
+    // Nav route/"Build" on the context route.
+    void OnBuildNavRoute();
+    // A new point at the last right click appended to the route built.
+    void OnAddNewPointToNavRoute();
+    // The context point appended to the route built.
+    void OnAddExistingPointToNavRoute();
+    // A new point put on the leg nearest the last right click (appended while
+    // the route has fewer than two points).
+    void OnInsertNewPointInNavRoute();
+    // Ends building; a route of fewer than two points is deleted (alone) after Yes, or building goes on.
+    void OnStopBuildingNavRoute();
+    // The body of "Add existing": with recordCreated the point is added to the step as created too.
+    bool AddExistingPointToNavRoute(bool recordCreated);
+    // The route's total, and from two points its last leg and bearing, in the distance display.
+    void ShowNavRouteDistance();
+    bool IsBuildingNavRoute() const { return m_bBuildingNavRoute; }
+    CUserFeature* GetNavRoute() const { return m_pNavRoute; }
+    // Where 3D mode marks every scene segment for redrawing after a route changed.
+    void Refresh3DSegments();
+    // After a failed write: the route as it was before the operation, its stored points by id.
+    void RestoreNavRoute(CUserFeature* route, const CUserFeature& before);
     // ---- The properties dialogs (QuillonViewFeatureDialog.cpp) ----
     // Runs a properties dialog over the feature with the view as its host,
     // then stores the feature after OK, in one operation: the dialog's undo
     // step goes when the save fails. True when the feature was stored.
     bool EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialog, CUserFeature* feature);
     // The properties dialog of the feature's type (tracks and routes, or
-    // points; navigation routes have no window yet) with the parent window,
+    // points, or the navigation route window) with the parent window,
     // the feature stored after Save. True when it was stored.
     bool ShowFeatureProperties(CUserFeature* feature, QWidget* parent);
+    // The navigation route window over the route, outside any operation:
+    // Save stores the route with one undo step. True when it was stored.
+    bool EditNavRoute(CUserFeature* route, QWidget* parent);
 
     // ---- The user-feature management window ----
     // "Manage in bulk": the select-features dialog, then the window on its
@@ -731,6 +763,8 @@ private:
         std::set<uint32_t> m_points;
     };
     void InvalidateScreenRect(const QRect& rect);
+    // Where the feature is drawn on screen now; empty off the map or without one.
+    QRect FeatureScreenRect(CUserFeature* feature) const;
     // The viewport's visible features read again now, or at the end of the operation running.
     void ReloadVisibleFeatures();
     // The index follows rows deleted from the table (ascending, numbered as before).
@@ -743,6 +777,18 @@ private:
 
     // Mouse tools and editing modes.
     void RegisterEditModeCommands();
+    void RegisterNavRouteCommands();
+    // A stored route from the stored point (inside the caller's operation), a reference for the caller; null on failure.
+    CUserFeature* StartNavRouteFrom(CUserFeature* point);
+    // Building mode on the route, whose reference the mode takes.
+    void BeginBuilding(CUserFeature* route);
+    void AddNewPointToNavRoute(bool insert);
+    // After a point was added: the route as it was when the write failed, then the 3D scene and the distances.
+    void EndRouteStep(CUserFeature* route, const CUserFeature& before, bool stored);
+    // The end of building: the route's mark cleared and redrawn, released; the distance display hidden.
+    void EndNavRouteBuilding();
+    // The same at close and teardown: flags and references only.
+    void EndNavRouteBuildingQuietly();
     void OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers);
     void OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers, bool buttonDown);
     void OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers);
@@ -877,6 +923,8 @@ private:
     bool m_bDragging = false;
     bool m_bCaptureDialogOpen = false;
     bool m_bBuildingNavRoute = false;
+    // Keeps the stop from running again while it deletes the route.
+    bool m_bStoppingNavRoute = false;
     bool m_bJoining = false;
     // The first feature of a join in progress (a reference held).
     CUserFeature* m_pJoinFeature = nullptr;
