@@ -11,8 +11,8 @@
 // national address table's size), made once by make_gazetteer.py.
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
-#include "tools/PlaceSearch.h"
-#include "tools/PlaceSearchModel.h"
+#include "tools/search/PlaceSearch.h"
+#include "tools/search/PlaceSearchModel.h"
 
 #include "support/PlainTableReader.h"
 

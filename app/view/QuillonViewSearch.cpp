@@ -14,7 +14,7 @@
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "render/BaseQuillonViewPort.h"
-#include "tools/SearchMapView.h"
+#include "tools/search/SearchMapView.h"
 
 #include <cstdlib>
 

@@ -3,9 +3,9 @@
 
 #include "foundation/Utilities.h"
 #include "geodata/tables/MemoryTable.h"
-#include "tools/PlaceSearchDialog.h"
-#include "tools/SearchMapView.h"
-#include "tools/SearchTables.h"
+#include "tools/search/PlaceSearchDialog.h"
+#include "tools/search/SearchMapView.h"
+#include "tools/search/SearchTables.h"
 
 namespace tarnwick {
 

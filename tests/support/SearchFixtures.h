@@ -5,7 +5,7 @@
 #include "geodata/coords/Projections.h"
 #include "geodata/geometry/GeoPoint.h"
 #include "support/TableFileWriter.h"
-#include "tools/SearchMapView.h"
+#include "tools/search/SearchMapView.h"
 
 #include <cmath>
 #include <string>

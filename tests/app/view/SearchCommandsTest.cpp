@@ -6,7 +6,7 @@
 #include "support/ModalDialogAnswerer.h"
 #include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
-#include "tools/PlaceSearchDialog.h"
+#include "tools/search/PlaceSearchDialog.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -13,7 +13,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/SearchFixtures.h"
-#include "tools/PlaceSearchDialog.h"
+#include "tools/search/PlaceSearchDialog.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

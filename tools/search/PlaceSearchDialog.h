@@ -5,7 +5,7 @@
 
 #include "foundation/DialogFX.h"
 #include "foundation/StringX.h"
-#include "tools/PlaceSearch.h"
+#include "tools/search/PlaceSearch.h"
 
 #include <memory>
 

@@ -1,15 +1,15 @@
 // The place, road and user-feature search dialog: its set-up, settings,
 // search on every keystroke, list, locator and buttons.
-#include "tools/PlaceSearchDialog.h"
+#include "tools/search/PlaceSearchDialog.h"
 
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
 #include "platform/MessageBox.h"
-#include "tools/PlaceSearchModel.h"
-#include "tools/SearchLocator.h"
-#include "tools/SearchMapView.h"
+#include "tools/search/PlaceSearchModel.h"
+#include "tools/search/SearchLocator.h"
+#include "tools/search/SearchMapView.h"
 
 #include "ui_PlaceSearchDialog.h"
 

@@ -1,6 +1,6 @@
 // One keystroke's search over a gazetteer or the user-feature table, the
 // listed rows' order and the chosen row.
-#include "tools/PlaceSearch.h"
+#include "tools/search/PlaceSearch.h"
 
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"

@@ -1,8 +1,8 @@
 // The search list's rows, columns and headers, read from the search as the
 // view asks for them.
-#include "tools/PlaceSearchModel.h"
+#include "tools/search/PlaceSearchModel.h"
 
-#include "tools/PlaceSearch.h"
+#include "tools/search/PlaceSearch.h"
 
 namespace tarnwick {
 
