@@ -14,15 +14,11 @@
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
 #include "tools/search/AddressSearch.h"
-#include "tools/search/PlaceSearchModel.h"
-
-#include "support/PlainTableReader.h"
 
 #include "Gazetteer.h"
+#include "SearchKeystroke.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 
 #include <cmath>
 #include <cstring>
@@ -34,6 +30,14 @@
 namespace {
 
 using namespace benchgazetteer;
+using benchkeystroke::Centre;
+using benchkeystroke::Plain;
+
+void Keystroke(benchmark::State& state, CMemoryTable& table, const std::vector<std::string>& keys, size_t index,
+               const char* proximity)
+{
+    benchkeystroke::Keystroke<tarnwick::AddressSearch>(state, table, keys, index, proximity);
+}
 
 std::string AddressesPath(const char* streets)
 {
@@ -51,24 +55,6 @@ CMemoryTable& Addresses(const char* streets)
     if (!table)
         table = &LoadedTable(AddressesPath(streets), "Addresses", "Name");
     return *table;
-}
-
-const std::vector<PlainRow>& Plain(const std::string& path)
-{
-    static std::map<std::string, std::vector<PlainRow>> cache;
-    auto found = cache.find(path);
-    if (found == cache.end())
-        found = cache.emplace(path, ReadPlain(path)).first;
-    return found->second;
-}
-
-// Auckland, in NZTM: the densest part of the generated tables.
-CGeoPoint Centre()
-{
-    CGeoPoint centre(static_cast<int>(-36.85 * 2147483648.0 / 180.0), static_cast<int>(174.76 * 2147483648.0 / 180.0),
-                     0, 0.0);
-    centre.EnsureGrid(2);
-    return centre;
 }
 
 const std::vector<std::string> kKeys = {"1", "12", "12 ", "12 q", "12 qu", "12 que", "12 quee", "12 queen"};
@@ -111,20 +97,6 @@ void PlainPart(const std::string& part, std::string& unit, std::string& number)
         unit = PlainPad(part.substr(0, slash));
         number = PlainPad(PlainDigits(part.substr(slash + 1)));
     }
-}
-
-std::vector<std::string> PlainWords(const std::string& text)
-{
-    std::vector<std::string> words;
-    for (size_t p = 0; p < text.size();) {
-        size_t end = text.find(' ', p);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > p)
-            words.push_back(Lower(text.substr(p, end - p)));
-        p = end + 1;
-    }
-    return words;
 }
 
 struct PlainResult {
@@ -260,39 +232,6 @@ std::string NearlyAllStreets(CMemoryTable& table)
         }
     }
     return chosen[&table] = best;
-}
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
-// Times keystroke `index` of the sequence, each iteration from the state the
-// earlier keystrokes leave (their street queries in the table, ready for reuse).
-void Keystroke(benchmark::State& state, CMemoryTable& table, const std::vector<std::string>& keys, size_t index,
-               const char* proximity)
-{
-    EnsureApplication();
-    tarnwick::AddressSearch search(&table);
-    tarnwick::PlaceSearchModel model(&search);
-    CGeoPoint centre = Centre();
-    state.SetLabel("'" + keys[index] + "'" + (proximity[0] != '0' ? std::string(" within ") + proximity + " km" : ""));
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (int i = 0; i < table.GetRegisteredCount(); ++i)
-            table.GetRegistered(i)->SetFixed(true);
-        for (size_t i = 0; i < index; ++i)
-            search.Run(keys[i], proximity, centre);
-        state.ResumeTiming();
-        model.BeginChange();
-        search.Run(keys[index], proximity, centre);
-        model.EndChange();
-    }
-    state.counters["listed"] = search.GetItemCount();
 }
 
 void Reference(benchmark::State& state, const std::string& path, const std::string& text, int proximity)
