@@ -69,8 +69,9 @@ void CQuillonView::OnMapObjectInfo()
         return;
     if (!m_hMapObjectInfo)
         m_hMapObjectInfo = CMapObjectInfoDialog::CreateModeless();
-    // The key and the file, one line each.
+    // The key and the file, one line each; a window put away with Escape comes back.
     m_hMapObjectInfo->AppendText(segment.GetName() + "\t" + segment.GetPath());
+    m_hMapObjectInfo->show();
 }
 
 CMapObjectInfoDialog* CQuillonView::GetMapObjectInfoWindow() const
