@@ -69,6 +69,8 @@ TEST_F(ProximityDialogTest, OkAcceptsWholeKilometresFromOneToFiveHundred)
     };
     for (const Case& c : cases) {
         CProximityDialog dialog;
+        // Settings outlive a test's data folder: a record of this test's own.
+        dialog.SetRecordName("ProximityCheckTest");
         size_t before = m_boxes.Count();
         bool accepted = EnterAndOk(dialog, c.text);
         if (!c.message) {
