@@ -72,6 +72,9 @@ CStringX PlaceSearch::NormaliseText(std::string_view typedText)
 
 CStringX PlaceSearch::ToNfc(std::string_view typedText)
 {
+    // Plain ASCII is in NFC already.
+    if (std::all_of(typedText.begin(), typedText.end(), [](char ch) { return (ch & 0x80) == 0; }))
+        return CStringX(typedText);
     QString text = QString::fromUtf8(typedText.data(), static_cast<qsizetype>(typedText.size()));
     return CStringX(text.normalized(QString::NormalizationForm_C).toStdString());
 }
