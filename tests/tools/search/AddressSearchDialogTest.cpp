@@ -1,6 +1,7 @@
 // The street-address dialog on the offscreen platform: typing key by key,
 // its buttons, its settings, and the Search menu's command running it.
 #include "app/view/SearchCommands.h"
+#include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
@@ -56,6 +57,8 @@ protected:
         qputenv("TARNWICK_DATA_DIR", QByteArray::fromStdString(m_data.Path().string()));
         ASSERT_TRUE(AddressesTable(kStreets).Save(m_data.File("Addresses.dat")));
         ASSERT_TRUE(m_table.LoadFromFile(m_data.File("Addresses.dat"), "Name"));
+        // Settings outlive a test's data folder: each test starts without a history.
+        CWinAppX::WriteSettingsBlob("AddressSearchData", CByteStream());
     }
     void TearDown() override { qputenv("TARNWICK_DATA_DIR", m_savedDataDir); }
 
@@ -211,14 +214,21 @@ TEST_F(AddressSearchDialogTest, TheSearchCommandGoesToTheAddressWithForceSet)
     const tarnwick::SearchCommand* command = tarnwick::FindSearchCommand(tarnwick::ID_SEARCH_ADDRESS);
     ASSERT_NE(command, nullptr);
     std::string title;
+    std::string status;
     ModalDialogAnswerer<CAddressSearchDialog> answerer([&](CAddressSearchDialog* dialog) {
         title = dialog->windowTitle().toStdString();
         dialog->SetTable(&m_table);
-        QTest::keyClicks(dialog->GetSearchCombo()->lineEdit(), "3/12 Main");
+        // Over whatever the history put there.
+        QLineEdit* edit = dialog->GetSearchCombo()->lineEdit();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, "3/12 Main");
+        status = dialog->GetStatusText()->text().toStdString();
         QTest::mouseClick(dialog->GetButton(1), Qt::LeftButton);
     });
     EXPECT_TRUE(tarnwick::RunTableSearch(*command, addresses, m_map, nullptr));
     EXPECT_EQ(title, "Search for street address");
+    EXPECT_EQ(status, "Found 1 matching addresses");
     ASSERT_EQ(m_map.goTos.size(), 1u);
     EXPECT_TRUE(m_map.goTos[0].force);
     CGeoPoint at = GridPoint(-41.2866, 174.7762);
