@@ -9,6 +9,7 @@
 #include "geodata/tables/TextColumnIndex.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
+#include "tools/search/MapObjectInfoDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,6 +48,12 @@ CQuillonView::~CQuillonView()
     for (QPointer<QWidget>* window : {&m_hGpsDialog, &m_hManageFeaturesWnd})
         if (*window)
             (*window)->close();
+    // The information window has no parent: it goes with the view, its
+    // settings kept as it closes.
+    if (m_hMapObjectInfo) {
+        m_hMapObjectInfo->close();
+        delete m_hMapObjectInfo.data();
+    }
     SaveMapScale();
     SaveMapCentre();
     SaveViewSettings();

@@ -38,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CMapObjectInfoDialog;
 class CBaseQuillonViewPort;
 class CBaseUserFeaturePropertiesDialog;
 class CByteStream;
@@ -545,6 +546,10 @@ public:
     void OnConvertToNavRoute();
     // Search/Coords (31777): typed coordinates, and the map goes there.
     void OnCoordSearch();
+    // Map object/Info (31983): the segment file under the context-menu point,
+    // added to the information window (made when there is none).
+    void OnMapObjectInfo();
+    CMapObjectInfoDialog* GetMapObjectInfoWindow() const;
     // ---- Import commands (QuillonViewImport.cpp) ----
     // "Import from file": the open dialog, then the reader for the file's kind.
     void OnImportFromFile();
@@ -974,6 +979,7 @@ private:
     CGeoPath m_ForwardHistory;
     QPointer<QWidget> m_hManageFeaturesWnd;
     QPointer<QWidget> m_hGpsDialog;
+    QPointer<CMapObjectInfoDialog> m_hMapObjectInfo;
     bool m_bShowHiddenFeatures = false;
     CRAPILibrary m_RapiLibrary;
     bool m_bPresenting = false;

@@ -18,7 +18,7 @@
 #include "foundation/WinAppX.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/SourceMap.h"
-#include "tools/SearchLocator.h"
+#include "tools/search/SearchLocator.h"
 
 using namespace tarnwick;
 

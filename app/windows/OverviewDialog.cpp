@@ -1,7 +1,7 @@
 #include "app/windows/OverviewDialog.h"
 
 #include "foundation/WinAppX.h"
-#include "tools/SearchLocator.h"
+#include "tools/search/SearchLocator.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -6,6 +6,7 @@
 
 #include "foundation/StringX.h"
 #include "geodata/geometry/GeoPoint.h"
+#include "tools/search/SearchList.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,7 +37,7 @@ struct SearchSortInfo {
 
 namespace tarnwick {
 
-class PlaceSearch {
+class PlaceSearch : public ISearchList {
 public:
     // Below this many rows a table is searched even for an empty text.
     static constexpr int kSmallTable = 1000;
@@ -44,62 +45,73 @@ public:
     static constexpr int kMaxListed = 2500;
 
     explicit PlaceSearch(CMemoryTable* table = nullptr);
-    ~PlaceSearch();
+    ~PlaceSearch() override;
     PlaceSearch(const PlaceSearch&) = delete;
     PlaceSearch& operator=(const PlaceSearch&) = delete;
 
     // The table searched; its display columns become the list's columns.
-    void SetTable(CMemoryTable* table);
+    void SetTable(CMemoryTable* table) override;
     CMemoryTable* GetTable() const { return m_table; }
 
     // The list's columns: the table's display columns in table order, then "Dist".
-    int GetColumnCount() const { return static_cast<int>(m_displayColumns.size()) + 1; }
+    int GetColumnCount() const override { return static_cast<int>(m_displayColumns.size()) + 1; }
     int GetDisplayColumnCount() const { return static_cast<int>(m_displayColumns.size()); }
-    CStringX GetColumnHeader(int column) const;
+    CStringX GetColumnHeader(int column) const override;
     bool IsDistanceColumn(int column) const { return column == GetDisplayColumnCount(); }
+    bool IsRightAligned(int column) const override { return IsDistanceColumn(column); }
+    int GetColumnWidth(int column) const override { return IsDistanceColumn(column) ? 50 : 100; }
 
     // One search: the typed text (UTF-8), the proximity box's text, and the map
     // centre holding the grid coordinates of the current map's grid.
-    void Run(std::string_view typedText, std::string_view proximityText, const CGeoPoint& centre);
+    void Run(std::string_view typedText, std::string_view proximityText, const CGeoPoint& centre) override;
     // Empties the list (the selection stays as it was).
-    void ClearList();
+    void ClearList() override;
 
-    const CStringX& GetStatus() const { return m_status; }
+    const CStringX& GetStatus() const override { return m_status; }
     const std::vector<PlaceSearchItem>& GetItems() const { return m_items; }
-    int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    int GetItemCount() const override { return static_cast<int>(m_items.size()); }
     // A list cell: East and North show the converted position (blank outside
     // the grid), "Dist" the distance, every other column the table's cell.
-    CStringX GetCellText(int item, int column) const;
+    CStringX GetCellText(int item, int column) const override;
+    int64_t GetItemKey(int item) const override { return m_items[static_cast<size_t>(item)].row; }
     // The proximity of the last search, in kilometres (0: none).
-    uint32_t GetProximity() const { return m_proximity; }
+    uint32_t GetProximity() const override { return m_proximity; }
     // The grid kind of the last search's centre: the current map's grid.
-    int GetGridKind() const { return m_gridKind; }
+    int GetGridKind() const override { return m_gridKind; }
     const CQuery* GetProximityQuery() const { return m_proximityQuery.get(); }
 
     // The order: the 1-based list column, negative for descending.
-    int GetSortType() const { return m_sortType; }
+    int GetSortType() const override { return m_sortType; }
     // Sorts the list; a sort type naming no column counts as 1.
-    void SortList(int sortType);
+    void SortList(int sortType) override;
     // A click on a header: that column ascending, or reversed when it is the
     // column sorted by already.
-    void OnColumnClick(int column);
+    void OnColumnClick(int column) override;
     // The sort type a stored value stands for, with this many list columns:
     // 0, the most negative int and any beyond the last column give 1.
     static int ValidSortType(int sortType, int columnCount);
+    // The sort type after a click on the column, from the current one.
+    static int ClickedSortType(int sortType, int column);
 
     // The chosen row: its position in the grid of the last search's centre and
     // its name. An item out of range changes nothing.
-    void UpdateSelection(int item);
-    bool IsSelectionValid() const { return m_selectionValid; }
-    int GetSelectedNorth() const { return m_selectedNorth; }
-    int GetSelectedEast() const { return m_selectedEast; }
-    const CStringX& GetSelectedName() const { return m_selectedName; }
+    void UpdateSelection(int item) override;
+    bool IsSelectionValid() const override { return m_selectionValid; }
+    int GetSelectedNorth() const override { return m_selectedNorth; }
+    int GetSelectedEast() const override { return m_selectedEast; }
+    const CStringX& GetSelectedName() const override { return m_selectedName; }
 
     // The typed text as it is searched: "'s" and "'S" lose their apostrophe,
     // blanks beside "/" are dropped, and the result is in NFC.
     static CStringX NormaliseText(std::string_view typedText);
     // The proximity in kilometres a box's text stands for; negative counts as 0.
     static uint32_t ParseProximity(std::string_view text);
+    // The typed text in NFC.
+    static CStringX ToNfc(std::string_view typedText);
+    // Characters, not bytes: a lone "Ō" is as little text as a lone "o".
+    static int CountCharacters(std::string_view utf8);
+    // Whole kilometres between the points (a chord of the sphere), rounded.
+    static int32_t DistanceKm(const CGeoPoint& point, const CGeoPoint& centre);
 
 private:
     struct Columns {

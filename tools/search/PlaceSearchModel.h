@@ -6,16 +6,18 @@
 
 namespace tarnwick {
 
-class PlaceSearch;
+class ISearchList;
 
 class PlaceSearchModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit PlaceSearchModel(const PlaceSearch* search, QObject* parent = nullptr);
+    explicit PlaceSearchModel(const ISearchList* search, QObject* parent = nullptr);
 
     // Call around every change of the search's rows or columns.
     void BeginChange();
     void EndChange();
+    // The listed items' cells changed in place (same items, same order).
+    void CellsChanged();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -23,7 +25,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    const PlaceSearch* m_search;
+    const ISearchList* m_search;
 };
 
 } // namespace tarnwick

@@ -1,5 +1,5 @@
 // Loading the gazetteer tables on first use.
-#include "tools/SearchTables.h"
+#include "tools/search/SearchTables.h"
 
 #include "geodata/tables/MemoryTable.h"
 

@@ -5,7 +5,7 @@
 
 #include "foundation/DialogFX.h"
 #include "foundation/StringX.h"
-#include "tools/PlaceSearch.h"
+#include "tools/search/PlaceSearch.h"
 
 #include <memory>
 
@@ -21,6 +21,7 @@ class PlaceSearchDialog;
 }
 
 namespace tarnwick {
+class ISearchList;
 class ISearchMapView;
 class PlaceSearchModel;
 class SearchLocator;
@@ -44,8 +45,10 @@ public:
 
     // After the dialog ended with OK: the chosen place in the current map's grid.
     void GetPosition(int& north, int& east) const;
-    const CStringX& GetSelectedName() const { return m_search.GetSelectedName(); }
-    const tarnwick::PlaceSearch& GetSearch() const { return m_search; }
+    const CStringX& GetSelectedName() const { return m_list->GetSelectedName(); }
+    // The place search behind a place, road or user-feature dialog.
+    const tarnwick::PlaceSearch& GetSearch() const { return *m_placeSearch; }
+    const tarnwick::ISearchList& GetList() const { return *m_list; }
 
     // Runs the search for the texts in the search and proximity boxes.
     void OnSearchChanged();
@@ -53,8 +56,8 @@ public:
     void UpdateSelection();
     void UpdateLocator();
     void OnColumnClick(int column);
-    void OnPanMap();
-    void OnNewPointFeature();
+    virtual void OnPanMap();
+    virtual void OnNewPointFeature();
 
     void OnOK() override;
     bool UpdateData(bool saveAndValidate) override;
@@ -71,6 +74,15 @@ public:
     CStringX DataRecordName() const { return m_section + "Data"; }
     CStringX ListRecordName() const { return m_section + "LV"; }
 
+protected:
+    // The form of the place search over another search's list (owned).
+    CPlaceSearchDialog(uint32_t templateId, QWidget* parent, std::unique_ptr<tarnwick::ISearchList> list);
+
+    // False, after telling the user, while no place is chosen.
+    bool NeedSelection();
+    tarnwick::ISearchMapView* GetView() const { return m_view; }
+    tarnwick::PlaceSearchModel* GetModel() const { return m_model; }
+
 private:
     void FirstTimeSetUp();
     void CreateLocator();
@@ -78,12 +90,12 @@ private:
     void LoadSettings();
     void SelectItem(int item);
     int SelectedItem() const;
-    bool NeedSelection();
 
     std::unique_ptr<Ui::PlaceSearchDialog> m_ui;
     tarnwick::SearchLocator* m_locator = nullptr;
     tarnwick::PlaceSearchModel* m_model = nullptr;
-    tarnwick::PlaceSearch m_search;
+    std::unique_ptr<tarnwick::ISearchList> m_list;
+    tarnwick::PlaceSearch* m_placeSearch = nullptr;
     CMemoryTable* m_table = nullptr;
     tarnwick::ISearchMapView* m_view = nullptr;
     CStringX m_title;

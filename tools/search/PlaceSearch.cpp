@@ -1,6 +1,6 @@
 // One keystroke's search over a gazetteer or the user-feature table, the
 // listed rows' order and the chosen row.
-#include "tools/PlaceSearch.h"
+#include "tools/search/PlaceSearch.h"
 
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
@@ -21,17 +21,6 @@ int64_t Middle(int a, int b)
 {
     // Halved with truncation toward zero, as the proximity test forms a row's centre.
     return (static_cast<int64_t>(a) + b) / 2;
-}
-
-// Characters, not bytes: a lone "Ō" is as little text as a lone "o".
-int CountCharacters(std::string_view utf8)
-{
-    int count = 0;
-    for (char ch : utf8) {
-        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
-            ++count;
-    }
-    return count;
 }
 
 CStringX FoundText(int count)
@@ -79,6 +68,30 @@ CStringX PlaceSearch::NormaliseText(std::string_view typedText)
     text.replace(QStringLiteral(" /"), QStringLiteral("/"));
     text.replace(QStringLiteral("/ "), QStringLiteral("/"));
     return CStringX(text.normalized(QString::NormalizationForm_C).toStdString());
+}
+
+CStringX PlaceSearch::ToNfc(std::string_view typedText)
+{
+    // Plain ASCII is in NFC already.
+    if (std::all_of(typedText.begin(), typedText.end(), [](char ch) { return (ch & 0x80) == 0; }))
+        return CStringX(typedText);
+    QString text = QString::fromUtf8(typedText.data(), static_cast<qsizetype>(typedText.size()));
+    return CStringX(text.normalized(QString::NormalizationForm_C).toStdString());
+}
+
+int PlaceSearch::CountCharacters(std::string_view utf8)
+{
+    int count = 0;
+    for (char ch : utf8) {
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+int32_t PlaceSearch::DistanceKm(const CGeoPoint& point, const CGeoPoint& centre)
+{
+    return static_cast<int32_t>(std::sqrt(point.SquaredChordTo(centre)) / 1000.0 + 0.5);
 }
 
 uint32_t PlaceSearch::ParseProximity(std::string_view text)
@@ -164,7 +177,7 @@ void PlaceSearch::ListRows(const CQuery& query, const Columns& columns, const CG
         CGeoPoint middle(static_cast<int>(Middle(m_table->GetInt(row, columns.top), m_table->GetInt(row, columns.bottom))),
                          static_cast<int>(Middle(m_table->GetInt(row, columns.left), m_table->GetInt(row, columns.right))),
                          0, 0.0);
-        item.distance = static_cast<int32_t>(std::sqrt(middle.SquaredChordTo(centre)) / 1000.0 + 0.5);
+        item.distance = DistanceKm(middle, centre);
         CGeoPoint position(m_table->GetInt(row, columns.north), m_table->GetInt(row, columns.east), 0, 0.0);
         item.inGrid = position.EnsureGrid(centre.gridKind) && position.gridKind != 0;
         item.east = item.inGrid ? position.east : 0;
@@ -251,12 +264,15 @@ void PlaceSearch::SortList(int sortType)
                      [&](const PlaceSearchItem& a, const PlaceSearchItem& b) { return ItemBefore(info, a, b); });
 }
 
+int PlaceSearch::ClickedSortType(int sortType, int column)
+{
+    int clicked = column + 1;
+    return std::abs(sortType) == clicked ? -sortType : clicked;
+}
+
 void PlaceSearch::OnColumnClick(int column)
 {
-    int sortType = column + 1;
-    if (std::abs(m_sortType) == sortType)
-        sortType = -m_sortType;
-    SortList(sortType);
+    SortList(ClickedSortType(m_sortType, column));
 }
 
 void PlaceSearch::UpdateSelection(int item)

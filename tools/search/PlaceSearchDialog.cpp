@@ -1,15 +1,15 @@
 // The place, road and user-feature search dialog: its set-up, settings,
 // search on every keystroke, list, locator and buttons.
-#include "tools/PlaceSearchDialog.h"
+#include "tools/search/PlaceSearchDialog.h"
 
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
 #include "platform/MessageBox.h"
-#include "tools/PlaceSearchModel.h"
-#include "tools/SearchLocator.h"
-#include "tools/SearchMapView.h"
+#include "tools/search/PlaceSearchModel.h"
+#include "tools/search/SearchLocator.h"
+#include "tools/search/SearchMapView.h"
 
 #include "ui_PlaceSearchDialog.h"
 
@@ -23,18 +23,18 @@
 #include <QStyle>
 #include <QTreeView>
 
-namespace {
-
-constexpr int kColumnWidth = 100;
-constexpr int kDistWidth = 50;
-
-} // namespace
-
 CPlaceSearchDialog::CPlaceSearchDialog(uint32_t templateId, QWidget* parent)
-    : CDialogFX(templateId, parent), m_ui(std::make_unique<Ui::PlaceSearchDialog>())
+    : CPlaceSearchDialog(templateId, parent, std::make_unique<tarnwick::PlaceSearch>())
+{
+    m_placeSearch = static_cast<tarnwick::PlaceSearch*>(m_list.get());
+}
+
+CPlaceSearchDialog::CPlaceSearchDialog(uint32_t templateId, QWidget* parent,
+                                       std::unique_ptr<tarnwick::ISearchList> list)
+    : CDialogFX(templateId, parent), m_ui(std::make_unique<Ui::PlaceSearchDialog>()), m_list(std::move(list))
 {
     m_ui->setupUi(this);
-    m_model = new tarnwick::PlaceSearchModel(&m_search, this);
+    m_model = new tarnwick::PlaceSearchModel(m_list.get(), this);
     m_ui->resultList->setModel(m_model);
     m_ui->newPointButton->setVisible(templateId != kFeatureTemplate);
     // The history is picked, never completed into the text being typed: what is
@@ -68,7 +68,7 @@ void CPlaceSearchDialog::SetTable(CMemoryTable* table)
 {
     m_table = table;
     m_model->BeginChange();
-    m_search.SetTable(table);
+    m_list->SetTable(table);
     m_model->EndChange();
 }
 
@@ -110,8 +110,8 @@ QPushButton* CPlaceSearchDialog::GetButton(int id) const
 
 void CPlaceSearchDialog::GetPosition(int& north, int& east) const
 {
-    north = m_search.GetSelectedNorth();
-    east = m_search.GetSelectedEast();
+    north = m_list->GetSelectedNorth();
+    east = m_list->GetSelectedEast();
 }
 
 bool CPlaceSearchDialog::UpdateData(bool saveAndValidate)
@@ -144,8 +144,8 @@ void CPlaceSearchDialog::SetUpList()
     list->header()->setStretchLastSection(false);
     list->header()->setSectionsClickable(true);
     int width = 0;
-    for (int column = 0; column < m_search.GetColumnCount(); ++column) {
-        int columnWidth = m_search.IsDistanceColumn(column) ? kDistWidth : kColumnWidth;
+    for (int column = 0; column < m_list->GetColumnCount(); ++column) {
+        int columnWidth = m_list->GetColumnWidth(column);
         list->setColumnWidth(column, columnWidth);
         width += columnWidth;
     }
@@ -181,7 +181,7 @@ void CPlaceSearchDialog::LoadSettings()
         CParameterStreamer block(stream, CParameterStreamer::modeRead);
         LoadComboHistory(m_ui->searchCombo, block, "SearchList");
         distance = block.GetUInt("Distance");
-        m_search.SortList(static_cast<int32_t>(block.GetUInt("SortType")));
+        m_list->SortList(static_cast<int32_t>(block.GetUInt("SortType")));
     }
     if (CWinAppX* app = CWinAppX::GetApp()) {
         app->RestoreListColumns(ListRecordName(), m_ui->resultList);
@@ -198,8 +198,8 @@ void CPlaceSearchDialog::SaveSettings()
     {
         CParameterStreamer block(stream, CParameterStreamer::modeWrite);
         SaveComboHistory(m_ui->searchCombo, block, "SearchList");
-        block.PutUInt("Distance", m_search.GetProximity());
-        block.PutUInt("SortType", static_cast<uint32_t>(m_search.GetSortType()));
+        block.PutUInt("Distance", m_list->GetProximity());
+        block.PutUInt("SortType", static_cast<uint32_t>(m_list->GetSortType()));
     }
     CWinAppX::WriteSettingsBlob(DataRecordName(), stream);
     if (CWinAppX* app = CWinAppX::GetApp()) {
@@ -207,7 +207,7 @@ void CPlaceSearchDialog::SaveSettings()
         app->SaveDialogPosition(m_section, this);
     }
     m_model->BeginChange();
-    m_search.ClearList();
+    m_list->ClearList();
     m_model->EndChange();
 }
 
@@ -217,10 +217,10 @@ void CPlaceSearchDialog::OnSearchChanged()
         return;
     CGeoPoint centre = m_view ? m_view->GetSearchCentre() : CGeoPoint();
     m_model->BeginChange();
-    m_search.Run(m_ui->searchCombo->currentText().toStdString(), m_ui->proximityEdit->text().toStdString(), centre);
+    m_list->Run(m_ui->searchCombo->currentText().toStdString(), m_ui->proximityEdit->text().toStdString(), centre);
     m_model->EndChange();
-    m_ui->statusText->setText(QString::fromStdString(m_search.GetStatus()));
-    if (m_search.GetItemCount() > 0) {
+    m_ui->statusText->setText(QString::fromStdString(m_list->GetStatus()));
+    if (m_list->GetItemCount() > 0) {
         SelectItem(0);
         UpdateLocator();
     }
@@ -242,29 +242,28 @@ int CPlaceSearchDialog::SelectedItem() const
 
 void CPlaceSearchDialog::UpdateSelection()
 {
-    m_search.UpdateSelection(SelectedItem());
+    m_list->UpdateSelection(SelectedItem());
 }
 
 void CPlaceSearchDialog::UpdateLocator()
 {
     UpdateSelection();
-    if (!m_locator || !m_search.IsSelectionValid())
+    if (!m_locator || !m_list->IsSelectionValid())
         return;
-    m_locator->SetPlace(m_search.GetSelectedNorth(), m_search.GetSelectedEast(), m_search.GetGridKind());
+    m_locator->SetPlace(m_list->GetSelectedNorth(), m_list->GetSelectedEast(), m_list->GetGridKind());
 }
 
 void CPlaceSearchDialog::OnColumnClick(int column)
 {
     // The chosen row stays chosen wherever the new order puts it.
     int item = SelectedItem();
-    int row = item >= 0 ? m_search.GetItems()[static_cast<size_t>(item)].row : -1;
+    int64_t key = item >= 0 ? m_list->GetItemKey(item) : -1;
     m_model->BeginChange();
-    m_search.OnColumnClick(column);
+    m_list->OnColumnClick(column);
     m_model->EndChange();
-    const std::vector<PlaceSearchItem>& items = m_search.GetItems();
-    for (size_t i = 0; i < items.size() && row >= 0; ++i) {
-        if (items[i].row == row) {
-            SelectItem(static_cast<int>(i));
+    for (int i = 0; i < m_list->GetItemCount() && key >= 0; ++i) {
+        if (m_list->GetItemKey(i) == key) {
+            SelectItem(i);
             break;
         }
     }
@@ -272,7 +271,7 @@ void CPlaceSearchDialog::OnColumnClick(int column)
 
 bool CPlaceSearchDialog::NeedSelection()
 {
-    if (m_search.IsSelectionValid())
+    if (m_list->IsSelectionValid())
         return true;
     tarnwick::ShowMessageBox("Select a place first", "Error", tarnwick::MessageButtons::Ok,
                              tarnwick::MessageIcon::Error);
@@ -290,7 +289,7 @@ void CPlaceSearchDialog::OnPanMap()
     if (!NeedSelection())
         return;
     if (m_view)
-        m_view->GoToPosition(m_search.GetSelectedNorth(), m_search.GetSelectedEast(), true);
+        m_view->GoToPosition(m_list->GetSelectedNorth(), m_list->GetSelectedEast(), true);
 }
 
 void CPlaceSearchDialog::OnNewPointFeature()
@@ -299,7 +298,7 @@ void CPlaceSearchDialog::OnNewPointFeature()
         return;
     if (!m_view)
         return;
-    m_view->CreateFeatureFromSearchResult(m_search.GetSelectedName(), CStringX(), m_search.GetSelectedNorth(),
-                                          m_search.GetSelectedEast());
-    m_view->GoToPosition(m_search.GetSelectedNorth(), m_search.GetSelectedEast(), true);
+    m_view->CreateFeatureFromSearchResult(m_list->GetSelectedName(), CStringX(), m_list->GetSelectedNorth(),
+                                          m_list->GetSelectedEast());
+    m_view->GoToPosition(m_list->GetSelectedNorth(), m_list->GetSelectedEast(), true);
 }

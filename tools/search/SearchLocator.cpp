@@ -1,5 +1,5 @@
 // The locator: picture, etched frame and the dot of the chosen place.
-#include "tools/SearchLocator.h"
+#include "tools/search/SearchLocator.h"
 
 #include "foundation/Utilities.h"
 #include "geodata/coords/Projections.h"

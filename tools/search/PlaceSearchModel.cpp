@@ -1,12 +1,12 @@
 // The search list's rows, columns and headers, read from the search as the
 // view asks for them.
-#include "tools/PlaceSearchModel.h"
+#include "tools/search/PlaceSearchModel.h"
 
-#include "tools/PlaceSearch.h"
+#include "tools/search/SearchList.h"
 
 namespace tarnwick {
 
-PlaceSearchModel::PlaceSearchModel(const PlaceSearch* search, QObject* parent)
+PlaceSearchModel::PlaceSearchModel(const ISearchList* search, QObject* parent)
     : QAbstractTableModel(parent), m_search(search)
 {
 }
@@ -19,6 +19,12 @@ void PlaceSearchModel::BeginChange()
 void PlaceSearchModel::EndChange()
 {
     endResetModel();
+}
+
+void PlaceSearchModel::CellsChanged()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 int PlaceSearchModel::rowCount(const QModelIndex& parent) const
@@ -39,7 +45,7 @@ QVariant PlaceSearchModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(m_search->GetCellText(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(
-            (m_search->IsDistanceColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+            (m_search->IsRightAligned(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     return {};
 }
 
@@ -51,7 +57,7 @@ QVariant PlaceSearchModel::headerData(int section, Qt::Orientation orientation, 
         return QString::fromStdString(m_search->GetColumnHeader(section));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(
-            (m_search->IsDistanceColumn(section) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+            (m_search->IsRightAligned(section) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     return {};
 }
 
