@@ -63,6 +63,8 @@ public:
     // Ticks after which unused segments may go, and the least time between purges.
     static constexpr uint32_t kSegmentLifeMs = 20000;
     static constexpr uint32_t kPurgeIntervalMs = 5000;
+    // Frames of climbs, pitches and orientations last 4 ms (then the display's pace).
+    static constexpr int kShortFrame = 4;
     // ProjectToScreen's answer for a point behind the eye: far off any view.
     static constexpr int kOffView = -(1 << 24);
 

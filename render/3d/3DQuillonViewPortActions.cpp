@@ -17,8 +17,6 @@ namespace {
 
 constexpr float kPi = 3.14159f;
 constexpr float kTwoPi = 6.28318f;
-// Frames of climbs, pitches and orientations last 4 ms (then the display's pace).
-constexpr int kShortFrame = 4;
 
 Vector3 TurnedAboutVertical(const Vector3& v, float angle)
 {

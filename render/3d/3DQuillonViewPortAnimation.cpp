@@ -21,7 +21,6 @@ namespace {
 
 // Frames built ahead of the one shown.
 constexpr size_t kFramesAhead = 3;
-constexpr int kShortFrame = 4;
 // Orientation frames change an eye-vector component by at most this.
 constexpr float kOrientationStep = 0.005f;
 
