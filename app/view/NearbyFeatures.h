@@ -6,6 +6,7 @@
 #include "geodata/geometry/GeoPoint.h"
 
 #include <functional>
+#include <string>
 #include <memory>
 
 class CDatabaseObjectCollection;
@@ -25,5 +26,10 @@ using RangeSelection = std::function<void(CQuery& query, const CGeoPoint& centre
 std::unique_ptr<CDatabaseObjectCollection> CollectNearbyFeatures(CMemoryTable& userFeatures,
                                                                  CObjectManager* document, const CGeoPoint& centre,
                                                                  int range, const RangeSelection& selectInRange);
+
+// The question before features near a place go to the GPS: "Export ", the
+// non-zero counts of tracks (and routes), navigation routes and points, each
+// as "1 track " or "2 tracks ", and "?".
+std::string NearbyGpsQuestion(int tracks, int navigationRoutes, int points);
 
 } // namespace tarnwick

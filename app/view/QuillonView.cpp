@@ -100,6 +100,7 @@ void CQuillonView::RegisterCommands()
     RegisterSearchCommands();
     RegisterImportCommands();
     RegisterGpsCommands();
+    RegisterExportCommands();
     RegisterMenuCommands();
     RegisterWindowCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
