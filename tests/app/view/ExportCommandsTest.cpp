@@ -6,6 +6,7 @@
 // nearby-features commands by range.
 #include "FeatureEditFixture.h"
 
+#include "app/shell/QuillonDoc.h"
 #include "app/view/NearbyFeatures.h"
 #include "editing/DeletePreviousFeaturesDialog.h"
 #include "editing/FullImportDialog.h"
@@ -32,7 +33,6 @@
 namespace fs = std::filesystem;
 using namespace featuretest;
 using namespace tarnwick;
-using namespace tarnwick::test;
 
 namespace {
 
