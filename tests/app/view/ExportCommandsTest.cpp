@@ -6,6 +6,8 @@
 // nearby-features commands by range.
 #include "FeatureEditFixture.h"
 
+#include "app/commands/CommandRouter.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/NearbyFeatures.h"
 #include "editing/DeletePreviousFeaturesDialog.h"
@@ -22,6 +24,7 @@
 #include "support/ModalDialogAnswerer.h"
 #include "support/TempFolder.h"
 
+#include <QAction>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -392,6 +395,35 @@ TEST_F(ExportCommands, NearbyFeaturesByRange)
     const std::string text = ReadFileBytes(out.File("nearby.gpx"));
     EXPECT_NE(text.find("<wpt"), std::string::npos);
     EXPECT_NE(text.find("<trk>"), std::string::npos);
+}
+
+TEST_F(ExportCommands, TheCommandsAreOfferedWhileTheViewIsFree)
+{
+    StartWithSample();
+    CommandRouter& router = *world.Frame().GetRouter();
+    const auto enabled = [&](int id) {
+        QAction* action = router.GetAction(id);
+        router.UpdateAction(action);
+        return action->isEnabled();
+    };
+    TempFolder bin;
+    fs::permissions(bin.Write("xdg-email", "#!/bin/sh\n"), fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    EXPECT_FALSE(enabled(203)) << "no context feature";
+    EXPECT_TRUE(enabled(31851)) << "the table has rows";
+    View().SetContextFeature(hutId);
+    EXPECT_TRUE(enabled(203));
+    ::setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+    const bool mailWithProgram = enabled(31901);
+    ::setenv("PATH", "/nonexistent", 1);
+    const bool mailWithout = enabled(31901);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(mailWithProgram);
+    EXPECT_FALSE(mailWithout) << "no xdg-email on the PATH";
+    world.Access().GpsBusy() = true;
+    EXPECT_FALSE(enabled(203));
+    EXPECT_FALSE(enabled(31851));
+    world.Access().GpsBusy() = false;
 }
 
 TEST(NearbyGpsQuestion, CountsInTheirOrder)

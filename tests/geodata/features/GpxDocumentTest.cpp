@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -252,6 +254,38 @@ TEST(GpxDocument, TheSampleDocumentPassesXmllintAndTheSchema)
     const ToolResult result =
         RunTool("xmllint", {"--noout", "--schema", QString::fromStdString(schema), QString::fromStdString(gpx)});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
+}
+
+TEST(GpxDocument, GpsbabelReadsEveryPoint)
+{
+    TempFolder folder;
+    Mixed mixed;
+    const std::string gpx = folder.File("sample.gpx");
+    int error = 0;
+    ASSERT_TRUE(WriteGpxDocumentFile(mixed.collection, gpx, false, error));
+    // gpsbabel -w -r -t -i gpx -f sample.gpx -o unicsv,utc=0 -F -
+    const ToolResult result = RunTool("gpsbabel", {"-w", "-r", "-t", "-i", "gpx", "-f", QString::fromStdString(gpx),
+                                                   "-o", "unicsv,utc=0", "-F", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const QStringList lines = QString::fromStdString(result.output).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << "a header, the waypoint, the route point and two track points\n" << result.output;
+    const QStringList header = lines[0].trimmed().split(',');
+    const auto field = [&](int line, const char* name) {
+        const int column = static_cast<int>(header.indexOf(name));
+        EXPECT_GE(column, 0) << name;
+        return lines[line].trimmed().split(',').value(column).remove('"');
+    };
+    // The waypoint first: its notes hold the name with its macron, in UTF-8.
+    EXPECT_NEAR(field(1, "Latitude").toDouble(), -44.1, 6e-6);
+    EXPECT_NEAR(field(1, "Longitude").toDouble(), -176.56, 6e-6);
+    EXPECT_EQ(field(1, "Notes").toStdString(), kOhau + " & <Hut>");
+    EXPECT_NEAR(field(2, "Latitude").toDouble(), -41.25, 6e-6);
+    EXPECT_NEAR(field(3, "Latitude").toDouble(), 0.0, 6e-6);
+    EXPECT_NEAR(field(4, "Latitude").toDouble(), -41.5, 6e-6);
+    EXPECT_EQ(field(4, "Altitude").toDouble(), 12.0);
+    // OLE date 45000.25: 15 March 2023 06:00 UTC.
+    EXPECT_EQ(field(4, "Date"), "2023/03/15");
+    EXPECT_EQ(field(4, "Time"), "06:00:00");
 }
 
 TEST(GpxDocument, TheFeatureFileReadsBackInItsThirtyColumns)
