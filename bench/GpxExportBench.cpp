@@ -54,11 +54,9 @@ std::unique_ptr<CDatabaseObjectCollection> PointsAndLongTrack()
         point->SetSymbol(8289);
         point->SetRoot(At(-41.0 - i * 1e-3, 174.0 + i * 1e-3, 300 + i, 45000.5));
         collection->Add(point);
-        point->Release();
     }
     CUserFeature* track = Track("Long walk", 100000, -42.0);
     collection->Add(track);
-    track->Release();
     return collection;
 }
 
@@ -68,7 +66,6 @@ std::unique_ptr<CDatabaseObjectCollection> ManyTracks()
     for (int i = 0; i < 1000; ++i) {
         CUserFeature* track = Track("Track " + std::to_string(i), 100, -41.0 - i * 1e-3);
         collection->Add(track);
-        track->Release();
     }
     return collection;
 }

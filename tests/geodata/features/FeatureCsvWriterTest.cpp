@@ -55,7 +55,6 @@ struct CsvSample {
         hut->SetPopupFile("C:\\pop \"up\".html");
         hut->SetRoot(PointAt(kLatitude, kLongitude, 1020));
         collection.Add(hut);
-        hut->Release();
 
         auto* track = new CUserFeature();
         track->SetId(42);
@@ -68,7 +67,6 @@ struct CsvSample {
         track->SetRoot(path.GetPoints().front());
         track->SetPath(path);
         collection.Add(track);
-        track->Release();
     }
     CSourceMap series;
     CDatabaseObjectCollection collection{&CUserFeature::ClassInfo, nullptr};

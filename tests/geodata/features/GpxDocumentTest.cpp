@@ -77,7 +77,6 @@ struct Mixed {
         auto* point = NewPoint(kOhau + " & <Hut>", PointAt(-44.1, -176.56), 9999);
         for (CUserFeature* feature : {track, route, point}) {
             collection.Add(feature);
-            feature->Release();
         }
     }
     std::string Element(int index, bool descriptionFirst = false)
@@ -129,23 +128,32 @@ TEST(GpxDocument, ARangeOfEntries)
 TEST(GpxDocument, EntriesLoadedForTheWriteAreLetGo)
 {
     CacheOnlyManager manager;
-    CDatabaseObjectCollection collection(&CUserFeature::ClassInfo, &manager);
+    // The test holds a reference on each cached feature until the end.
+    std::vector<CUserFeature*> cached;
     for (uint32_t id : {7u, 8u}) {
         CUserFeature* point = NewPoint("P" + std::to_string(id), PointAt(-41.0, 174.0));
         point->SetId(id);
+        point->AddRef();
         manager.AddToCache(point);
-        point->Release();
-        collection.AddId(id);
+        cached.push_back(point);
     }
-    collection.AddId(9); // cannot be had
-    collection.GetAt(1); // resolved before: stays resolved
-    CByteStream stream;
-    WriteGpxDocument(stream, collection, false);
-    EXPECT_NE(Text(stream).find("<desc>P7</desc>"), std::string::npos);
-    EXPECT_NE(Text(stream).find("<desc>P8</desc>"), std::string::npos);
-    EXPECT_EQ(collection.GetEntry(0).object, nullptr);
-    EXPECT_NE(collection.GetEntry(1).object, nullptr);
-    EXPECT_EQ(collection.GetEntry(2).object, nullptr);
+    {
+        CDatabaseObjectCollection collection(&CUserFeature::ClassInfo, &manager);
+        for (uint32_t id : {7u, 8u, 9u}) // 9 cannot be had
+            collection.AddId(id);
+        collection.GetAt(1); // resolved before: stays resolved
+        CByteStream stream;
+        WriteGpxDocument(stream, collection, false);
+        EXPECT_NE(Text(stream).find("<desc>P7</desc>"), std::string::npos);
+        EXPECT_NE(Text(stream).find("<desc>P8</desc>"), std::string::npos);
+        EXPECT_EQ(collection.GetEntry(0).object, nullptr);
+        EXPECT_NE(collection.GetEntry(1).object, nullptr);
+        EXPECT_EQ(collection.GetEntry(2).object, nullptr);
+    }
+    for (CUserFeature* point : cached) {
+        manager.RemoveFromCache(point);
+        point->Release();
+    }
 }
 
 TEST(GpxDocument, ALargeDocumentWrittenInPiecesEqualsOneWrittenAtOnce)
@@ -157,7 +165,6 @@ TEST(GpxDocument, ALargeDocumentWrittenInPiecesEqualsOneWrittenAtOnce)
             points.push_back(PointAt(-41.0 - i * 1e-5, 174.0 + t * 0.01, i % 900, 45000.0 + i / 86400.0));
         CUserFeature* track = NewTrack("T" + std::to_string(t), std::move(points));
         collection.Add(track);
-        track->Release();
     }
     CByteStream whole;
     WriteGpxDocument(whole, collection, false);
@@ -208,9 +215,9 @@ TEST(GpxDocument, ChildUnderAFileSizeLimit)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     CDatabaseObjectCollection collection(&CUserFeature::ClassInfo, nullptr);
     for (int i = 0; i < 100; ++i) {
-        CUserFeature* point = NewPoint("Point " + std::to_string(i), PointAt(-41.0, 174.0));
+        CUserFeature* point =
+            NewPoint("Point " + std::to_string(i) + " with a name long enough", PointAt(-41.0, 174.0));
         collection.Add(point);
-        point->Release();
     }
     int error = 0;
     const bool gpx = WriteGpxDocumentFile(collection, std::string(folder) + "/old.gpx", false, error);
@@ -263,29 +270,51 @@ TEST(GpxDocument, GpsbabelReadsEveryPoint)
     const std::string gpx = folder.File("sample.gpx");
     int error = 0;
     ASSERT_TRUE(WriteGpxDocumentFile(mixed.collection, gpx, false, error));
-    // gpsbabel -w -r -t -i gpx -f sample.gpx -o unicsv,utc=0 -F -
-    const ToolResult result = RunTool("gpsbabel", {"-w", "-r", "-t", "-i", "gpx", "-f", QString::fromStdString(gpx),
-                                                   "-o", "unicsv,utc=0", "-F", "-"});
-    ASSERT_EQ(result.exitCode, 0) << result.errors;
-    const QStringList lines = QString::fromStdString(result.output).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 5) << "a header, the waypoint, the route point and two track points\n" << result.output;
-    const QStringList header = lines[0].trimmed().split(',');
-    const auto field = [&](int line, const char* name) {
-        const int column = static_cast<int>(header.indexOf(name));
-        EXPECT_GE(column, 0) << name;
-        return lines[line].trimmed().split(',').value(column).remove('"');
+    // gpsbabel FLAG -i gpx -f sample.gpx -o unicsv,utc=0 -F -, with -w, -r and -t in turn (unicsv takes one).
+    struct Rows {
+        QStringList header;
+        std::vector<QStringList> rows;
+        QString Field(size_t row, const char* name) const
+        {
+            const int column = static_cast<int>(header.indexOf(name));
+            EXPECT_GE(column, 0) << name;
+            return row < rows.size() ? rows[row].value(column) : QString();
+        }
     };
-    // The waypoint first: its notes hold the name with its macron, in UTF-8.
-    EXPECT_NEAR(field(1, "Latitude").toDouble(), -44.1, 6e-6);
-    EXPECT_NEAR(field(1, "Longitude").toDouble(), -176.56, 6e-6);
-    EXPECT_EQ(field(1, "Notes").toStdString(), kOhau + " & <Hut>");
-    EXPECT_NEAR(field(2, "Latitude").toDouble(), -41.25, 6e-6);
-    EXPECT_NEAR(field(3, "Latitude").toDouble(), 0.0, 6e-6);
-    EXPECT_NEAR(field(4, "Latitude").toDouble(), -41.5, 6e-6);
-    EXPECT_EQ(field(4, "Altitude").toDouble(), 12.0);
+    const auto read = [&](const char* flag) {
+        const ToolResult result = RunTool("gpsbabel", {flag, "-i", "gpx", "-f", QString::fromStdString(gpx), "-o",
+                                                       "unicsv,utc=0", "-F", "-"});
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        Rows rows;
+        const QStringList lines = QString::fromStdString(result.output).split('\n', Qt::SkipEmptyParts);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QStringList fields = lines[i].trimmed().remove('"').split(',');
+            if (i == 0)
+                rows.header = fields;
+            else
+                rows.rows.push_back(fields);
+        }
+        return rows;
+    };
+    const Rows waypoints = read("-w");
+    ASSERT_EQ(waypoints.rows.size(), 1u);
+    // Its description (our desc, there being no cmt) holds the name with its macron, in UTF-8.
+    EXPECT_NEAR(waypoints.Field(0, "Latitude").toDouble(), -44.1, 6e-6);
+    EXPECT_NEAR(waypoints.Field(0, "Longitude").toDouble(), -176.56, 6e-6);
+    EXPECT_EQ(waypoints.Field(0, "Description").toStdString(), kOhau + " & <Hut>");
+    const Rows routes = read("-r");
+    ASSERT_EQ(routes.rows.size(), 1u);
+    EXPECT_NEAR(routes.Field(0, "Latitude").toDouble(), -41.25, 6e-6);
+    EXPECT_NEAR(routes.Field(0, "Longitude").toDouble(), 174.5, 6e-6);
+    const Rows tracks = read("-t");
+    ASSERT_EQ(tracks.rows.size(), 2u);
+    EXPECT_NEAR(tracks.Field(0, "Latitude").toDouble(), 0.0, 6e-6);
+    EXPECT_NEAR(tracks.Field(1, "Latitude").toDouble(), -41.5, 6e-6);
+    EXPECT_NEAR(tracks.Field(1, "Longitude").toDouble(), 174.5, 6e-6);
+    EXPECT_EQ(tracks.Field(1, "Altitude").toDouble(), 12.0);
     // OLE date 45000.25: 15 March 2023 06:00 UTC.
-    EXPECT_EQ(field(4, "Date"), "2023/03/15");
-    EXPECT_EQ(field(4, "Time"), "06:00:00");
+    EXPECT_EQ(tracks.Field(1, "Date"), "2023/03/15");
+    EXPECT_EQ(tracks.Field(1, "Time"), "06:00:00");
 }
 
 TEST(GpxDocument, TheFeatureFileReadsBackInItsThirtyColumns)
@@ -297,10 +326,8 @@ TEST(GpxDocument, TheFeatureFileReadsBackInItsThirtyColumns)
     full->SetType(uftHut);
     full->SetDescription("Quotes \" & <tags>, commas");
     collection.Add(full);
-    full->Release();
     CUserFeature* track = NewTrack("T\xC4\x81whiti", {PointAt(-41.0, 174.0, 3, 45000.0), PointAt(-41.1, 174.1)});
     collection.Add(track);
-    track->Release();
 
     const std::string path = folder.File("features.xmlf");
     int error = -1;
