@@ -152,6 +152,8 @@ protected:
         const std::string file = Gpx(Waypoint("LOOKOUT", -41.03, 174.71) + Waypoint("SPRING", -41.031, 174.712));
         ASSERT_TRUE(WriteUnitFile(root, "Internal storage/Tarnwick/Out/a.gpx", file));
         ASSERT_TRUE(WriteUnitFile(root, "Internal storage/Tarnwick/Out/b.gpx", file));
+        // The receiving folder the description names is there, as on a real phone.
+        std::filesystem::create_directories(phone.Path() / "Internal storage/Tarnwick/In");
         UseVolumes({root});
     }
 
