@@ -206,8 +206,9 @@ TEST_F(ExportCommands, ExportedPointsImportBack)
     });
     View().ImportFile(out.File("points.csv"));
     std::sort(offered.begin(), offered.end());
-    // The reader's column is "ShortName": the names are the features' names.
-    EXPECT_EQ(offered, (std::vector<std::string>{"Spring, upper", kOhauHut}));
+    // The reader's column is "ShortName": the names are the features' names, and
+    // each point read back matches the stored one it came from ("**").
+    EXPECT_EQ(offered, (std::vector<std::string>{"**Spring, upper", std::string("**") + kOhauHut}));
     EXPECT_TRUE(Texts().empty());
 }
 
