@@ -341,10 +341,13 @@ TEST_F(UnitExport, CmtBugPutsTheDescriptionFirst)
 
 TEST_F(UnitExport, AFolderLeadingOffTheUnitIsRefused)
 {
+    // The unit sits one folder down, so the folder it leads off to is still this test's own.
+    fs::create_directories(drive.File("unit"));
+    unit.DriveRoot = drive.File("unit") + "/";
     unit.InputToUnitPath = "..\\x\\";
     EXPECT_FALSE(Upload(0));
     EXPECT_EQ(Texts(), std::vector<std::string>{"Export failed - Permission denied"});
-    EXPECT_FALSE(fs::exists(drive.Path().parent_path() / "x"));
+    EXPECT_FALSE(fs::exists(drive.Path() / "x"));
 }
 
 // A portable device on a folder: the Garmin kind asks before deleting its
