@@ -6,7 +6,9 @@
 #include "editing/manage/FeatureSelection.h"
 #include "geodata/geometry/GeoPoint.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class CDatabaseObjectCollection;
 class CMemoryTable;
@@ -21,5 +23,10 @@ namespace tarnwick {
 std::unique_ptr<CDatabaseObjectCollection> CollectNearbyFeatures(CMemoryTable& userFeatures,
                                                                  CObjectManager* document, const CGeoPoint& centre,
                                                                  int range, const RangeSelection& selectInRange);
+
+// The question before features near a place go to the GPS: "Export ", the
+// non-zero counts of tracks (and routes), navigation routes and points, each
+// as "1 track " or "2 tracks ", and "?".
+std::string NearbyGpsQuestion(int tracks, int navigationRoutes, int points);
 
 } // namespace tarnwick

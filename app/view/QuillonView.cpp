@@ -108,6 +108,7 @@ void CQuillonView::RegisterCommands()
     RegisterSearchCommands();
     RegisterImportCommands();
     RegisterGpsCommands();
+    RegisterExportCommands();
     RegisterMenuCommands();
     RegisterWindowCommands();
     RegisterManageFeaturesCommands();

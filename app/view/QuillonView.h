@@ -614,6 +614,54 @@ public:
     // import with a message.
     void ImportFromDevice(CGPS& unit);
 
+    // ---- Exports (QuillonViewExport.cpp, QuillonViewExportCsv.cpp) ----
+    // Appends the GPX document of the entries first..last (last -1 or past
+    // the end: the last entry).
+    void WriteGpx(CByteStream& stream, CDatabaseObjectCollection* collection, bool descriptionFlag, int first,
+                  int last);
+    // Writes the GPX document of the whole collection into the file; false,
+    // with the errno in error, when it could not (an earlier file stays).
+    bool ExportGpxFile(CDatabaseObjectCollection* collection, const CStringX& path, bool descriptionFlag,
+                       int& error);
+    // The one export entry: a ".gpx" path (any case) gets GPX, any other the
+    // feature file. A failed write says "Export failed - " and why, owned by
+    // the parent; false then.
+    bool ExportFeaturesToXml(QWidget* parent, CDatabaseObjectCollection* collection, const CStringX& path,
+                             bool descriptionFlag);
+    // Asks for the file (the first feature's name proposed) and exports;
+    // true when a file was written.
+    bool ExportFeaturesToFile(QWidget* parent, CDatabaseObjectCollection* collection);
+    // "Export to XML/GPX file" of a feature's context menu (203).
+    void OnExportToXmlGpxFile();
+    // Writes the points file and, when the collection holds a track, route or
+    // navigation route and the user names one, the tracks file. False when a
+    // file could not be written (the parent has said so).
+    bool ExportCsv(QWidget* parent, CDatabaseObjectCollection* collection, const CStringX& pointsPath);
+    // Asks for the points file, then ExportCsv; true when it was written.
+    bool ExportFeaturesToCsv(QWidget* parent, CDatabaseObjectCollection* collection);
+    // "Backup all features" (31851): every feature into a GPX file (".gpx"),
+    // a feature file (".xmlf") or comma-separated text (any other).
+    void OnBackupAllFeatures();
+    // "Email XML/GPX file" (31901): the context feature, mailed.
+    void OnEmailXmlGpxFile();
+    // Exports the collection into the mail attachments' folder under the
+    // name (sanitised; "TarnwickUserFeatures" when nothing is left) and
+    // mails it; false when the export failed (no mail then).
+    bool MailFeatures(CDatabaseObjectCollection* collection, const CStringX& name);
+    // The nearby-features commands after their proximity question: range in
+    // km around the context position. False when no feature lies in range
+    // ("No features within the specified range" said) or the export failed.
+    bool NearbyFeaturesToGps(int range);
+    bool NearbyFeaturesToXmlGpxFile(int range);
+    bool NearbyFeaturesToEmail(int range);
+    // Writes the collection as a GPX file onto a unit in mass-storage mode,
+    // asking before earlier uploads are deleted, and says how it went.
+    // False when cancelled or failed.
+    bool ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObjectCollection* collection);
+    // Writes the collection as a GPX file onto a portable device; true when
+    // the write succeeded (the caller reports it).
+    bool ExportToDeviceMedia(CGPS& unit, QWidget* parent, CDatabaseObjectCollection* collection);
+
     // ---- GPS commands (QuillonViewGps.cpp) ----
     // "Import from GPS": the unit's routes, waypoints and tracks into the import selection.
     void OnImportFromGps();
@@ -725,11 +773,19 @@ private:
     // GPS commands.
     class GpsTransferScope;
     void RegisterGpsCommands();
+    void RegisterExportCommands();
+    // "Export failed - " and the system's text for the errno.
+    static void ReportExportFailure(int error);
+    // The context position's features within range km, loaded; null, after
+    // the message, when there are none.
+    std::unique_ptr<CDatabaseObjectCollection> LoadedNearbyFeatures(int range);
     // Import and Export need a free view and not "NMEA"; Export needs the
-    // context feature and a port other than the mass-storage one.
+    // context feature.
     void UpdateGpsTransferCommand(tarnwick::CommandUpdate& update, bool isUpload);
     // A portable device holding a unit's description fills the unit from it.
     bool FindPortableDevice(CGPS& unit);
+    // The upload onto a portable device, under a progress bar, and its result said.
+    bool ExportToPortableDevice(CGPS& unit, QWidget* parent, CDatabaseObjectCollection* collection);
     // Empties both undo stacks when the document opened another file than before.
     void ForgetStepsOfOtherFile();
 

@@ -186,11 +186,7 @@ void CQuillonView::OnSupportedGps()
 
 void CQuillonView::UpdateGpsTransferCommand(CommandUpdate& update, bool isUpload)
 {
-    // Writing onto a mass-storage unit or a portable device comes with the
-    // exports' writers: until then an upload is offered only where a
-    // receiver takes it over serial or USB.
-    const bool reachable = !isUpload || m_Options.GPSComPort != kPortMassStorage;
-    update.Enable((!isUpload || m_pContextFeature) && IsFree() && m_Options.GPS != "NMEA" && reachable);
+    update.Enable((!isUpload || m_pContextFeature) && IsFree() && m_Options.GPS != "NMEA");
 }
 
 // ---- Finding and describing the unit ----
@@ -380,14 +376,18 @@ void CQuillonView::OnExportToGps()
 bool CQuillonView::ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollection* collection)
 {
     int port = m_Options.GPSComPort;
-    if (port == kPortMassStorage) {
-        // Writing onto a mass-storage unit or a portable device comes with the
-        // exports' writers; until then a unit reached as files takes nothing,
-        // and the search says when there is none.
+    if (port == kPortMassStorage || port == kPortAutomatic) {
+        // A unit reached as files takes a GPX file; else the search goes on
+        // over USB and the serial ports ("AUTO" only).
         CGPS unit;
-        if (!Described([&] { return FindMassStorageGps(unit) || FindPortableDevice(unit); }))
+        if (Described([&] { return FindMassStorageGps(unit); }))
+            return ExportToMassStorage(unit, parent, collection);
+        if (Described([&] { return FindPortableDevice(unit); }))
+            return ExportToPortableDevice(unit, parent, collection);
+        if (port == kPortMassStorage) {
             ShowMessageBox(kNoBulkGps, "Error", MessageButtons::Ok, MessageIcon::Error);
-        return false;
+            return false;
+        }
     }
     GpsTransferScope transfer(*this, false);
     if (port == kPortAutomatic) {
