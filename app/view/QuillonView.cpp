@@ -1,5 +1,6 @@
 // The view's construction, its commands, its state and its teardown.
 #include "app/view/QuillonView.h"
+#include "app/view/ViewGraphHost.h"
 
 #include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
@@ -47,6 +48,9 @@ CQuillonView::~CQuillonView()
     for (QPointer<QWidget>* window : {&m_hGpsDialog, &m_hManageFeaturesWnd})
         if (*window)
             (*window)->close();
+    // The graphs ask this view for their features: they go with it.
+    for (const QPointer<QWidget>& window : m_TrackProfileWnds)
+        delete window.data();
     SaveMapScale();
     SaveMapCentre();
     SaveViewSettings();
@@ -102,6 +106,8 @@ void CQuillonView::RegisterCommands()
     RegisterGpsCommands();
     RegisterMenuCommands();
     RegisterWindowCommands();
+    RegisterPhotoCommands();
+    RegisterProfileCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });
