@@ -36,12 +36,7 @@ QWidget* CQuillonView::ShowPhoto(const CStringXVector& paths, const CStringX& fe
 {
     if (index < 0 || size_t(index) >= paths.size() || !FileExists(paths[size_t(index)]))
         return nullptr;
-    CStringX folder;
-    CStringX name;
-    SplitFilePath(paths[size_t(index)], folder, name);
-    const size_t dot = name.rfind('.');
-    if (dot != CStringX::npos)
-        name.resize(dot);
+    const CStringX name = CPictureDialog::TitleOf(paths[size_t(index)]);
     auto* window = new CPictureDialog(this);
     window->SetFilePath(paths[size_t(index)]);
     window->SetNotifyWindow(this);

@@ -55,16 +55,6 @@ private:
     std::function<bool()> m_active;
 };
 
-// The file name up to its last "." (the whole name when it has none).
-CStringX TitleOf(const CStringX& path)
-{
-    CStringX folder;
-    CStringX name;
-    SplitFilePath(path, folder, name);
-    const size_t dot = name.rfind('.');
-    return dot == CStringX::npos ? name : CStringX(name.substr(0, dot));
-}
-
 } // namespace
 
 CChoosePhotosDialog::CChoosePhotosDialog(QWidget* parent) : CDialogFX(kTemplateId, parent)
@@ -182,8 +172,7 @@ void CChoosePhotosDialog::OnAdd()
     request.filters = {kJpegFilter};
     request.defaultSuffix = "jpg";
     for (const std::string& file : ChooseOpenFiles(this, request)) {
-        CStringX name;
-        SplitFilePath(file, m_strLastFolder, name);
+        m_strLastFolder = file.substr(0, file.rfind('/') == std::string::npos ? 0 : file.rfind('/'));
         m_PhotoPaths.push_back(file);
     }
     FillList();
@@ -252,7 +241,7 @@ void CChoosePhotosDialog::OnViewPhotos()
         picture->SetFilePath(path);
         picture->SetNotifyWindow(this);
         picture->CreateAndShow(true);
-        picture->setWindowTitle(QString::fromStdString(TitleOf(path)));
+        picture->setWindowTitle(QString::fromStdString(CPictureDialog::TitleOf(path)));
     }
 }
 

@@ -54,6 +54,15 @@ QSize CPictureDialog::DecodeSize(QSize size, int screenWidth)
     return size;
 }
 
+CStringX CPictureDialog::TitleOf(const CStringX& path)
+{
+    CStringX name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != CStringX::npos)
+        name.resize(dot);
+    return name;
+}
+
 void CPictureDialog::CreateAndShow(bool show)
 {
     if (FileExists(m_strFilePath))

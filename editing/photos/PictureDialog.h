@@ -50,6 +50,8 @@ public:
     // The size a picture of this stored size is decoded at, for a screen this
     // wide: halved while its longer side is at least twice the screen width.
     static QSize DecodeSize(QSize size, int screenWidth);
+    // A photo's title: its file name up to the last "." (all of it without one).
+    static CStringX TitleOf(const CStringX& path);
 
 signals:
     // true when the user starts sizing or moving the window, false when done.

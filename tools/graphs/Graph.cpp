@@ -208,8 +208,8 @@ void CGraph::Draw(QPainter& painter, const QRect& rect)
     painter.setPen(QPen(Qt::black, 1));
     painter.setFont(GraphFont(m_strFontFace, f, 400));
     painter.setBackgroundMode(Qt::TransparentMode);
-    DrawXAxis(painter);
-    DrawYAxis(painter);
+    DrawAxis(painter, false);
+    DrawAxis(painter, true);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(m_nPlotRight, rect.y(), m_nPlotRight, bottom);
     DrawSeries(painter);
@@ -217,53 +217,42 @@ void CGraph::Draw(QPainter& painter, const QRect& rect)
     painter.restore();
 }
 
-void CGraph::DrawXAxis(QPainter& painter)
+void CGraph::DrawAxis(QPainter& painter, bool vertical)
 {
     const int f = m_nLabelFontHeight;
+    const int minor = vertical ? m_nYMinorTicks : m_nXMinorTicks;
+    const std::vector<CStringX>& labels = vertical ? m_YLabels : m_XLabels;
     int count = 0;
     double spacing = 0;
-    if (!TickSpacing(m_dXMin, m_dXMax, m_dXStep, m_nXMinorTicks, m_nPlotRight - m_nPlotLeft, &count, &spacing))
+    const bool ticks = vertical ? TickSpacing(m_dYMin, m_dYMax, m_dYStep, minor, m_nPlotBottom - m_nPlotTop, &count,
+                                              &spacing)
+                                : TickSpacing(m_dXMin, m_dXMax, m_dXStep, minor, m_nPlotRight - m_nPlotLeft, &count,
+                                              &spacing);
+    if (!ticks)
         return;
     QPolygon line;
     const QFontMetrics metrics(painter.font());
     size_t label = 0;
     for (int i = 0; i <= count; ++i) {
-        const int x = m_nPlotLeft + static_cast<int>(i * spacing);
-        const bool major = i % (m_nXMinorTicks + 1) == 0;
+        const int offset = static_cast<int>(i * spacing);
+        const bool major = i % (minor + 1) == 0;
         const int length = major ? (f / 2) * 2 : f / 2;
-        line << QPoint(x, m_nPlotBottom) << QPoint(x, m_nPlotBottom + length) << QPoint(x, m_nPlotBottom);
-        if (major && label < m_XLabels.size()) {
-            const QString text = QString::fromStdString(m_XLabels[label++]);
-            const int w = metrics.horizontalAdvance(text);
-            painter.drawText(QRect(x - w / 2, m_nPlotBottom + length, w, metrics.height()),
-                             Qt::AlignHCenter | Qt::AlignBottom | Qt::TextDontClip, text);
-        }
-    }
-    painter.drawPolyline(line);
-}
-
-void CGraph::DrawYAxis(QPainter& painter)
-{
-    const int f = m_nLabelFontHeight;
-    int count = 0;
-    double spacing = 0;
-    if (!TickSpacing(m_dYMin, m_dYMax, m_dYStep, m_nYMinorTicks, m_nPlotBottom - m_nPlotTop, &count, &spacing))
-        return;
-    QPolygon line;
-    const QFontMetrics metrics(painter.font());
-    size_t label = 0;
-    for (int i = 0; i <= count; ++i) {
-        const int y = m_nPlotBottom - static_cast<int>(i * spacing);
-        const bool major = i % (m_nYMinorTicks + 1) == 0;
-        const int length = major ? (f / 2) * 2 : f / 2;
-        line << QPoint(m_nPlotLeft, y) << QPoint(m_nPlotLeft - length, y) << QPoint(m_nPlotLeft, y);
-        if (major && label < m_YLabels.size()) {
-            const QString text = QString::fromStdString(m_YLabels[label++]);
-            const int w = metrics.horizontalAdvance(text);
-            const int h = metrics.height();
-            painter.drawText(QRect(m_nPlotLeft - length - w, y - h / 2, w, h),
+        // Strokes go down from the bottom edge, left from the left edge.
+        const QPoint base = vertical ? QPoint(m_nPlotLeft, m_nPlotBottom - offset)
+                                     : QPoint(m_nPlotLeft + offset, m_nPlotBottom);
+        const QPoint end = vertical ? base - QPoint(length, 0) : base + QPoint(0, length);
+        line << base << end << base;
+        if (!major || label >= labels.size())
+            continue;
+        const QString text = QString::fromStdString(labels[label++]);
+        const int w = metrics.horizontalAdvance(text);
+        const int h = metrics.height();
+        if (vertical)
+            painter.drawText(QRect(end.x() - w, end.y() - h / 2, w, h),
                              Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, text);
-        }
+        else
+            painter.drawText(QRect(end.x() - w / 2, end.y(), w, h), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextDontClip,
+                             text);
     }
     painter.drawPolyline(line);
 }

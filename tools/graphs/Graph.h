@@ -61,8 +61,8 @@ public:
 
 private:
     int GetMaxYLabelWidth(QPainter& painter) const;
-    void DrawXAxis(QPainter& painter);
-    void DrawYAxis(QPainter& painter);
+    // The x axis along the plot's bottom, or the y axis along its left edge.
+    void DrawAxis(QPainter& painter, bool vertical);
     void DrawSeries(QPainter& painter);
     void DrawTitles(QPainter& painter);
     // Squared pixel distance from (x, y) to the series' polyline and the

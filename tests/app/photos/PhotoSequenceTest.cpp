@@ -4,6 +4,7 @@
 #include "app/photos/PhotoKeyLoop.h"
 #include "app/photos/PhotoSequence.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +80,7 @@ TEST(PhotoSequence, KeysStepAndEndTheViewer)
         EXPECT_EQ(sequence.GetResult(), c.result) << what;
         EXPECT_EQ(sequence.IsOpen(), c.open) << what;
         delete sequence.GetWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

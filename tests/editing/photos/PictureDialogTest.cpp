@@ -91,6 +91,13 @@ TEST(PictureDecodeSize, HalvesWhileTheLongerSideIsTwiceTheScreen)
     EXPECT_EQ(CPictureDialog::DecodeSize({3000, 6000}, 1000), QSize(750, 1500));
 }
 
+TEST(PictureTitle, TheFileNameUpToItsLastDot)
+{
+    EXPECT_EQ(CPictureDialog::TitleOf("/photos/hut.front.jpg"), "hut.front");
+    EXPECT_EQ(CPictureDialog::TitleOf("/photos/second"), "second");
+    EXPECT_EQ(CPictureDialog::TitleOf("bare.JPG"), "bare");
+}
+
 TEST_F(PictureDialogTest, PortraitUsesPictureHAndRestoresItsRecord)
 {
     {
