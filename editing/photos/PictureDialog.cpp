@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -78,11 +79,22 @@ void CPictureDialog::CreateAndShow(bool show)
     }
     FitAspectRatio();
     m_settledSize = size();
-    m_pWatch = new tarnwick::SizeMoveWatch(this, this);
-    connect(m_pWatch, &tarnwick::SizeMoveWatch::started, this, &CPictureDialog::OnEnterSizeMove);
-    connect(m_pWatch, &tarnwick::SizeMoveWatch::settled, this, &CPictureDialog::OnExitSizeMove);
     if (show)
         this->show();
+}
+
+void CPictureDialog::showEvent(QShowEvent* event)
+{
+    CDialogF::showEvent(event);
+    if (m_pWatch)
+        return;
+    // Sizing is watched from after the window's own placing as it shows,
+    // which is no drag of the user's.
+    m_pWatch = new tarnwick::SizeMoveWatch(this, this);
+    m_pWatch->blockSignals(true);
+    QTimer::singleShot(0, m_pWatch, [watch = m_pWatch] { watch->blockSignals(false); });
+    connect(m_pWatch, &tarnwick::SizeMoveWatch::started, this, &CPictureDialog::OnEnterSizeMove);
+    connect(m_pWatch, &tarnwick::SizeMoveWatch::settled, this, &CPictureDialog::OnExitSizeMove);
 }
 
 void CPictureDialog::LoadPicture()
@@ -136,10 +148,10 @@ void CPictureDialog::OnEnterSizeMove()
 void CPictureDialog::OnExitSizeMove()
 {
     m_bSizing = false;
-    if (size() != m_settledSize) {
+    if (size() != m_settledSize)
         FitAspectRatio();
-        update();
-    }
+    // Nothing was painted while sizing.
+    update();
     m_settledSize = size();
     SaveSettings();
     if (m_pNotifyWnd)

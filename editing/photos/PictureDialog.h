@@ -60,6 +60,7 @@ signals:
 protected:
     void SaveSettings() override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void LoadPicture();

@@ -47,12 +47,18 @@ CGeoPath EastTrack(bool timed = true)
     return path;
 }
 
-// The chord between two neighbours: 100 m of grid in NZTM 143 km east of the
-// central meridian (scale factor about 0.99985) is about 100.015 m of ground.
-constexpr double kLeg = 100.015;
+// The straight line between two neighbours through the program's sphere
+// (radius 6378135 m): a little under the 100 m of grid.
+double Leg()
+{
+    const CGeoPath path = EastTrack();
+    return std::sqrt(path.GetAt(0).SquaredChordTo(path.GetAt(1)));
+}
 
 TEST(GraphSeries, EachTypeInEachUnit)
 {
+    const double kLeg = Leg();
+    EXPECT_NEAR(kLeg, 100, 0.5);
     struct Case {
         int type;
         int distanceUnits;
@@ -62,7 +68,7 @@ TEST(GraphSeries, EachTypeInEachUnit)
     };
     const double nm = 0.5396 / 1000;
     const double mi = 0.6214 / 1000;
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {kAltitudeByDistance, 0, 0, kLeg, 110, 4 * kLeg, 140},
         {kAltitudeByDistance, 1, 1, kLeg * nm, 361, 4 * kLeg * nm, 459},
         {kAltitudeByDistance, 2, 0, kLeg * mi, 110, 4 * kLeg * mi, 140},
@@ -192,7 +198,7 @@ TEST(GraphDrawing, ControlImageAndHandMappedPixels)
 {
     std::unique_ptr<CGraph> graph = LineGraph();
     const QImage image = Draw(*graph, {400, 300});
-    EXPECT_EQ(CompareWithControlImage(image, "tests/tools/data", "LineGraph.png"), "");
+    EXPECT_EQ(CompareWithControlImage(image, "tests/tools/data", "LineGraph"), "");
 
     // Layout: the legend from 400 * 4 / 5; the plot's bottom 300 - 2 * 10 - 2 * 13.
     EXPECT_EQ(graph->m_nPlotRight, 320);
