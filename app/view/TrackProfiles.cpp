@@ -113,15 +113,19 @@ ProfileAxis AltitudeAxis(int lowest, int highest, int altitudeUnits)
     ProfileAxis axis;
     const char* unit = "m";
     int step = 100;
-    if (altitudeUnits == 1) {
+    // No points leave the lowest above the highest.
+    const bool none = lowest > highest;
+    if (altitudeUnits == 1 && !none) {
         lowest = static_cast<int>(std::lround(lowest * kFeetPerMetre));
         highest = static_cast<int>(std::lround(highest * kFeetPerMetre));
+    }
+    if (altitudeUnits == 1) {
         unit = "ft";
         step = 500;
     }
     axis.step = step;
     axis.minorTicks = 4;
-    if (lowest > highest) {
+    if (none) {
         // No points: one step from 0.
         axis.minimum = 0;
         axis.maximum = step;
