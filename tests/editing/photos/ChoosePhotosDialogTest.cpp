@@ -136,8 +136,9 @@ TEST_F(ChoosePhotos, ArrowsAndRemovalFollowTheSelection)
         EXPECT_EQ(dialog->CanRemove(), c.remove);
         dialog->OnUpButton();
         EXPECT_EQ(Rows(*dialog), c.afterUp);
-        if (c.up)
+        if (c.up) {
             EXPECT_EQ(dialog->SelectedRows(), std::vector<int>{c.selected[0] - 1}) << "the moved row stays selected";
+        }
         auto other = Open({"a", "b", "c"});
         Select(*other, c.selected);
         other->OnDownButton();
