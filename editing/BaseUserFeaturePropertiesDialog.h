@@ -135,6 +135,7 @@ private:
     void ShowValues();
     void ShowPhotos();
     bool CheckFields(Values& checked);
+    void OnChoosePhotos();
     void OnNameChanged(const QString& text);
     void OnShortNameChanged(const QString& text);
 

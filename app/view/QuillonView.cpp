@@ -1,5 +1,6 @@
 // The view's construction, its commands, its state and its teardown.
 #include "app/view/QuillonView.h"
+#include "app/view/ViewGraphHost.h"
 
 #include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
@@ -54,6 +55,9 @@ CQuillonView::~CQuillonView()
         m_hMapObjectInfo->close();
         delete m_hMapObjectInfo.data();
     }
+    // The graphs ask this view for their features: they go with it.
+    for (const QPointer<QWidget>& window : m_TrackProfileWnds)
+        delete window.data();
     SaveMapScale();
     SaveMapCentre();
     SaveViewSettings();
@@ -113,6 +117,8 @@ void CQuillonView::RegisterCommands()
     RegisterWindowCommands();
     RegisterManageFeaturesCommands();
     RegisterScreenImageCommands();
+    RegisterPhotoCommands();
+    RegisterProfileCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });

@@ -16,6 +16,7 @@
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
 #include "foundation/StringX.h"
+#include "foundation/StringXVector.h"
 #include "geodata/geometry/GeoPath.h"
 #include "geodata/geometry/GeoPoint.h"
 #include "geodata/geometry/Geometry.h"
@@ -54,6 +55,7 @@ namespace tarnwick {
 class CommandUpdate;
 class FeatureOperation;
 class FeatureOperationScope;
+class ViewGraphHost;
 struct FeatureMenuFacts;
 struct SearchCommand;
 class TextColumnIndex;
@@ -214,7 +216,7 @@ public:
 
     // ---- The small windows (QuillonViewWindows.cpp) ----
     // View/"Legend": the legend series of the series shown in a legend
-    // window, or (once a picture window exists) its legend picture.
+    // window or, without one, its legend picture in a picture window.
     void OnLegend();
     // The data folder's "Legends/<sLegend>.BMP", the name matched without
     // regard to case; as written when no such file exists.
@@ -252,6 +254,27 @@ public:
     void OfferGettingStarted();
     CPopupWnd& GetPopupWnd() { return m_PopupWnd; }
     CDistanceWnd& GetDistanceWnd() { return m_DistanceWnd; }
+
+    // ---- Photos and links (QuillonViewPhotos.cpp) ----
+    // Shows the feature's photos one after another (from the last when asked)
+    // until the viewer is left: the key it was left with (Qt::Key_Escape,
+    // Qt::Key_Left or Qt::Key_Right), or -1 when no photo could be shown or
+    // the window was closed before any key.
+    int ShowFeaturePhotos(CUserFeature* feature, bool startAtLast);
+    // A picture window on paths[index] captioned with the feature's name and
+    // the file's; null when the file does not exist.
+    QWidget* ShowPhoto(const CStringXVector& paths, const CStringX& featureName, int index);
+    QWidget* GetPhotoWnd() const { return m_hPhotoWnd; }
+    void OnViewPhotos();
+    void OnUrl();
+
+    // ---- Track profiles (QuillonViewProfiles.cpp) ----
+    // The track-profile window with the graphs of the features (tracks and
+    // routes); null when none of them is a path.
+    QWidget* ShowTrackProfiles(const std::vector<CUserFeature*>& features);
+    void OnTrackProfiles();
+    // Where saved pictures of the map and of graphs go first.
+    const CStringX& GetJpegDirectory() const { return m_strJPEGDirectory; }
 
     // While one lives, every command of the view waits and the main window
     // refuses to close: events served meanwhile (a page printing, a copy
@@ -740,6 +763,7 @@ protected:
 private:
     friend class QuillonViewTestAccess;
     friend class tarnwick::FeatureOperationScope;
+    friend class tarnwick::ViewGraphHost;
     friend class tarnwick::FeatureOperation;
 
     // Why the user-feature database could not be opened, each said once until it opens.
@@ -872,6 +896,8 @@ private:
     void ShowFeaturePopup(QPoint point);
     void RegisterWindowCommands();
     void RegisterScreenImageCommands();
+    void RegisterPhotoCommands();
+    void RegisterProfileCommands();
     void RegisterMenuCommands();
     void RegisterManageFeaturesCommands();
     // The toggles of the View menu.
@@ -1028,6 +1054,9 @@ private:
     bool m_bMapLoaded = false;
     bool m_bGpsBusy = false;
     QPointer<QWidget> m_hLegendWnd;
+    QPointer<QWidget> m_hPhotoWnd;
+    std::unique_ptr<tarnwick::ViewGraphHost> m_pGraphHost;
+    std::vector<QPointer<QWidget>> m_TrackProfileWnds;
     int m_nInitTicks = 0;
     bool m_bInTimer = false;
     CGroundPoint m_ptCursorMap;

@@ -13,6 +13,7 @@
 #include "app/windows/LegendDialog.h"
 #include "app/windows/OverviewDialog.h"
 #include "app/windows/ProgressDialog.h"
+#include "editing/photos/PictureDialog.h"
 #include "foundation/FileLookup.h"
 #include "foundation/Utilities.h"
 #include "foundation/WinAppX.h"
@@ -42,10 +43,7 @@ void CQuillonView::RegisterWindowCommands()
     OnCommand(kLegendWindowCommand, [this] { OnLegend(); });
     OnUpdateCommand(kLegendWindowCommand, [this](CommandUpdate& update) {
         const CSourceMap* series = GetCurrentSourceMap();
-        // Without a legend series the legend picture opens in the photo
-        // viewer's picture window, which this view has not yet.
-        update.Enable(IsFree() && series && !series->GetLegend().IsEmpty() &&
-                      (m_hLegendWnd || m_LegendMaps.FindAvailable(series->GetLegend())));
+        update.Enable(IsFree() && series && !series->GetLegend().IsEmpty());
         update.SetCheck(m_hLegendWnd != nullptr);
     });
     OnCommand(kOverviewWindowCommand, [this] { OnOverview(); });
@@ -139,10 +137,18 @@ void CQuillonView::OnLegend()
     if (!series || series->GetLegend().IsEmpty())
         return;
     // The window draws a series of its own: it may outlive this map.
-    std::unique_ptr<CSourceMap> legend = MakeLegendSeries(series->GetLegend());
-    if (!legend)
-        return;
     QWidget* owner = GetMainFrame() ? static_cast<QWidget*>(GetMainFrame()) : this;
+    std::unique_ptr<CSourceMap> legend = MakeLegendSeries(series->GetLegend());
+    if (!legend) {
+        // No legend series: the legend's picture, white when it is missing.
+        auto* picture = new CPictureDialog(owner);
+        picture->SetFilePath(GetLegendBitmapPath());
+        picture->SetPlacementName(std::string(series->GetLegend()));
+        picture->SetNotifyWindow(this);
+        picture->CreateAndShow(true);
+        m_hLegendWnd = picture;
+        return;
+    }
     auto* dialog = new CLegendDialog(owner);
     dialog->SetOptions(m_Options);
     dialog->SetTitle(legend->GetDisplayName());
