@@ -24,7 +24,7 @@
 #include "geodata/tables/MemoryTable.h"
 #include "gps/RAPILibrary.h"
 #include "render/BackBufferWindow.h"
-#include "tools/PreviewRectangles.h"
+#include "tools/print/PreviewRectangles.h"
 
 #include <QCursor>
 #include <QPointer>

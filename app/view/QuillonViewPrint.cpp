@@ -13,7 +13,7 @@
 #include "render/PrintPage.h"
 #include "render/QuillonViewPort.h"
 #include "render/VectorMapViewPort.h"
-#include "tools/PrinterSetupDialog.h"
+#include "tools/print/PrinterSetupDialog.h"
 
 #include <QMetaObject>
 

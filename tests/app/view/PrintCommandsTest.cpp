@@ -15,7 +15,7 @@
 #include "support/ModalDialogAnswerer.h"
 #include "support/PdfPages.h"
 #include "support/TableFileWriter.h"
-#include "tools/PrinterSetupDialog.h"
+#include "tools/print/PrinterSetupDialog.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "tools/PreviewRectangles.h"
+#include "tools/print/PreviewRectangles.h"
 
 void CPreviewRectangles::Add(const CMapRect& rect, int gridKind, bool landscape)
 {
