@@ -38,3 +38,9 @@ CPreviewRectangle* CPreviewRectangles::GetAt(int index) const
 {
     return index >= 0 && index < GetCount() ? m_pages[static_cast<size_t>(index)].get() : nullptr;
 }
+
+void CPreviewRectangles::RemoveAt(int index)
+{
+    if (index >= 0 && index < GetCount())
+        m_pages.erase(m_pages.begin() + index);
+}

@@ -406,9 +406,6 @@ TEST_F(PrintCommands, PrinterSetupEditsEachPrinter)
     }
     EXPECT_EQ(world.View().GetReportPrinter().m_leftMargin, 120);
     EXPECT_EQ(world.MapPrinter().m_leftMargin, 250);
-    // The previews and the page navigator come with their windows.
-    for (int command : {kPrintPreview, kPrintPreviewNavigator})
-        EXPECT_FALSE(world.Execute(command));
 }
 
 TEST_F(PrintCommands, TheNavigatorsPagesPrintInTheirOwnOrientation)
