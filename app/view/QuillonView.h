@@ -44,6 +44,7 @@ class CBaseUserFeaturePropertiesDialog;
 class CByteStream;
 class CQuery;
 class CDatabaseObjectCollection;
+class C3DQuillonBitmapViewPort;
 class CGPS;
 class CProgressDialog;
 class QMenu;
@@ -609,6 +610,10 @@ public:
     QWidget* OnNavigatorRefresh(const CPreviewRectangle& page) override;
     void PostViewCommand(int command) override;
     void RefreshPrintWindow(QWidget* window) override;
+    // Shows the 3D page's viewport (as 3D mode makes it for the map printer)
+    // in a new 3D print preview, closing an open one; the failure message when
+    // it does not render.
+    void Open3DPrintPreview(std::unique_ptr<C3DQuillonBitmapViewPort> page);
     // Prints a report of the features, one row each in report print order,
     // on the report printer.
     void PrintFeatureReport(CDatabaseObjectCollection* collection);

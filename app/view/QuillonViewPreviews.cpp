@@ -6,7 +6,9 @@
 #include "app/commands/CommandRouter.h"
 #include "app/shell/MainFrame.h"
 #include "platform/MessageBox.h"
+#include "render/3d/3DQuillonBitmapViewPort.h"
 #include "render/BaseQuillonViewPort.h"
+#include "tools/print/3DPrintPreviewDialog.h"
 #include "tools/print/AltPrintPreviewDialog.h"
 #include "tools/print/PrintPreviewDialog.h"
 
@@ -16,6 +18,8 @@ namespace {
 
 constexpr const char* kNoPreviewMessage = "Could not preview map printout - possibly due to incorrect or missing "
                                           "printer setup\nUse 'File/Map printer setup' to set up map printer";
+constexpr const char* k3DNoPreviewMessage = "Could not preview 3D map printout - possibly due to incorrect or "
+                                            "missing printer setup\nUse 'File/Map printer setup' to set up map printer";
 constexpr const char* kNavigatorIn3DMessage = "Preview navigator not available for 3D";
 constexpr const char* kNavigatorScaleMessage = "Scale must be at least 75% for preview navigator";
 // The navigator needs at least the 75 % zoom step.
@@ -151,4 +155,27 @@ void CQuillonView::RefreshPrintWindow(QWidget* window)
         OnPrintPreview();
     else if (window == m_pNavigator)
         OnPrintPreviewNavigator();
+}
+
+void CQuillonView::Open3DPrintPreview(std::unique_ptr<C3DQuillonBitmapViewPort> page)
+{
+    if (m_p3DPreview)
+        m_p3DPreview->close();
+    if (!page) {
+        ShowMessageBox(k3DNoPreviewMessage, "Tarnwick", MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    auto* preview = new C3DPrintPreviewDialog(window());
+    preview->setWindowTitle("3D print preview screen centered");
+    preview->SetLink(this);
+    preview->SetPreviewId(3);
+    preview->show();
+    // A picture that does not render is no preview.
+    if (!preview->SetViewPort(std::move(page))) {
+        preview->SetLink(nullptr);
+        preview->close();
+        ShowMessageBox(k3DNoPreviewMessage, "Tarnwick", MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    m_p3DPreview = preview;
 }
