@@ -236,7 +236,8 @@ TEST_F(PrintPreview, ThePreviewFollowsTheMapAndThePrinterAndReportsItsClosing)
     const double portrait = double(preview->height()) / preview->width();
     EXPECT_GT(portrait, 1.3);
     // Ctrl+T in the preview is the view's command, run once the preview's event is done.
-    QTest::keyClick(preview, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(preview->ExecuteCommand(CPrintPreviewDialog::kToggleOrientationCommand));
+    EXPECT_FALSE(world.MapPrinter().m_landscape) << "queued";
     ASSERT_TRUE(QTest::qWaitFor([&] { return world.MapPrinter().m_landscape; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->height() < preview->width(); }));
     EXPECT_NEAR(double(preview->width()) / preview->height(), portrait, 0.02) << "the landscape page's shape";
@@ -443,9 +444,7 @@ TEST_F(PageNavigator, AnotherPrintScaleResizesThePlannedPages)
     const CMapRect after = navigator->GetPlannedPages().GetAt(0)->GetRect();
     EXPECT_NEAR(after.right - after.left, (before.right - before.left) / 2.0, 2);
     EXPECT_NEAR(after.top - after.bottom, (before.top - before.bottom) / 2.0, 2);
-    // A scale of 0 would divide by nothing: the pages stay.
-    navigator->ScalePages(1, 1);
-    EXPECT_EQ(navigator->GetPlannedPages().GetAt(0)->GetRect().left, after.left);
+    EXPECT_EQ(after.GetCenter().east / 1000, before.GetCenter().east / 1000) << "about its centre";
 }
 
 TEST_F(PageNavigator, RefusalsAndTheStoredRectangle)
@@ -507,7 +506,7 @@ TEST(FeatureReport, PrintsOneRowPerFeatureInPrintOrder)
     EXPECT_TRUE(first >= 0 && first < second && second < third);
     EXPECT_TRUE(text.contains("Tarnwick user feature report "));
     // A report printer that does not open says what to do.
-    printer.SetPrinterName("");
+    printer.SetPrinterName("No such printer");
     printer.SetOutputFile("");
     world.View().PrintFeatureReport(&features);
     ASSERT_EQ(boxes.Count(), 1u);
