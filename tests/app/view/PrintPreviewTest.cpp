@@ -444,7 +444,7 @@ TEST_F(PageNavigator, AnotherPrintScaleResizesThePlannedPages)
     const CMapRect after = navigator->GetPlannedPages().GetAt(0)->GetRect();
     EXPECT_NEAR(after.right - after.left, (before.right - before.left) / 2.0, 2);
     EXPECT_NEAR(after.top - after.bottom, (before.top - before.bottom) / 2.0, 2);
-    EXPECT_EQ(after.GetCenter().east / 1000, before.GetCenter().east / 1000) << "about its centre";
+    EXPECT_NEAR(after.GetCenter().east, before.GetCenter().east, Marks50k().grid) << "about its centre";
 }
 
 TEST_F(PageNavigator, RefusalsAndTheStoredRectangle)
