@@ -6,6 +6,7 @@
 // printing the page to PDF (goal: at most 1.5 times), with the growth of the
 // peak resident memory beside one page image and 64 MB.
 #include "GuiApplication.h"
+#include "PeakMemory.h"
 #include "RasterBenchSeries.h"
 
 #include "foundation/Printer.h"
@@ -46,21 +47,6 @@ CQuillonOptions& Options()
 {
     static CQuillonOptions options;
     return options;
-}
-
-int64_t StatusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atoll(line.c_str() + key.size());
-    return 0;
-}
-
-void ResetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The map printer on A4 portrait at 600 dpi writing to the file, and the page viewport.
@@ -167,10 +153,10 @@ void SaveHighQuality(benchmark::State& state)
     const std::string bmp = File("page.bmp");
     tarnwick::SetSaveFileHook([&](const tarnwick::SaveFileRequest&) { return std::optional<std::string>(bmp); });
     preview.OnSaveHighQuality();
-    const int64_t before = StatusKilobytes("VmRSS:");
-    ResetPeakResident();
+    const int64_t before = bench::StatusKilobytes("VmRSS:");
+    bench::ResetPeakResident();
     preview.OnSaveHighQuality();
-    const int64_t growth = StatusKilobytes("VmHWM:") - before;
+    const int64_t growth = bench::StatusKilobytes("VmHWM:") - before;
     for (auto _ : state)
         preview.OnSaveHighQuality();
     tarnwick::SetSaveFileHook({});

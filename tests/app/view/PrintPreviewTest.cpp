@@ -49,25 +49,6 @@ Window* FindWindow(CMainFrame& frame, const QString& title = {})
     return nullptr;
 }
 
-// The centroid of the dark pixels of the image within the region; none without any.
-std::optional<QPointF> DarkCentroidIn(const QImage& image, const QRect& region)
-{
-    double sx = 0, sy = 0, weight = 0;
-    const QRect area = region.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const int dark = 255 - qGray(image.pixel(x, y));
-            if (dark > 128) {
-                sx += x * dark;
-                sy += y * dark;
-                weight += dark;
-            }
-        }
-    if (weight == 0)
-        return std::nullopt;
-    return QPointF(sx / weight, sy / weight);
-}
-
 // Answers every save dialog with the path, and counts the questions.
 class SaveFileAnswer {
 public:
