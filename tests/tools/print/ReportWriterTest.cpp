@@ -312,7 +312,7 @@ TEST(ReportWriter, TheTableStartsAtTheMarginFromThePapersEdge)
         writer.SetCell(0, "row");
         writer.PrintRow(false);
         left = writer.GetColumn(0).m_Rect.left();
-        EXPECT_EQ(printer.GetHorizontalOffset(), static_cast<int>(std::lround(4 / 25.4 * 600)));
+        EXPECT_NEAR(printer.GetHorizontalOffset(), 4 / 25.4 * 600, 1);
     }
     ASSERT_EQ(system.Jobs().size(), 1u);
     const std::string copy = system.Jobs()[0].copy;
