@@ -199,12 +199,13 @@ void CPrintPreviewDialog::OnSaveHighQuality()
     if (!chosen)
         return;
     const std::string path = WithSuffix(*chosen, "bmp");
-    std::optional<QImage> image = RenderPage();
+    // The file first: a folder that cannot take it is known before the page is drawn.
     QSaveFile file(QString::fromStdString(path));
     bool saved = false;
-    if (image && file.open(QIODevice::WriteOnly)) {
+    if (file.open(QIODevice::WriteOnly)) {
+        const std::optional<QImage> image = RenderPage();
         QImageWriter writer(&file, "bmp");
-        saved = writer.write(*image) && file.commit();
+        saved = image && writer.write(*image) && file.commit();
     }
     if (!saved)
         ShowMessageBox("Could not create file", "Error", MessageButtons::Ok, MessageIcon::Error);
