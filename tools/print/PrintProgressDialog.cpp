@@ -36,6 +36,15 @@ void CPrintProgressDialog::OnCancel()
         m_pPrinter->SetAborted(true);
 }
 
+void CPrintProgressDialog::reject()
+{
+    if (m_pPrinter) {
+        OnCancel();
+        return;
+    }
+    QDialog::reject();
+}
+
 namespace tarnwick {
 
 PrintProgressScope::PrintProgressScope(QWidget* parent, CPrinter& printer) : m_dialog(new CPrintProgressDialog(parent))
@@ -46,8 +55,11 @@ PrintProgressScope::PrintProgressScope(QWidget* parent, CPrinter& printer) : m_d
 
 PrintProgressScope::~PrintProgressScope()
 {
-    if (m_dialog)
-        m_dialog->close();
+    if (!m_dialog)
+        return;
+    // The printout has ended: closing its window must not abort the next one.
+    m_dialog->SetPrinter(nullptr);
+    m_dialog->close();
 }
 
 } // namespace tarnwick

@@ -27,7 +27,9 @@ public:
     void OnCancel();
 
 protected:
-    void reject() override { OnCancel(); }
+    // Closing the window while a printout runs cancels it; once the printout
+    // has let go of the window, closing it only closes it.
+    void reject() override;
 
 private:
     CPrinter* m_pPrinter = nullptr;
