@@ -32,6 +32,13 @@ void ShowSourceGround(CBaseQuillonViewPort& viewport, const CBaseQuillonViewPort
     const QRect page = source.GetViewRect();
     if (page.width() <= 0 || page.height() <= 0)
         return;
+    // One shape for both: a window that cannot take the page's height (a low
+    // screen) shows the whole page narrower, never squashed.
+    const int height = int(qint64(rect.width()) * page.height() / page.width());
+    if (height <= rect.height())
+        rect.setHeight(height);
+    else
+        rect.setWidth(int(qint64(rect.height()) * page.width() / page.height()));
     viewport.SetViewRect(rect);
     viewport.SetScales(source.GetXScale() * rect.width() / page.width(),
                        source.GetYScale() * rect.height() / page.height());

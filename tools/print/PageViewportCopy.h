@@ -16,8 +16,9 @@ namespace tarnwick {
 // percentage, user features, printer, caption and caption height; no window.
 std::unique_ptr<CBaseQuillonViewPort> MakeViewportLike(const CBaseQuillonViewPort& source);
 
-// Shows the source's ground (its view rectangle's) in the rectangle: the
-// scales grow by the ratio of the sizes, the top-left corner is the source's.
+// Shows the source's ground (its view rectangle's) in the rectangle, or in
+// the largest part of it from its top-left corner that has the page's shape:
+// the scales grow by the ratio of the sizes, the top-left corner is the source's.
 void ShowSourceGround(CBaseQuillonViewPort& viewport, const CBaseQuillonViewPort& source, QRect rect);
 
 } // namespace tarnwick
