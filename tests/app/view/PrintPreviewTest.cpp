@@ -109,17 +109,20 @@ TEST_F(PrintPreview, ThePreviewShowsThePageAsItPrints)
     CPrintPreviewDialog* preview = OpenPreview();
     ASSERT_NE(preview, nullptr);
     const QRect page = preview->GetPageViewPort()->GetViewRect();
-    // A sixth of the page's pixels across: 100 dpi, what pdftoppm -r 100 gives.
-    const QImage shown = PaintAtWidth(*preview, page.width() / 6);
-    EXPECT_NEAR(shown.height(), page.height() / 6, 1) << "the window keeps the page's shape";
+    // An eighth of the page's pixels across: 75 dpi, what pdftoppm -r 75 gives,
+    // and a window low enough for the offscreen screen to give it its full height.
+    constexpr int kShrink = 8;
+    constexpr int kDpi = 600 / kShrink;
+    const QImage shown = PaintAtWidth(*preview, page.width() / kShrink);
+    EXPECT_NEAR(shown.height(), page.height() / kShrink, 1) << "the window keeps the page's shape";
     const std::string pdf = PrintToPdf("page.pdf");
-    const QImage printed = RenderFirstPage(files, pdf, 100);
+    const QImage printed = RenderFirstPage(files, pdf, kDpi);
     ASSERT_FALSE(printed.isNull());
 
     // The marks on the grid points one and three spacings in from the page's south-west corner.
     const MarkedSeries& series = Marks50k();
-    const double spacing = series.grid / double(series.scale) * 1000 * 100 / 25.4; // pixels at 100 dpi
-    const QPointF origin(page.left() / 6.0, page.top() / 6.0);
+    const double spacing = series.grid / double(series.scale) * 1000 * kDpi / 25.4; // pixels at kDpi
+    const QPointF origin(page.left() / double(kShrink), page.top() / double(kShrink));
     int compared = 0;
     for (int i : {1, 3})
         for (int j : {1, 3}) {
@@ -182,6 +185,8 @@ TEST_F(PrintPreview, SaveHighQualityIntoAReadOnlyFolderSaysSo)
 {
     CPrintPreviewDialog* preview = OpenPreview();
     ASSERT_NE(preview, nullptr);
+    // Nobody passes through the temporary folder to the locked one inside it.
+    fs::permissions(files.Path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
     const fs::path folder = files.Path() / "locked";
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -190,8 +195,9 @@ TEST_F(PrintPreview, SaveHighQualityIntoAReadOnlyFolderSaysSo)
         SaveFileAnswer answer((folder / "page.bmp").string());
         MessageBoxRecorder boxes;
         preview->OnSaveHighQuality();
+        std::error_code missing;
         return boxes.Count() == 1 && boxes.Requests()[0].text == "Could not create file" &&
-               boxes.Requests()[0].caption == "Error" && !fs::exists(folder / "page.bmp");
+               boxes.Requests()[0].caption == "Error" && !fs::exists(folder / "page.bmp", missing) && !missing;
     };
     if (geteuid() != 0) {
         EXPECT_TRUE(saveAndRecord());
@@ -297,14 +303,16 @@ TEST_F(PageNavigator, TheFirstPageIsThePrintPageAndPrintsAsPrintMapDoes)
     EXPECT_EQ(first.right, ground.right);
     EXPECT_EQ(first.top, ground.top);
 
-    // Frame colours at the pixel: the planned page green over the printed one's yellow.
-    const QImage shown = navigator->grab().toImage();
+    // Frame colours at the pixel: the printed page's yellow drawn after the
+    // planned one's green, so over it where they meet; the green alone.
+    // The frame's line runs down the page's left edge, its pen centred on it.
     const QRect frame = navigator->PageScreenRect(first).normalized();
-    EXPECT_EQ(QColor(shown.pixel(frame.left() + 1, frame.center().y())).rgb(), QColor(0, 255, 0).rgb());
-    navigator->GetPlannedPages().GetAt(0)->SetRect(CMapRect{});
-    const QImage printedOnly = navigator->grab().toImage();
-    EXPECT_EQ(QColor(printedOnly.pixel(frame.left() + 1, frame.center().y())).rgb(), QColor(255, 255, 0).rgb());
-    navigator->GetPlannedPages().GetAt(0)->SetRect(first);
+    const QPoint onLine(frame.left(), frame.center().y());
+    EXPECT_EQ(QColor(navigator->grab().toImage().pixel(onLine)).rgb(), QColor(255, 255, 0).rgb());
+    const CMapRect printed = navigator->GetPrintedPages().GetAt(0)->GetRect();
+    navigator->GetPrintedPages().GetAt(0)->SetRect(CMapRect{});
+    EXPECT_EQ(QColor(navigator->grab().toImage().pixel(onLine)).rgb(), QColor(0, 255, 0).rgb());
+    navigator->GetPrintedPages().GetAt(0)->SetRect(printed);
 
     // Print this: the page prints as Print map does at that centre.
     const std::string pdf = files.File("navigator.pdf");
@@ -458,6 +466,25 @@ TEST_F(PageNavigator, RefusalsAndTheStoredRectangle)
     EXPECT_TRUE(world.World().Access().Navigator().isNull());
 }
 
+// The column where a header cell starts in pdftotext's layout: on one line,
+// or begun on one line and ended on the next at the same column; -1 if not there.
+int HeaderCellColumn(const QStringList& lines, const QString& cell)
+{
+    const QString whole = QString(cell).remove(' ');
+    for (int row = 0; row < lines.size(); ++row)
+        for (qsizetype shown = cell.size(); shown > 0; --shown) {
+            const qsizetype column = lines[row].indexOf(cell.left(shown));
+            if (column < 0)
+                continue;
+            if (shown == cell.size())
+                return int(column);
+            const QString below = row + 1 < lines.size() ? lines[row + 1].mid(column).trimmed().section(' ', 0, 0) : "";
+            if (QString(cell.left(shown) + below).remove(' ') == whole)
+                return int(column);
+        }
+    return -1;
+}
+
 TEST(FeatureReport, PrintsOneRowPerFeatureInPrintOrder)
 {
     PrintWorld world(Marks50k());
@@ -481,8 +508,15 @@ TEST(FeatureReport, PrintsOneRowPerFeatureInPrintOrder)
     world.View().PrintFeatureReport(&features);
     EXPECT_EQ(boxes.Count(), 0u);
     const QString text = PdfText(files.File("report.pdf"), true);
-    EXPECT_TRUE(text.contains(QRegularExpression(R"(Name \(Short name\)\s+Group 1\s+Position\s+Length\s+Description)")))
-        << text.toStdString();
+    // Narrow header cells wrap on A4, even within a word ("Lengt" over "h"):
+    // each cell reads down its column, and the cells run in their order.
+    const QStringList lines = text.split('\n');
+    int lastColumn = -1;
+    for (const QString cell : {"Name (Short name)", "Group 1", "Position", "Length", "Description"}) {
+        const int column = HeaderCellColumn(lines, cell);
+        EXPECT_GT(column, lastColumn) << cell.toStdString() << "\n" << text.toStdString();
+        lastColumn = column;
+    }
     const int first = text.indexOf("First hut"), second = text.indexOf("Second hut"), third = text.indexOf("Third hut");
     EXPECT_TRUE(first >= 0 && first < second && second < third);
     EXPECT_TRUE(text.contains("Tarnwick user feature report "));
