@@ -142,6 +142,30 @@ TEST_F(PrintPreview, ThePreviewShowsThePageAsItPrints)
     EXPECT_TRUE(PdfText(pdf).simplified().contains(firstLine.simplified())) << firstLine.toStdString();
 }
 
+// A window wider than a low screen lets the page be (the offscreen screen
+// holds it lower than the page's shape asks) shows the page narrower, at one
+// scale both ways, never squashed.
+TEST_F(PrintPreview, AWindowTooLowForThePageKeepsThePagesShape)
+{
+    CPrintPreviewDialog* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    const CBaseQuillonViewPort& page = *preview->GetPageViewPort();
+    const QRect before = preview->GetScreenViewPort()->GetViewRect();
+    preview->resize(page.GetViewRect().width() / 3, preview->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRect shown = preview->GetScreenViewPort()->GetViewRect();
+        return (shown.height() > before.height() && shown.height() == preview->height()) ||
+               (shown.width() == preview->width() && shown.width() > before.width());
+    }));
+    const QRect shown = preview->GetScreenViewPort()->GetViewRect();
+    EXPECT_LE(shown.width(), preview->width());
+    EXPECT_LE(shown.height(), preview->height());
+    EXPECT_NEAR(double(shown.width()) / shown.height(),
+                double(page.GetViewRect().width()) / page.GetViewRect().height(), 0.002);
+    const CBaseQuillonViewPort& screen = *preview->GetScreenViewPort();
+    EXPECT_NEAR(screen.GetXScale() / screen.GetYScale(), page.GetXScale() / page.GetYScale(), 0.002);
+}
+
 TEST_F(PrintPreview, SaveHighQualityWritesThePageAtThePrintersResolution)
 {
     CPrintPreviewDialog* preview = OpenPreview();
