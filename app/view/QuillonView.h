@@ -25,7 +25,8 @@
 #include "geodata/tables/MemoryTable.h"
 #include "gps/RAPILibrary.h"
 #include "render/BackBufferWindow.h"
-#include "tools/PreviewRectangles.h"
+#include "tools/print/PreviewRectangles.h"
+#include "tools/print/PrintViewLink.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -45,6 +46,7 @@ class CBaseUserFeaturePropertiesDialog;
 class CByteStream;
 class CQuery;
 class CDatabaseObjectCollection;
+class C3DQuillonBitmapViewPort;
 class CGPS;
 class CProgressDialog;
 class QMenu;
@@ -65,7 +67,7 @@ class CMainFrame;
 class CQuillonDoc;
 class CUserFeature;
 
-class CQuillonView : public QWidget, public tarnwick::CommandTarget {
+class CQuillonView : public QWidget, public tarnwick::CommandTarget, public tarnwick::IPrintViewLink {
     Q_OBJECT
 public:
     // The housekeeping timer: every 2 seconds.
@@ -729,21 +731,35 @@ public:
     // A viewport of the page centred on the ground point, on the map printer
     // at the scale shown on screen; none when the printer does not open or
     // its margins leave no page.
-    std::unique_ptr<CBaseQuillonViewPort> CreatePrintViewport(CGroundPoint centre);
+    std::unique_ptr<CBaseQuillonViewPort> CreatePrintViewport(CGroundPoint centre) override;
     // A viewport of the current series' legend sized into the margins; none
     // without a legend or a printer to print it on.
     std::unique_ptr<CBaseQuillonViewPort> CreateLegendPrintViewport();
     // Prints the page on the map printer and adds it to the pages printed.
     void PrintMap(CBaseQuillonViewPort& page);
     // True while a page prints: every command waits, and closing is ignored.
-    bool IsPrinting() const { return m_bPrinting; }
+    bool IsPrinting() const override { return m_bPrinting; }
     bool HoldsCommands() const override { return m_nHolds > 0; }
     const CPreviewRectangles& GetPrintedPages() const { return m_PreviewRects; }
     // The preview windows (1, 2, 3) and the page navigator report their closing.
-    void OnPreviewClosed(int previewId);
-    void OnNavigatorClosed();
+    void OnPreviewClosed(int previewId) override;
+    void OnNavigatorClosed() override;
     // The page navigator asks for one of its pages to be printed, in the page's orientation.
-    void OnNavigatorPrint(const CPreviewRectangle& page);
+    void OnNavigatorPrint(const CPreviewRectangle& page) override;
+    // The page navigator's page in the preview from the navigator, opened
+    // when needed; that preview's window, null when there is no page.
+    QWidget* OnNavigatorPreview(const CPreviewRectangle& page) override;
+    // A previewed navigator page moved: the preview from the navigator follows.
+    QWidget* OnNavigatorRefresh(const CPreviewRectangle& page) override;
+    void PostViewCommand(int command) override;
+    void RefreshPrintWindow(QWidget* window) override;
+    // Shows the 3D page's viewport (as 3D mode makes it for the map printer)
+    // in a new 3D print preview, closing an open one; the failure message when
+    // it does not render.
+    void Open3DPrintPreview(std::unique_ptr<C3DQuillonBitmapViewPort> page);
+    // Prints a report of the features, one row each in report print order,
+    // on the report printer.
+    void PrintFeatureReport(CDatabaseObjectCollection* collection);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -969,6 +985,12 @@ private:
     bool RunPrinterSetup(CPrinter& printer);
     void OnPrintMap();
     void OnPrintLegend();
+    // Opens or refreshes the screen centred preview.
+    void OnPrintPreview();
+    // Opens or refreshes the page navigator.
+    void OnPrintPreviewNavigator();
+    // The preview from the navigator on the page's viewport, made when needed.
+    QWidget* ShowNavigatorPreview(const CBaseQuillonViewPort& page);
     void OnToggleLandscapePortrait();
     void OnUserFeaturesOnPrintout();
 

@@ -13,7 +13,9 @@
 #include "render/PrintPage.h"
 #include "render/QuillonViewPort.h"
 #include "render/VectorMapViewPort.h"
-#include "tools/PrinterSetupDialog.h"
+#include "tools/print/PrintMessages.h"
+#include "tools/print/PrintProgressDialog.h"
+#include "tools/print/PrinterSetupDialog.h"
 
 #include <QMetaObject>
 
@@ -29,6 +31,8 @@ constexpr int kPrintMapCommand = 31785;
 constexpr int kPrintLegendCommand = 32017;
 constexpr int kToggleLandscapeCommand = 31886;
 constexpr int kUserFeaturesOnPrintoutCommand = 31909;
+constexpr int kPrintPreviewCommand = 31814;
+constexpr int kPrintPreviewNavigatorCommand = 31917;
 
 constexpr const char* kPrintProgramName = "Tarnwick";
 constexpr const char* kNoMapPageMessage = "Could not print map - possibly due to incorrect or missing printer "
@@ -40,12 +44,6 @@ constexpr const char* kNoLegendPageMessage = "Could not print legend - possibly 
 constexpr const char* kNavigatorOpenQuestion =
     "Print map preview navigator is displayed\nThis print command will just print a normal screen centered "
     "printout\nregardless of any settings in the navigator\n\nContinue with a normal printout ?";
-
-void ReportJobNotSent(const CPrinter& printer)
-{
-    ShowMessageBox("The printout could not be sent to the printer: " + printer.GetLastError(), "Error",
-                   MessageButtons::Ok, MessageIcon::Error);
-}
 
 } // namespace
 
@@ -78,6 +76,10 @@ void CQuillonView::RegisterPrintCommands()
     OnUpdateCommand(kPrintMapCommand, whenFree);
     OnCommand(kPrintLegendCommand, [this] { OnPrintLegend(); });
     OnUpdateCommand(kPrintLegendCommand, whenFree);
+    OnCommand(kPrintPreviewCommand, [this] { OnPrintPreview(); });
+    OnUpdateCommand(kPrintPreviewCommand, whenFree);
+    OnCommand(kPrintPreviewNavigatorCommand, [this] { OnPrintPreviewNavigator(); });
+    OnUpdateCommand(kPrintPreviewNavigatorCommand, whenFree);
     OnCommand(kToggleLandscapeCommand, [this] { OnToggleLandscapePortrait(); });
     OnUpdateCommand(kToggleLandscapeCommand, [this](CommandUpdate& update) {
         update.Enable(IsMapReady() && !m_MapPrinter.GetPrinterName().IsEmpty());
@@ -169,9 +171,16 @@ void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
     }
     // The print progress window's Cancel sets the printer's aborted flag, as
     // does choosing no PDF file: nothing is drawn then, and nothing sent.
-    if (m_MapPrinter.IsAborted() || !DrawMapPage(page, m_MapPrinter)) {
+    if (m_MapPrinter.IsAborted()) {
         m_MapPrinter.AbortDocument();
         return;
+    }
+    {
+        PrintProgressScope progress(window(), m_MapPrinter);
+        if (!DrawMapPage(page, m_MapPrinter)) {
+            m_MapPrinter.AbortDocument();
+            return;
+        }
     }
     const bool sent = m_MapPrinter.EndDocument();
     m_MapPrinter.Close();
@@ -223,6 +232,7 @@ void CQuillonView::OnPrintLegend()
         return;
     }
     if (!m_MapPrinter.IsAborted()) {
+        PrintProgressScope progress(window(), m_MapPrinter);
         const QRect clip = legend->GetViewRect();
         legend->Draw(&m_MapPrinter, 0, clip.left(), clip.top(), clip.left() + clip.width(),
                      clip.top() + clip.height());

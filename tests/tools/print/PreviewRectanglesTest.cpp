@@ -1,6 +1,6 @@
 // The list of print pages: adding, finding the page under a point, copying
 // and the one preview window a page may have.
-#include "tools/PreviewRectangles.h"
+#include "tools/print/PreviewRectangles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/PrinterSetupDialog.h"
+#include "tools/print/PrinterSetupDialog.h"
 
 #include "ui_PrinterSetupDialog.h"
 

@@ -16,7 +16,9 @@ public:
     CPreviewRectangle(const CMapRect& rect, bool landscape) : m_Rect(rect), m_bLandscape(landscape) {}
 
     CMapRect GetRect() const { return m_Rect; }
+    void SetRect(const CMapRect& rect) { m_Rect = rect; }
     bool IsLandscape() const { return m_bLandscape; }
+    void SetLandscape(bool landscape) { m_bLandscape = landscape; }
     // The preview window showing the page; null when none does.
     QWidget* GetPreviewWindow() const { return m_pPreviewWindow; }
     void SetPreviewWindow(QWidget* window) { m_pPreviewWindow = window; }
@@ -41,6 +43,8 @@ public:
     // Becomes a copy of the other list, preview windows included.
     void Copy(const CPreviewRectangles& other);
     void RemoveAll() { m_pages.clear(); }
+    // Deletes the page at the index; nothing outside 0 .. count - 1.
+    void RemoveAt(int index);
     // Only the page at the index keeps a preview window: this one.
     void SetPreviewWindow(int index, QWidget* window);
 

@@ -1,4 +1,4 @@
-#include "tools/PreviewRectangles.h"
+#include "tools/print/PreviewRectangles.h"
 
 void CPreviewRectangles::Add(const CMapRect& rect, int gridKind, bool landscape)
 {
@@ -37,4 +37,10 @@ void CPreviewRectangles::SetPreviewWindow(int index, QWidget* window)
 CPreviewRectangle* CPreviewRectangles::GetAt(int index) const
 {
     return index >= 0 && index < GetCount() ? m_pages[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void CPreviewRectangles::RemoveAt(int index)
+{
+    if (index >= 0 && index < GetCount())
+        m_pages.erase(m_pages.begin() + index);
 }

@@ -1,7 +1,7 @@
 // The printer setup dialog on fake printers (unprintable edges of 4.2 mm at
 // the sides and 5.5 mm at the top and bottom of the upright paper), driven
 // through its controls offscreen, message boxes recorded.
-#include "tools/PrinterSetupDialog.h"
+#include "tools/print/PrinterSetupDialog.h"
 
 #include "foundation/AppStateData.h"
 #include "editing/ColourSwatchButton.h"
