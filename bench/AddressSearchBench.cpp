@@ -15,6 +15,8 @@
 #include "geodata/tables/Query.h"
 #include "tools/search/AddressSearch.h"
 
+#include "support/PlainTableReader.h"
+
 #include "Gazetteer.h"
 #include "SearchKeystroke.h"
 
