@@ -96,7 +96,8 @@ TEST_F(PhotosView, RightThroughThreePhotosEndsWithRight)
     EXPECT_TRUE(Enabled(197));
     PressLater({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right});
     EXPECT_EQ(View().ShowFeaturePhotos(hut, false), Qt::Key_Right);
-    EXPECT_EQ(captions, (std::vector<std::string>{"Hut - a", "Hut - b", "Hut - c"}));
+    // A title drops only the last extension.
+    EXPECT_EQ(captions, (std::vector<std::string>{"Hut - a", "Hut - b.2", "Hut - c"}));
     EXPECT_EQ(View().GetPhotoWnd(), nullptr);
 }
 

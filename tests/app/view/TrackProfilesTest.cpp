@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -67,8 +69,10 @@ TEST_F(TrackProfiles, TimedTracksGetFiveGraphsUntimedOnlyOne)
     EXPECT_EQ(byDistance.GetSeries()[0]->m_nKey, int32_t(liveTimed->GetId()));
     EXPECT_EQ(byDistance.GetSeries()[0]->m_strName.substr(0, 6), "Timed\n");
     EXPECT_EQ(byDistance.m_strYTitle, "Altitude");
-    // The longest track is 1950 m: below 10 km, steps of 500 m to 2050 m.
-    EXPECT_NEAR(byDistance.m_dXMax, 1950 + 100, 1);
+    // Below 10 km the axis ends 100 m past the longest track (about 1950 m,
+    // measured on the program's sphere).
+    const double longest = std::max(liveTimed->GetPathLength(), livePlain->GetPathLength());
+    EXPECT_NEAR(byDistance.m_dXMax, longest + 100, 1);
     const CGraph& distanceByTime = both->GetTabCtrl().GetGraphWnd(2)->GetGraph();
     ASSERT_EQ(distanceByTime.GetSeries().size(), 1u) << "only the timed track";
     EXPECT_EQ(distanceByTime.m_strYTitle, "Distance");
