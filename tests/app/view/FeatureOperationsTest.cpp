@@ -784,9 +784,9 @@ TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
         view.SetContextFeature(track->GetId());
         EXPECT_EQ(enabled(c.command), c.path) << c.command;
     }
-    // A navigation route's window is not built yet.
+    // A navigation route opens its own window.
     view.SetContextFeature(route->GetId());
-    EXPECT_FALSE(enabled(31830));
+    EXPECT_TRUE(enabled(31830));
     view.SetContextFeature(track->GetId());
     // The joining commands wait while the management window is open.
     QWidget window;

@@ -459,12 +459,13 @@ TEST_F(NavRouteBuilding, GpsbabelReadsTheBuiltRouteAndItsGpxReadsBackTheSame)
         rows.push_back(cells);
     }
     ASSERT_EQ(rows.size(), 4u) << *csv;
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Name", "Altitude"}));
+    // The waypoints carry a symbol, so gpsbabel adds its column.
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Name", "Altitude", "Symbol"}));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         FeatureRef point(Live(ids[static_cast<size_t>(i)]));
         const std::vector<std::string>& row = rows[static_cast<size_t>(i) + 1];
-        ASSERT_EQ(row.size(), 5u);
+        ASSERT_EQ(row.size(), 6u);
         EXPECT_EQ(row[0], std::to_string(i + 1));
         EXPECT_NEAR(std::stod(row[1]), Degrees(point->RootRef().latitude), 1e-5);
         EXPECT_NEAR(std::stod(row[2]), Degrees(point->RootRef().longitude), 1e-5);
