@@ -23,7 +23,7 @@ apt-get install -y -q --no-install-recommends \
 # reader the FIT tests compare with. A NodeSource nodejs carries its own npm and
 # conflicts with Debian's, so Debian's nodejs and npm come only when no npm is there.
 if ! command -v npm >/dev/null 2>&1; then
-    $SUDO apt-get install -y -q --no-install-recommends nodejs npm
+    apt-get install -y -q --no-install-recommends nodejs npm
 fi
 
 # A comma-decimal locale for the tests that check number texts ignore it.
