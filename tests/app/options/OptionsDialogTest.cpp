@@ -9,6 +9,7 @@
 #include "gps/GPSOptionsDialog.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
+#include "support/TempFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -377,15 +378,17 @@ TEST(OptionsDialog, BrowseButtonsAskWithTheirTitlesAndTakeTheFolder)
         {"mapPathBrowse", "mapPathEdit", "Browse for map root folder"},
         {"secondaryMapPathBrowse", "secondaryMapPathEdit", "Browse for secondary map root folder"},
         {"databasePathBrowse", "databasePathEdit", "Browse for user feature database folder"}};
-    const QString folder = QDir::tempPath();
+    TempFolder temp;
+    const QString folder = QString::fromStdString((temp.Path() / "Maps").string());
+    ASSERT_TRUE(QDir().mkpath(folder));
     for (const auto& [button, edit, title] : cases) {
         OpenOptions open;
         QString asked;
         ModalDialogAnswerer<QFileDialog> answer([&](QFileDialog* dialog) {
             asked = dialog->windowTitle();
             dialog->setDirectory(folder);
-            dialog->selectFile(folder);
-            static_cast<QDialog*>(dialog)->accept();
+            // The dialog's own slot, as its Choose button calls it.
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         open.dialog->findChild<QPushButton*>(button)->click();
         EXPECT_EQ(asked.toStdString(), title);
