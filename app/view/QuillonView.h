@@ -814,6 +814,7 @@ private:
     class GpsTransferScope;
     void RegisterGpsCommands();
     void RegisterExportCommands();
+    void RegisterNearbyCommand(int command, const char* recordName, bool (CQuillonView::*exportNearby)(int));
     // "Export failed - " and the system's text for the errno.
     static void ReportExportFailure(int error);
     // The context position's features within range km, loaded; null, after
@@ -916,6 +917,9 @@ private:
     void RegisterProfileCommands();
     void RegisterMenuCommands();
     void RegisterManageFeaturesCommands();
+    void OnManageNearbyFeatures();
+    // Keeps the window as the open one and gives it the view's actions.
+    void ConnectManageFeaturesWindow(CManageUserFeaturesDialog* window);
     // The toggles of the View menu.
     void OnToggleUserFeaturesOnScreen();
     void OnToggleDubiousSpacing();

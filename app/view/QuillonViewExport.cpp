@@ -17,6 +17,7 @@
 #include "platform/Mail.h"
 #include "platform/MessageBox.h"
 #include "platform/WaitCursor.h"
+#include "tools/search/ProximityDialog.h"
 
 #include <cerrno>
 
@@ -27,6 +28,9 @@ namespace {
 constexpr int kExportToXmlGpxFileCommand = 203;
 constexpr int kBackupAllFeaturesCommand = 31851;
 constexpr int kEmailXmlGpxFileCommand = 31901;
+constexpr int kNearbyToGpsCommand = 31969;
+constexpr int kNearbyToFileCommand = 31970;
+constexpr int kNearbyToEmailCommand = 31999;
 
 constexpr const char* kFeatureFilter = "Tarnwick user feature files (*.xmlf)";
 constexpr const char* kGpxFilter = "GPX Files (*.gpx)";
@@ -75,6 +79,23 @@ void CQuillonView::RegisterExportCommands()
     OnCommand(kEmailXmlGpxFileCommand, [this] { OnEmailXmlGpxFile(); });
     OnUpdateCommand(kEmailXmlGpxFileCommand,
                     [this](CommandUpdate& update) { update.Enable(IsFree() && IsMailAvailable()); });
+    RegisterNearbyCommand(kNearbyToGpsCommand, "NearbyFeaturesToGPS", &CQuillonView::NearbyFeaturesToGps);
+    RegisterNearbyCommand(kNearbyToFileCommand, "NearbyFeaturesToXml", &CQuillonView::NearbyFeaturesToXmlGpxFile);
+    RegisterNearbyCommand(kNearbyToEmailCommand, "NearbyFeaturesToEmail", &CQuillonView::NearbyFeaturesToEmail);
+}
+
+// A nearby-features command: the distance asked under the command's own
+// record, then the export of the features within it.
+void CQuillonView::RegisterNearbyCommand(int command, const char* recordName, bool (CQuillonView::*exportNearby)(int))
+{
+    OnCommand(command, [this, recordName, exportNearby] {
+        if (std::optional<int> range = CProximityDialog::Ask(this, recordName))
+            (this->*exportNearby)(*range);
+    });
+    const bool needsGps = command == kNearbyToGpsCommand;
+    OnUpdateCommand(command, [this, needsGps](CommandUpdate& update) {
+        update.Enable(IsFree() && m_UserFeaturesTable.GetRowCount() > 0 && (!needsGps || m_Options.GPS != "NMEA"));
+    });
 }
 
 // ---- GPX and the feature file ----
