@@ -3,7 +3,8 @@
 // proposed name, the backup by extension, the comma-separated export's tracks
 // file, mail through a fake xdg-email, uploads onto a mass-storage unit laid
 // out in a folder and onto a folder-backed portable device, and the
-// nearby-features commands by range.
+// nearby-features commands by range and through their distance question.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -23,6 +24,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/TempFolder.h"
+#include "tools/search/ProximityDialog.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -399,6 +401,19 @@ TEST_F(ExportCommands, NearbyFeaturesByRange)
     const std::string text = ReadFileBytes(out.File("nearby.gpx"));
     EXPECT_NE(text.find("<wpt"), std::string::npos);
     EXPECT_NE(text.find("<trk>"), std::string::npos);
+
+    // The command asks the distance first, under its own record; Cancel writes nothing.
+    SaveAnswers commandAnswers({out.File("by-command")});
+    RunCommandDialog<CProximityDialog>(View(), 31970, [](CProximityDialog* dialog) {
+        EXPECT_EQ(dialog->GetRecordName(), "NearbyFeaturesToXml");
+        dialog->OnCancel();
+    });
+    EXPECT_TRUE(commandAnswers.requests.empty());
+    RunCommandDialog<CProximityDialog>(View(), 31970, [](CProximityDialog* dialog) {
+        dialog->GetEdit()->setText("1");
+        dialog->OnOK();
+    });
+    EXPECT_TRUE(fs::exists(out.File("by-command.gpx")));
 }
 
 TEST_F(ExportCommands, TheCommandsAreOfferedWhileTheViewIsFree)

@@ -3,7 +3,8 @@
 // area; grid positions and distances against PROJ; a point off the grid;
 // the summary at the timer's next turn; refills on undo; rows deleted
 // elsewhere; photo paths with one undo step; the link rules; busy; the join's
-// end choice; and a cleared table closing the window.
+// end choice; the view's actions on the selected rows; "Manage nearby
+// features"; and a cleared table closing the window.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
@@ -12,11 +13,16 @@
 #include "editing/manage/ManageUserFeaturesDialog.h"
 #include "editing/manage/ManagedFeatureModel.h"
 #include "editing/manage/SelectUserFeaturesDialog.h"
+#include "editing/photos/ChangePhotoPathsDialog.h"
 #include "foundation/CommandUpdate.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/tables/Query.h"
+#include "platform/FileChooser.h"
 #include "platform/OpenUrl.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TempFolder.h"
+#include "tools/graphs/TrackProfileDialog.h"
+#include "tools/search/ProximityDialog.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,7 +30,11 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 using namespace featuretest;
 using Window = CManageUserFeaturesDialog;
@@ -251,14 +261,14 @@ TEST_F(ManageWindow, PhotoPathsChangeInOneStepThatOneUndoTakesBack)
     Window* window = OpenAll();
     ASSERT_NE(window, nullptr);
     Select(window, {"Alpha", "Bravo", "No photos"});
-    EXPECT_FALSE(Enabled(window, Window::kChangePhotoPath)); // until its dialog is given
-    window->SetPhotoPathChooser([](QWidget*, CStringX& oldPath, CStringX& newPath) {
-        oldPath = "/photos/trip";
-        newPath = "/media/pics";
-        return true;
-    });
     ASSERT_TRUE(Enabled(window, Window::kChangePhotoPath));
-    window->ExecuteCommand(Window::kChangePhotoPath);
+    // The view's question: the photo-paths dialog.
+    WithDialog<CChangePhotoPathsDialog>([&] { window->ExecuteCommand(Window::kChangePhotoPath); },
+                                        [](CChangePhotoPathsDialog* dialog) {
+                                            dialog->GetOldPathEdit()->setText("/photos/trip");
+                                            dialog->GetNewPathEdit()->setText("/media/pics");
+                                            dialog->OnOK();
+                                        });
     EXPECT_EQ(boxes.Requests().back().text, "2 photo path(s) changed");
     EXPECT_EQ(boxes.Requests().back().caption, "Change photo paths");
     FeatureRef liveA(Live(a->GetId()));
@@ -333,17 +343,19 @@ TEST_F(ManageWindow, WhileBusyClosingIsIgnoredAndOnlyTheSafeCommandsWork)
     Window* window = OpenAll();
     ASSERT_NE(window, nullptr);
     Select(window, {"A", "B"});
+    const int viewActions[] = {Window::kExportToFile, Window::kExportToCsv, Window::kEmailFile,
+                               Window::kPrintReport, Window::kTrackProfiles};
     EXPECT_TRUE(Enabled(window, Window::kJoin));
     EXPECT_TRUE(Enabled(window, Window::kProperties));
+    for (int command : viewActions)
+        EXPECT_TRUE(Enabled(window, command)) << command;
     window->SetBusy(true);
     EXPECT_FALSE(Enabled(window, Window::kJoin));
     EXPECT_FALSE(Enabled(window, Window::kProperties));
     EXPECT_FALSE(Enabled(window, Window::kExportToGps));
     EXPECT_TRUE(Enabled(window, Window::kDelete));
     EXPECT_TRUE(Enabled(window, Window::kSelectAll));
-    // Without the actions other parts of the program give, these stay disabled.
-    for (int command : {Window::kExportToFile, Window::kExportToCsv, Window::kEmailFile, Window::kPrintReport,
-                        Window::kTrackProfiles})
+    for (int command : viewActions)
         EXPECT_FALSE(Enabled(window, command)) << command;
     window->close();
     EXPECT_TRUE(window->isVisible());
@@ -388,6 +400,53 @@ TEST_F(ManageWindow, ForAnAreaListsTheShownFeaturesInRange)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Names(window), (std::vector<QString>{"Near"}));
     EXPECT_TRUE(window->GetQuery()->IsInUse());
+}
+
+TEST_F(ManageWindow, TheViewsActionsTakeOnlyTheSelectedRows)
+{
+    FeatureRef alpha(MakePoint("Alpha", kNear.ground));
+    FeatureRef bravo(MakePoint("Bravo", kMiddle.ground));
+    FeatureRef track(MakeTrack("Ridge", Line(kFar.ground, 3, 100)));
+    Start({alpha.get(), bravo.get(), track.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+
+    TempFolder out;
+    const std::string points = (out.Path() / "points.csv").string();
+    tarnwick::SaveFileHook previous = tarnwick::SetSaveFileHook(
+        [&](const tarnwick::SaveFileRequest&) -> std::optional<std::string> { return points; });
+    Select(window, {"Bravo"});
+    window->ExecuteCommand(Window::kExportToCsv);
+    tarnwick::SetSaveFileHook(previous);
+    std::ostringstream written;
+    written << std::ifstream(points).rdbuf();
+    EXPECT_NE(written.str().find("\"Bravo\""), std::string::npos) << written.str();
+    EXPECT_EQ(written.str().find("\"Alpha\""), std::string::npos) << written.str();
+
+    Select(window, {"Ridge"});
+    ASSERT_TRUE(Enabled(window, Window::kTrackProfiles));
+    window->ExecuteCommand(Window::kTrackProfiles);
+    int profileWindows = 0;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (qobject_cast<CTrackProfileDialog*>(shown) && shown->isVisible())
+            ++profileWindows;
+    EXPECT_EQ(profileWindows, 1);
+}
+
+TEST_F(ManageWindow, ManageNearbyFeaturesAsksTheDistanceAroundTheClickedPlace)
+{
+    FeatureRef near(MakePoint("Near", kNear.ground));
+    FeatureRef far(MakePoint("Far", kFar.ground));
+    Start({near.get(), far.get()});
+    View().SetContextPoint(kSavedPlace);
+    RunCommandDialog<CProximityDialog>(View(), 32003, [](CProximityDialog* dialog) {
+        dialog->GetEdit()->setText("10");
+        dialog->OnOK();
+    });
+    auto* window = static_cast<Window*>(View().GetManageFeaturesWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Names(window), (std::vector<QString>{"Near"}));
+    EXPECT_TRUE(Enabled(window, Window::kExportToFile)) << "the view's actions come with the window";
 }
 
 TEST_F(ManageWindow, AClearedTableClosesTheWindow)
