@@ -5,6 +5,7 @@
 // Redo. Beside them the reference: the track's record written and stored by
 // one prepared INSERT OR REPLACE in a transaction of a file of its own.
 #include "BenchProgram.h"
+#include "RecordStoreReference.h"
 #include "TenThousandFeatures.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
@@ -232,24 +233,7 @@ void BM_WriteAndInsertReference(benchmark::State& state)
     CUserFeature* track = LongTrack(points);
     track->SetId(1);
     const std::string path = (Program().root / ("reference" + std::to_string(points) + ".db")).string();
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, data BLOB)", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO t VALUES (?, ?)", -1, &insert, nullptr);
-    for (auto _ : state) {
-        CByteStream stream;
-        track->SaveToStream(stream);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_bind_int(insert, 1, 1);
-        sqlite3_bind_blob(insert, 2, stream.GetData(), static_cast<int>(stream.GetSize()), SQLITE_STATIC);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_reset(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
+    bench::StoreRecordLoop(state, *track, path);
     track->Release();
     state.counters["points"] = points;
 }

@@ -113,8 +113,8 @@ inline bool PlainStartsWord(const std::string& text, const std::string& lowerWor
     return false;
 }
 
-// The rows where every blank-separated word of the text starts a word of some text.
-inline std::vector<int32_t> PlainScan(const std::vector<PlainRow>& rows, const std::string& text)
+// The blank-separated words of the text, in lower case.
+inline std::vector<std::string> PlainWords(const std::string& text)
 {
     std::vector<std::string> words;
     for (size_t p = 0; p < text.size();) {
@@ -125,6 +125,13 @@ inline std::vector<int32_t> PlainScan(const std::vector<PlainRow>& rows, const s
             words.push_back(Lower(text.substr(p, end - p)));
         p = end + 1;
     }
+    return words;
+}
+
+// The rows where every blank-separated word of the text starts a word of some text.
+inline std::vector<int32_t> PlainScan(const std::vector<PlainRow>& rows, const std::string& text)
+{
+    std::vector<std::string> words = PlainWords(text);
     std::vector<int32_t> found;
     for (size_t i = 0; i < rows.size(); ++i) {
         bool all = true;

@@ -11,12 +11,13 @@
 // national address table's size), made once by make_gazetteer.py.
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
-#include "tools/PlaceSearch.h"
-#include "tools/PlaceSearchModel.h"
+#include "tools/search/PlaceSearch.h"
+#include "tools/search/PlaceSearchModel.h"
 
 #include "support/PlainTableReader.h"
 
 #include "Gazetteer.h"
+#include "SearchKeystroke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +33,7 @@
 namespace {
 
 using namespace benchgazetteer;
+using benchkeystroke::Plain;
 
 std::string BigRoadsPath()
 {
@@ -47,24 +49,6 @@ CMemoryTable& BigRoads()
 {
     static CMemoryTable& table = LoadedTable(BigRoadsPath(), "Roads", "Name,Crossroad,East,North");
     return table;
-}
-
-const std::vector<PlainRow>& Plain(const std::string& path)
-{
-    static std::map<std::string, std::vector<PlainRow>> cache;
-    auto found = cache.find(path);
-    if (found == cache.end())
-        found = cache.emplace(path, ReadPlain(path)).first;
-    return found->second;
-}
-
-// Auckland, in NZTM: the densest part of the generated tables.
-CGeoPoint Centre()
-{
-    CGeoPoint centre(static_cast<int>(-36.85 * 2147483648.0 / 180.0), static_cast<int>(174.76 * 2147483648.0 / 180.0),
-                     0, 0.0);
-    centre.EnsureGrid(2);
-    return centre;
 }
 
 // The texts typed, key by key.
@@ -110,38 +94,10 @@ std::string NearlyFullText(CMemoryTable& table)
     return chosen[&table] = best;
 }
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
-// Times keystroke `index` of the sequence, each iteration from the state the
-// earlier keystrokes leave (their results in the table, ready for reuse).
 void Keystroke(benchmark::State& state, CMemoryTable& table, const std::vector<std::string>& keys, size_t index,
                const char* proximity)
 {
-    EnsureApplication();
-    tarnwick::PlaceSearch search(&table);
-    tarnwick::PlaceSearchModel model(&search);
-    CGeoPoint centre = Centre();
-    state.SetLabel("'" + keys[index] + "'" + (proximity[0] != '0' ? std::string(" within ") + proximity + " km" : ""));
-    for (auto _ : state) {
-        state.PauseTiming();
-        // No result of an earlier iteration may serve: only this sequence's.
-        for (int i = 0; i < table.GetRegisteredCount(); ++i)
-            table.GetRegistered(i)->SetFixed(true);
-        for (size_t i = 0; i < index; ++i)
-            search.Run(keys[i], proximity, centre);
-        state.ResumeTiming();
-        model.BeginChange();
-        search.Run(keys[index], proximity, centre);
-        model.EndChange();
-    }
-    state.counters["listed"] = search.GetItemCount();
+    benchkeystroke::Keystroke<tarnwick::PlaceSearch>(state, table, keys, index, proximity);
 }
 
 void PlainReference(benchmark::State& state, const std::string& path, const std::string& text)

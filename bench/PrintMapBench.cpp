@@ -8,6 +8,7 @@
 // The same page from a packed vector series (invented 1:50,000 segments with
 // names) reports the same figures and the allowance: the tiles and 64 MB.
 #include "GuiApplication.h"
+#include "PeakMemory.h"
 #include "RasterBenchSeries.h"
 
 #include "foundation/Printer.h"
@@ -67,23 +68,6 @@ PrinterDriverSettings A3Landscape()
     driver.resolution = 600;
     driver.landscape = 1;
     return driver;
-}
-
-// Kilobytes of a line of /proc/self/status ("VmRSS:", "VmHWM:").
-int64_t StatusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atoll(line.c_str() + key.size());
-    return 0;
-}
-
-// Starts the peak resident size afresh from the present size.
-void ResetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct PrintResult {
@@ -169,10 +153,10 @@ void MeasurePrinting(benchmark::State& state, const std::function<PrintResult(co
                      const std::string& pdf)
 {
     print(pdf);
-    const int64_t before = StatusKilobytes("VmRSS:");
-    ResetPeakResident();
+    const int64_t before = bench::StatusKilobytes("VmRSS:");
+    bench::ResetPeakResident();
     const PrintResult measured = print(pdf);
-    const int64_t growth = StatusKilobytes("VmHWM:") - before;
+    const int64_t growth = bench::StatusKilobytes("VmHWM:") - before;
     if (!measured.printed) {
         state.SkipWithError("the page did not print");
         return;

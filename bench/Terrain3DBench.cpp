@@ -11,6 +11,7 @@
 // $TARNWICK_DATA_DIR); it is skipped without it.
 #include "GuiApplication.h"
 #include "RasterBenchSeries.h"
+#include "SampleSeries3D.h"
 
 #include "foundation/DIBSection.h"
 #include "foundation/QuillonOptions.h"
@@ -130,14 +131,6 @@ BENCHMARK(DecodeOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const QSize kBitmap(1920, 1080);
 
-std::string SampleFolder()
-{
-    const char* data = std::getenv("TARNWICK_SAMPLE_DATA_DIR");
-    if (data)
-        return data;
-    return GetProgramFolder(); // build/share/tarnwick beside build/bench
-}
-
 struct SampleScene {
     std::string folder;
     CMemoryTable table{"Series"};
@@ -154,16 +147,8 @@ struct SampleScene {
     SampleScene()
     {
         unsetenv("TARNWICK_DATA_DIR");
-        folder = SampleFolder();
-        setenv("TARNWICK_DATA_DIR", folder.c_str(), 1);
-        if (!table.LoadFromFile(folder + "/Series.dat", nullptr))
-            return;
-        for (int row = 0; row < table.GetRowCount() && !series; ++row)
-            if (table.GetString(row, "sSeriesID") == "NZSample1M") {
-                series = std::make_unique<CSourceMap>();
-                series->LoadDescription(table, row);
-                series->SetDataFolder(folder);
-            }
+        folder = bench::SampleDataFolder();
+        series = bench::LoadSampleSeries(folder, table);
         if (!series)
             return;
         viewport = std::make_unique<C3DQuillonBitmapViewPort>(series.get(), true);

@@ -1,12 +1,14 @@
 # Small helpers shared by the folders' CMakeLists.
 
-# tarnwick_library(<target> [FOLDERS <folders...>] [EXCLUDE <files...>] DEPS <libs...>)
+# tarnwick_library(<target> [NO_UNITY] [FOLDERS <folders...>] [EXCLUDE <files...>] DEPS <libs...>)
 # One library per source folder; its sources are the .cpp files of the folder
 # and of its sub-folders (a folder grouped by concern stays one library).
 # FOLDERS (relative to the project) makes one library of several folders;
-# EXCLUDE leaves files out (relative to the current folder).
+# EXCLUDE leaves files out (relative to the current folder). NO_UNITY keeps a
+# library's files apart under TARNWICK_UNITY, for one whose files still share
+# names in their anonymous namespaces.
 function(tarnwick_library target)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
   if(NOT ARG_FOLDERS)
     file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     set(ARG_FOLDERS ${here})
@@ -28,6 +30,9 @@ function(tarnwick_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   tarnwick_precompile_common_headers(${target})
+  if(TARNWICK_UNITY AND NOT ARG_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
 endfunction()
 
 # Every library reaches Qt's Widgets through the platform layer; parsing these

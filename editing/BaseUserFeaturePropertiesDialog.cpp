@@ -6,6 +6,7 @@
 #include "editing/UndoItem.h"
 #include "editing/FeatureDialogHost.h"
 #include "editing/FeatureGroupLists.h"
+#include "editing/photos/ChoosePhotosDialog.h"
 #include "foundation/DialogPrompts.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/QuillonOptions.h"
@@ -55,14 +56,13 @@ CBaseUserFeaturePropertiesDialog::CBaseUserFeaturePropertiesDialog(uint32_t temp
     for (const QString& name : PositionNames(templateId))
         m_ui->namePositionCombo->addItem(name);
     m_ui->trackColourLabel->setText(templateId == kPointTemplate ? tr("Colour") : tr("Track colour"));
-    // Choosing photos comes with the photo dialogs.
-    m_ui->photosButton->setEnabled(false);
 
     // As the user types and as the dialog loads: the load sets the name and
     // then the stored short name, which the short name's rule then cuts.
     connect(m_ui->nameEdit, &QLineEdit::textChanged, this, [this](const QString& text) { OnNameChanged(text); });
     connect(m_ui->shortNameEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { OnShortNameChanged(text); });
+    connect(m_ui->photosButton, &QPushButton::clicked, this, &CBaseUserFeaturePropertiesDialog::OnChoosePhotos);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -155,7 +155,12 @@ void CBaseUserFeaturePropertiesDialog::LoadSettings()
 {
     if (CWinAppX* app = CWinAppX::GetApp())
         app->RestoreDialogPosition(kPositionRecord, this);
-    if (m_pFeature && m_pFeature->GetId() != 0)
+    LoadNewFeatureData();
+}
+
+void CBaseUserFeaturePropertiesDialog::LoadNewFeatureData()
+{
+    if (m_bHeldByRoute || (m_pFeature && m_pFeature->GetId() != 0))
         return;
     CByteStream stream;
     CWinAppX::ReadSettingsBlob(kNewFeatureRecord, stream);
@@ -213,6 +218,17 @@ void CBaseUserFeaturePropertiesDialog::ShowPhotos()
         names += name;
     }
     m_ui->photosEdit->setText(ToQString(names));
+}
+
+void CBaseUserFeaturePropertiesDialog::OnChoosePhotos()
+{
+    // The feature gets the list only when this dialog is saved.
+    CChoosePhotosDialog chooser(this);
+    chooser.m_PhotoPaths = m_values.photos;
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    m_values.photos = chooser.m_PhotoPaths;
+    ShowPhotos();
 }
 
 void CBaseUserFeaturePropertiesDialog::ShowInfo()
@@ -334,6 +350,13 @@ void CBaseUserFeaturePropertiesDialog::SaveSettings()
     }
     if (CWinAppX* app = CWinAppX::GetApp())
         app->SaveDialogPosition(kPositionRecord, this);
+    SaveNewFeatureData();
+}
+
+void CBaseUserFeaturePropertiesDialog::SaveNewFeatureData()
+{
+    if (m_bHeldByRoute)
+        return;
     // On Cancel the groups as loaded; after OK those the user left.
     CByteStream stream;
     {

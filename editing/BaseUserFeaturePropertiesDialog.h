@@ -53,6 +53,10 @@ public:
     // The feature edited; the dialog holds one reference until it closes.
     void SetFeature(CUserFeature* feature);
     CUserFeature* GetFeature() const { return m_pFeature; }
+    // A waypoint a navigation route holds as a record of its own has no id
+    // but is no new feature: it keeps its own groups and symbol, and leaves
+    // those kept for the next new feature alone.
+    void SetHeldByRoute(bool held) { m_bHeldByRoute = held; }
     // The window that opened the dialog: options, the feature table and the undo steps.
     void SetHost(tarnwick::IFeatureDialogHost* host) { m_pHost = host; }
     tarnwick::IFeatureDialogHost* GetHost() const { return m_pHost; }
@@ -98,6 +102,10 @@ protected:
         CStringXVector photos;
     };
 
+    // For a new feature (id 0): the groups and GPS symbol last kept.
+    void LoadNewFeatureData();
+    // Keeps the groups and the GPS symbol for the next new feature.
+    void SaveNewFeatureData();
     // The second pass of a save: the values the checks kept go into the
     // feature. A derived dialog writes its own after calling this.
     virtual void WriteFeature();
@@ -127,11 +135,13 @@ private:
     void ShowValues();
     void ShowPhotos();
     bool CheckFields(Values& checked);
+    void OnChoosePhotos();
     void OnNameChanged(const QString& text);
     void OnShortNameChanged(const QString& text);
 
     std::unique_ptr<Ui::BaseUserFeatureProperties> m_ui;
     CUserFeature* m_pFeature = nullptr;
+    bool m_bHeldByRoute = false;
     tarnwick::IFeatureDialogHost* m_pHost = nullptr;
     // Filled by the checks of a save, taken by WriteFeature.
     Values m_checked;

@@ -36,7 +36,7 @@ const QString& DontChange()
     return text;
 }
 
-const CQuillonOptions& DefaultOptions()
+const CQuillonOptions& BulkDefaultOptions()
 {
     static const CQuillonOptions options;
     return options;
@@ -174,7 +174,7 @@ std::optional<int32_t> CBulkUserFeaturesPropertiesDialog::CheckOptionalInteger(Q
 
 void CBulkUserFeaturesPropertiesDialog::CollectCommonValues()
 {
-    const CQuillonOptions& options = m_pHost ? m_pHost->GetFeatureOptions() : DefaultOptions();
+    const CQuillonOptions& options = m_pHost ? m_pHost->GetFeatureOptions() : BulkDefaultOptions();
     if (m_pFeatures)
         m_common = tarnwick::CollectCommonValues(*m_pFeatures, options);
 }
@@ -274,7 +274,7 @@ bool CBulkUserFeaturesPropertiesDialog::ApplyChanges(const tarnwick::BulkChanges
 {
     if (!m_pFeatures)
         return false;
-    const CQuillonOptions& options = m_pHost ? m_pHost->GetFeatureOptions() : DefaultOptions();
+    const CQuillonOptions& options = m_pHost ? m_pHost->GetFeatureOptions() : BulkDefaultOptions();
     CDatabaseObjectCollection stored(m_pFeatures->GetElementClass(), m_pFeatures->GetManager());
     for (int i = 0; i < m_pFeatures->GetCount(); ++i) {
         auto* feature = dynamic_cast<CUserFeature*>(m_pFeatures->GetAt(i));

@@ -44,6 +44,13 @@ QRect ColourSwatchButton::SixthInsetSwatch(const QRect& button)
     return inner.adjusted(inset, inset, -inset, -inset);
 }
 
+QRect ColourSwatchButton::LeftSquareSwatch(const QRect& button)
+{
+    const int inset = button.height() / 6;
+    const QRect inflated = button.adjusted(inset, inset, -inset, -inset);
+    return QRect(inflated.left(), inflated.top(), button.height() * 2 / 3, inflated.height());
+}
+
 void ColourSwatchButton::AllowUnset(bool allow)
 {
     m_allowUnset = allow;
@@ -88,6 +95,12 @@ void ColourSwatchButton::paintEvent(QPaintEvent*)
         const int inset = m_geometry.focusInset;
         focus.rect = rect().adjusted(inset, inset, -inset, -inset);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+    if (m_geometry.caption) {
+        // The edges of a push button's frame, two pixels each.
+        const QRect inner = rect().adjusted(2, 2, -2, -2);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, text());
     }
     const QRect swatch = m_geometry.swatch(rect());
     if (!IsUnset()) {

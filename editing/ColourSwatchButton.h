@@ -22,13 +22,19 @@ public:
     struct Geometry {
         int focusInset;
         QRect (*swatch)(const QRect& button);
+        // The button's text drawn right-aligned and vertically centred within its edges.
+        bool caption;
     };
     // The swatch fills the button but for a quarter of its height all round.
     static QRect InsetSwatch(const QRect& button);
-    static constexpr Geometry kInsetGeometry{3, InsetSwatch};
+    static constexpr Geometry kInsetGeometry{3, InsetSwatch, false};
     // Within the button's edges, a sixth of what is left all round.
     static QRect SixthInsetSwatch(const QRect& button);
-    static constexpr Geometry kSixthInsetGeometry{3, SixthInsetSwatch};
+    static constexpr Geometry kSixthInsetGeometry{3, SixthInsetSwatch, false};
+    // A square on the left: the button less a sixth of its height all round,
+    // two thirds of its height wide; the caption to its right.
+    static QRect LeftSquareSwatch(const QRect& button);
+    static constexpr Geometry kCaptionedSquareGeometry{3, LeftSquareSwatch, true};
     static constexpr int32_t kUnsetColour = -1;
 
     explicit ColourSwatchButton(QWidget* parent = nullptr);

@@ -20,7 +20,7 @@ constexpr const char* kOverwriteQuestion =
     "You have selected import features that could overwrite existing features.\nRespond:\n\"Yes\" to overwrite\n"
     "\"No\" to create new features (with similar or same names)\n\"Cancel\" to cancel import";
 
-CUserFeature* AsFeature(CDatabaseObject* object)
+CUserFeature* StoredAsFeature(CDatabaseObject* object)
 {
     return dynamic_cast<CUserFeature*>(object);
 }
@@ -49,7 +49,7 @@ struct CandidateState {
 void NoteCreatedIds(CDatabaseObjectCollection& created)
 {
     for (int position = 0; position < created.GetCount(); ++position) {
-        CUserFeature* feature = AsFeature(created.GetAt(position));
+        CUserFeature* feature = StoredAsFeature(created.GetAt(position));
         if (!feature)
             continue;
         CUserFeature* candidate = CandidateOf(created, position);
@@ -196,7 +196,7 @@ void CFullImportDialog::SetNewFeatureDefaults(CUserFeature& target, CUserFeature
         // The points made from the children in the second pass carry these.
         if (CDatabaseObjectCollection* children = candidate.FindChildren()) {
             for (int index = 0; index < children->GetCount(); ++index) {
-                CUserFeature* child = AsFeature(children->GetAt(index));
+                CUserFeature* child = StoredAsFeature(children->GetAt(index));
                 if (!child)
                     continue;
                 if (child->GetTrackColor() == 0)
@@ -269,13 +269,13 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
 {
     const CQuillonOptions& options = m_pHost->GetImportOptions();
     for (int position = 0; position < routes.GetCount(); ++position) {
-        CUserFeature* target = AsFeature(routes.GetAt(position));
+        CUserFeature* target = StoredAsFeature(routes.GetAt(position));
         CUserFeature* candidate = CandidateOf(routes, position);
         if (!target)
             continue;
         CDatabaseObjectCollection* children = candidate->FindChildren();
         for (int index = 0; children && index < children->GetCount(); ++index) {
-            CUserFeature* child = AsFeature(children->GetAt(index));
+            CUserFeature* child = StoredAsFeature(children->GetAt(index));
             if (!child)
                 continue;
             // A nameless waypoint is known by its short name, in replaced

@@ -67,12 +67,17 @@ void CDialogF::LoadAccelerators()
     }
 }
 
+void CDialogF::InitialiseNow()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    OnInitDialog();
+}
+
 void CDialogF::showEvent(QShowEvent* event)
 {
-    if (!m_initialised) {
-        m_initialised = true;
-        OnInitDialog();
-    }
+    InitialiseNow();
     QDialog::showEvent(event);
 }
 

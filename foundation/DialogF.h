@@ -38,6 +38,9 @@ public:
     // from the members (UpdateData(false)), then loads the accelerators;
     // overrides call it first.
     virtual bool OnInitDialog();
+    // Runs OnInitDialog now unless it has run: a page inside another window
+    // loads with that window, shown or not.
+    void InitialiseNow();
     // OK: exchanges and checks the data; a failure keeps the dialog open and
     // saves nothing. Otherwise not cancelled, SaveSettings, and the dialog ends.
     virtual void OnOK();

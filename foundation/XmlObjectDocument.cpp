@@ -1,17 +1,13 @@
 #include "foundation/XmlObjectDocument.h"
 
-#include "platform/FileWriting.h"
+#include "platform/ReplacingFile.h"
 
 #include "foundation/ByteStream.h"
 #include "foundation/FileMapper.h"
 #include "foundation/XmlObjectDocumentParser.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 CXmlObjectDocument::CXmlObjectDocument() = default;
 
@@ -56,27 +52,27 @@ void CXmlObjectDocument::Write(CByteStream& stream) const
 bool CXmlObjectDocument::SaveToFile(const std::string& path) const
 {
     int64_t size = GetTextSize();
-    if (size > std::numeric_limits<int32_t>::max())
-        return false;
-    CByteStream stream(static_cast<int32_t>(size));
-    Write(stream);
-    if (stream.GetSize() != size)
-        return false;
-
-    // A unique name in the target's own folder, so the final rename stays on
-    // one file system and replaces the target in one step.
-    static std::atomic<unsigned> counter{0};
-    std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool written = tarnwick::WriteFully(fd, stream.GetData(), static_cast<size_t>(stream.GetSize())) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (size > std::numeric_limits<int32_t>::max()) {
+        errno = EFBIG;
         return false;
     }
-    return true;
+    CByteStream stream(static_cast<int32_t>(size));
+    Write(stream);
+    if (stream.GetSize() != size) {
+        errno = ENOMEM;
+        return false;
+    }
+
+    int error = 0;
+    {
+        tarnwick::ReplacingFile file(path);
+        if (file.Write(stream.GetData(), static_cast<size_t>(stream.GetSize())) && file.Commit())
+            return true;
+        error = file.GetError();
+    }
+    // errno names the failure for the caller's message, after the temporary file is gone.
+    errno = error;
+    return false;
 }
 
 bool CXmlObjectDocument::LoadFromFile(const std::string& path)

@@ -30,7 +30,8 @@ public:
     const CStringX& GetRootName() const { return m_rootName; }
 
     // Replaces the file through a temporary file in the same folder, so a failed
-    // write leaves any earlier file as it was. False when it cannot be written.
+    // write leaves any earlier file as it was. False when it cannot be written,
+    // errno then naming the failure.
     bool SaveToFile(const std::string& path) const;
     // Adds the collections of the file. False when the file cannot be read; a
     // malformed file leaves through the parser's CUserException.

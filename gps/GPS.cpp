@@ -7,6 +7,7 @@
 #include "foundation/XmlObjectDocument.h"
 #include "gps/devices/DriveRootJoin.h"
 #include "gps/devices/GarminDeviceFileParser.h"
+#include "gps/ReceiverTable.h"
 #include "gps/devices/QuillonDeviceFileParser.h"
 
 namespace {
@@ -66,12 +67,8 @@ bool CGPS::HasTag(const CStringXVector& tags, const char* tag)
 
 bool CGPS::LookupProtocols()
 {
-    const CStringX path = GetProgramFolder() + "/GPSProtocols.xml";
-    if (!FileExists(path))
-        return false;
     CXmlObjectDocument table;
-    table.SetRootName("GPSProtocols");
-    if (!table.LoadFromFile(path))
+    if (!tarnwick::LoadReceiverTable(table))
         return false;
     const CXmlObjectCollection* receivers = table.FindCollection("GarminProtocols");
     if (!receivers)

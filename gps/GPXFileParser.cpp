@@ -20,7 +20,7 @@ namespace {
 
 // What each element opens inside the one that holds it; anything else is
 // ignored with all it holds, except inside "extensions".
-constexpr ElementTransition kTransitions[] = {
+constexpr ElementTransition kGpxTransitions[] = {
     {CGPXFileParser::stSegment, "trkpt", CGPXFileParser::stTrackPoint},
     {CGPXFileParser::stTrackPoint, "ele", CGPXFileParser::stPointAltitude},
     {CGPXFileParser::stTrackPoint, "time", CGPXFileParser::stPointTime},
@@ -90,7 +90,7 @@ CGPXFileParser::~CGPXFileParser() = default;
 
 CGPXFileParser::State CGPXFileParser::ChildState(int top, std::string_view element) const
 {
-    if (const std::optional<int> state = FindTransition(kTransitions, top, element)) {
+    if (const std::optional<int> state = FindTransition(kGpxTransitions, top, element)) {
         if (*state == stDescByFlag)
             return m_descriptionFlag ? stDescriptionText : stNameText;
         return static_cast<State>(*state);

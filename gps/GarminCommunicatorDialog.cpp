@@ -13,8 +13,8 @@ using namespace tarnwick::garmin;
 
 namespace {
 
-constexpr char kDle = 0x10;
-constexpr char kEtx = 0x03;
+constexpr char kDleChar = 0x10;
+constexpr char kEtxChar = 0x03;
 // The pause before a command, in which a unit finishes what it was saying.
 constexpr int kCommandPauseMs = 200;
 constexpr int kAckWaitMs = 500;
@@ -123,7 +123,7 @@ std::unique_ptr<CGarminPacketBase> CGarminCommunicatorDialog::ReceivePacket(int 
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (!m_SerialPort.ReadFrame(m_Frame, kDle, kEtx, static_cast<unsigned>(std::max<long long>(left, 0)))) {
+        if (!m_SerialPort.ReadFrame(m_Frame, kDleChar, kEtxChar, static_cast<unsigned>(std::max<long long>(left, 0)))) {
             if (m_SerialPort.HasVanished())
                 OnDeviceVanished();
             return nullptr;

@@ -13,7 +13,7 @@ constexpr double kSecondsPerWeek = 7 * kSecondsPerDay;
 // Heights beyond this are no heights, and speeds beyond this are garbage.
 constexpr double kHeightLimit = 1.0e6;
 constexpr double kSpeedLimit = 1.0e5;
-constexpr double kQuarterCircle = 1073741824.0;
+constexpr double kQuarterCircleSemicircles = 1073741824.0;
 
 bool Finite(std::initializer_list<double> values)
 {
@@ -59,7 +59,7 @@ bool ReadD800(CGarminPacketBase& packet, double utcNow, PvtFix& fix)
     if (!Finite({altitude, timeOfWeek, east, north, up, seaLevel}) || timeOfWeek < 0 ||
         timeOfWeek >= kSecondsPerWeek || std::fabs(altitude + seaLevel) >= kHeightLimit ||
         std::fabs(east) >= kSpeedLimit || std::fabs(north) >= kSpeedLimit || std::fabs(up) >= kSpeedLimit ||
-        std::fabs(static_cast<double>(point.latitude)) > kQuarterCircle || !std::isfinite(utcNow))
+        std::fabs(static_cast<double>(point.latitude)) > kQuarterCircleSemicircles || !std::isfinite(utcNow))
         return false;
     const double secondsIntoWeek = timeOfWeek - leapSeconds;
     point.altitude = static_cast<int>(std::trunc(altitude + seaLevel));

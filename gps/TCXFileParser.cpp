@@ -14,7 +14,7 @@ namespace {
 
 // What each element opens inside the one that holds it; anything else is
 // ignored with all it holds.
-constexpr ElementTransition kTransitions[] = {
+constexpr ElementTransition kTcxTransitions[] = {
     {CTCXFileParser::stTrackpoint, "Time", CTCXFileParser::stTime},
     {CTCXFileParser::stTrackpoint, "Position", CTCXFileParser::stPosition},
     {CTCXFileParser::stTrackpoint, "AltitudeMeters", CTCXFileParser::stAltitude},
@@ -29,7 +29,7 @@ constexpr ElementTransition kTransitions[] = {
 
 int ChildState(int top, std::string_view element)
 {
-    return FindTransition(kTransitions, top, element).value_or(CTCXFileParser::stIgnored);
+    return FindTransition(kTcxTransitions, top, element).value_or(CTCXFileParser::stIgnored);
 }
 
 } // namespace

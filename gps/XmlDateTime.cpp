@@ -1,5 +1,7 @@
 #include "gps/XmlDateTime.h"
 
+#include "gps/UtcClock.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace {
 
 // Days from 1 January 1970 to the OLE dates' day 0, 30 December 1899.
 constexpr int kOleDayOfUnixEpoch = 25569;
-constexpr double kSecondsPerDay = 86400.0;
 
 // Reads exactly count decimal digits.
 bool TakeDigits(std::string_view& text, int count, int& value)

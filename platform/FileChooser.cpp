@@ -14,6 +14,12 @@ OpenFileHook& Hook()
     return hook;
 }
 
+OpenFilesHook& FilesHook()
+{
+    static OpenFilesHook hook;
+    return hook;
+}
+
 SaveFileHook& SaveHook()
 {
     static SaveFileHook hook;
@@ -56,6 +62,35 @@ OpenFileHook SetOpenFileHook(OpenFileHook hook)
 {
     OpenFileHook previous = std::move(Hook());
     Hook() = std::move(hook);
+    return previous;
+}
+
+std::vector<std::string> ChooseOpenFiles(QWidget* parent, const OpenFileRequest& request)
+{
+    if (FilesHook())
+        return FilesHook()(request);
+    if (Hook()) {
+        std::optional<std::string> one = Hook()(request);
+        return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+    }
+    QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.folder));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(QtFilters(request.filters));
+    if (!request.defaultSuffix.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+    std::vector<std::string> files;
+    if (dialog.exec() != QDialog::Accepted)
+        return files;
+    for (const QString& file : dialog.selectedFiles())
+        files.push_back(file.toStdString());
+    return files;
+}
+
+OpenFilesHook SetOpenFilesHook(OpenFilesHook hook)
+{
+    OpenFilesHook previous = std::move(FilesHook());
+    FilesHook() = std::move(hook);
     return previous;
 }
 

@@ -28,6 +28,15 @@ std::optional<std::string> ChooseOpenFile(QWidget* parent, const OpenFileRequest
 // the real dialog. Returns the previous hook.
 OpenFileHook SetOpenFileHook(OpenFileHook hook);
 
+using OpenFilesHook = std::function<std::vector<std::string>(const OpenFileRequest&)>;
+// Several existing files, in the order the dialog gives them; none when the
+// user cancels. Without a hook of its own, an open-file hook answers with its
+// one file.
+std::vector<std::string> ChooseOpenFiles(QWidget* parent, const OpenFileRequest& request);
+// Installs a hook that answers every several-files dialog; an empty hook
+// restores the real dialog (or the open-file hook). Returns the previous hook.
+OpenFilesHook SetOpenFilesHook(OpenFilesHook hook);
+
 struct SaveFileRequest {
     std::string title;
     std::string folder;               // where the dialog starts

@@ -8,16 +8,16 @@
 
 namespace tarnwick {
 namespace {
-std::mutex g_hookMutex;
-OpenUrlHook g_hook;
+std::mutex g_urlHookMutex;
+OpenUrlHook g_urlHook;
 } // namespace
 
 bool OpenUrl(const std::string& url)
 {
     OpenUrlHook hook;
     {
-        std::lock_guard lock(g_hookMutex);
-        hook = g_hook;
+        std::lock_guard lock(g_urlHookMutex);
+        hook = g_urlHook;
     }
     if (hook)
         return hook(url);
@@ -26,8 +26,8 @@ bool OpenUrl(const std::string& url)
 
 OpenUrlHook SetOpenUrlHook(OpenUrlHook hook)
 {
-    std::lock_guard lock(g_hookMutex);
-    std::swap(g_hook, hook);
+    std::lock_guard lock(g_urlHookMutex);
+    std::swap(g_urlHook, hook);
     return hook;
 }
 

@@ -6,10 +6,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace tarnwick {
 
 namespace {
+
+std::mutex g_pagePaintersMutex;
+std::set<const QPainter*> g_pagePainters;
 
 // Rounds to the nearest multiple of the spacing as SnapToGrid does: + 0.5, truncated.
 double Snapped(double value, int spacing)
@@ -97,14 +102,36 @@ void SetUpPageViewport(CBaseQuillonViewPort& viewport, const MapPage& page, CPri
     viewport.SetGridLabelHeight(page.captionHeight);
 }
 
-bool DrawMapPage(CBaseQuillonViewPort& viewport, CPrinter& printer)
+PageImagePainter::PageImagePainter(QImage* image) : QPainter(image)
 {
-    const QRect clip = ClipBox(VisibleRegion(printer));
-    viewport.Draw(&printer, 0, clip.left(), clip.top(), RightEdge(clip), BottomEdge(clip));
-    if (printer.IsAborted())
+    std::lock_guard lock(g_pagePaintersMutex);
+    g_pagePainters.insert(this);
+}
+
+PageImagePainter::~PageImagePainter()
+{
+    std::lock_guard lock(g_pagePaintersMutex);
+    g_pagePainters.erase(this);
+}
+
+bool PaintsPrintout(QPainter* painter)
+{
+    if (CPrinter::FromPainter(painter))
+        return true;
+    std::lock_guard lock(g_pagePaintersMutex);
+    return g_pagePainters.count(painter) != 0;
+}
+
+bool DrawMapPage(CBaseQuillonViewPort& viewport, QPainter& painter, const std::function<bool()>& aborted)
+{
+    CPrinter* printer = CPrinter::FromPainter(&painter);
+    const auto cancelled = [&] { return aborted ? aborted() : printer && printer->IsAborted(); };
+    const QRect clip = ClipBox(VisibleRegion(painter));
+    viewport.Draw(&painter, 0, clip.left(), clip.top(), RightEdge(clip), BottomEdge(clip));
+    if (cancelled())
         return false;
-    viewport.DrawGridLabels(&printer);
-    viewport.DrawPrintedBy(&printer, true);
+    viewport.DrawGridLabels(&painter);
+    viewport.DrawPrintedBy(&painter, PaintsPrintout(&painter));
     return true;
 }
 

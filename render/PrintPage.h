@@ -8,6 +8,7 @@
 #include "geodata/geometry/Geometry.h"
 #include "geodata/geometry/MapRect.h"
 
+#include <QPainter>
 #include <QRect>
 
 #include <functional>
@@ -70,9 +71,25 @@ std::optional<MapPage> ComputeMapPage(const PrinterPageMetrics& printer, const M
 // its caption and the caption's text height. Options, detail level, zoom
 // percentage and user features are the caller's, as the screen has them.
 void SetUpPageViewport(CBaseQuillonViewPort& viewport, const MapPage& page, CPrinter& printer);
-// Draws the page's map into the printer's clip box and, unless the printout
-// was cancelled meanwhile, its grid labels and caption block; false when cancelled.
-bool DrawMapPage(CBaseQuillonViewPort& viewport, CPrinter& printer);
+// A painter on an image that draws a page as the printer would: viewports
+// drawing through it are in print mode, exact tiles and all.
+class PageImagePainter : public QPainter {
+public:
+    explicit PageImagePainter(QImage* image);
+    ~PageImagePainter();
+    PageImagePainter(const PageImagePainter&) = delete;
+    PageImagePainter& operator=(const PageImagePainter&) = delete;
+};
+
+// True for a printer's painter and for a PageImagePainter: what viewports
+// draw through it is a printout, not the screen.
+bool PaintsPrintout(QPainter* painter);
+
+// Draws the page's map into the painter's clip box and, unless the printout
+// was cancelled meanwhile, its grid labels and caption block; false when
+// cancelled. Without an abort check a printer's aborted flag is the one.
+// Previews paint through here too, on a viewport in preview mode.
+bool DrawMapPage(CBaseQuillonViewPort& viewport, QPainter& painter, const std::function<bool()>& aborted = {});
 
 // The legend's box, 128 wide to 235 high, as large as the margins allow:
 // full height and centred across when the room is wider than that, else full

@@ -11,6 +11,7 @@
 #include "geodata/series/MapSegmentCache.h"
 #include "geodata/series/SourceMap.h"
 #include "render/PainterClip.h"
+#include "render/PrintPage.h"
 #include "render/ViewWindow.h"
 
 #include <QPainter>
@@ -115,7 +116,7 @@ std::vector<CQuillonViewPort::Tile> CQuillonViewPort::LayOutTiles() const
 void CQuillonViewPort::Draw(QPainter* dc, int, int left, int top, int right, int bottom)
 {
     m_targetDC = dc;
-    SetPrinting(CPrinter::FromPainter(dc) != nullptr);
+    SetPrinting(tarnwick::PaintsPrintout(dc));
     if (GetViewRect().width() < 1 || GetLeftEasting() == 0)
         return;
     dc->setClipRect(GetViewRect(), Qt::IntersectClip);

@@ -8,6 +8,7 @@
 #include "geodata/series/SourceMap.h"
 #include "platform/UserFolders.h"
 #include "render/PainterClip.h"
+#include "render/PrintPage.h"
 #include "render/ProjectedPath.h"
 #include "render/ViewWindow.h"
 
@@ -439,7 +440,7 @@ void CVectorMapViewPort::SavePng(const std::string& path, const QImage& layer)
 
 void CVectorMapViewPort::Draw(QPainter* dc, int, int left, int top, int right, int bottom)
 {
-    SetPrinting(CPrinter::FromPainter(dc) != nullptr);
+    SetPrinting(tarnwick::PaintsPrintout(dc));
     if (GetViewRect().width() < 1 || GetLeftEasting() == 0 || !GetProjectedPath() || m_display.isNull())
         return;
     FitLayersToDrawing();

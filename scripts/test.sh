@@ -9,16 +9,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 # Sanitizer trees keep line tables only: enough for their reports, and quicker to build.
-sanitizer_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTARNWICK_BENCH=OFF)
+# Every tree compiles its libraries in batches of files (TARNWICK_UNITY): the
+# whole build takes about a third of the time.
+sanitizer_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTARNWICK_BENCH=OFF -DTARNWICK_UNITY=ON)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_UNITY=ON
 cmake --build build -j"$jobs" --target tarnwick_programs
 
 # The thread tests, by suite name; their files are listed in tests/CMakeLists.txt.
 thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
 thread_tests+=':CallQueue.*:AutoResetEvent.*:WorkerPool.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*'
-thread_tests+=':RasterThreads.*:FeatureArena.*:TerrainJobs.*'
+thread_tests+=':RasterThreads.*:FeatureArena.*:TerrainJobs.*:AnimationThreads.*'
 thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThreads.*:GarminUsbThreads.*'
 thread_tests+=':MapImageJobThreads.*:LivePositionThreads.*'
 cmake -S . -B build-tsan "${sanitizer_flags[@]}" -DTARNWICK_SANITIZE=thread -DTARNWICK_SAMPLE_DATA=OFF

@@ -36,7 +36,7 @@ using namespace tarnwick;
 
 namespace {
 
-constexpr const char* kProgramName = "Tarnwick";
+constexpr const char* kFrameProgramName = "Tarnwick";
 constexpr int kPane1Width = 200;
 // Draw tools whose buttons are checked one at a time.
 constexpr int kDrawTools[] = {31801, 31802, 31809, 31862, 31858};
@@ -158,7 +158,7 @@ void CMainFrame::CheckDrawTool(int command)
 
 void CMainFrame::UpdateTitle(const QString& documentTitle)
 {
-    setWindowTitle(QString::fromLatin1(kProgramName) + QStringLiteral(" - ") + documentTitle);
+    setWindowTitle(QString::fromLatin1(kFrameProgramName) + QStringLiteral(" - ") + documentTitle);
 }
 
 bool CMainFrame::OnShowPosition(float latitude, float longitude)

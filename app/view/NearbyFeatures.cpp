@@ -25,4 +25,19 @@ std::unique_ptr<CDatabaseObjectCollection> CollectNearbyFeatures(CMemoryTable& u
     return nearby;
 }
 
+std::string NearbyGpsQuestion(int tracks, int navigationRoutes, int points)
+{
+    std::string question = "Export ";
+    const auto add = [&question](int count, const char* one, const char* several) {
+        if (count == 1)
+            question += std::string("1 ") + one + " ";
+        else if (count > 1)
+            question += std::to_string(count) + " " + several + " ";
+    };
+    add(tracks, "track", "tracks");
+    add(navigationRoutes, "navigation route", "navigation routes");
+    add(points, "point", "points");
+    return question + "?";
+}
+
 } // namespace tarnwick

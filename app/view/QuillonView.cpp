@@ -1,5 +1,6 @@
 // The view's construction, its commands, its state and its teardown.
 #include "app/view/QuillonView.h"
+#include "app/view/ViewGraphHost.h"
 
 #include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
@@ -9,6 +10,7 @@
 #include "geodata/tables/TextColumnIndex.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
+#include "tools/search/MapObjectInfoDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,6 +49,15 @@ CQuillonView::~CQuillonView()
     for (QPointer<QWidget>* window : {&m_hGpsDialog, &m_hManageFeaturesWnd})
         if (*window)
             (*window)->close();
+    // The information window has no parent: it goes with the view, its
+    // settings kept as it closes.
+    if (m_hMapObjectInfo) {
+        m_hMapObjectInfo->close();
+        delete m_hMapObjectInfo.data();
+    }
+    // The graphs ask this view for their features: they go with it.
+    for (const QPointer<QWidget>& window : m_TrackProfileWnds)
+        delete window.data();
     SaveMapScale();
     SaveMapCentre();
     SaveViewSettings();
@@ -97,11 +108,17 @@ void CQuillonView::RegisterCommands()
 
     RegisterUndoCommands();
     RegisterFeatureOperationCommands();
+    RegisterNavRouteCommands();
     RegisterSearchCommands();
     RegisterImportCommands();
     RegisterGpsCommands();
+    RegisterExportCommands();
     RegisterMenuCommands();
     RegisterWindowCommands();
+    RegisterManageFeaturesCommands();
+    RegisterScreenImageCommands();
+    RegisterPhotoCommands();
+    RegisterProfileCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });

@@ -16,6 +16,7 @@
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
 #include "foundation/StringX.h"
+#include "foundation/StringXVector.h"
 #include "geodata/geometry/GeoPath.h"
 #include "geodata/geometry/GeoPoint.h"
 #include "geodata/geometry/Geometry.h"
@@ -24,7 +25,8 @@
 #include "geodata/tables/MemoryTable.h"
 #include "gps/RAPILibrary.h"
 #include "render/BackBufferWindow.h"
-#include "tools/PreviewRectangles.h"
+#include "tools/print/PreviewRectangles.h"
+#include "tools/print/PrintViewLink.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -38,11 +40,13 @@
 #include <unordered_map>
 #include <vector>
 
+class CMapObjectInfoDialog;
 class CBaseQuillonViewPort;
 class CBaseUserFeaturePropertiesDialog;
 class CByteStream;
 class CQuery;
 class CDatabaseObjectCollection;
+class C3DQuillonBitmapViewPort;
 class CGPS;
 class CProgressDialog;
 class QMenu;
@@ -53,15 +57,17 @@ namespace tarnwick {
 class CommandUpdate;
 class FeatureOperation;
 class FeatureOperationScope;
+class ViewGraphHost;
 struct FeatureMenuFacts;
 struct SearchCommand;
 class TextColumnIndex;
 } // namespace tarnwick
+class CManageUserFeaturesDialog;
 class CMainFrame;
 class CQuillonDoc;
 class CUserFeature;
 
-class CQuillonView : public QWidget, public tarnwick::CommandTarget {
+class CQuillonView : public QWidget, public tarnwick::CommandTarget, public tarnwick::IPrintViewLink {
     Q_OBJECT
 public:
     // The housekeeping timer: every 2 seconds.
@@ -212,7 +218,7 @@ public:
 
     // ---- The small windows (QuillonViewWindows.cpp) ----
     // View/"Legend": the legend series of the series shown in a legend
-    // window, or (once a picture window exists) its legend picture.
+    // window or, without one, its legend picture in a picture window.
     void OnLegend();
     // The data folder's "Legends/<sLegend>.BMP", the name matched without
     // regard to case; as written when no such file exists.
@@ -224,10 +230,53 @@ public:
     void OnOverview();
     // File/"Manage map images": the map-image manager, modally.
     void OnManageMapImages();
+    // File/"Options": the options dialog on a copy of the view's options.
+    // After Save the copy becomes the view's, is written to the settings file
+    // at once (a crash later keeps it), and the maps reload.
+    void OnOptions();
+
+    // ---- Screen images (QuillonViewScreenImage.cpp) ----
+    // The map as shown, of the back buffer's size, with the footer: the sheet
+    // at the centre, the series' attribution, "Printed by". Null without a map.
+    QImage RenderScreenImage();
+    // Edit/"Copy": the picture to the clipboard.
+    void OnCopyScreen();
+    // The picture as a JPEG file (quality 90) at the path, whatever its
+    // extension. False, after "Could not create file", when it cannot be
+    // written; an old file there is then left whole.
+    bool SaveScreenImage(const CStringX& path);
+    // File/"Save screen as": a file chosen by the user.
+    void OnSaveScreenAs();
+    // File/"Email screen": the picture, named by the grid and the centre
+    // ("NZTM E1744500 N5456500.jpg"), in the run's attachment folder, then
+    // handed to the mail program.
+    void OnEmailScreen();
+    CStringX GetScreenImageMailName() const;
     // The getting-started dialog's turn of the housekeeping timer.
     void OfferGettingStarted();
     CPopupWnd& GetPopupWnd() { return m_PopupWnd; }
     CDistanceWnd& GetDistanceWnd() { return m_DistanceWnd; }
+
+    // ---- Photos and links (QuillonViewPhotos.cpp) ----
+    // Shows the feature's photos one after another (from the last when asked)
+    // until the viewer is left: the key it was left with (Qt::Key_Escape,
+    // Qt::Key_Left or Qt::Key_Right), or -1 when no photo could be shown or
+    // the window was closed before any key.
+    int ShowFeaturePhotos(CUserFeature* feature, bool startAtLast);
+    // A picture window on paths[index] captioned with the feature's name and
+    // the file's; null when the file does not exist.
+    QWidget* ShowPhoto(const CStringXVector& paths, const CStringX& featureName, int index);
+    QWidget* GetPhotoWnd() const { return m_hPhotoWnd; }
+    void OnViewPhotos();
+    void OnUrl();
+
+    // ---- Track profiles (QuillonViewProfiles.cpp) ----
+    // The track-profile window with the graphs of the features (tracks and
+    // routes); null when none of them is a path.
+    QWidget* ShowTrackProfiles(const std::vector<CUserFeature*>& features);
+    void OnTrackProfiles();
+    // Where saved pictures of the map and of graphs go first.
+    const CStringX& GetJpegDirectory() const { return m_strJPEGDirectory; }
 
     // While one lives, every command of the view waits and the main window
     // refuses to close: events served meanwhile (a page printing, a copy
@@ -455,15 +504,56 @@ public:
     void OnJoinToThis();
     void OnStopJoining();
     void OnMapObjectCreateUserFeature();
+    // ---- Building navigation routes on the map (QuillonViewNavRoutes.cpp).
+    // Each command is one operation; a failed write leaves the route, its
+    // points and the stacks as stored, and building goes on ----
+    // New/"Nav route from point" on the context point: a route north of it
+    // holding it, recorded as two steps (new, then add waypoint); building starts.
+    void OnNavRouteFromPoint();
+    // New/"Nav route": a new point at the last right click, then a route from it (three steps).
+    void OnNewNavRoute();
+    // Nav route/"Build" on the context route.
+    void OnBuildNavRoute();
+    // A new point at the last right click appended to the route built.
+    void OnAddNewPointToNavRoute();
+    // The context point appended to the route built.
+    void OnAddExistingPointToNavRoute();
+    // A new point put on the leg nearest the last right click (appended while
+    // the route has fewer than two points).
+    void OnInsertNewPointInNavRoute();
+    // Ends building; a route of fewer than two points is deleted (alone) after Yes, or building goes on.
+    void OnStopBuildingNavRoute();
+    // The body of "Add existing": with recordCreated the point is added to the step as created too.
+    bool AddExistingPointToNavRoute(bool recordCreated);
+    // The route's total, and from two points its last leg and bearing, in the distance display.
+    void ShowNavRouteDistance();
+    bool IsBuildingNavRoute() const { return m_bBuildingNavRoute; }
+    CUserFeature* GetNavRoute() const { return m_pNavRoute; }
+    // Where 3D mode marks every scene segment for redrawing after a route changed.
+    void Refresh3DSegments();
+    // After a failed write: the route as it was before the operation, its stored points by id.
+    void RestoreNavRoute(CUserFeature* route, const CUserFeature& before);
     // ---- The properties dialogs (QuillonViewFeatureDialog.cpp) ----
     // Runs a properties dialog over the feature with the view as its host,
     // then stores the feature after OK, in one operation: the dialog's undo
     // step goes when the save fails. True when the feature was stored.
     bool EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialog, CUserFeature* feature);
     // The properties dialog of the feature's type (tracks and routes, or
-    // points; navigation routes have no window yet) with the parent window,
+    // points, or the navigation route window) with the parent window,
     // the feature stored after Save. True when it was stored.
     bool ShowFeatureProperties(CUserFeature* feature, QWidget* parent);
+    // The navigation route window over the route, outside any operation:
+    // Save stores the route with one undo step. True when it was stored.
+    bool EditNavRoute(CUserFeature* route, QWidget* parent);
+
+    // ---- The user-feature management window ----
+    // "Manage in bulk": the select-features dialog, then the window on its
+    // result (none when the selection is cancelled).
+    CManageUserFeaturesDialog* OnManageInBulk();
+    // The window on the features shown on screen within the range (km) of the
+    // position, for "Manage nearby features".
+    CManageUserFeaturesDialog* OpenManageFeaturesForArea(const CGeoPoint& position, int rangeKm);
+    QWidget* GetManageFeaturesWindow() const { return m_hManageFeaturesWnd; }
     // A new feature of the type at the position (a point of the series' grid),
     // shown in its properties dialog; after Save it is stored with its "new"
     // undo step, in one operation. Its id; 0 when cancelled or not stored,
@@ -481,6 +571,10 @@ public:
     void OnConvertToNavRoute();
     // Search/Coords (31777): typed coordinates, and the map goes there.
     void OnCoordSearch();
+    // Map object/Info (31983): the segment file under the context-menu point,
+    // added to the information window (made when there is none).
+    void OnMapObjectInfo();
+    CMapObjectInfoDialog* GetMapObjectInfoWindow() const;
     // ---- Import commands (QuillonViewImport.cpp) ----
     // "Import from file": the open dialog, then the reader for the file's kind.
     void OnImportFromFile();
@@ -545,6 +639,54 @@ public:
     // import with a message.
     void ImportFromDevice(CGPS& unit);
 
+    // ---- Exports (QuillonViewExport.cpp, QuillonViewExportCsv.cpp) ----
+    // Appends the GPX document of the entries first..last (last -1 or past
+    // the end: the last entry).
+    void WriteGpx(CByteStream& stream, CDatabaseObjectCollection* collection, bool descriptionFlag, int first,
+                  int last);
+    // Writes the GPX document of the whole collection into the file; false,
+    // with the errno in error, when it could not (an earlier file stays).
+    bool ExportGpxFile(CDatabaseObjectCollection* collection, const CStringX& path, bool descriptionFlag,
+                       int& error);
+    // The one export entry: a ".gpx" path (any case) gets GPX, any other the
+    // feature file. A failed write says "Export failed - " and why, owned by
+    // the parent; false then.
+    bool ExportFeaturesToXml(QWidget* parent, CDatabaseObjectCollection* collection, const CStringX& path,
+                             bool descriptionFlag);
+    // Asks for the file (the first feature's name proposed) and exports;
+    // true when a file was written.
+    bool ExportFeaturesToFile(QWidget* parent, CDatabaseObjectCollection* collection);
+    // "Export to XML/GPX file" of a feature's context menu (203).
+    void OnExportToXmlGpxFile();
+    // Writes the points file and, when the collection holds a track, route or
+    // navigation route and the user names one, the tracks file. False when a
+    // file could not be written (the parent has said so).
+    bool ExportCsv(QWidget* parent, CDatabaseObjectCollection* collection, const CStringX& pointsPath);
+    // Asks for the points file, then ExportCsv; true when it was written.
+    bool ExportFeaturesToCsv(QWidget* parent, CDatabaseObjectCollection* collection);
+    // "Backup all features" (31851): every feature into a GPX file (".gpx"),
+    // a feature file (".xmlf") or comma-separated text (any other).
+    void OnBackupAllFeatures();
+    // "Email XML/GPX file" (31901): the context feature, mailed.
+    void OnEmailXmlGpxFile();
+    // Exports the collection into the mail attachments' folder under the
+    // name (sanitised; "TarnwickUserFeatures" when nothing is left) and
+    // mails it; false when the export failed (no mail then).
+    bool MailFeatures(CDatabaseObjectCollection* collection, const CStringX& name);
+    // The nearby-features commands after their proximity question: range in
+    // km around the context position. False when no feature lies in range
+    // ("No features within the specified range" said) or the export failed.
+    bool NearbyFeaturesToGps(int range);
+    bool NearbyFeaturesToXmlGpxFile(int range);
+    bool NearbyFeaturesToEmail(int range);
+    // Writes the collection as a GPX file onto a unit in mass-storage mode,
+    // asking before earlier uploads are deleted, and says how it went.
+    // False when cancelled or failed.
+    bool ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObjectCollection* collection);
+    // Writes the collection as a GPX file onto a portable device; true when
+    // the write succeeded (the caller reports it).
+    bool ExportToDeviceMedia(CGPS& unit, QWidget* parent, CDatabaseObjectCollection* collection);
+
     // ---- GPS commands (QuillonViewGps.cpp) ----
     // "Import from GPS": the unit's routes, waypoints and tracks into the import selection.
     void OnImportFromGps();
@@ -552,6 +694,9 @@ public:
     void OnExportToGps();
     // "About connected GPS": what the unit says of itself, and whether it is supported.
     void OnAboutConnectedGps();
+    // Help/"Supported GPS's": the receivers of the data folder's table, by
+    // name; nothing when the table cannot be read.
+    void OnSupportedGps();
     // Sends the collection's features to the unit; true when it got them
     // (also when some collided or a list was refused), false when no unit
     // was reached or the transfer was cancelled.
@@ -603,21 +748,35 @@ public:
     // A viewport of the page centred on the ground point, on the map printer
     // at the scale shown on screen; none when the printer does not open or
     // its margins leave no page.
-    std::unique_ptr<CBaseQuillonViewPort> CreatePrintViewport(CGroundPoint centre);
+    std::unique_ptr<CBaseQuillonViewPort> CreatePrintViewport(CGroundPoint centre) override;
     // A viewport of the current series' legend sized into the margins; none
     // without a legend or a printer to print it on.
     std::unique_ptr<CBaseQuillonViewPort> CreateLegendPrintViewport();
     // Prints the page on the map printer and adds it to the pages printed.
     void PrintMap(CBaseQuillonViewPort& page);
     // True while a page prints: every command waits, and closing is ignored.
-    bool IsPrinting() const { return m_bPrinting; }
+    bool IsPrinting() const override { return m_bPrinting; }
     bool HoldsCommands() const override { return m_nHolds > 0; }
     const CPreviewRectangles& GetPrintedPages() const { return m_PreviewRects; }
     // The preview windows (1, 2, 3) and the page navigator report their closing.
-    void OnPreviewClosed(int previewId);
-    void OnNavigatorClosed();
+    void OnPreviewClosed(int previewId) override;
+    void OnNavigatorClosed() override;
     // The page navigator asks for one of its pages to be printed, in the page's orientation.
-    void OnNavigatorPrint(const CPreviewRectangle& page);
+    void OnNavigatorPrint(const CPreviewRectangle& page) override;
+    // The page navigator's page in the preview from the navigator, opened
+    // when needed; that preview's window, null when there is no page.
+    QWidget* OnNavigatorPreview(const CPreviewRectangle& page) override;
+    // A previewed navigator page moved: the preview from the navigator follows.
+    QWidget* OnNavigatorRefresh(const CPreviewRectangle& page) override;
+    void PostViewCommand(int command) override;
+    void RefreshPrintWindow(QWidget* window) override;
+    // Shows the 3D page's viewport (as 3D mode makes it for the map printer)
+    // in a new 3D print preview, closing an open one; the failure message when
+    // it does not render.
+    void Open3DPrintPreview(std::unique_ptr<C3DQuillonBitmapViewPort> page);
+    // Prints a report of the features, one row each in report print order,
+    // on the report printer.
+    void PrintFeatureReport(CDatabaseObjectCollection* collection);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -637,6 +796,7 @@ protected:
 private:
     friend class QuillonViewTestAccess;
     friend class tarnwick::FeatureOperationScope;
+    friend class tarnwick::ViewGraphHost;
     friend class tarnwick::FeatureOperation;
 
     // Why the user-feature database could not be opened, each said once until it opens.
@@ -670,8 +830,15 @@ private:
     // GPS commands.
     class GpsTransferScope;
     void RegisterGpsCommands();
+    void RegisterExportCommands();
+    void RegisterNearbyCommand(int command, const char* recordName, bool (CQuillonView::*exportNearby)(int));
+    // "Export failed - " and the system's text for the errno.
+    static void ReportExportFailure(int error);
+    // The context position's features within range km, loaded; null, after
+    // the message, when there are none.
+    std::unique_ptr<CDatabaseObjectCollection> LoadedNearbyFeatures(int range);
     // Import and Export need a free view and not "NMEA"; Export needs the
-    // context feature and a port other than the mass-storage one.
+    // context feature.
     void UpdateGpsTransferCommand(tarnwick::CommandUpdate& update, bool isUpload);
     // A portable device holding a unit's description fills the unit from it.
     bool FindPortableDevice(CGPS& unit);
@@ -691,6 +858,8 @@ private:
     void FollowLiveFix(const CGeoPoint& fix, double speed, int heading);
     // Centres the map on the fix and draws it all again.
     void CentreOnLiveFix(const CGeoPoint& fix);
+    // The upload onto a portable device, under a progress bar, and its result said.
+    bool ExportToPortableDevice(CGPS& unit, QWidget* parent, CDatabaseObjectCollection* collection);
     // Empties both undo stacks when the document opened another file than before.
     void ForgetStepsOfOtherFile();
 
@@ -729,6 +898,8 @@ private:
         std::set<uint32_t> m_points;
     };
     void InvalidateScreenRect(const QRect& rect);
+    // Where the feature is drawn on screen now; empty off the map or without one.
+    QRect FeatureScreenRect(CUserFeature* feature) const;
     // The viewport's visible features read again now, or at the end of the operation running.
     void ReloadVisibleFeatures();
     // The index follows rows deleted from the table (ascending, numbered as before).
@@ -741,6 +912,18 @@ private:
 
     // Mouse tools and editing modes.
     void RegisterEditModeCommands();
+    void RegisterNavRouteCommands();
+    // A stored route from the stored point (inside the caller's operation), a reference for the caller; null on failure.
+    CUserFeature* StartNavRouteFrom(CUserFeature* point);
+    // Building mode on the route, whose reference the mode takes.
+    void BeginBuilding(CUserFeature* route);
+    void AddNewPointToNavRoute(bool insert);
+    // After a point was added: the route as it was when the write failed, then the 3D scene and the distances.
+    void EndRouteStep(CUserFeature* route, const CUserFeature& before, bool stored);
+    // The end of building: the route's mark cleared and redrawn, released; the distance display hidden.
+    void EndNavRouteBuilding();
+    // The same at close and teardown: flags and references only.
+    void EndNavRouteBuildingQuietly();
     void OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers);
     void OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers, bool buttonDown);
     void OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers);
@@ -762,7 +945,14 @@ private:
     // The description popup of the context feature beside the point.
     void ShowFeaturePopup(QPoint point);
     void RegisterWindowCommands();
+    void RegisterScreenImageCommands();
+    void RegisterPhotoCommands();
+    void RegisterProfileCommands();
     void RegisterMenuCommands();
+    void RegisterManageFeaturesCommands();
+    void OnManageNearbyFeatures();
+    // Keeps the window as the open one and gives it the view's actions.
+    void ConnectManageFeaturesWindow(CManageUserFeaturesDialog* window);
     // The toggles of the View menu.
     void OnToggleUserFeaturesOnScreen();
     void OnToggleDubiousSpacing();
@@ -832,6 +1022,12 @@ private:
     bool RunPrinterSetup(CPrinter& printer);
     void OnPrintMap();
     void OnPrintLegend();
+    // Opens or refreshes the screen centred preview.
+    void OnPrintPreview();
+    // Opens or refreshes the page navigator.
+    void OnPrintPreviewNavigator();
+    // The preview from the navigator on the page's viewport, made when needed.
+    QWidget* ShowNavigatorPreview(const CBaseQuillonViewPort& page);
     void OnToggleLandscapePortrait();
     void OnUserFeaturesOnPrintout();
 
@@ -873,6 +1069,8 @@ private:
     bool m_bDragging = false;
     bool m_bCaptureDialogOpen = false;
     bool m_bBuildingNavRoute = false;
+    // Keeps the stop from running again while it deletes the route.
+    bool m_bStoppingNavRoute = false;
     bool m_bJoining = false;
     // The first feature of a join in progress (a reference held).
     CUserFeature* m_pJoinFeature = nullptr;
@@ -922,6 +1120,9 @@ private:
     bool m_bMapLoaded = false;
     bool m_bGpsBusy = false;
     QPointer<QWidget> m_hLegendWnd;
+    QPointer<QWidget> m_hPhotoWnd;
+    std::unique_ptr<tarnwick::ViewGraphHost> m_pGraphHost;
+    std::vector<QPointer<QWidget>> m_TrackProfileWnds;
     int m_nInitTicks = 0;
     bool m_bInTimer = false;
     CGroundPoint m_ptCursorMap;
@@ -929,6 +1130,7 @@ private:
     CGeoPath m_ForwardHistory;
     QPointer<QWidget> m_hManageFeaturesWnd;
     QPointer<QWidget> m_hGpsDialog;
+    QPointer<CMapObjectInfoDialog> m_hMapObjectInfo;
     bool m_bShowHiddenFeatures = false;
     CRAPILibrary m_RapiLibrary;
     bool m_bPresenting = false;

@@ -142,11 +142,11 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
     }
 
     RedrawFeature(feature);
-    if (feature == m_pNavRoute) {
-        // Building a route ends with its deletion.
-        m_pNavRoute->Release();
-        m_pNavRoute = nullptr;
-        m_bBuildingNavRoute = false;
+    if (feature == m_pNavRoute && !m_bStoppingNavRoute) {
+        // Building a route ends with its deletion, as Stop ends it.
+        m_bStoppingNavRoute = true;
+        EndNavRouteBuilding();
+        m_bStoppingNavRoute = false;
     }
     if (feature == m_pContextFeature) {
         m_pContextFeature->Release();

@@ -332,12 +332,7 @@ void CQuillonView::OnStopCurrentOperation()
         return;
     }
     if (m_bBuildingNavRoute) {
-        // Building routes on the map ends by letting the route go.
-        if (m_pNavRoute) {
-            m_pNavRoute->Release();
-            m_pNavRoute = nullptr;
-        }
-        m_bBuildingNavRoute = false;
+        OnStopBuildingNavRoute();
         return;
     }
     if (m_bDrawing) {
@@ -371,8 +366,10 @@ void CQuillonView::EndEditModes(bool teardown)
         m_bDragging = false;
         m_bButtonDown = false;
         EndRunningMode();
+        EndNavRouteBuildingQuietly();
         return;
     }
+    EndNavRouteBuildingQuietly();
     // The frame is going: flags and references only, and a measuring route
     // leaves the file.
     if (m_pEditFeature) {

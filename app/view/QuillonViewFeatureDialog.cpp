@@ -7,27 +7,34 @@
 
 #include "app/undo/FeatureOperationScope.h"
 #include "app/view/ViewFeatureDialogHost.h"
+#include "app/view/ViewNavRouteDialogHost.h"
 #include "editing/ConvertTrackToNavRouteDialog.h"
 #include "editing/CoordSearchDialog.h"
 #include "editing/EnterTimeGapDialog.h"
+#include "editing/TabbedNavigationRouteDialog.h"
 #include "editing/TrackPropertiesDialog.h"
 #include "editing/UndoItem.h"
 #include "editing/UserFeaturePropertiesDialog.h"
 #include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
 #include "render/BaseQuillonViewPort.h"
 
 #include <algorithm>
+
+QRect CQuillonView::FeatureScreenRect(CUserFeature* feature) const
+{
+    QRect rect;
+    if (m_pViewPort && m_pViewPort->ProjectFeature(feature))
+        m_pViewPort->GetFeatureScreenRect(feature, &rect);
+    return rect;
+}
 
 bool CQuillonView::EditFeatureProperties(CBaseUserFeaturePropertiesDialog& dialog, CUserFeature* feature)
 {
     if (!feature)
         return false;
     // The area the feature covers now: a new name or label position moves it.
-    QRect before;
-    if (m_pViewPort) {
-        m_pViewPort->ProjectFeature(feature);
-        m_pViewPort->GetFeatureScreenRect(feature, &before);
-    }
+    const QRect before = FeatureScreenRect(feature);
     // Open across the dialog, so that its step and the save are stored or
     // dropped together; a dialog left with Cancel writes nothing.
     tarnwick::FeatureOperationScope scope(*this);
@@ -55,13 +62,32 @@ bool CQuillonView::ShowFeatureProperties(CUserFeature* feature, QWidget* parent)
         return EditFeatureProperties(dialog, feature);
     }
     case 2:
-        // Navigation routes are edited in their own window, which this program does not have yet.
-        return false;
+        return EditNavRoute(feature, parent);
     default: {
         CUserFeaturePropertiesDialog dialog(parent);
         return EditFeatureProperties(dialog, feature);
     }
     }
+}
+
+bool CQuillonView::EditNavRoute(CUserFeature* route, QWidget* parent)
+{
+    if (!route || route->GetType() != uftNavigationRoute)
+        return false;
+    // Outside any operation: a waypoint edited from the list is stored with
+    // its own step while the window is open, and Save opens one of its own.
+    const QRect before = FeatureScreenRect(route);
+    tarnwick::ViewFeatureDialogHost host(*this);
+    tarnwick::ViewNavRouteDialogHost routeHost(*this);
+    CTabbedNavigationRouteDialog dialog(parent);
+    dialog.SetRoute(route);
+    dialog.SetHosts(&host, &routeHost);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!accepted || !dialog.WasStored())
+        return false;
+    InvalidateScreenRect(before);
+    RedrawFeature(route);
+    return true;
 }
 
 uint32_t CQuillonView::NewFeatureAt(const CGeoPoint& position, int type)

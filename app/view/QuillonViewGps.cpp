@@ -21,6 +21,8 @@
 #include "gps/GarminTrack.h"
 #include "gps/GarminWayPoint.h"
 #include "gps/LocationCommunicatorDialog.h"
+#include "gps/ReceiverTable.h"
+#include "gps/SupportedGPSDialog.h"
 #include "gps/devices/DriveRootJoin.h"
 #include "gps/devices/QuillonDeviceManager.h"
 #include "gps/usb/GarminUSBCommunicatorDialog.h"
@@ -40,6 +42,7 @@ namespace {
 constexpr int kImportFromGpsCommand = 31846;
 constexpr int kExportToGpsCommand = 31819;
 constexpr int kAboutConnectedGpsCommand = 31854;
+constexpr int kSupportedGpsCommand = 230;
 
 // The status window of a live source counts fixes over this period.
 constexpr int kLiveStatusPeriodMs = 4000;
@@ -107,15 +110,28 @@ void CQuillonView::RegisterGpsCommands()
     OnCommand(kAboutConnectedGpsCommand, [this] { OnAboutConnectedGps(); });
     OnUpdateCommand(kAboutConnectedGpsCommand, [](CommandUpdate& update) { update.Enable(true); });
     RegisterLiveCaptureCommands();
+    OnCommand(kSupportedGpsCommand, [this] { OnSupportedGps(); });
+    OnUpdateCommand(kSupportedGpsCommand, [](CommandUpdate& update) { update.Enable(true); });
+}
+
+void CQuillonView::OnSupportedGps()
+{
+    std::optional<std::vector<std::string>> names;
+    try {
+        names = tarnwick::ReadReceiverNames();
+    } catch (const CUserException&) {
+        return; // the parser has said what is wrong with the table
+    }
+    if (!names)
+        return;
+    CSupportedGPSDialog dialog(this);
+    dialog.SetNames(std::move(*names));
+    dialog.exec();
 }
 
 void CQuillonView::UpdateGpsTransferCommand(CommandUpdate& update, bool isUpload)
 {
-    // Writing onto a mass-storage unit or a portable device comes with the
-    // exports' writers: until then an upload is offered only where a
-    // receiver takes it over serial or USB.
-    const bool reachable = !isUpload || m_Options.GPSComPort != kPortMassStorage;
-    update.Enable((!isUpload || m_pContextFeature) && IsFree() && m_Options.GPS != "NMEA" && reachable);
+    update.Enable((!isUpload || m_pContextFeature) && IsFree() && m_Options.GPS != "NMEA");
 }
 
 // ---- Finding and describing the unit ----
@@ -346,14 +362,18 @@ void CQuillonView::OnExportToGps()
 bool CQuillonView::ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollection* collection)
 {
     int port = m_Options.GPSComPort;
-    if (port == kPortMassStorage) {
-        // Writing onto a mass-storage unit or a portable device comes with the
-        // exports' writers; until then a unit reached as files takes nothing,
-        // and the search says when there is none.
+    if (port == kPortMassStorage || port == kPortAutomatic) {
+        // A unit reached as files takes a GPX file; else the search goes on
+        // over USB and the serial ports ("AUTO" only).
         CGPS unit;
-        if (!Described([&] { return FindMassStorageGps(unit) || FindPortableDevice(unit); }))
+        if (Described([&] { return FindMassStorageGps(unit); }))
+            return ExportToMassStorage(unit, parent, collection);
+        if (Described([&] { return FindPortableDevice(unit); }))
+            return ExportToPortableDevice(unit, parent, collection);
+        if (port == kPortMassStorage) {
             ShowMessageBox(kNoBulkGps, "Error", MessageButtons::Ok, MessageIcon::Error);
-        return false;
+            return false;
+        }
     }
     GpsTransferScope transfer(*this, false);
     if (port == kPortAutomatic) {

@@ -48,10 +48,8 @@ void CQuillonView::RegisterFeatureOperationCommands()
         update.Enable(IsMapReady() && m_pContextFeature && m_pContextFeature->IsTrackOrRoute());
     };
     OnCommand(kPropertiesCommand, [this] { OnProperties(); });
-    // A navigation route's window comes with the route dialogs; until then its Properties cannot be chosen.
-    OnUpdateCommand(kPropertiesCommand, [this](CommandUpdate& update) {
-        update.Enable(IsMapReady() && m_pContextFeature && m_pContextFeature->GetType() != uftNavigationRoute);
-    });
+    OnUpdateCommand(kPropertiesCommand,
+                    [this](CommandUpdate& update) { update.Enable(IsMapReady() && m_pContextFeature); });
     OnCommand(kNewPointFeatureCommand, [this] { OnNewPointFeature(); });
     OnUpdateCommand(kNewPointFeatureCommand, ready);
     OnCommand(kNewTrackInDrawModeCommand, [this] { OnNewTrackInDrawMode(); });

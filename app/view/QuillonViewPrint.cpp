@@ -13,7 +13,9 @@
 #include "render/PrintPage.h"
 #include "render/QuillonViewPort.h"
 #include "render/VectorMapViewPort.h"
-#include "tools/PrinterSetupDialog.h"
+#include "tools/print/PrintMessages.h"
+#include "tools/print/PrintProgressDialog.h"
+#include "tools/print/PrinterSetupDialog.h"
 
 #include <QMetaObject>
 
@@ -29,8 +31,10 @@ constexpr int kPrintMapCommand = 31785;
 constexpr int kPrintLegendCommand = 32017;
 constexpr int kToggleLandscapeCommand = 31886;
 constexpr int kUserFeaturesOnPrintoutCommand = 31909;
+constexpr int kPrintPreviewCommand = 31814;
+constexpr int kPrintPreviewNavigatorCommand = 31917;
 
-constexpr const char* kProgramName = "Tarnwick";
+constexpr const char* kPrintProgramName = "Tarnwick";
 constexpr const char* kNoMapPageMessage = "Could not print map - possibly due to incorrect or missing printer "
                                           "setup\nUse 'File/Map printer setup' to set up map printer";
 constexpr const char* kNoPrinterMemoryMessage =
@@ -40,12 +44,6 @@ constexpr const char* kNoLegendPageMessage = "Could not print legend - possibly 
 constexpr const char* kNavigatorOpenQuestion =
     "Print map preview navigator is displayed\nThis print command will just print a normal screen centered "
     "printout\nregardless of any settings in the navigator\n\nContinue with a normal printout ?";
-
-void ReportJobNotSent(const CPrinter& printer)
-{
-    ShowMessageBox("The printout could not be sent to the printer: " + printer.GetLastError(), "Error",
-                   MessageButtons::Ok, MessageIcon::Error);
-}
 
 } // namespace
 
@@ -78,6 +76,10 @@ void CQuillonView::RegisterPrintCommands()
     OnUpdateCommand(kPrintMapCommand, whenFree);
     OnCommand(kPrintLegendCommand, [this] { OnPrintLegend(); });
     OnUpdateCommand(kPrintLegendCommand, whenFree);
+    OnCommand(kPrintPreviewCommand, [this] { OnPrintPreview(); });
+    OnUpdateCommand(kPrintPreviewCommand, whenFree);
+    OnCommand(kPrintPreviewNavigatorCommand, [this] { OnPrintPreviewNavigator(); });
+    OnUpdateCommand(kPrintPreviewNavigatorCommand, whenFree);
     OnCommand(kToggleLandscapeCommand, [this] { OnToggleLandscapePortrait(); });
     OnUpdateCommand(kToggleLandscapeCommand, [this](CommandUpdate& update) {
         update.Enable(IsMapReady() && !m_MapPrinter.GetPrinterName().IsEmpty());
@@ -164,14 +166,21 @@ void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
     const CGroundPoint centre = page.GetCenter();
     if (!m_MapPrinter.IsOpen() || !m_MapPrinter.StartDocument(GetSheetDescription(centre.north, centre.east))) {
         m_MapPrinter.Close();
-        ShowMessageBox(kNoPrinterMemoryMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoPrinterMemoryMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     // The print progress window's Cancel sets the printer's aborted flag, as
     // does choosing no PDF file: nothing is drawn then, and nothing sent.
-    if (m_MapPrinter.IsAborted() || !DrawMapPage(page, m_MapPrinter)) {
+    if (m_MapPrinter.IsAborted()) {
         m_MapPrinter.AbortDocument();
         return;
+    }
+    {
+        PrintProgressScope progress(window(), m_MapPrinter);
+        if (!DrawMapPage(page, m_MapPrinter)) {
+            m_MapPrinter.AbortDocument();
+            return;
+        }
     }
     const bool sent = m_MapPrinter.EndDocument();
     m_MapPrinter.Close();
@@ -203,7 +212,7 @@ void CQuillonView::OnPrintMap()
         return;
     std::unique_ptr<CBaseQuillonViewPort> page = CreatePrintViewport(GetCentre());
     if (!page) {
-        ShowMessageBox(kNoMapPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoMapPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     PrintMap(*page);
@@ -213,16 +222,17 @@ void CQuillonView::OnPrintLegend()
 {
     std::unique_ptr<CBaseQuillonViewPort> legend = CreateLegendPrintViewport();
     if (!legend) {
-        ShowMessageBox(kNoLegendPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoLegendPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     PrintingScope printing(*this);
     if (!m_MapPrinter.StartDocument("Legend")) {
         m_MapPrinter.Close();
-        ShowMessageBox(kNoLegendPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoLegendPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     if (!m_MapPrinter.IsAborted()) {
+        PrintProgressScope progress(window(), m_MapPrinter);
         const QRect clip = legend->GetViewRect();
         legend->Draw(&m_MapPrinter, 0, clip.left(), clip.top(), clip.left() + clip.width(),
                      clip.top() + clip.height());
@@ -309,7 +319,7 @@ void CQuillonView::OnNavigatorPrint(const CPreviewRectangle& page)
     if (std::unique_ptr<CBaseQuillonViewPort> viewport = CreatePrintViewport(page.GetRect().GetCenter()))
         PrintMap(*viewport);
     else
-        ShowMessageBox(kNoMapPageMessage, kProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(kNoMapPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
     m_MapPrinter.m_landscape = landscape;
     m_MapPrinter.UpdateMetrics();
 }

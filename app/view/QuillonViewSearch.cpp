@@ -14,13 +14,16 @@
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "render/BaseQuillonViewPort.h"
-#include "tools/SearchMapView.h"
+#include "tools/search/MapObjectInfoDialog.h"
+#include "tools/search/SearchMapView.h"
 
 #include <cstdlib>
 
 using namespace tarnwick;
 
 namespace {
+
+constexpr int ID_MAP_OBJECT_INFO = 31983;
 
 class ViewSearchMap : public ISearchMapView {
 public:
@@ -43,7 +46,7 @@ private:
 
 void CQuillonView::RegisterSearchCommands()
 {
-    for (int id : {ID_SEARCH_PLACE, ID_SEARCH_ROAD, ID_SEARCH_USER_FEATURE}) {
+    for (int id : {ID_SEARCH_PLACE, ID_SEARCH_ROAD, ID_SEARCH_ADDRESS, ID_SEARCH_USER_FEATURE}) {
         const SearchCommand* command = FindSearchCommand(id);
         OnCommand(id, [this, command] { OnTableSearch(*command); });
         OnUpdateCommand(id, [this, command](CommandUpdate& update) {
@@ -52,6 +55,28 @@ void CQuillonView::RegisterSearchCommands()
     }
     OnCommand(ID_SEARCH_COORDS, [this] { OnCoordSearch(); });
     OnUpdateCommand(ID_SEARCH_COORDS, [this](CommandUpdate& update) { update.Enable(IsFree()); });
+    OnCommand(ID_MAP_OBJECT_INFO, [this] { OnMapObjectInfo(); });
+    OnUpdateCommand(ID_MAP_OBJECT_INFO, [this](CommandUpdate& update) { update.Enable(IsMapReady()); });
+}
+
+void CQuillonView::OnMapObjectInfo()
+{
+    if (!m_pViewPort)
+        return;
+    const CGroundPoint at = GetContextPoint();
+    CSegmentFile segment = m_pViewPort->GetSegmentFile(at.north, at.east);
+    if (segment.GetPath().IsEmpty())
+        return;
+    if (!m_hMapObjectInfo)
+        m_hMapObjectInfo = CMapObjectInfoDialog::CreateModeless();
+    // The key and the file, one line each; a window put away with Escape comes back.
+    m_hMapObjectInfo->AppendText(segment.GetName() + "\t" + segment.GetPath());
+    m_hMapObjectInfo->show();
+}
+
+CMapObjectInfoDialog* CQuillonView::GetMapObjectInfoWindow() const
+{
+    return m_hMapObjectInfo.data();
 }
 
 CMemoryTable& CQuillonView::GetSearchTable(const SearchCommand& command)
@@ -61,6 +86,8 @@ CMemoryTable& CQuillonView::GetSearchTable(const SearchCommand& command)
         return m_PlacesTable;
     case ID_SEARCH_ROAD:
         return m_RoadsTable;
+    case ID_SEARCH_ADDRESS:
+        return m_AddressesTable;
     default:
         return m_UserFeaturesTable;
     }

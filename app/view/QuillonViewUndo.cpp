@@ -5,7 +5,7 @@
 #include "app/commands/CommandTable.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
-#include "app/view/FeatureListRefresh.h"
+#include "editing/manage/FeatureListRefresh.h"
 #include "foundation/CommandUpdate.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"

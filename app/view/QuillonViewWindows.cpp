@@ -6,19 +6,20 @@
 
 #include "app/commands/CommandRouter.h"
 #include "app/mapimages/ManageMapImagesDialog.h"
+#include "app/options/TabbedOptionsDialog.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonApp.h"
 #include "app/windows/GettingStartedDialog.h"
 #include "app/windows/LegendDialog.h"
 #include "app/windows/OverviewDialog.h"
 #include "app/windows/ProgressDialog.h"
+#include "editing/photos/PictureDialog.h"
+#include "foundation/FileLookup.h"
 #include "foundation/Utilities.h"
 #include "foundation/WinAppX.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/SourceMap.h"
-#include "tools/SearchLocator.h"
-
-#include <QDir>
+#include "tools/search/SearchLocator.h"
 
 using namespace tarnwick;
 
@@ -26,8 +27,8 @@ namespace {
 
 constexpr int kManageMapImagesCommand = 232;
 constexpr int kOptionsCommand = 31811;
-constexpr int kOverviewCommand = 31780;
-constexpr int kLegendCommand = 31863;
+constexpr int kOverviewWindowCommand = 31780;
+constexpr int kLegendWindowCommand = 31863;
 constexpr const char* kLegendSeriesId = "Legend";
 constexpr const char* kLegendFolder = "Legends";
 // After "Nothing" or the help, the offer waits this many ticks (about 36 hours).
@@ -39,23 +40,23 @@ constexpr int kRetryTicks = 3;
 
 void CQuillonView::RegisterWindowCommands()
 {
-    OnCommand(kLegendCommand, [this] { OnLegend(); });
-    OnUpdateCommand(kLegendCommand, [this](CommandUpdate& update) {
+    OnCommand(kLegendWindowCommand, [this] { OnLegend(); });
+    OnUpdateCommand(kLegendWindowCommand, [this](CommandUpdate& update) {
         const CSourceMap* series = GetCurrentSourceMap();
-        // Without a legend series the legend picture opens in the photo
-        // viewer's picture window, which this view has not yet.
-        update.Enable(IsFree() && series && !series->GetLegend().IsEmpty() &&
-                      (m_hLegendWnd || m_LegendMaps.FindAvailable(series->GetLegend())));
+        update.Enable(IsFree() && series && !series->GetLegend().IsEmpty());
         update.SetCheck(m_hLegendWnd != nullptr);
     });
-    OnCommand(kOverviewCommand, [this] { OnOverview(); });
-    OnUpdateCommand(kOverviewCommand, [this](CommandUpdate& update) {
+    OnCommand(kOverviewWindowCommand, [this] { OnOverview(); });
+    OnUpdateCommand(kOverviewWindowCommand, [this](CommandUpdate& update) {
         update.Enable(IsMapReady());
         update.SetCheck(m_hOverviewWnd != nullptr);
     });
     OnCommand(kManageMapImagesCommand, [this] { OnManageMapImages(); });
     // Also without a map: the getting-started dialog offers it then.
     OnUpdateCommand(kManageMapImagesCommand,
+                    [this](CommandUpdate& update) { update.Enable(!m_bGpsBusy && !m_hManageFeaturesWnd); });
+    OnCommand(kOptionsCommand, [this] { OnOptions(); });
+    OnUpdateCommand(kOptionsCommand,
                     [this](CommandUpdate& update) { update.Enable(!m_bGpsBusy && !m_hManageFeaturesWnd); });
 }
 
@@ -106,11 +107,8 @@ CStringX CQuillonView::GetLegendBitmapPath() const
     const CStringX name = (series ? std::string(series->GetLegend()) : std::string()) + ".BMP";
     const CStringX folder = GetProgramFolder() + "/" + kLegendFolder;
     // The pictures come from Windows discs, whose names' case varies.
-    const QStringList entries = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
-    for (const QString& entry : entries)
-        if (EqualsNoCase(entry.toStdString(), name))
-            return folder + "/" + entry.toStdString();
-    return folder + "/" + name;
+    const CStringX found = FindFileNoCase(folder, name);
+    return found.IsEmpty() ? CStringX(folder + "/" + name) : found;
 }
 
 std::unique_ptr<CSourceMap> CQuillonView::MakeLegendSeries(const CStringX& name) const
@@ -139,10 +137,18 @@ void CQuillonView::OnLegend()
     if (!series || series->GetLegend().IsEmpty())
         return;
     // The window draws a series of its own: it may outlive this map.
-    std::unique_ptr<CSourceMap> legend = MakeLegendSeries(series->GetLegend());
-    if (!legend)
-        return;
     QWidget* owner = GetMainFrame() ? static_cast<QWidget*>(GetMainFrame()) : this;
+    std::unique_ptr<CSourceMap> legend = MakeLegendSeries(series->GetLegend());
+    if (!legend) {
+        // No legend series: the legend's picture, white when it is missing.
+        auto* picture = new CPictureDialog(owner);
+        picture->SetFilePath(GetLegendBitmapPath());
+        picture->SetPlacementName(std::string(series->GetLegend()));
+        picture->SetNotifyWindow(this);
+        picture->CreateAndShow(true);
+        m_hLegendWnd = picture;
+        return;
+    }
     auto* dialog = new CLegendDialog(owner);
     dialog->SetOptions(m_Options);
     dialog->SetTitle(legend->GetDisplayName());
@@ -172,6 +178,31 @@ void CQuillonView::OnManageMapImages()
 {
     CManageMapImagesDialog dialog(this);
     dialog.exec();
+}
+
+void CQuillonView::OnOptions()
+{
+    // The housekeeping timer offers no dialog while this one is up.
+    const bool wasInTimer = m_bInTimer;
+    m_bInTimer = true;
+    CTabbedOptionsDialog dialog(this);
+    dialog.SetOptions(m_Options);
+    dialog.SetGpsHost({[this, &dialog](CGPS& unit, const CQuillonOptions& options) {
+                           return DescribeConnectedGps(unit, options, &dialog);
+                       },
+                       [](bool allow) {
+                           if (CQuillonApp* app = GetApp())
+                               app->AllowClose(allow);
+                       }});
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    m_bInTimer = wasInTimer;
+    if (!saved)
+        return;
+    m_Options = dialog.GetOptions();
+    SaveOptions();
+    if (CWinAppX* app = CWinAppX::GetApp())
+        app->SaveAppState(CWinAppX::kAppStateValueName);
+    ReloadMaps();
 }
 
 void CQuillonView::OfferGettingStarted()

@@ -3,9 +3,10 @@
 
 #include "foundation/Utilities.h"
 #include "geodata/tables/MemoryTable.h"
-#include "tools/PlaceSearchDialog.h"
-#include "tools/SearchMapView.h"
-#include "tools/SearchTables.h"
+#include "tools/search/AddressSearchDialog.h"
+#include "tools/search/PlaceSearchDialog.h"
+#include "tools/search/SearchMapView.h"
+#include "tools/search/SearchTables.h"
 
 namespace tarnwick {
 
@@ -14,6 +15,8 @@ namespace {
 constexpr SearchCommand kSearchCommands[] = {
     {ID_SEARCH_PLACE, CPlaceSearchDialog::kPlaceTemplate, "PlaceSearch", "Search for place", "Places"},
     {ID_SEARCH_ROAD, CPlaceSearchDialog::kPlaceTemplate, "RoadSearch", "Search for road", "Roads"},
+    {ID_SEARCH_ADDRESS, CPlaceSearchDialog::kPlaceTemplate, CAddressSearchDialog::kSection,
+     "Search for street address", "Addresses"},
     {ID_SEARCH_USER_FEATURE, CPlaceSearchDialog::kFeatureTemplate, "FeatureSearch", "Search for user feature",
      "User features"},
 };
@@ -42,16 +45,19 @@ bool RunTableSearch(const SearchCommand& command, CMemoryTable& table, ISearchMa
     // runs on no rows, and the next search tries the file again.
     if (command.id != ID_SEARCH_USER_FEATURE)
         EnsureSearchTableLoaded(table, GetProgramFolder());
-    CPlaceSearchDialog dialog(command.templateId, parent);
-    dialog.SetSection(command.settingsName);
-    dialog.SetTitle(command.caption);
-    dialog.SetTable(&table);
-    dialog.SetView(&map);
-    if (dialog.exec() != QDialog::Accepted)
+    // The street addresses have their own dialog on the same form.
+    std::unique_ptr<CPlaceSearchDialog> dialog = command.id == ID_SEARCH_ADDRESS
+                                                     ? std::make_unique<CAddressSearchDialog>(parent)
+                                                     : std::make_unique<CPlaceSearchDialog>(command.templateId, parent);
+    dialog->SetSection(command.settingsName);
+    dialog->SetTitle(command.caption);
+    dialog->SetTable(&table);
+    dialog->SetView(&map);
+    if (dialog->exec() != QDialog::Accepted)
         return false;
     int north = 0;
     int east = 0;
-    dialog.GetPosition(north, east);
+    dialog->GetPosition(north, east);
     map.GoToPosition(north, east, true);
     return true;
 }

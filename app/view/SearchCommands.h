@@ -24,10 +24,11 @@ struct SearchCommand {
 inline constexpr int ID_SEARCH_PLACE = 31778;
 inline constexpr int ID_SEARCH_ROAD = 31779;
 inline constexpr int ID_SEARCH_USER_FEATURE = 31812;
+inline constexpr int ID_SEARCH_ADDRESS = 31981;
 // Typed coordinates (the coordinate entry dialog).
 inline constexpr int ID_SEARCH_COORDS = 31777;
 
-// The place, road and user-feature searches; null for any other command.
+// The place, road, street-address and user-feature searches; null for any other command.
 const SearchCommand* FindSearchCommand(int id);
 
 // Offered while the view is free (a map ready, no GPS transfer, no management

@@ -1,7 +1,7 @@
 #include "app/windows/OverviewDialog.h"
 
 #include "foundation/WinAppX.h"
-#include "tools/SearchLocator.h"
+#include "tools/search/SearchLocator.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -14,7 +14,7 @@ using tarnwick::SearchLocator;
 namespace {
 
 // The window's first size: the picture's box at about 1:5,000,000.
-constexpr int kFirstWidth = 208;
+constexpr int kOverviewFirstWidth = 208;
 constexpr int kFirstHeight = 300;
 
 } // namespace
@@ -25,7 +25,7 @@ COverviewDialog::COverviewDialog(QWidget* parent) : CDialogFX(kTemplateId, paren
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizeGripEnabled(true);
-    resize(kFirstWidth, kFirstHeight);
+    resize(kOverviewFirstWidth, kFirstHeight);
 }
 
 COverviewDialog::~COverviewDialog() = default;

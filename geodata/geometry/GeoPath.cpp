@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 
+using tarnwick::DotWide;
 using tarnwick::kNoGridDistance;
 using tarnwick::SaturateToInt64;
 using tarnwick::SquaredDistance64;
@@ -43,12 +44,6 @@ int64_t CheckedSquaredTo(const CGeoPoint& point, int north, int east)
     return point.gridKind == csNone ? kNoGridDistance : SquaredTo(point, north, east);
 }
 
-// Differences of int32 values reach 2^32, so their products need 128 bits.
-Wide Dot(int64_t aNorth, int64_t aEast, int64_t bNorth, int64_t bEast)
-{
-    return static_cast<Wide>(aNorth) * bNorth + static_cast<Wide>(aEast) * bEast;
-}
-
 // A position seen from segment a-b: its offset from a, the segment's vector,
 // their dot product and the segment's squared length.
 struct SegmentView {
@@ -58,7 +53,7 @@ struct SegmentView {
     SegmentView(const CGeoPoint& a, const CGeoPoint& b, int north, int east)
         : pn(static_cast<int64_t>(north) - a.north), pe(static_cast<int64_t>(east) - a.east),
           sn(static_cast<int64_t>(b.north) - a.north), se(static_cast<int64_t>(b.east) - a.east),
-          dot(Dot(pn, pe, sn, se)), lengthSquared(Dot(sn, se, sn, se))
+          dot(DotWide(pn, pe, sn, se)), lengthSquared(DotWide(sn, se, sn, se))
     {
     }
     // dot^2 / L^2: the squared distance from a to the foot of the perpendicular.
@@ -69,7 +64,7 @@ struct SegmentView {
     // Used only with a foot within the segment, so footSquared is at most L^2 (below 2^66).
     int64_t PerpendicularSquared(double footSquared) const
     {
-        return SaturateToInt64(Dot(pn, pe, pn, pe) - static_cast<Wide>(footSquared));
+        return SaturateToInt64(DotWide(pn, pe, pn, pe) - static_cast<Wide>(footSquared));
     }
 };
 
@@ -81,9 +76,9 @@ Wide SquaredSegmentDeviation(const CGeoPoint& first, const CGeoPoint& last, Wide
 {
     const int64_t pn = static_cast<int64_t>(point.north) - first.north;
     const int64_t pe = static_cast<int64_t>(point.east) - first.east;
-    const Wide dot = Dot(pn, pe, static_cast<int64_t>(last.north) - first.north,
+    const Wide dot = DotWide(pn, pe, static_cast<int64_t>(last.north) - first.north,
                          static_cast<int64_t>(last.east) - first.east);
-    const Wide toFirst = Dot(pn, pe, pn, pe);
+    const Wide toFirst = DotWide(pn, pe, pn, pe);
     if (dot <= 0) {
         return toFirst;
     }
@@ -332,7 +327,7 @@ int64_t CGeoPath::SquaredDistanceTo(int north, int east) const
                                                     static_cast<int64_t>(north) - std::max(a.north, b.north)});
         const int64_t gapEast = std::max<int64_t>({0, static_cast<int64_t>(std::min(a.east, b.east)) - east,
                                                    static_cast<int64_t>(east) - std::max(a.east, b.east)});
-        if (Dot(gapNorth, gapEast, gapNorth, gapEast) > best) {
+        if (DotWide(gapNorth, gapEast, gapNorth, gapEast) > best) {
             continue;
         }
         const SegmentView view(a, b, north, east);

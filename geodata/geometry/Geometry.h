@@ -48,6 +48,12 @@ inline int64_t SaturateToInt64(WideInt value)
     return value > kMax ? kMax : value < kMin ? kMin : static_cast<int64_t>(value);
 }
 
+// Exact dot product of two vectors whose parts are coordinate differences.
+inline WideInt DotWide(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    return static_cast<WideInt>(ax) * bx + static_cast<WideInt>(ay) * by;
+}
+
 // Exact squared Euclidean distance of two grid positions, for any int32 values.
 inline WideInt SquaredDistanceWide(int32_t north1, int32_t east1, int32_t north2, int32_t east2)
 {

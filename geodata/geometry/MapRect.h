@@ -36,5 +36,11 @@ public:
         Widen(other.right, other.top);
     }
 
+    // Whether the two share at least a point, edges included.
+    bool Meets(const CMapRect& other) const
+    {
+        return left <= other.right && other.left <= right && bottom <= other.top && other.bottom <= top;
+    }
+
     bool operator==(const CMapRect&) const = default;
 };

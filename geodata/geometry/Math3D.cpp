@@ -122,6 +122,14 @@ Matrix4 MatrixRotationX(float angle)
     return m;
 }
 
+Vector3 Vec3RotateAxis(const Vector3& v, const Vector3& axis, float angle)
+{
+    const Vector3 k = Vec3Normalize(axis);
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return v * c + Vec3Cross(k, v) * s + k * (Vec3Dot(k, v) * (1.0f - c));
+}
+
 Matrix4 MatrixRotationY(float angle)
 {
     const float c = std::cos(angle);

@@ -49,6 +49,10 @@ Vector4 Vec3Transform(const Vector3& v, const Matrix4& m);
 // (v, 1) × M divided by its w.
 Vector3 Vec3TransformCoord(const Vector3& v, const Matrix4& m);
 
+// v turned by the angle about the axis through the origin, in the sense of
+// the rotations below (about y: z towards x).
+Vector3 Vec3RotateAxis(const Vector3& v, const Vector3& axis, float angle);
+
 Matrix4 MatrixIdentity();
 // a × b: a's transform first.
 Matrix4 MatrixMultiply(const Matrix4& a, const Matrix4& b);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+using tarnwick::DotWide;
 using tarnwick::TruncateToInt;
 using Wide = tarnwick::WideInt;
 
@@ -16,11 +17,6 @@ namespace {
 int32_t Offset(int32_t base, int64_t offset)
 {
     return TruncateToInt(static_cast<double>(base + offset));
-}
-
-Wide Dot(int64_t ax, int64_t ay, int64_t bx, int64_t by)
-{
-    return static_cast<Wide>(ax) * bx + static_cast<Wide>(ay) * by;
 }
 
 } // namespace
@@ -86,12 +82,12 @@ void CRotatedRect::Prepare()
     m_length = std::sqrt(static_cast<double>(ex) * static_cast<double>(ex) + static_cast<double>(ey) * static_cast<double>(ey));
     m_height = std::sqrt(hx * hx + hy * hy);
 
-    const Wide p3 = Dot(static_cast<int64_t>(m_corners[3].x) - c0.x, static_cast<int64_t>(m_corners[3].y) - c0.y,
+    const Wide p3 = DotWide(static_cast<int64_t>(m_corners[3].x) - c0.x, static_cast<int64_t>(m_corners[3].y) - c0.y,
                         m_axisN[0], m_axisN[1]);
     m_rangeN = {std::min<Wide>(0, p3), std::max<Wide>(0, p3)};
 
     auto along = [&](const Corner& c) {
-        return -Dot(static_cast<int64_t>(c.x) - c0.x, static_cast<int64_t>(c.y) - c0.y, ex, ey);
+        return -DotWide(static_cast<int64_t>(c.x) - c0.x, static_cast<int64_t>(c.y) - c0.y, ex, ey);
     };
     const Wide q2 = along(m_corners[2]);
     const Wide q3 = along(m_corners[3]);
@@ -124,11 +120,11 @@ bool CRotatedRect::Contains(int x, int y) const
 {
     const int64_t dx = static_cast<int64_t>(x) - m_origin.x;
     const int64_t dy = static_cast<int64_t>(y) - m_origin.y;
-    const Wide a = Dot(dx, dy, m_axisN[0], m_axisN[1]);
+    const Wide a = DotWide(dx, dy, m_axisN[0], m_axisN[1]);
     if (a < m_rangeN.min || a > m_rangeN.max) {
         return false;
     }
-    const Wide b = -Dot(dx, dy, m_axisU[0], m_axisU[1]);
+    const Wide b = -DotWide(dx, dy, m_axisU[0], m_axisU[1]);
     return b >= m_rangeU.min && b <= m_rangeU.max;
 }
 

@@ -14,6 +14,7 @@
 #include "geodata/vector/DigitalMapFeatureArray.h"
 #include "geodata/vector/VectorDrawOrders.h"
 
+#include <atomic>
 #include <QPainter>
 #include <QPicture>
 
@@ -64,7 +65,11 @@ QImage Resampled(const QImage& image, QSize size)
 
 } // namespace
 
-CMapSegment::CMapSegment() = default;
+namespace {
+std::atomic<uint64_t> s_nextSerial{1};
+} // namespace
+
+CMapSegment::CMapSegment() : m_serial(s_nextSerial.fetch_add(1)) {}
 
 CMapSegment::~CMapSegment() = default;
 

@@ -118,6 +118,9 @@ public:
     // Null until CreateTerrainMesh made one.
     std::shared_ptr<const tarnwick::TerrainMesh> GetMesh() const;
     bool HasMesh() const { return GetMesh() != nullptr; }
+    // A number no other segment of this run has: drawing code keys its GL
+    // objects by it, as a deleted segment's address may come back for a new one.
+    uint64_t GetSerial() const { return m_serial; }
     // Missing, or loaded without an image: nothing to drape or draw.
     bool IsEmpty() const { return m_missing || (m_image.isNull() && !m_picture); }
     // Where the grid lies (no points without a grid).
@@ -275,4 +278,5 @@ private:
     QImage m_texture;
     uint64_t m_textureGeneration = 0;
     std::shared_ptr<const tarnwick::TerrainMesh> m_mesh;
+    const uint64_t m_serial;
 };

@@ -10,22 +10,22 @@
 
 namespace {
 
-using Parser = CGarminDeviceFileParser;
+using GarminParser = CGarminDeviceFileParser;
 
 // What each element opens inside the one that holds it; anything else is
 // skipped with all it holds.
-constexpr tarnwick::ElementTransition kTransitions[] = {
-    {Parser::stDocument, "Model", Parser::stModel},
-    {Parser::stDocument, "Id", Parser::stId},
-    {Parser::stDocument, "MassStorageMode", Parser::stMassStorageMode},
-    {Parser::stModel, "SoftwareVersion", Parser::stSoftwareVersion},
-    {Parser::stModel, "Description", Parser::stDescription},
-    {Parser::stMassStorageMode, "DataType", Parser::stDataType},
-    {Parser::stDataType, "Name", Parser::stDataTypeName},
-    {Parser::stDataType, "File", Parser::stFile},
-    {Parser::stFile, "Location", Parser::stLocation},
-    {Parser::stFile, "TransferDirection", Parser::stTransferDirection},
-    {Parser::stLocation, "Path", Parser::stPath},
+constexpr tarnwick::ElementTransition kGarminTransitions[] = {
+    {GarminParser::stDocument, "Model", GarminParser::stModel},
+    {GarminParser::stDocument, "Id", GarminParser::stId},
+    {GarminParser::stDocument, "MassStorageMode", GarminParser::stMassStorageMode},
+    {GarminParser::stModel, "SoftwareVersion", GarminParser::stSoftwareVersion},
+    {GarminParser::stModel, "Description", GarminParser::stDescription},
+    {GarminParser::stMassStorageMode, "DataType", GarminParser::stDataType},
+    {GarminParser::stDataType, "Name", GarminParser::stDataTypeName},
+    {GarminParser::stDataType, "File", GarminParser::stFile},
+    {GarminParser::stFile, "Location", GarminParser::stLocation},
+    {GarminParser::stFile, "TransferDirection", GarminParser::stTransferDirection},
+    {GarminParser::stLocation, "Path", GarminParser::stPath},
 };
 
 constexpr const char* kAcceptedDataTypes[] = {"GPSData", "UserDataSync", "FitnessHistory", "FIT_TYPE_4"};
@@ -69,7 +69,7 @@ CGarminDeviceFileParser::State CGarminDeviceFileParser::ChildState(State parent,
     // A file is read only inside a data type that was accepted before it.
     if (parent == stDataType && std::strcmp(name, "File") == 0 && !m_bDataTypeAccepted)
         return stSkipped;
-    return static_cast<State>(tarnwick::NextElementState(kTransitions, parent, name, stSkipped));
+    return static_cast<State>(tarnwick::NextElementState(kGarminTransitions, parent, name, stSkipped));
 }
 
 void CGarminDeviceFileParser::StartElement(const char* name)

@@ -5,20 +5,20 @@
 
 namespace {
 
-using Parser = CQuillonDeviceFileParser;
+using QuillonParser = CQuillonDeviceFileParser;
 
 // What each element opens inside the one that holds it; anything else (the
 // input folder's "Type" among them) is skipped with all it holds.
-constexpr tarnwick::ElementTransition kTransitions[] = {
-    {Parser::stDocument, "Description", Parser::stDescription},
-    {Parser::stDocument, "Version", Parser::stVersion},
-    {Parser::stDocument, "UserData", Parser::stUserData},
-    {Parser::stDocument, "Maps", Parser::stMaps},
-    {Parser::stUserData, "InputToDevice", Parser::stInputToDevice},
-    {Parser::stUserData, "OutputFromDevice", Parser::stOutputFromDevice},
-    {Parser::stInputToDevice, "Path", Parser::stInputPath},
-    {Parser::stOutputFromDevice, "Path", Parser::stOutputPath},
-    {Parser::stMaps, "Path", Parser::stMapsPath},
+constexpr tarnwick::ElementTransition kQuillonTransitions[] = {
+    {QuillonParser::stDocument, "Description", QuillonParser::stDescription},
+    {QuillonParser::stDocument, "Version", QuillonParser::stVersion},
+    {QuillonParser::stDocument, "UserData", QuillonParser::stUserData},
+    {QuillonParser::stDocument, "Maps", QuillonParser::stMaps},
+    {QuillonParser::stUserData, "InputToDevice", QuillonParser::stInputToDevice},
+    {QuillonParser::stUserData, "OutputFromDevice", QuillonParser::stOutputFromDevice},
+    {QuillonParser::stInputToDevice, "Path", QuillonParser::stInputPath},
+    {QuillonParser::stOutputFromDevice, "Path", QuillonParser::stOutputPath},
+    {QuillonParser::stMaps, "Path", QuillonParser::stMapsPath},
 };
 
 } // namespace
@@ -45,7 +45,7 @@ void CQuillonDeviceFileParser::StartElement(const char* name)
         m_Stack.Push(nullptr, stDocument);
         return;
     }
-    m_Stack.Push(nullptr, tarnwick::NextElementState(kTransitions, m_Stack.TopKind(), name, stSkipped));
+    m_Stack.Push(nullptr, tarnwick::NextElementState(kQuillonTransitions, m_Stack.TopKind(), name, stSkipped));
 }
 
 void CQuillonDeviceFileParser::EndElement(const char*)

@@ -7,6 +7,7 @@
 #include "gps/ActivityName.h"
 #include "gps/GarminRecordValues.h"
 #include "gps/fit/FitDecoder.h"
+#include "gps/UtcClock.h"
 #include "gps/fit/FitError.h"
 #include "platform/LargePages.h"
 
@@ -25,7 +26,6 @@ namespace {
 // The profile's scale and offset of both altitude fields: metres = raw / 5 - 500.
 constexpr double kAltitudeScale = 5.0;
 constexpr double kAltitudeOffset = 500.0;
-constexpr double kSecondsPerDay = 86400.0;
 // A record with a position takes at least its header and two 4-byte fields.
 constexpr size_t kSmallestPositionRecord = 9;
 
@@ -98,7 +98,7 @@ std::optional<uint32_t> Seconds(const FitField* field)
 
 double OleDateOf(int64_t seconds)
 {
-    return tarnwick::garmin::kTimeEpoch + static_cast<double>(seconds) / kSecondsPerDay;
+    return tarnwick::garmin::kTimeEpoch + static_cast<double>(seconds) / tarnwick::kSecondsPerDay;
 }
 
 } // namespace

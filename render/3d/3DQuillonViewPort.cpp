@@ -12,24 +12,18 @@
 #include "render/3d/3DScene.h"
 #include "render/3d/3DSceneJob.h"
 #include "render/3d/3DSegmentData.h"
+#include "render/3d/AnimationPump.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 using tarnwick::Vector3;
 
-namespace {
-
-bool Meets(const CMapRect& a, const CMapRect& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
-}
-
-} // namespace
-
 C3DQuillonViewPort::C3DQuillonViewPort(CSourceMap* series, bool powerOfTwoTextures, int loaderThreads)
-    : CBaseQuillonViewPort(series, nullptr), m_powerOfTwo(powerOfTwoTextures), m_loader(loaderThreads)
+    : CBaseQuillonViewPort(series, nullptr), m_pump(std::make_unique<tarnwick::EventLoopPump>()),
+      m_powerOfTwo(powerOfTwoTextures), m_loader(loaderThreads)
 {
+    m_frameStart = m_pump->Now();
     const CStringX path = GetProgramFolder() + "/" + CAltitudeGrid::FileName;
     m_altitudeGrid.Load(path.c_str());
     if (series && series->iSegmentGroundWidth > 0) {
@@ -42,6 +36,7 @@ C3DQuillonViewPort::C3DQuillonViewPort(CSourceMap* series, bool powerOfTwoTextur
 C3DQuillonViewPort::~C3DQuillonViewPort()
 {
     // Jobs first (their builds queue loads), then the loads, then what they used.
+    StopSceneBuilder();
     m_frames.clear();
     m_loader.Stop();
     m_scene.reset();
@@ -270,12 +265,12 @@ void C3DQuillonViewPort::PurgeSegments(uint32_t now)
     }
     if (deleted) {
         std::lock_guard<std::mutex> guard(m_mapSegmentLock);
-        m_mapSegments.erase(std::remove_if(m_mapSegments.begin(), m_mapSegments.end(),
-                                           [&](const auto& segment) {
-                                               return segment->GetUseCount() <= 0 &&
-                                                      now - segment->GetLastUse() > kSegmentLifeMs;
-                                           }),
-                            m_mapSegments.end());
+        const auto old = std::remove_if(m_mapSegments.begin(), m_mapSegments.end(), [&](const auto& segment) {
+            return segment->GetUseCount() <= 0 && now - segment->GetLastUse() > kSegmentLifeMs;
+        });
+        for (auto it = old; it != m_mapSegments.end(); ++it)
+            m_purgedSerials.push_back((*it)->GetSerial());
+        m_mapSegments.erase(old, m_mapSegments.end());
     }
     m_lastPurge = now;
 }
@@ -309,7 +304,7 @@ void C3DQuillonViewPort::RefreshFeature(CUserFeature* feature)
     {
         std::lock_guard<std::mutex> guard(m_segmentLock);
         for (const auto& terrain : m_segments)
-            if (Meets(terrain->GetRect(), bounds))
+            if (terrain->GetRect().Meets(bounds))
                 touched.push_back(terrain.get());
     }
     // Segments are deleted only by purges, on this thread.

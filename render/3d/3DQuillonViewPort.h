@@ -21,17 +21,31 @@
 #include "render/BaseQuillonViewPort.h"
 #include "render/3d/TerrainLoader.h"
 
+#include <QImage>
+
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class C3DScene;
 class C3DSceneJob;
 class C3DSegmentData;
 class CMapSegment;
+class CByteStream;
+class CGeoPath;
 class CUserFeature;
+class QPainter;
+
+namespace tarnwick {
+class I3DScreen;
+class IAnimationPump;
+class TerrainScreenGL;
+} // namespace tarnwick
 
 class C3DQuillonViewPort : public CBaseQuillonViewPort {
 public:
@@ -49,6 +63,8 @@ public:
     // Ticks after which unused segments may go, and the least time between purges.
     static constexpr uint32_t kSegmentLifeMs = 20000;
     static constexpr uint32_t kPurgeIntervalMs = 5000;
+    // Frames of climbs, pitches and orientations last 4 ms (then the display's pace).
+    static constexpr int kShortFrame = 4;
     // ProjectToScreen's answer for a point behind the eye: far off any view.
     static constexpr int kOffView = -(1 << 24);
 
@@ -102,12 +118,138 @@ public:
     C3DSceneJob* QueueFrame(CGroundPoint target, const CGroundPoint* focus, int targetAltitude, int clearance,
                             const tarnwick::Vector3& eyeVector);
 
+    // ---- Drawing on screen (3DQuillonViewPortScreen.cpp) ----
+    // What Redraw and RenderFrame return.
+    enum FrameResult { kFrameDrawn = 0, kNoScene = 1, kDeviceLost = 2, kFrameFailed = -1 };
+    // The surface drawn on (not owned; null for none), after its context was
+    // made or made anew; paints the marker and arrow images and takes the
+    // surface's refresh rate.
+    void SetDevice(tarnwick::I3DScreen* screen);
+    tarnwick::I3DScreen* GetDevice() const { return m_screen; }
+    // kNoScene without a scene; else the scene's segments are asked to load
+    // and the frame rendered.
+    int Redraw();
+    // While the surface paints, draws the scene and the markers and arrow
+    // over it; otherwise has the surface paint now. kDeviceLost once for a
+    // context made anew (the view then resets the 3D view); kFrameFailed
+    // without a surface or a usable context.
+    virtual int RenderFrame();
+    // The scene's ready segments on the renderer, labels and user features
+    // laid out first unless an animation plays or the view is dragged.
+    void DrawSegments(tarnwick::TerrainScreenGL& renderer);
+    // The look-at and target markers and the north arrow over the frame.
+    void DrawOverlays(QPainter& painter);
+    // Redraws, then copies the rectangle (in the surface's pixels) of the
+    // frame into the buffer as a bottom-up 32-bit bitmap: width × 4 bytes a
+    // row, the bottom row first. False without a frame.
+    bool CopyFrameToBitmap(uint8_t* buffer, QRect rect);
+    uint32_t GetRefreshRate() const { return m_refreshRate; }
+    void SetRefreshRate(uint32_t hertz) { m_refreshRate = hertz; }
+    // When the last frame started, on the animation clock.
+    uint32_t GetFrameStart() const { return m_frameStart; }
+    // The ground point under the view's centre at the last frame.
+    CGroundPoint GetLastLookAtPoint() const { return m_lastLookAt; }
+    const QImage& GetLookAtMarkerImage() const { return m_lookAtMarkerImage; }
+    const QImage& GetTargetMarkerImage() const { return m_targetMarkerImage; }
+    const QImage& GetNorthArrowImage() const { return m_northArrowImage; }
+    // The clock and message pump of animations (an event loop by default).
+    void SetAnimationPump(std::unique_ptr<tarnwick::IAnimationPump> pump);
+    tarnwick::IAnimationPump& GetAnimationPump() { return *m_pump; }
+    bool IsAnimating() const { return m_animating; }
+
+    // ---- Camera actions (3DQuillonViewPortActions.cpp) ----
+    // A queued camera action: a scroll by (first, second) pixels, a turn by
+    // the angle, a climb by first pixels, a pitch between the mouse
+    // coordinates first and second.
+    enum ActionType { kScrollAction = 1, kTurnAction = 2, kClimbAction = 3, kPitchAction = 4 };
+    struct SAction {
+        int32_t type = 0;
+        int32_t first = 0;
+        int32_t second = 0;
+        float angle = 0.0f;
+    };
+    // Each queues its action and works the queue off, unless input is
+    // blocked; actions queued during an animation run after it.
+    void Scroll(int dx, int dy) override;
+    void QueueTurn(QPoint first, QPoint second);
+    void QueueClimb(int dy);
+    void QueuePitch(int first, int second);
+    // The angle from the first to the second point seen from the view's
+    // centre, y up, within -3.14159 .. 3.14159.
+    static float TurnAngle(QPoint first, QPoint second, QSize view);
+    void ProcessActions();
+    void ClearActions() { m_actions.clear(); }
+    const std::deque<SAction>& GetActions() const { return m_actions; }
+    bool IsInputBlocked() const { return m_inputBlocked; }
+    void SetInputBlocked(bool blocked) { m_inputBlocked = blocked; }
+    void ProcessScroll(int dx, int dy);
+    void ProcessTurn(float angle);
+    void ProcessClimb(int dy);
+    void ProcessPitch(int first, int second);
+    // Metres a move or a climb advances a frame, from the ground size of a
+    // pixel at the view's middle row.
+    int ScrollStep(const C3DScene& scene) const;
+    int ClimbStep(const C3DScene& scene) const;
+    // Within 0.3 .. 1.56 radians.
+    static float ClampPitch(float pitch);
+    // Within int(pitch × 2000) .. int(pitch × 15000).
+    static int ClampClearance(int clearance, float pitch);
+    // The smoothed altitude (radius × 100 units) of the highest grid point
+    // between the point and the eye, every 100 units of height up to the clearance.
+    int GetTargetAltitude(CGroundPoint point, const tarnwick::Vector3& eyeVector, int clearance, int radius);
+    // The point of the line of sight through the ground point at the
+    // scene's target altitude.
+    CGroundPoint TargetFromPoint(const C3DScene& scene, CGroundPoint point);
+
+    // ---- Animations (3DQuillonViewPortAnimation.cpp) ----
+    // Shows the queued frames in order, each held for the duration of the
+    // picture before it (never shorter than a display refresh), then
+    // deletes them. False at once while an animation plays; otherwise true
+    // when it was stopped (the camera stays at the last frame shown).
+    bool PlayAnimation();
+    // The playing animation stops at its next check.
+    void StopAnimation() { m_animating = false; }
+    // Turns the camera to the eye vector of the end scene, then moves it to
+    // its target, then shows it (with a path: markers along it between the
+    // indexes). speed in metres per second. True when stopped.
+    bool AnimateTo(const CGeoPath* path, int from, int to, std::unique_ptr<C3DScene> end, int speed);
+    // Whether the scene-builder thread runs.
+    bool IsSceneBuilderRunning() const { return m_builder.joinable(); }
+
+    // ---- Flights (3DQuillonViewPortFlights.cpp) ----
+    // Points the camera at the point at once; clearance 0 keeps the current one.
+    void LookAtPoint(CGroundPoint point, int clearance, bool showMarker);
+    // Zero arguments take the options' pitch, clearance and 5 × speed. True when stopped.
+    bool FlyToPoint(int north, int east, int pitchDegrees, int clearance, int speed);
+    // From path point from to path point to; zero arguments take the
+    // options. An index outside the path throws std::out_of_range.
+    bool FlyAlongPath(const CGeoPath& path, int from, int to, int pitchDegrees, int clearance, int speed);
+    // "EyeX", "EyeY", "EyeZ" and "Clearance" as a parameter block; nothing without a scene.
+    void SaveEye(CByteStream& stream) const;
+    // The camera for the point from the stream's values (or the ones given
+    // without a stream), made current without drawing.
+    void SetEye(CGroundPoint point, int clearance, const tarnwick::Vector3& eyeVector, CByteStream* stream);
+    // The same camera, reached in an animation. True when stopped.
+    bool FlyToSavedEye(CGroundPoint point, CByteStream& stream);
+    // The path point's grid position; std::out_of_range outside the path.
+    static CGroundPoint PathPoint(const CGeoPath& path, int index);
+    // The ground point under the eye.
+    CGroundPoint GetEyePosition() const;
+    // The eye and clearance a stored camera gives: the view's default
+    // (0, 400, -1000) at 3000 for one that is not finite, does not look
+    // down, has no horizontal part or no clearance.
+    static void CheckStoredEye(tarnwick::Vector3& eyeVector, int& clearance);
+
     // ---- Terrain ----
     int GetGridAltitude(int north, int east) const;
     // Casts a ray through the screen point of the scene: through the altitude
     // grid in 250 m steps, or through the segments' grids in 30 m steps.
     RayHit CastRay(int x, int y, const C3DScene& scene, bool gridAltitudes);
     CGroundPoint ScreenToTerrain(int x, int y);
+    // Told of every ray cast (screen point, grid altitudes), for measuring
+    // what a scene's sampling costs; null for none.
+    using RayRecorder = std::function<void(int x, int y, bool gridAltitudes)>;
+    void SetRayRecorder(RayRecorder recorder) { m_rayRecorder = std::move(recorder); }
     // The first point near the target, along the line of sight, within 20 m
     // of the terrain; the last tried without one.
     CGroundPoint GetLookAtPoint();
@@ -173,6 +315,59 @@ private:
     // The switch given to new terrain segments: the one set, else the options' on-screen one.
     bool ShowsUserFeatures() const;
 
+    // Draws the scene's frame on the painting surface.
+    int DrawFrame();
+    // The map segments purged since the last frame: their GL objects go.
+    std::vector<uint64_t> TakePurgedSerials();
+
+    // A new scene for the camera, built now; null when building failed.
+    std::unique_ptr<C3DScene> BuildSceneNow(CGroundPoint target, const CGroundPoint* focus, int targetAltitude,
+                                            int clearance, const tarnwick::Vector3& eyeVector);
+    // Frames of one duration, marker and focus.
+    C3DSceneJob* QueueTimedFrame(CGroundPoint target, const CGroundPoint* focus, int targetAltitude, int clearance,
+                                 const tarnwick::Vector3& eyeVector, int duration);
+    // The target that puts the point (whose terrain lies at ground) in the
+    // middle of the view along v, and the target's altitude; rounds of
+    // resting it on the terrain between it and the eye.
+    CGroundPoint AimAt(CGroundPoint point, int ground, const tarnwick::Vector3& v, int clearance, int rounds,
+                       int& altitude);
+    // A flight's pitch (radians), clearance and speed: the options' for
+    // zeros (the speed times the factor), else the values within range.
+    struct FlightArguments {
+        double radians = 0.0;
+        int clearance = 0;
+        int speed = 0;
+    };
+    FlightArguments TakeFlightArguments(int pitchDegrees, int clearance, int speed, int speedFactor) const;
+    // The slope of the altitude grid from one point to the other, radians.
+    double Slope(CGroundPoint from, CGroundPoint to) const;
+    // Reads the four values of a stored camera; false for a damaged record.
+    static bool ReadEye(CByteStream& stream, tarnwick::Vector3& eyeVector, int& clearance);
+    // The final scene of a flight from the start point to the point looked
+    // at, pitch in radians.
+    std::unique_ptr<C3DScene> FlightScene(CGroundPoint from, CGroundPoint to, float pitch, int clearance,
+                                          int targetClearance);
+    void StartSceneBuilder();
+    void StopSceneBuilder();
+    void SceneBuilderProc();
+
+    RayRecorder m_rayRecorder;
+    std::deque<SAction> m_actions;
+    bool m_processing = false;
+    bool m_inputBlocked = false;
+    std::thread m_builder;
+    std::atomic<bool> m_builderRunning{false};
+    std::atomic<bool> m_builderDone{false};
+    tarnwick::I3DScreen* m_screen = nullptr;
+    QImage m_lookAtMarkerImage;
+    QImage m_northArrowImage;
+    QImage m_targetMarkerImage;
+    std::unique_ptr<tarnwick::IAnimationPump> m_pump;
+    uint32_t m_frameStart = 0;
+    uint32_t m_refreshRate = 0;
+    bool m_animating = false;
+    CGroundPoint m_lastLookAt;
+    std::vector<uint64_t> m_purgedSerials;
     CAltitudeGrid m_altitudeGrid;
     uint32_t m_hitId = 0;
     int32_t m_hitX = 0;

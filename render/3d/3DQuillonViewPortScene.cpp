@@ -224,6 +224,8 @@ double C3DQuillonViewPort::MetresPerPixel(float y, const C3DScene& scene) const
 
 C3DQuillonViewPort::RayHit C3DQuillonViewPort::CastRay(int x, int y, const C3DScene& scene, bool gridAltitudes)
 {
+    if (m_rayRecorder)
+        m_rayRecorder(x, y, gridAltitudes);
     RayHit result;
     const double zNear = scene.GetNear();
     const double zFar = scene.GetFar();

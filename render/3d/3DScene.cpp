@@ -16,11 +16,6 @@ namespace {
 // How long GetNextReadySegment waits for a load before it looks again.
 constexpr int kReadyWaitMs = 1000;
 
-bool Meets(const CMapRect& a, const CMapRect& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
-}
-
 } // namespace
 
 C3DScene::C3DScene(CObjectManager* document) : m_document(document) {}
@@ -168,7 +163,7 @@ void C3DScene::SetDetailLevel(int level)
 void C3DScene::RefreshFeatureArea(const CMapRect& area)
 {
     for (auto it = m_segments.rbegin(); it != m_segments.rend(); ++it)
-        if (Meets((*it)->GetRect(), area))
+        if ((*it)->GetRect().Meets(area))
             (*it)->RefreshFeatures();
 }
 

@@ -46,7 +46,14 @@ bool GLFunctions::Load(const GLProcResolver& resolve)
                      Resolve(resolve, "glNormalPointer", table.NormalPointer) &&
                      Resolve(resolve, "glTexCoordPointer", table.TexCoordPointer) &&
                      Resolve(resolve, "glDrawArrays", table.DrawArrays) &&
-                     Resolve(resolve, "glDrawElements", table.DrawElements);
+                     Resolve(resolve, "glDrawElements", table.DrawElements) &&
+                     Resolve(resolve, "glTexParameterf", table.TexParameterf) &&
+                     Resolve(resolve, "glReadPixels", table.ReadPixels) &&
+                     Resolve(resolve, "glDepthFunc", table.DepthFunc) &&
+                     Resolve(resolve, "glGenBuffers", table.GenBuffers) &&
+                     Resolve(resolve, "glDeleteBuffers", table.DeleteBuffers) &&
+                     Resolve(resolve, "glBindBuffer", table.BindBuffer) &&
+                     Resolve(resolve, "glBufferData", table.BufferData);
     *this = all ? table : GLFunctions();
     return all;
 }

@@ -49,6 +49,15 @@ struct GLFunctions {
     void(GLAPIENTRY* TexCoordPointer)(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) = nullptr;
     void(GLAPIENTRY* DrawArrays)(GLenum mode, GLint first, GLsizei count) = nullptr;
     void(GLAPIENTRY* DrawElements)(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) = nullptr;
+    void(GLAPIENTRY* TexParameterf)(GLenum target, GLenum name, GLfloat value) = nullptr;
+    void(GLAPIENTRY* ReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                 GLvoid* pixels) = nullptr;
+    void(GLAPIENTRY* DepthFunc)(GLenum function) = nullptr;
+    // OpenGL 1.5: buffer objects, for the on-screen view's meshes.
+    void(GLAPIENTRY* GenBuffers)(GLsizei count, GLuint* buffers) = nullptr;
+    void(GLAPIENTRY* DeleteBuffers)(GLsizei count, const GLuint* buffers) = nullptr;
+    void(GLAPIENTRY* BindBuffer)(GLenum target, GLuint buffer) = nullptr;
+    void(GLAPIENTRY* BufferData)(GLenum target, GLsizeiptr size, const GLvoid* data, GLenum usage) = nullptr;
 
     // Fills every entry from the resolver; false, with the table emptied,
     // when any entry point is missing.

@@ -2,6 +2,7 @@
 
 #include "geodata/coords/Projections.h"
 #include "support/AltitudeFileWriter.h"
+#include "scripts/sample_data/SampleFrame.h"
 
 #include <cmath>
 #include <vector>
@@ -10,10 +11,10 @@ namespace tarnwick::sample {
 
 namespace {
 
-constexpr double kSouth = -47.5;
-constexpr double kNorth = -34.0;
-constexpr double kWest = 166.0;
-constexpr double kEast = 180.0; // the Chathams, east of 180, are left out
+constexpr double kGridSouth = -47.5;
+constexpr double kGridNorth = -34.0;
+constexpr double kGridWest = 166.0;
+constexpr double kGridEast = 180.0; // the Chathams, east of 180, are left out
 constexpr int kRows = 675; // 13.5 degrees in 0.02-degree steps
 
 double Degrees(int64_t semicircles)
@@ -25,11 +26,11 @@ double Degrees(int64_t semicircles)
 
 std::string AltitudeFile(const Terrain& terrain, const LandMask& land)
 {
-    const int32_t yMin = static_cast<int32_t>(std::lround(kSouth * tarnwick::kSemicirclesPerDegree));
+    const int32_t yMin = static_cast<int32_t>(std::lround(kGridSouth * tarnwick::kSemicirclesPerDegree));
     const int32_t yMax = yMin + kRows * kAltitudeStep;
     // Samples on one lattice of longitudes for every row, so columns line up.
-    const int64_t firstColumn = static_cast<int64_t>(std::floor(kWest * tarnwick::kSemicirclesPerDegree / kAltitudeStep));
-    const int64_t lastColumn = static_cast<int64_t>(std::floor(kEast * tarnwick::kSemicirclesPerDegree / kAltitudeStep));
+    const int64_t firstColumn = static_cast<int64_t>(std::floor(kGridWest * tarnwick::kSemicirclesPerDegree / kAltitudeStep));
+    const int64_t lastColumn = static_cast<int64_t>(std::floor(kGridEast * tarnwick::kSemicirclesPerDegree / kAltitudeStep));
     std::vector<AltitudeFileRow> rows;
     for (int r = 0; r <= kRows; ++r) {
         const double lat = Degrees(yMin + static_cast<int64_t>(r) * kAltitudeStep);

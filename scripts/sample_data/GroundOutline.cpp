@@ -1,6 +1,7 @@
 #include "GroundOutline.h"
 
 #include "geodata/coords/Projections.h"
+#include "SampleFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,6 @@ namespace {
 
 // New Zealand's box: the North Cape islets down to the Snares, with the
 // Chathams beyond 180 degrees.
-constexpr double kNorthmost = -33.5;
-constexpr double kSouthmost = -48.5;
-constexpr double kWestmost = 165.0;
-constexpr double kEastmost = 185.0; // longitudes counted past 180
 
 double UnwrapLongitude(double lon)
 {
@@ -41,7 +38,7 @@ bool InNewZealandBox(const std::vector<LonLat>& ring)
     }
     const double lon = (west + east) / 2;
     const double lat = (south + north) / 2;
-    return lat >= kSouthmost && lat <= kNorthmost && lon >= kWestmost && lon <= kEastmost;
+    return lat >= kOutlineSouth && lat <= kOutlineNorth && lon >= kOutlineWest && lon <= kOutlineEast;
 }
 
 // Crossings of the ring with the line y = level, sorted.

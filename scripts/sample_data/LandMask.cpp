@@ -1,4 +1,5 @@
 #include "LandMask.h"
+#include "SampleFrame.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -7,25 +8,16 @@
 
 namespace tarnwick::sample {
 
-namespace {
-
-constexpr double kWest = 165.0;
-constexpr double kEast = 185.0; // past 180 for the Chathams
-constexpr double kNorth = -33.5;
-constexpr double kSouth = -48.5;
-
-} // namespace
-
 LandMask::LandMask(const GroundOutline& outline, double cellDegrees)
     : m_cell(cellDegrees),
-      m_mask(static_cast<int>(std::ceil((kEast - kWest) / cellDegrees)),
-             static_cast<int>(std::ceil((kNorth - kSouth) / cellDegrees)), QImage::Format_Grayscale8)
+      m_mask(static_cast<int>(std::ceil((kOutlineEast - kOutlineWest) / cellDegrees)),
+             static_cast<int>(std::ceil((kOutlineNorth - kOutlineSouth) / cellDegrees)), QImage::Format_Grayscale8)
 {
     m_mask.fill(0);
     QPainter painter(&m_mask);
     painter.setPen(Qt::NoPen);
     // Degrees to cells: x grows east, y south.
-    painter.setTransform(QTransform(1 / cellDegrees, 0, 0, -1 / cellDegrees, -kWest / cellDegrees, kNorth / cellDegrees));
+    painter.setTransform(QTransform(1 / cellDegrees, 0, 0, -1 / cellDegrees, -kOutlineWest / cellDegrees, kOutlineNorth / cellDegrees));
     for (bool water : {false, true}) {
         painter.setBrush(water ? Qt::black : Qt::white);
         for (const GroundPolygon& polygon : outline.Polygons())
@@ -37,10 +29,10 @@ LandMask::LandMask(const GroundOutline& outline, double cellDegrees)
 
 bool LandMask::IsLand(double lat, double lon) const
 {
-    if (lon < kWest)
+    if (lon < kOutlineWest)
         lon += 360;
-    const double x = (lon - kWest) / m_cell;
-    const double y = (kNorth - lat) / m_cell;
+    const double x = (lon - kOutlineWest) / m_cell;
+    const double y = (kOutlineNorth - lat) / m_cell;
     if (x < 0 || y < 0 || x >= m_mask.width() || y >= m_mask.height())
         return false;
     return m_mask.constScanLine(static_cast<int>(y))[static_cast<int>(x)] != 0;

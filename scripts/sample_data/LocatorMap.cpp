@@ -21,16 +21,6 @@ namespace {
 
 constexpr int kOutlineStart = 1000;
 
-QColor Colour(uint32_t rgb)
-{
-    return QColor::fromRgb(static_cast<QRgb>(rgb));
-}
-
-int32_t Semicircles(double degrees)
-{
-    return static_cast<int32_t>(std::llround(degrees * 2147483648.0 / 180.0));
-}
-
 } // namespace
 
 bool ReadPntOutlines(const std::string& path, std::vector<PntOutline>& outlines, std::string* reason)
@@ -76,7 +66,7 @@ std::vector<PntOutline> NewZealandOutlines(const std::vector<PntOutline>& outlin
 QImage DrawLocatorMap(const std::vector<PntOutline>& outlines, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
-    image.fill(Colour(kSeaColour));
+    image.fill(QColor::fromRgb(kSeaColour));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const double xScale = size.width() / kLocatorWidth;
@@ -93,8 +83,8 @@ QImage DrawLocatorMap(const std::vector<PntOutline>& outlines, QSize size)
         if (ring.size() >= 3)
             land.addPolygon(ring);
     }
-    painter.fillPath(land, Colour(kLandColour));
-    painter.strokePath(land, QPen(Colour(kCoastColour), 1.0));
+    painter.fillPath(land, QColor::fromRgb(kLandColour));
+    painter.strokePath(land, QPen(QColor::fromRgb(kCoastColour), 1.0));
     return image;
 }
 

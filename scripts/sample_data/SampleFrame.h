@@ -2,6 +2,7 @@
 // and the colours that readers of the data may rely on.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace tarnwick::sample {
@@ -13,6 +14,12 @@ constexpr int kEastOrigin = 1040000;
 constexpr int kFrameEast = 2500000;
 constexpr int kFrameSouth = 4700000;
 constexpr int kSegmentPixels = 400;
+// The ground the coast outline and the land mask cover, in degrees; longitudes
+// are counted past 180 for the Chathams.
+constexpr double kOutlineWest = 165.0;
+constexpr double kOutlineEast = 185.0;
+constexpr double kOutlineNorth = -33.5;
+constexpr double kOutlineSouth = -48.5;
 constexpr int kJpegQuality = 88;
 
 // 0xRRGGBB. Far apart, so that land and sea stay apart after JPEG coding.
@@ -77,6 +84,12 @@ inline int FrameColumns(int segmentGround)
 inline int FrameRows(int segmentGround)
 {
     return (kNorthOrigin - kFrameSouth + segmentGround - 1) / segmentGround;
+}
+
+// Degrees as semicircles, rounded; longitudes past 180 wrap round to negative ones.
+inline int32_t Semicircles(double degrees)
+{
+    return static_cast<int32_t>(std::llround(degrees * 2147483648.0 / 180.0));
 }
 
 } // namespace tarnwick::sample

@@ -76,11 +76,6 @@ SeriesRow LegendRow()
     return row;
 }
 
-int32_t Semicircles(double degrees)
-{
-    return static_cast<int32_t>(std::lround(degrees * tarnwick::kSemicirclesPerDegree));
-}
-
 struct Sheet {
     int row = 0;
     int column = 0;

@@ -1,16 +1,12 @@
 // The application-state store: blob layout, name order, duplicates and
 // damaged blobs.
 #include "foundation/AppStateData.h"
+#include "support/ByteStreams.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
-
-std::string Bytes(const CByteStream& stream)
-{
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
-}
 
 std::string Int32(int32_t value)
 {
@@ -22,17 +18,10 @@ std::string Entry(const std::string& name, const std::string& record)
     return Int32(static_cast<int32_t>(name.size())) + name + Int32(static_cast<int32_t>(record.size())) + record;
 }
 
-CByteStream StreamOf(const std::string& bytes)
-{
-    CByteStream stream;
-    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return stream;
-}
-
 std::string Record(CAppStateData& store, const char* name)
 {
     CByteStream* stream = store.GetStream(name);
-    return stream ? Bytes(*stream) : std::string("<none>");
+    return stream ? TextOf(*stream) : std::string("<none>");
 }
 
 } // namespace
@@ -49,7 +38,7 @@ TEST(AppStateData, SavesEntriesSortedByNameByteForByte)
 
     CByteStream blob = StreamOf("old contents");
     store.Save(blob);
-    EXPECT_EQ(Bytes(blob), Entry("3DState", std::string("\0\x01", 2)) + Entry("MapCenter", "") +
+    EXPECT_EQ(TextOf(blob), Entry("3DState", std::string("\0\x01", 2)) + Entry("MapCenter", "") +
                                Entry("Options", "replaced") + Entry("Z", "z") +
                                Entry("a", "lower case sorts after upper"));
 
@@ -78,11 +67,11 @@ TEST(AppStateData, SetStreamKeepsACopyWithItsPosition)
     EXPECT_NE(kept, &source);
     EXPECT_EQ(kept->GetPosition(), 2);
     source.WriteText("XY");
-    EXPECT_EQ(Bytes(*kept), "abcdef");
+    EXPECT_EQ(TextOf(*kept), "abcdef");
     // An existing entry is overwritten in place: pointers handed out stay good.
     store.SetStream("R", StreamOf("new"));
     EXPECT_EQ(store.GetStream("R"), kept);
-    EXPECT_EQ(Bytes(*kept), "new");
+    EXPECT_EQ(TextOf(*kept), "new");
 }
 
 TEST(AppStateData, LoadSkipsEmptyNamesAndKeepsTheFirstDuplicate)

@@ -1,25 +1,13 @@
 // Parameter blocks: exact bytes, value encodings, fonts, several blocks in one
 // stream and damaged blocks.
 #include "foundation/ParameterStreamer.h"
+#include "support/ByteStreams.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
-
-std::string Bytes(const CByteStream& stream)
-{
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
-}
-
-CByteStream StreamOf(const std::string& bytes)
-{
-    CByteStream stream;
-    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream.SetPosition(0);
-    return stream;
-}
 
 std::string Block(const std::string& pairs)
 {
@@ -46,7 +34,7 @@ TEST(ParameterStreamer, WritesTheDocumentedBytes)
         writer.PutUInt("L", 120);
         writer.PutUInt("T", 80);
     }
-    EXPECT_EQ(Bytes(stream), std::string("\x0B\0\0\0L\0" "120\0T\0" "80\0", 15));
+    EXPECT_EQ(TextOf(stream), std::string("\x0B\0\0\0L\0" "120\0T\0" "80\0", 15));
     EXPECT_EQ(stream.GetPosition(), 15);
 }
 
@@ -64,7 +52,7 @@ TEST(ParameterStreamer, ZeroFalseAndEmptyValuesAreLeftOut)
         writer.PutStringList("SL", CStringXVector());
         writer.PutIntList("IL", {});
     }
-    EXPECT_EQ(Bytes(stream), std::string(4, '\0'));
+    EXPECT_EQ(TextOf(stream), std::string(4, '\0'));
 }
 
 // Each kind of value: the text written and what reading it gives back.
@@ -120,7 +108,7 @@ TEST(ParameterStreamer, EncodesEachKindAsText)
             CParameterStreamer writer(stream, CParameterStreamer::modeWrite);
             c.put(writer);
         }
-        std::string bytes = Bytes(stream);
+        std::string bytes = TextOf(stream);
         ASSERT_GT(bytes.size(), 6u);
         std::string value = bytes.substr(6, bytes.size() - 7);
         if (c.text) {
@@ -225,7 +213,7 @@ TEST(ParameterStreamer, LaterDuplicateWins)
         writer.PutString("Name", "first");
         writer.PutString("Name", "second");
     }
-    EXPECT_NE(Bytes(stream).find("first"), std::string::npos);
+    EXPECT_NE(TextOf(stream).find("first"), std::string::npos);
     stream.SetPosition(0);
     CParameterStreamer reader(stream, CParameterStreamer::modeRead);
     EXPECT_EQ(reader.GetString("Name"), "second");

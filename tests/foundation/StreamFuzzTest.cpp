@@ -4,16 +4,12 @@
 #include "foundation/ByteStream.h"
 #include "foundation/FileMapper.h"
 #include "support/TempFolder.h"
+#include "support/ByteStreams.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
-
-std::string Bytes(const CByteStream& stream)
-{
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
-}
 
 TEST(StreamFuzz, MutatedCompressedBlocks)
 {
@@ -25,7 +21,7 @@ TEST(StreamFuzz, MutatedCompressedBlocks)
     source.WriteText(text);
     CByteStream packed;
     source.Compress(packed);
-    const std::string original = Bytes(packed);
+    const std::string original = TextOf(packed);
 
     for (int round = 0; round < 3000; ++round) {
         std::string mutated = original;

@@ -3,6 +3,7 @@
 #include "foundation/WinAppX.h"
 #include "platform/SettingsStore.h"
 #include "support/TempFolder.h"
+#include "support/ByteStreams.h"
 
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -14,13 +15,6 @@ protected:
     void SetUp() override { tarnwick::RedirectSettingsFolder(m_folder.Path().string()); }
     TempFolder m_folder;
 };
-
-CByteStream StreamOf(const std::string& bytes)
-{
-    CByteStream stream;
-    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return stream;
-}
 
 } // namespace
 

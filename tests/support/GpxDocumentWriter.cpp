@@ -1,22 +1,12 @@
 #include "support/GpxDocumentWriter.h"
 
 #include "foundation/Latin1Text.h"
+#include "geodata/features/GpxDocument.h"
 
 #include <fstream>
 
 namespace tarnwick::test {
 namespace {
-
-constexpr const char* kProgramHeader =
-    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
-    "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\""
-    " xmlns:gpxx=\"http://www.garmin.com/xmlschemas/WaypointExtension/v1\""
-    " xmlns:gpxtrx=\"http://www.garmin.com/xmlschemas/GpxExtensions/v3\""
-    " xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\""
-    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
-    " version=\"1.1\" creator=\"Tarnwick\""
-    " xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1"
-    " http://www.topografix.com/GPX/1/1/gpx.xsd\">\r\n";
 
 constexpr const char* kGpx11Start =
     "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\""
@@ -34,7 +24,7 @@ std::string GpxDocument(std::string_view utf8Elements, GpxForm form)
     std::string document;
     switch (form) {
     case GpxForm::Program:
-        document = kProgramHeader;
+        document = tarnwick::kGpxDocumentStart;
         document += Utf8ToLatin1Xml(utf8Elements);
         break;
     case GpxForm::Utf8Gpx11:

@@ -28,3 +28,23 @@ std::string MakeFlatJpeg(int width, int height, QColor colour, int quality, int 
     image.fill(colour);
     return EncodeJpeg(image, quality, subsampling);
 }
+
+QImage DecodeJpeg(const std::string& bytes)
+{
+    tjhandle handle = tjInitDecompress();
+    auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colourspace = 0;
+    QImage image;
+    if (tjDecompressHeader3(handle, data, bytes.size(), &width, &height, &subsampling, &colourspace) == 0 &&
+        width > 0 && height > 0) {
+        image = QImage(width, height, QImage::Format_RGB32);
+        if (tjDecompress2(handle, data, bytes.size(), image.bits(), width, static_cast<int>(image.bytesPerLine()),
+                          height, TJPF_BGRX, 0) != 0)
+            image = QImage();
+    }
+    tjDestroy(handle);
+    return image;
+}

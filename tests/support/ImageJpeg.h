@@ -11,3 +11,5 @@
 // Subsampling codes of TurboJPEG (TJSAMP_444 = 0, TJSAMP_420 = 2).
 std::string EncodeJpeg(const QImage& image, int quality = 100, int subsampling = 0);
 std::string MakeFlatJpeg(int width, int height, QColor colour, int quality = 100, int subsampling = 0);
+// Decoded by TurboJPEG (not Qt's reader) into Format_RGB32; null when the bytes are no JPEG.
+QImage DecodeJpeg(const std::string& bytes);

@@ -67,9 +67,12 @@ QString PdfTitle(const QString& info)
     return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }
 
-QString PdfText(const std::string& pdf)
+QString PdfText(const std::string& pdf, bool layout)
 {
-    return Run("pdftotext", {"-enc", "UTF-8", QString::fromStdString(pdf), "-"});
+    QStringList arguments{"-enc", "UTF-8"};
+    if (layout)
+        arguments << "-layout";
+    return Run("pdftotext", arguments << QString::fromStdString(pdf) << "-");
 }
 
 QRect DarkBounds(const QImage& page)

@@ -26,7 +26,7 @@ QImage RenderPageRegion(const TempFolder& folder, const std::string& pdf, int dp
                         bool colour = false);
 // The document's title as pdfinfo reports it.
 QString PdfTitle(const QString& info);
-// pdftotext's text of the whole document.
-QString PdfText(const std::string& pdf);
+// pdftotext's text of the whole document; with layout, "-layout" keeps a line's texts on one line.
+QString PdfText(const std::string& pdf, bool layout = false);
 // The bounding box of the page's dark pixels (grey below 128).
 QRect DarkBounds(const QImage& page);

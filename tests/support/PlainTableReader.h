@@ -1,6 +1,7 @@
 // A table file read back with plain code, as a reference for the table's own
 // loader and searches: every row's texts as ordinary strings, and its "East"
-// and "North" values. Knows only Text and Int32 columns, as the gazetteers hold.
+// and "North" values, and its blobs as byte strings. Knows the Text, Int32 and
+// Blob columns the gazetteers hold.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace plaintable {
 
 struct PlainRow {
     std::vector<std::string> texts; // every Text column, in order
+    std::vector<std::string> blobs; // every Blob column, in order
     int32_t east = 0;
     int32_t north = 0;
 };
@@ -47,14 +49,19 @@ inline std::vector<PlainRow> ReadPlain(const std::string& path)
     while (at < bytes.size()) {
         PlainRow row;
         for (const auto& [type, name] : columns) {
-            if (type == 1)
+            if (type == 1) {
                 row.texts.push_back(text());
-            else if (name == "East")
+            } else if (type == 8) {
+                int32_t length = int32();
+                row.blobs.emplace_back(bytes.data() + at, static_cast<size_t>(length));
+                at += static_cast<size_t>(length);
+            } else if (name == "East") {
                 row.east = int32();
-            else if (name == "North")
+            } else if (name == "North") {
                 row.north = int32();
-            else
+            } else {
                 int32();
+            }
         }
         rows.push_back(std::move(row));
     }

@@ -5,10 +5,11 @@
 #include "geodata/coords/Projections.h"
 #include "geodata/geometry/GeoPoint.h"
 #include "support/TableFileWriter.h"
-#include "tools/SearchMapView.h"
+#include "tools/search/SearchMapView.h"
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace searchtest {
@@ -46,6 +47,49 @@ inline TableFileWriter RoadsTable(const std::vector<Road>& roads)
     TableFileWriter writer({{1, "Name"}, {1, "Crossroad"}, {3, "East"}, {3, "North"}});
     for (const Road& road : roads)
         writer.Text(road.name).Text(road.crossroad).Int(Units(road.longitude)).Int(Units(road.latitude));
+    return writer;
+}
+
+struct Address {
+    std::string text; // as printed: "12", "3/12", "10-20", "2/10-4/10"
+    double latitude;
+    double longitude;
+};
+
+// The bytes of one address in a street's blob: its text, a NUL, latitude
+// and longitude as little-endian int32.
+inline std::string AddressBytes(const Address& address)
+{
+    std::string bytes = address.text;
+    bytes.push_back('\0');
+    for (int32_t value : {Units(address.latitude), Units(address.longitude)}) {
+        uint32_t bits = static_cast<uint32_t>(value);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    }
+    return bytes;
+}
+
+struct Street {
+    Street(std::string name, std::vector<Address> addresses, std::string tail = {})
+        : name(std::move(name)), addresses(std::move(addresses)), tail(std::move(tail))
+    {
+    }
+    std::string name; // "Main Street, Townsville"
+    std::vector<Address> addresses;
+    // Bytes appended after the addresses (a damaged end).
+    std::string tail;
+};
+
+inline TableFileWriter AddressesTable(const std::vector<Street>& streets)
+{
+    TableFileWriter writer({{1, "Name"}, {8, "Addresses"}});
+    for (const Street& street : streets) {
+        std::string blob;
+        for (const Address& address : street.addresses)
+            blob += AddressBytes(address);
+        writer.Text(street.name).Blob(blob + street.tail);
+    }
     return writer;
 }
 

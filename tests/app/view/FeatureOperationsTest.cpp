@@ -4,6 +4,7 @@
 // (read by a connection of its own), the "User features" table, the numbers
 // and both stacks; questions answered by a script.
 #include "FeatureEditFixture.h"
+#include "ScriptedBoxes.h"
 
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
@@ -33,36 +34,6 @@ using namespace featuretest;
 using namespace tarnwick;
 
 namespace {
-
-// Answers the boxes in order (Yes once the script runs out) and records them.
-class ScriptedBoxes {
-public:
-    explicit ScriptedBoxes(std::deque<MessageAnswer> answers = {}) : m_answers(std::move(answers))
-    {
-        m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            m_requests.push_back(request);
-            if (m_answers.empty())
-                return request.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
-            const MessageAnswer answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        });
-    }
-    ~ScriptedBoxes() { SetMessageBoxHook(m_previous); }
-    const std::vector<MessageBoxRequest>& Requests() const { return m_requests; }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const MessageBoxRequest& request : m_requests)
-            texts.push_back(request.text);
-        return texts;
-    }
-
-private:
-    std::deque<MessageAnswer> m_answers;
-    std::vector<MessageBoxRequest> m_requests;
-    MessageBoxHook m_previous;
-};
 
 // The groups and symbol last chosen for a new feature, as the property dialogs keep them.
 void WriteNewFeatureRecord(const std::string& group1, const std::string& group2, const std::string& symbol)
@@ -813,9 +784,9 @@ TEST_F(FeatureOperations, CommandsAreEnabledByTheContextFeatureAndTheView)
         view.SetContextFeature(track->GetId());
         EXPECT_EQ(enabled(c.command), c.path) << c.command;
     }
-    // A navigation route's window is not built yet.
+    // A navigation route opens its own window.
     view.SetContextFeature(route->GetId());
-    EXPECT_FALSE(enabled(31830));
+    EXPECT_TRUE(enabled(31830));
     view.SetContextFeature(track->GetId());
     // The joining commands wait while the management window is open.
     QWidget window;

@@ -683,8 +683,8 @@ TEST_F(GpsUpload, ExportToGpsSendsTheContextFeature)
 
 // ---- Update handlers ----
 
-// Every port setting reaches a unit; an upload to a unit reached as files
-// comes with the exports, so the mass-storage setting offers no upload yet.
+// Every port setting reaches a unit, the mass-storage setting too: a unit
+// reached as files takes an upload as a GPX file.
 TEST_F(GpsCommands, TheCommandsAreOfferedWhileTheViewIsFree)
 {
     CUserFeature* point = MakePoint("CONTEXT", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
@@ -696,7 +696,7 @@ TEST_F(GpsCommands, TheCommandsAreOfferedWhileTheViewIsFree)
         std::vector<bool> expected; // import, export, about
     } cases[] = {
         {"Garmin", 1, false, {true, true, true}},     {"Garmin", -2, false, {true, true, true}},
-        {"Garmin", -3, false, {true, false, true}},   {"Garmin", -1, false, {true, true, true}},
+        {"Garmin", -3, false, {true, true, true}},    {"Garmin", -1, false, {true, true, true}},
         {"Garmin", 0, false, {true, true, true}},     {"NMEA", 1, false, {false, false, true}},
         {"nmea", 1, false, {true, true, true}},       {"Garmin", 1, true, {false, false, true}},
     };
@@ -715,7 +715,7 @@ TEST_F(GpsCommands, TheCommandsAreOfferedWhileTheViewIsFree)
     world.Access().GpsBusy() = false;
     QAction* supported = Router().GetAction(230);
     Router().UpdateAction(supported);
-    EXPECT_FALSE(supported->isEnabled());
+    EXPECT_TRUE(supported->isEnabled());
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "support/ModalDialogAnswerer.h"
 #include "support/PdfPages.h"
 #include "support/TableFileWriter.h"
-#include "tools/PrinterSetupDialog.h"
+#include "tools/print/PrinterSetupDialog.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -406,9 +406,6 @@ TEST_F(PrintCommands, PrinterSetupEditsEachPrinter)
     }
     EXPECT_EQ(world.View().GetReportPrinter().m_leftMargin, 120);
     EXPECT_EQ(world.MapPrinter().m_leftMargin, 250);
-    // The previews and the page navigator come with their windows.
-    for (int command : {kPrintPreview, kPrintPreviewNavigator})
-        EXPECT_FALSE(world.Execute(command));
 }
 
 TEST_F(PrintCommands, TheNavigatorsPagesPrintInTheirOwnOrientation)

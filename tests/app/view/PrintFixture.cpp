@@ -174,13 +174,12 @@ void PrintWorld::UsePdfPrinter(QPageSize::PageSizeId paper, bool landscape)
     printer.SetDevMode(&driver);
 }
 
-std::optional<QPointF> DarkCentroid(const TempFolder& folder, const std::string& pdf, QPoint around, int reach)
+std::optional<QPointF> DarkCentroidIn(const QImage& image, const QRect& region)
 {
-    const QRect region(around.x() - reach, around.y() - reach, 2 * reach, 2 * reach);
-    const QImage image = RenderPageRegion(folder, pdf, 600, region);
     double sx = 0, sy = 0, weight = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
+    const QRect area = region.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
             const int dark = 255 - qGray(image.pixel(x, y));
             if (dark > 128) {
                 sx += x * dark;
@@ -190,5 +189,15 @@ std::optional<QPointF> DarkCentroid(const TempFolder& folder, const std::string&
         }
     if (weight == 0)
         return std::nullopt;
-    return QPointF(region.x() + sx / weight, region.y() + sy / weight);
+    return QPointF(sx / weight, sy / weight);
+}
+
+std::optional<QPointF> DarkCentroid(const TempFolder& folder, const std::string& pdf, QPoint around, int reach)
+{
+    const QRect region(around.x() - reach, around.y() - reach, 2 * reach, 2 * reach);
+    const QImage image = RenderPageRegion(folder, pdf, 600, region);
+    const std::optional<QPointF> centroid = DarkCentroidIn(image, image.rect());
+    if (!centroid)
+        return std::nullopt;
+    return *centroid + QPointF(region.topLeft());
 }

@@ -69,3 +69,5 @@ private:
 // A region of a printed page at 600 dpi and the centroid of its dark pixels
 // (page pixels); none when the region holds no dark pixel.
 std::optional<QPointF> DarkCentroid(const TempFolder& folder, const std::string& pdf, QPoint around, int reach);
+// The centroid of the image's dark pixels within the region (image pixels); none without any.
+std::optional<QPointF> DarkCentroidIn(const QImage& image, const QRect& region);

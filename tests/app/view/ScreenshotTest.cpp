@@ -218,9 +218,8 @@ TEST_F(ViewScreenshot, PackedVectorSeriesShowsLandAndSeaApart)
 }
 
 // The overview window beside the map and the legend of the series shown, each
-// kept for a person to look at. The packed vector series' legend is a picture
-// for the photo viewer's picture window, which is not here yet: its command
-// stays disabled and its file is only checked to be there.
+// kept for a person to look at. The packed vector series' legend picture is
+// only checked to be there.
 TEST_F(ViewScreenshot, OverviewAndLegendWindows)
 {
     ASSERT_TRUE(StartOnSampleData());

@@ -6,7 +6,7 @@
 #include "support/ModalDialogAnswerer.h"
 #include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
-#include "tools/PlaceSearchDialog.h"
+#include "tools/search/PlaceSearchDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -126,13 +126,15 @@ TEST_F(SearchCommandsTest, TheUserFeatureSearchUsesTheViewsTable)
 TEST(SearchCommands, OnlyTheTableSearchesAreHere)
 {
     CMemoryTable empty("Places");
-    for (int id : {tarnwick::ID_SEARCH_PLACE, tarnwick::ID_SEARCH_ROAD}) {
+    for (int id : {tarnwick::ID_SEARCH_PLACE, tarnwick::ID_SEARCH_ROAD, tarnwick::ID_SEARCH_ADDRESS}) {
         const tarnwick::SearchCommand* command = tarnwick::FindSearchCommand(id);
         ASSERT_NE(command, nullptr);
         EXPECT_EQ(command->templateId, CPlaceSearchDialog::kPlaceTemplate);
         EXPECT_TRUE(tarnwick::IsSearchEnabled(*command, true, empty)) << "a gazetteer may still be unread";
         EXPECT_FALSE(tarnwick::IsSearchEnabled(*command, false, empty));
     }
-    for (int id : {31981, 31777, 31983})
+    EXPECT_STREQ(tarnwick::FindSearchCommand(tarnwick::ID_SEARCH_ADDRESS)->settingsName, "AddressSearch");
+    EXPECT_STREQ(tarnwick::FindSearchCommand(tarnwick::ID_SEARCH_ADDRESS)->tableName, "Addresses");
+    for (int id : {31777, 31983})
         EXPECT_EQ(tarnwick::FindSearchCommand(id), nullptr);
 }

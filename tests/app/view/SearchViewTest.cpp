@@ -13,13 +13,16 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/SearchFixtures.h"
-#include "tools/PlaceSearchDialog.h"
+#include "tools/search/AddressSearchDialog.h"
+#include "tools/search/MapObjectInfoDialog.h"
+#include "tools/search/PlaceSearchDialog.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -102,17 +105,15 @@ TEST_F(SearchView, TheSearchesAreOfferedWhileTheViewIsFreeAndTheFeatureSearchWit
     Start();
     EXPECT_TRUE(Enabled(ID_SEARCH_PLACE));
     EXPECT_TRUE(Enabled(ID_SEARCH_ROAD));
+    EXPECT_TRUE(Enabled(ID_SEARCH_ADDRESS));
     EXPECT_FALSE(Enabled(ID_SEARCH_USER_FEATURE)) << "greyed without user features";
-    // Commands of searches not built here stay without a handler.
-    for (int id : {31981, 31983})
-        EXPECT_FALSE(View().HasCommand(id)) << id;
 
     FeatureRef hut(MakePoint("Kime hut", kSavedPlace, uftHut));
     ASSERT_TRUE(View().SaveFeature(hut.get()));
     EXPECT_TRUE(Enabled(ID_SEARCH_USER_FEATURE));
 
     View().UnloadMap();
-    for (int id : {ID_SEARCH_PLACE, ID_SEARCH_ROAD, ID_SEARCH_USER_FEATURE})
+    for (int id : {ID_SEARCH_PLACE, ID_SEARCH_ROAD, ID_SEARCH_ADDRESS, ID_SEARCH_USER_FEATURE})
         EXPECT_FALSE(Enabled(id)) << "no map: " << id;
 }
 
@@ -329,4 +330,60 @@ TEST_F(SearchView, NearbyFeaturesArePointsByChordAndPathsBySegmentNotHidden)
     EXPECT_EQ(ids(0), (std::set<uint32_t>{near->GetId(), farther->GetId(), passing->GetId(), away->GetId()}))
         << "range 0 selects by nothing but the hidden flag";
     EXPECT_EQ(View().GetUserFeaturesTable().GetRowCount(), 5) << "the table keeps its rows";
+}
+
+TEST_F(SearchView, TheStreetAddressSearchReadsAddressesAndGoesToTheDoor)
+{
+    ASSERT_TRUE(AddressesTable({{"Main Street, Townsville",
+                                 {{"12", kSavedLatitude, kSavedLongitude}, {"14", kSavedLatitude + 0.01, kSavedLongitude}}}})
+                    .Save(ProgramFile("Addresses.dat")));
+    Start();
+    View().GoToPosition(kSavedPlace.north - 3000, kSavedPlace.east + 5000, true);
+    ASSERT_TRUE(Enabled(ID_SEARCH_ADDRESS));
+
+    std::string status;
+    bool addressDialog = false;
+    Search(ID_SEARCH_ADDRESS, [&](CPlaceSearchDialog* dialog) {
+        addressDialog = qobject_cast<CAddressSearchDialog*>(dialog) != nullptr;
+        Type(dialog, "12 main st, towns");
+        status = Status(dialog);
+        Click(dialog, kGoThere);
+    });
+    EXPECT_TRUE(addressDialog);
+    EXPECT_EQ(title, "Search for street address");
+    EXPECT_EQ(status, "Found 1 matching addresses");
+    EXPECT_EQ(View().GetAddressesTable().GetRowCount(), 1);
+    EXPECT_TRUE(NearGround(View().GetCentre(), kSavedPlace, 1)) << DescribeGround(View().GetCentre());
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(SearchView, MapObjectInfoAddsTheSegmentKeyAndFileAsTwoLines)
+{
+    Start();
+    ASSERT_TRUE(Enabled(31983));
+    const CGroundPoint at = View().GetCentre();
+    View().SetContextPoint(at);
+    CSegmentFile segment = View().GetViewPort()->GetSegmentFile(at.north, at.east);
+    ASSERT_FALSE(segment.GetPath().IsEmpty());
+
+    ASSERT_TRUE(View().RunCommand(31983));
+    QPointer<CMapObjectInfoDialog> window = View().GetMapObjectInfoWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->GetTextBox()->toPlainText().toStdString(), segment.GetName() + "\n" + segment.GetPath());
+
+    // The same window takes the next entry after an empty line.
+    ASSERT_TRUE(View().RunCommand(31983));
+    EXPECT_EQ(View().GetMapObjectInfoWindow(), window.data());
+    EXPECT_EQ(window->GetTextBox()->document()->blockCount(), 5);
+
+    // Closed, it goes; the next Info makes a new one.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    ASSERT_TRUE(View().RunCommand(31983));
+    EXPECT_NE(View().GetMapObjectInfoWindow(), nullptr);
+
+    View().UnloadMap();
+    EXPECT_FALSE(Enabled(31983));
 }

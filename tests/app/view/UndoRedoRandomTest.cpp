@@ -15,6 +15,9 @@
 #include "render/BaseQuillonViewPort.h"
 #include "support/ChildTestRun.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
+#include "editing/ManageNavigationRouteDialog.h"
+#include "editing/TabbedNavigationRouteDialog.h"
 #include "geodata/coords/Projections.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +110,10 @@ public:
             NewTrack(Pick(2) ? uftTrack : uftRoute);
         else if (choice < 58)
             NewNavRoute();
+        else if (choice < 63 && AnyId(uftNavigationRoute) != 0)
+            BuildNavRoute();
+        else if (choice < 67 && AnyId(uftNavigationRoute) != 0)
+            EditInRouteWindow();
         else if (choice < 76 && !m_state.empty())
             Change();
         else if (choice < 88 && AnyPathId() != 0)
@@ -415,6 +422,12 @@ private:
             ASSERT_EQ(LiveState(), before);
             return;
         }
+        RecordLiveChange(before, steps);
+    }
+
+    // The steps an operation recorded, read from the live features before and after it.
+    void RecordLiveChange(const State& before, int steps)
+    {
         ASSERT_EQ(m_view.GetUndoStack().GetCount(), steps + 1);
         const State after = LiveState();
         ModelStep step;
@@ -432,6 +445,66 @@ private:
         for (const auto& [changed, e] : step.after)
             Set(changed, e);
         Record(std::move(step));
+    }
+
+    // Building on the map: a new point added or inserted, or an existing one
+    // added, each its own step; building then ends quietly.
+    void BuildNavRoute()
+    {
+        const uint32_t id = AnyId(uftNavigationRoute);
+        m_view.SetContextFeature(id);
+        m_view.OnBuildNavRoute();
+        ASSERT_TRUE(m_view.IsBuildingNavRoute());
+        for (int i = 0, count = 1 + Pick(2); i < count; ++i) {
+            const State before = LiveState();
+            const int steps = m_view.GetUndoStack().GetCount();
+            const int what = Pick(3);
+            const uint32_t point = AnyId(0);
+            if (what == 0 && point != 0) {
+                m_last = "build: add existing";
+                m_view.SetContextFeature(point);
+                m_view.OnAddExistingPointToNavRoute();
+            } else {
+                m_last = what == 1 ? "build: insert new" : "build: add new";
+                m_view.SetContextFeature(0);
+                m_view.SetContextPoint(Place());
+                if (what == 1)
+                    m_view.OnInsertNewPointInNavRoute();
+                else
+                    m_view.OnAddNewPointToNavRoute();
+            }
+            RecordLiveChange(before, steps);
+        }
+        m_view.EndEditModes(false);
+        ASSERT_FALSE(m_view.IsBuildingNavRoute());
+    }
+
+    // The route window: a waypoint moved or removed, then Save (one step).
+    void EditInRouteWindow()
+    {
+        m_last = "route window";
+        const uint32_t id = AnyId(uftNavigationRoute);
+        FeatureRef route(Live(id));
+        ASSERT_NE(route.get(), nullptr);
+        const State before = LiveState();
+        const int steps = m_view.GetUndoStack().GetCount();
+        const int what = Pick(3);
+        const int pick = Pick(8);
+        ModalDialogAnswerer<CTabbedNavigationRouteDialog> answerer([&](CTabbedNavigationRouteDialog* window) {
+            CManageNavigationRouteDialog& page = window->GetWaypointsPage();
+            if (page.GetRowCount() > 0) {
+                page.SelectRows({pick % page.GetRowCount()});
+                if (what == 0)
+                    page.OnMoveUp();
+                else if (what == 1)
+                    page.OnMoveDown();
+                else
+                    page.OnRemove();
+            }
+            window->accept();
+        });
+        ASSERT_TRUE(m_view.ShowFeatureProperties(route.get(), &m_view));
+        RecordLiveChange(before, steps);
     }
 
     void Undo()

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,8 +152,13 @@ protected:
         const std::string file = Gpx(Waypoint("LOOKOUT", -41.03, 174.71) + Waypoint("SPRING", -41.031, 174.712));
         ASSERT_TRUE(WriteUnitFile(root, "Internal storage/Tarnwick/Out/a.gpx", file));
         ASSERT_TRUE(WriteUnitFile(root, "Internal storage/Tarnwick/Out/b.gpx", file));
+        // The receiving folder the description names is there, as on a real phone.
+        std::filesystem::create_directories(phone.Path() / "Internal storage/Tarnwick/In");
         UseVolumes({root});
     }
+
+    // Uploads one point and expects the message of a good write.
+    void SendOnePoint();
 
     int StoredPathPoints(const std::string& name)
     {
@@ -336,4 +342,47 @@ TEST_F(UnitFiles, TheAutomaticSearchTriesUsbFirst)
     tarnwick::SetGarminUsbTransportFactory([] { return NewAbsentUsbTransport(); });
     EXPECT_EQ(View().DetectGarminUsb(&View()), -2);
     EXPECT_EQ(Boxes().size(), 1u);
+}
+
+namespace {
+
+std::vector<std::string> UploadsBelow(const std::filesystem::path& root)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().filename() == "Z1.gpx")
+            found.push_back(std::filesystem::relative(entry.path(), root).string());
+    return found;
+}
+
+} // namespace
+
+void UnitFiles::SendOnePoint()
+{
+    CUserFeature* point = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
+    CDatabaseObjectCollection collection(&CUserFeature::ClassInfo, nullptr);
+    collection.Add(point);
+    point->Release();
+    EXPECT_TRUE(View().ExportFeaturesToGps(&View(), &collection));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(Boxes()[0].starts_with(": 1 feature exported to ")) << Boxes()[0];
+}
+
+// An upload with the mass-storage setting: a drive holding a Garmin
+// description takes it as a GPX file in its receiving folder.
+TEST_F(UnitFiles, AnUploadGoesOntoTheDriveAsAGpxFile)
+{
+    MountGarmin();
+    SendOnePoint();
+    const std::vector<std::string> uploads = UploadsBelow(drive.Path());
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].starts_with("Garmin/")) << uploads[0];
+}
+
+// And a phone holding the companion description takes it in its receiving folder.
+TEST_F(UnitFiles, AnUploadGoesOntoThePhone)
+{
+    MountPhone();
+    SendOnePoint();
+    EXPECT_EQ(UploadsBelow(phone.Path()), std::vector<std::string>{"Internal storage/Tarnwick/In/Z1.gpx"});
 }

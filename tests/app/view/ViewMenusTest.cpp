@@ -290,7 +290,7 @@ TEST(FeatureContextMenu, RightClickOnAPointOffersItsMenuWithGreyedItemsInsideSub
     ASSERT_EQ(subs["Export"].size(), 6u);
     EXPECT_EQ(subs["Export"][0].first, "Pukeko Hut to GPS");
     EXPECT_EQ(subs["Export"][1].first, "Pukeko Hut to XML/GPX file");
-    EXPECT_FALSE(subs["Export"][1].second) << "exporting to a file is not here yet";
+    EXPECT_TRUE(subs["Export"][1].second);
     ASSERT_EQ(subs["New"].size(), 3u);
     EXPECT_EQ(subs["New"][2].first, "Nav route from point");
     ASSERT_EQ(subs["Advanced"].size(), 2u);

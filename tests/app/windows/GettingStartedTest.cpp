@@ -4,6 +4,7 @@
 #include "../view/ViewFixture.h"
 
 #include "app/mapimages/ManageMapImagesDialog.h"
+#include "app/options/TabbedOptionsDialog.h"
 #include "app/windows/GettingStartedDialog.h"
 #include "foundation/ByteStream.h"
 #include "platform/OpenUrl.h"
@@ -66,6 +67,21 @@ private:
     ModalDialogAnswerer<CGettingStartedDialog> m_answerer;
 };
 
+// Closes the options dialog with Cancel, noting that it came up.
+class OptionsCanceller {
+public:
+    explicit OptionsCanceller(bool& opened)
+        : m_answerer([&opened](CTabbedOptionsDialog* dialog) {
+              opened = true;
+              dialog->reject();
+          })
+    {
+    }
+
+private:
+    ModalDialogAnswerer<CTabbedOptionsDialog> m_answerer;
+};
+
 } // namespace
 
 TEST(GettingStarted, OfferedOnceOnTheFourthTickAndNothingPostponesTheNext)
@@ -96,11 +112,14 @@ TEST(GettingStarted, AMapsFolderOrTheBoxMeansNoOffer)
     // The options answer leaves the count at 3: without the box the next tick would offer again.
     offer.answer = CGettingStartedDialog::kSetOptions;
     offer.dontShowAgain = true;
+    bool optionsOpened = false;
     for (int tick = 1; tick <= 4; ++tick) {
         OfferAnswerer answerer(offer);
+        OptionsCanceller options(optionsOpened);
         view.OnTimer(CQuillonView::kHousekeepingTimer);
     }
     ASSERT_EQ(offer.offers, 1);
+    EXPECT_TRUE(optionsOpened);
     ASSERT_EQ(view.GetInitTicks(), 3);
     EXPECT_TRUE(view.GetOptions().DontShowGettingStartedDialog);
     // The box is an option: stored, and no offer comes any more.
@@ -125,14 +144,14 @@ TEST(GettingStarted, EachAnswerRunsItsCommandAndSetsTheTicks)
         int answer;
         int ticks;
         bool managerOpened;
+        bool optionsOpened;
         bool helpOpened;
     };
     const Case cases[] = {
-        {"nothing", CGettingStartedDialog::kNothing, -65535, false, false},
-        {"move maps", CGettingStartedDialog::kMoveMaps, 3, true, false},
-        // The options dialog is not here yet: its command does nothing.
-        {"set options", CGettingStartedDialog::kSetOptions, 3, false, false},
-        {"help", CGettingStartedDialog::kHelp, -65535, false, true},
+        {"nothing", CGettingStartedDialog::kNothing, -65535, false, false, false},
+        {"move maps", CGettingStartedDialog::kMoveMaps, 3, true, false, false},
+        {"set options", CGettingStartedDialog::kSetOptions, 3, false, true, false},
+        {"help", CGettingStartedDialog::kHelp, -65535, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +167,8 @@ TEST(GettingStarted, EachAnswerRunsItsCommandAndSetsTheTicks)
             managerOpened = true;
             dialog->reject();
         });
+        bool optionsOpened = false;
+        OptionsCanceller options(optionsOpened);
         std::string url;
         // The help page opens once the event loop runs again.
         OpenUrlHook previous = SetOpenUrlHook([&url](const std::string& opened) {
@@ -164,6 +185,7 @@ TEST(GettingStarted, EachAnswerRunsItsCommandAndSetsTheTicks)
         EXPECT_EQ(offer.offers, 1);
         EXPECT_EQ(view.GetInitTicks(), c.ticks);
         EXPECT_EQ(managerOpened, c.managerOpened);
+        EXPECT_EQ(optionsOpened, c.optionsOpened);
         // The help page, or the message that it is missing.
         EXPECT_EQ(!url.empty() || boxes.Count() > 0, c.helpOpened) << url;
     }

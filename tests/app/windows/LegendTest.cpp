@@ -7,6 +7,7 @@
 #include "../view/PrintFixture.h"
 
 #include "app/windows/LegendDialog.h"
+#include "editing/photos/PictureDialog.h"
 #include "platform/SettingsStore.h"
 #include "render/QuillonViewPort.h"
 #include "support/ControlImage.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <filesystem>
@@ -136,26 +138,38 @@ TEST(Legend, PlacementComesBackWithTheNextWindow)
     second.close();
 }
 
-TEST(Legend, SeriesWithoutALegendNameOrWithoutItsSeriesHasTheCommandDisabled)
+TEST(Legend, SeriesWithoutALegendNameHasTheCommandDisabled)
 {
-    struct Case {
-        const char* name;
-        const MarkedSeries& series;
-        bool withLegend;
-    };
-    // The legend picture of a series without a legend series opens in the
-    // photo viewer's picture window, which is not here yet.
-    const Case cases[] = {{"no legend name", Marks250k(), true}, {"no legend series", Marks50k(), false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PrintWorld world(c.series, c.withLegend);
-        CommandRouter& router = *world.Frame().GetRouter();
-        QAction* action = router.GetAction(kLegendCommand);
-        router.UpdateAction(action);
-        EXPECT_FALSE(action->isEnabled());
-        EXPECT_FALSE(world.Execute(kLegendCommand));
-        EXPECT_TRUE(LegendWindows().empty());
-    }
+    PrintWorld world(Marks250k(), true);
+    CommandRouter& router = *world.Frame().GetRouter();
+    QAction* action = router.GetAction(kLegendCommand);
+    router.UpdateAction(action);
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_FALSE(world.Execute(kLegendCommand));
+    EXPECT_TRUE(LegendWindows().empty());
+}
+
+TEST(Legend, WithoutItsSeriesTheLegendPictureOpensInAPictureWindow)
+{
+    PrintWorld world(Marks50k(), false);
+    CommandRouter& router = *world.Frame().GetRouter();
+    QAction* action = router.GetAction(kLegendCommand);
+    router.UpdateAction(action);
+    EXPECT_TRUE(action->isEnabled());
+    ASSERT_TRUE(world.Execute(kLegendCommand));
+    EXPECT_TRUE(LegendWindows().empty()) << "no legend series window";
+    QPointer<CPictureDialog> picture;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<CPictureDialog*>(widget); found && found->isVisible())
+            picture = found;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetFilePath(), world.View().GetLegendBitmapPath());
+    EXPECT_EQ(picture->GetPlacementRecord(), kLegendName) << "placed under the legend's name";
+    EXPECT_TRUE(picture->IsMissing()) << "the file is not there: a white window";
+    router.UpdateAction(action);
+    EXPECT_TRUE(action->isChecked());
+    ASSERT_TRUE(world.Execute(kLegendCommand)) << "the second command closes it";
+    EXPECT_TRUE(WaitUntil([&] { return picture.isNull(); }));
 }
 
 TEST(Legend, PicturePathIsTheLegendsFolderMatchedWithoutRegardToCase)

@@ -10,7 +10,7 @@
 #include "app/windows/OverviewDialog.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/MessageBoxRecorder.h"
-#include "tools/SearchLocator.h"
+#include "tools/search/SearchLocator.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,6 +4,8 @@
 // feature as it was. The host stands in for the map view: options, a real
 // memory table and the undo steps asked for.
 #include "editing/BaseUserFeaturePropertiesDialog.h"
+#include "editing/photos/ChoosePhotosDialog.h"
+#include "support/ModalDialogAnswerer.h"
 
 #include "FakeFeatureDialogHost.h"
 #include "FeatureTableFixture.h"
@@ -213,12 +215,41 @@ TEST_F(BaseDialog, ShowsEveryFieldOfTheFeature)
     EXPECT_EQ(dialog->Combo("namePositionCombo")->currentText(), "Right down");
     EXPECT_EQ(dialog->Edit("photosEdit")->text(), "front.jpg,inside.jpg");
     EXPECT_FALSE(dialog->Edit("photosEdit")->isEnabled());
-    EXPECT_FALSE(dialog->Button("photosButton")->isEnabled());
+    EXPECT_TRUE(dialog->Button("photosButton")->isEnabled());
     EXPECT_EQ(dialog->Swatch("textColourButton")->GetColour(), 0x0000FF);
     EXPECT_EQ(dialog->Swatch("trackColourButton")->GetColour(), 0x00FF00);
     EXPECT_EQ(dialog->findChild<QLabel*>("coordinatesLabel")->text().toStdString(),
               hut->GetCoordinateTextFor(hut->GetRoot(), hut->GetRoot(), true, 0));
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(BaseDialog, PhotosButtonEditsACopyThatTheFeatureGetsOnSave)
+{
+    auto dialog = Open(hut);
+    const CStringXVector stored = hut->GetPhotoPaths();
+    {
+        // Cancel in the chooser leaves the list.
+        ModalDialogAnswerer<CChoosePhotosDialog> answer([](CChoosePhotosDialog* chooser) {
+            chooser->m_PhotoPaths.push_back("/photos/ignored.jpg");
+            chooser->reject();
+        });
+        QTest::mouseClick(dialog->Button("photosButton"), Qt::LeftButton);
+    }
+    EXPECT_EQ(dialog->Edit("photosEdit")->text(), "front.jpg,inside.jpg");
+    {
+        ModalDialogAnswerer<CChoosePhotosDialog> answer([&](CChoosePhotosDialog* chooser) {
+            EXPECT_EQ(chooser->m_PhotoPaths, stored) << "a copy of the list";
+            chooser->m_PhotoPaths.erase(chooser->m_PhotoPaths.begin());
+            chooser->m_PhotoPaths.push_back("/photos/back.jpg");
+            chooser->accept();
+        });
+        QTest::mouseClick(dialog->Button("photosButton"), Qt::LeftButton);
+    }
+    EXPECT_EQ(dialog->Edit("photosEdit")->text(), "inside.jpg,back.jpg");
+    EXPECT_EQ(hut->GetPhotoPaths(), stored) << "not before Save";
+    Save(*dialog);
+    ASSERT_EQ(hut->GetPhotoPaths().size(), 2u);
+    EXPECT_EQ(hut->GetPhotoPaths()[1], "/photos/back.jpg");
 }
 
 TEST_F(BaseDialog, EachFieldChangesAsTypedAndOKRecordsOneEditStepFirst)

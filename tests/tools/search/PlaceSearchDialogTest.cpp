@@ -6,8 +6,8 @@
 #include "support/SearchFixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
-#include "tools/PlaceSearchDialog.h"
-#include "tools/SearchLocator.h"
+#include "tools/search/PlaceSearchDialog.h"
+#include "tools/search/SearchLocator.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,8 +7,8 @@
 #include "support/PlainTableReader.h"
 #include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
-#include "tools/PlaceSearchDialog.h"
-#include "tools/SearchTables.h"
+#include "tools/search/PlaceSearchDialog.h"
+#include "tools/search/SearchTables.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

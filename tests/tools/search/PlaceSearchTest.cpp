@@ -3,7 +3,7 @@
 #include "geodata/tables/Query.h"
 #include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
-#include "tools/PlaceSearch.h"
+#include "tools/search/PlaceSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
 #include "support/SearchFixtures.h"
-#include "tools/PlaceSearchDialog.h"
-#include "tools/SearchLocator.h"
-#include "tools/SearchTables.h"
+#include "tools/search/PlaceSearchDialog.h"
+#include "tools/search/SearchLocator.h"
+#include "tools/search/SearchTables.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

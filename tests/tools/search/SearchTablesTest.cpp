@@ -2,7 +2,7 @@
 #include "geodata/tables/MemoryTable.h"
 #include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
-#include "tools/SearchTables.h"
+#include "tools/search/SearchTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,195 @@
+// Building the query of the select-features criteria, step by step.
+#include "editing/manage/FeatureSelection.h"
+
+#include "editing/BulkFeatureValues.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "foundation/QuillonOptions.h"
+#include "geodata/coords/Projections.h"
+#include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
+#include "geodata/tables/MemoryTable.h"
+#include "geodata/tables/Query.h"
+#include "geodata/tables/SelectCriteria.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+// Features are loaded this many at a time by the steps that read them whole.
+constexpr int kLoadBatch = 5000;
+
+void Narrow(std::unique_ptr<CQuery>& query, std::unique_ptr<CSelectCriteria> criteria)
+{
+    query = query->Refine(std::move(criteria));
+}
+
+void NarrowByText(std::unique_ptr<CQuery>& query, const char* column, const CStringX& text, int type)
+{
+    if (!text.empty())
+        Narrow(query, std::make_unique<CSelectCriteria>(column, text.c_str(), type));
+}
+
+int TypeFromName(const CStringX& name)
+{
+    switch (IsPathTypeName(name)) {
+    case 1:
+        return uftTrack;
+    case 2:
+        return uftNavigationRoute;
+    default:
+        return uftPlace;
+    }
+}
+
+void KeepNonDefaultShortNames(CQuery& query, const CQuillonOptions& options)
+{
+    const CMemoryTable& table = *query.GetTable();
+    std::vector<int32_t>& rows = query.Rows();
+    std::erase_if(rows, [&](int32_t row) {
+        const int limit = BulkGpsNameLimit(TypeFromName(table.GetString(row, "Type")), options);
+        return !IsNonDefaultShortName(table.GetString(row, "Name"), table.GetString(row, "Short name"), limit,
+                                      options.GPSExtendedCharSet);
+    });
+}
+
+// Removes the rows whose feature the test refuses; the features are read in
+// batches through one collection, and a row whose feature cannot be loaded stays.
+void KeepLoadedFeatures(CQuery& query, CObjectManager* document, const std::function<bool(const CUserFeature&)>& keep)
+{
+    const CMemoryTable& table = *query.GetTable();
+    const int idColumn = table.GetColumnIndex("Id");
+    std::vector<int32_t>& rows = query.Rows();
+    CDatabaseObjectCollection features(&CUserFeature::ClassInfo, document);
+    for (int32_t row : rows)
+        features.AppendId(static_cast<uint32_t>(table.GetInt(row, idColumn)));
+    std::vector<char> drop(rows.size(), 0);
+    const int count = features.GetCount();
+    for (int first = 0; first < count; first += kLoadBatch) {
+        const int last = std::min(count, first + kLoadBatch) - 1;
+        features.LoadRange(first, last);
+        for (int i = first; i <= last; ++i) {
+            const auto* feature = dynamic_cast<const CUserFeature*>(features.GetEntry(i).object);
+            if (feature && !keep(*feature))
+                drop[static_cast<size_t>(i)] = 1;
+        }
+        features.UnloadRange(first, last);
+    }
+    size_t at = 0;
+    std::erase_if(rows, [&](int32_t) { return drop[at++] != 0; });
+}
+
+std::vector<CStringX> SplitWords(const CStringX& text)
+{
+    std::vector<CStringX> words;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word)
+        words.emplace_back(word);
+    return words;
+}
+
+bool DescriptionHasWords(const CUserFeature& feature, const std::vector<CStringX>& words)
+{
+    CStringX description = feature.GetDescription();
+    if (description.empty())
+        return false;
+    description.MakeLower();
+    return std::all_of(words.begin(), words.end(),
+                       [&](const CStringX& word) { return description.FindWord(word.c_str()) >= 0; });
+}
+
+bool HasFlyParameters(const CUserFeature& feature)
+{
+    return feature.GetFlyPitchAngle() != 0 || feature.GetFlySpeed() != 0 || feature.GetFlyClearance() != 0;
+}
+
+} // namespace
+
+bool IsNonDefaultShortName(const CStringX& name, const CStringX& shortName, int limit, bool extendedCharSet)
+{
+    const int length = shortName.GetLength();
+    if (shortName == CUserFeature::MakeGpsName(name, limit, extendedCharSet) || length == limit)
+        return false;
+    return !(length < limit && length >= name.GetLength());
+}
+
+void KeepDuplicateRows(CQuery& query)
+{
+    query.SortByName("East", 1);
+    const CMemoryTable& table = *query.GetTable();
+    const int eastColumn = table.GetColumnIndex("East");
+    const int northColumn = table.GetColumnIndex("North");
+    const int nameColumn = table.GetColumnIndex("Name");
+    if (eastColumn < 0 || northColumn < 0 || nameColumn < 0)
+        return;
+    std::vector<int32_t>& rows = query.Rows();
+    // Longitudes either side of the date line differ by more than a 32-bit
+    // difference holds: every difference is taken in 64 bits.
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
+        const int32_t row = rows[static_cast<size_t>(i)];
+        const int east = table.GetInt(row, eastColumn);
+        const int north = table.GetInt(row, northColumn);
+        const char* name = table.GetStringCell(row, nameColumn);
+        bool twin = false;
+        for (int j = i - 1; j >= 0; --j) {
+            const int32_t other = rows[static_cast<size_t>(j)];
+            const int64_t eastApart = AbsDifference64(table.GetInt(other, eastColumn), east);
+            if (eastApart > 49)
+                break;
+            if (AbsDifference64(table.GetInt(other, northColumn), north) < 50 &&
+                EqualsNoCase(table.GetStringCell(other, nameColumn), name)) {
+                rows.erase(rows.begin() + j);
+                --i;
+                twin = true;
+            }
+        }
+        if (!twin)
+            rows.erase(rows.begin() + i);
+    }
+}
+
+std::unique_ptr<CQuery> SelectFeatureRows(const FeatureCriteria& criteria, const FeatureSelectionContext& context)
+{
+    std::unique_ptr<CQuery> query = context.table->GetAllRows()->Clone();
+    if (criteria.onlyPresentationPoints)
+        Narrow(query, std::make_unique<CSelectCriteria>("PresentPoint", true, Equal));
+    NarrowByText(query, "Name", criteria.name, Contains);
+    NarrowByText(query, "Group 1", criteria.group1, Contains);
+    NarrowByText(query, "Group 2", criteria.group2, Contains);
+    NarrowByText(query, "Type", criteria.type, TextEqual);
+    if (criteria.colourIndex >= 0)
+        Narrow(query, std::make_unique<CSelectCriteria>("GPSColor", criteria.colourIndex, Equal));
+    if (!criteria.symbol.empty()) {
+        Narrow(query, std::make_unique<CSelectCriteria>("GPSSymbol", criteria.symbol.ToInt(), Equal));
+        // A symbol belongs to points only.
+        for (const char* pathType : {"Track", "Route", "Navigation route"})
+            Narrow(query, std::make_unique<CSelectCriteria>("Type", pathType, NotEqual));
+    }
+    if (context.selectInRange)
+        context.selectInRange(*query, context.reference, criteria.proximity.ToInt());
+    if (criteria.onlyHidden)
+        Narrow(query, std::make_unique<CSelectCriteria>("HideOnScreen", true, Equal));
+    else if (!criteria.includeHidden)
+        Narrow(query, std::make_unique<CSelectCriteria>("HideOnScreen", false, Equal));
+    if (criteria.onlyGpsProximity)
+        Narrow(query, std::make_unique<CSelectCriteria>("GPSProximity", 0, NotEqual));
+    if (criteria.nonDefaultShortName && context.options)
+        KeepNonDefaultShortNames(*query, *context.options);
+    if (!criteria.description.empty()) {
+        CStringX lower = criteria.description;
+        lower.MakeLower();
+        const std::vector<CStringX> words = SplitWords(lower);
+        KeepLoadedFeatures(*query, context.document,
+                           [&](const CUserFeature& feature) { return DescriptionHasWords(feature, words); });
+    }
+    if (criteria.flyParametersSet)
+        KeepLoadedFeatures(*query, context.document, HasFlyParameters);
+    if (criteria.duplicatesOnly)
+        KeepDuplicateRows(*query);
+    return query;
+}
+
+} // namespace tarnwick

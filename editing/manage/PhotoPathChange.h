@@ -1,0 +1,26 @@
+// Moving the photos of user features to another folder: the start of each
+// photo path that equals the old folder (ignoring letter case) becomes the
+// new one, in one undo step that one Undo takes back.
+#pragma once
+
+#include "foundation/StringX.h"
+
+class CDatabaseObjectCollection;
+
+namespace tarnwick {
+
+class IManageFeaturesHost;
+
+// Replaces the old start of the path by the new one; false, leaving the path,
+// when the path does not start with the old text. An empty old text puts the
+// new one in front of every path.
+bool ReplacePathStart(CStringX& path, const CStringX& oldStart, const CStringX& newStart);
+
+// Changes the photo paths of the loaded features; the features without
+// photos are dropped from the collection and the rest are saved through the
+// host. The first change pushes a "features" step holding each changed
+// feature as it was. Returns how many paths changed.
+int ChangePhotoPaths(IManageFeaturesHost& host, CDatabaseObjectCollection& features, const CStringX& oldStart,
+                     const CStringX& newStart);
+
+} // namespace tarnwick

@@ -1,0 +1,145 @@
+#include "render/3d/OffscreenScreen.h"
+
+#include "platform/CallQueue.h"
+#include "platform/UiThread.h"
+#include "render/3d/3DQuillonViewPort.h"
+#include "render/3d/OffscreenContext.h"
+
+#include <QPainter>
+
+namespace tarnwick {
+
+OffscreenScreen::OffscreenScreen(int width, int height) : m_width(width), m_height(height)
+{
+    m_thread = std::thread([this] { ThreadProc(); });
+    Run([](const OffscreenContext&, TerrainScreenGL&) {});
+}
+
+OffscreenScreen::~OffscreenScreen()
+{
+    Run([this](const OffscreenContext&, TerrainScreenGL& renderer) {
+        renderer.ReleaseAll();
+        m_context.reset();
+    });
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stopping = true;
+    }
+    m_queueChanged.notify_all();
+    m_thread.join();
+}
+
+void OffscreenScreen::ThreadProc()
+{
+    m_threadId = std::this_thread::get_id();
+    m_context = std::make_unique<OffscreenContext>(m_width, m_height);
+    m_valid = m_context->IsValid();
+    if (m_valid)
+        m_renderer.Attach(m_context->Gl());
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_queueChanged.wait(guard, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            work = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        work();
+    }
+}
+
+void OffscreenScreen::Run(const std::function<void(const OffscreenContext&, TerrainScreenGL&)>& work)
+{
+    std::atomic<bool> done{false};
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_queue.emplace_back([&] {
+            if (m_context)
+                work(*m_context, m_renderer);
+            done = true;
+            WakeUiThread();
+        });
+    }
+    m_queueChanged.notify_all();
+    if (IsUiThread()) {
+        WaitServingCalls([&] { return done.load(); });
+    } else {
+        while (!done.load())
+            std::this_thread::yield();
+    }
+}
+
+void OffscreenScreen::SetViewport(C3DQuillonViewPort* viewport)
+{
+    m_viewport = viewport;
+    if (viewport)
+        viewport->SetDevice(this);
+}
+
+void OffscreenScreen::RecreateContext(bool loadable)
+{
+    Run([&](const OffscreenContext& context, TerrainScreenGL& renderer) {
+        renderer.Attach(loadable ? context.Gl() : GLFunctions());
+        m_contextLost = true;
+    });
+}
+
+bool OffscreenScreen::IsPainting() const
+{
+    return m_painting.load() && std::this_thread::get_id() == m_threadId;
+}
+
+int OffscreenScreen::RepaintNow()
+{
+    int result = C3DQuillonViewPort::kFrameFailed;
+    Run([&](const OffscreenContext& context, TerrainScreenGL& renderer) {
+        m_painting = true;
+        result = m_viewport ? m_viewport->Redraw() : C3DQuillonViewPort::kNoScene;
+        if (!m_viewport && renderer.IsAttached()) {
+            renderer.BeginFrame(m_width, m_height);
+            renderer.EndFrame();
+            PaintOver([](QPainter&) {});
+        }
+        context.Gl().Finish();
+        m_painting = false;
+    });
+    return result;
+}
+
+TerrainScreenGL* OffscreenScreen::GetRenderer()
+{
+    return m_renderer.IsAttached() ? &m_renderer : nullptr;
+}
+
+QSize OffscreenScreen::GetFrameSize() const
+{
+    return QSize(m_width, m_height);
+}
+
+bool OffscreenScreen::TakeContextLost()
+{
+    return std::exchange(m_contextLost, false);
+}
+
+void OffscreenScreen::PaintOver(const std::function<void(QPainter&)>& paint)
+{
+    if (!m_context)
+        return;
+    m_context->Gl().Finish();
+    // The context's rows lie bottom first; the frame is top first, as a window's.
+    const std::vector<uint8_t>& pixels = m_context->GetPixels();
+    m_frame = QImage(pixels.data(), m_width, m_height, m_width * 4, QImage::Format_RGB32).mirrored();
+    QPainter painter(&m_frame);
+    paint(painter);
+}
+
+QImage OffscreenScreen::GrabFrame()
+{
+    QImage frame;
+    Run([&](const OffscreenContext&, TerrainScreenGL&) { frame = m_frame; });
+    return frame;
+}
+
+} // namespace tarnwick

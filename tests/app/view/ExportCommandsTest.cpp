@@ -1,0 +1,460 @@
+// The view's exports on a running program: the one export entry by the
+// path's extension and its failure message, the context command with its
+// proposed name, the backup by extension, the comma-separated export's tracks
+// file, mail through a fake xdg-email, uploads onto a mass-storage unit laid
+// out in a folder and onto a folder-backed portable device, and the
+// nearby-features commands by range and through their distance question.
+#include "DialogDriving.h"
+#include "FeatureEditFixture.h"
+
+#include "app/commands/CommandRouter.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuillonDoc.h"
+#include "app/view/NearbyFeatures.h"
+#include "editing/DeletePreviousFeaturesDialog.h"
+#include "editing/FullImportDialog.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "geodata/features/GpxDocument.h"
+#include "gps/GPS.h"
+#include "gps/QuillonDevice.h"
+#include "platform/FileChooser.h"
+#include "platform/Mail.h"
+#include "platform/MessageBox.h"
+#include "platform/devices/FolderStore.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
+#include "support/TempFolder.h"
+#include "tools/search/ProximityDialog.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace featuretest;
+using namespace tarnwick;
+
+namespace {
+
+const std::string kOhauHut = "\xC5\x8Chau Hut"; // Ōhau Hut
+
+// Answers every save dialog with the next path (nothing: Cancel) and keeps the requests.
+class SaveAnswers {
+public:
+    explicit SaveAnswers(std::vector<std::optional<std::string>> answers) : m_answers(std::move(answers))
+    {
+        m_previous = SetSaveFileHook([this](const SaveFileRequest& request) -> std::optional<std::string> {
+            requests.push_back(request);
+            if (m_answers.empty())
+                return std::nullopt;
+            std::optional<std::string> answer = m_answers.front();
+            m_answers.erase(m_answers.begin());
+            // As the dialog does for a bare name: the first filter's suffix.
+            return answer ? std::optional(WithSuffix(*answer, FilterSuffix(request.filters.front()))) : answer;
+        });
+    }
+    ~SaveAnswers() { SetSaveFileHook(m_previous); }
+    std::vector<SaveFileRequest> requests;
+
+private:
+    std::vector<std::optional<std::string>> m_answers;
+    SaveFileHook m_previous;
+};
+
+class ExportCommands : public FeatureEditTest {
+protected:
+    void StartWithSample()
+    {
+        FeatureRef hut(MakePoint(kOhauHut, {5456000, 1743000}, uftHut));
+        hut->SetDescription("Bunks & <water>");
+        FeatureRef walk(MakeTrack("Walk", Line({5456100, 1743100}, 5, 50)));
+        Start({hut.get(), walk.get()});
+        hutId = hut->GetId();
+        walkId = walk->GetId();
+    }
+    CDatabaseObjectCollection Collection(const std::vector<uint32_t>& ids)
+    {
+        CDatabaseObjectCollection collection(&CUserFeature::ClassInfo, View().GetDocument());
+        for (uint32_t id : ids)
+            collection.AddId(id);
+        return collection;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const MessageBoxRequest& request : boxes.Requests())
+            texts.push_back(request.text);
+        return texts;
+    }
+    MessageBoxRecorder boxes;
+    TempFolder out;
+    uint32_t hutId = 0;
+    uint32_t walkId = 0;
+};
+
+TEST_F(ExportCommands, TheExtensionChoosesTheFormat)
+{
+    StartWithSample();
+    CDatabaseObjectCollection collection = Collection({hutId, walkId});
+    const std::pair<const char*, bool> cases[] = {
+        {"a.GPX", true}, {"b.gpx", true}, {"c.xml", false}, {"d.xmlf", false}, {"noextension", false}};
+    for (const auto& [name, gpx] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(View().ExportFeaturesToXml(&View(), &collection, out.File(name), false));
+        const std::string text = ReadFileBytes(out.File(name));
+        EXPECT_EQ(text.starts_with(std::string(kGpxDocumentStart)), gpx);
+        EXPECT_EQ(text.starts_with("<?xml version=\"1.0\" ?>\r\n<Quillon>\r\n<UserFeatures>"), !gpx);
+    }
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(ExportCommands, AFailedWriteSaysSoAndKeepsTheOldFile)
+{
+    StartWithSample();
+    CDatabaseObjectCollection collection = Collection({hutId});
+    out.Write("plain", "a file");
+    EXPECT_FALSE(View().ExportFeaturesToXml(&View(), &collection, out.File("plain/x.gpx"), false));
+    EXPECT_FALSE(View().ExportFeaturesToXml(&View(), &collection, out.File("plain/x.xmlf"), false));
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Requests()[0].text, "Export failed - Not a directory");
+    EXPECT_EQ(boxes.Requests()[0].caption, "Error");
+    EXPECT_EQ(boxes.Requests()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ReadFileBytes(out.File("plain")), "a file");
+}
+
+TEST_F(ExportCommands, TheContextCommandProposesThePlainName)
+{
+    StartWithSample();
+    View().SetContextFeature(hutId);
+    SaveAnswers answers({out.File("chosen/Ohau Hut")});
+    View().OnExportToXmlGpxFile();
+    ASSERT_EQ(answers.requests.size(), 1u);
+    EXPECT_EQ(answers.requests[0].fileName, "Ohau Hut");
+    EXPECT_EQ(answers.requests[0].filters,
+              (std::vector<std::string>{"GPX Files (*.gpx)", "Tarnwick user feature files (*.xmlf)"}));
+    const std::string text = ReadFileBytes(out.File("chosen/Ohau Hut.gpx"));
+    EXPECT_NE(text.find("<desc>&#332;hau Hut</desc>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<cmt>Bunks &amp; &lt;water&gt;</cmt>"), std::string::npos);
+
+    // The folder and the extension are remembered for the next one.
+    SaveAnswers again({std::nullopt});
+    View().OnExportToXmlGpxFile();
+    ASSERT_EQ(again.requests.size(), 1u);
+    EXPECT_EQ(again.requests[0].folder, out.File("chosen"));
+    EXPECT_EQ(again.requests[0].defaultSuffix, "gpx");
+}
+
+TEST_F(ExportCommands, TheBackupWritesWhatItsExtensionNames)
+{
+    StartWithSample();
+    SaveAnswers answers({out.File("backup.gpx"), out.File("backup.xmlf"), out.File("backup.csv"), std::nullopt});
+    View().OnBackupAllFeatures();
+    View().OnBackupAllFeatures();
+    View().OnBackupAllFeatures(); // the tracks file is declined
+    EXPECT_TRUE(ReadFileBytes(out.File("backup.gpx")).starts_with(std::string(kGpxDocumentStart)));
+    EXPECT_TRUE(ReadFileBytes(out.File("backup.xmlf")).starts_with("<?xml version=\"1.0\" ?>\r\n<Quillon>"))
+        << "a feature file that can be restored";
+    const std::string csv = ReadFileBytes(out.File("backup.csv"));
+    EXPECT_TRUE(csv.starts_with("Id,Name,Short name,Description,Group 1,Group 2,Altitude,Url,PopupFile,")) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << "a header and both features";
+    ASSERT_EQ(answers.requests.size(), 4u);
+    EXPECT_EQ(answers.requests[0].filters.front(), "GPX Files (*.gpx)");
+    EXPECT_EQ(answers.requests[2].filters.front(), "Csv files (*.csv)") << "the last backup was no GPX file";
+    EXPECT_EQ(answers.requests[3].title, "Choose tracks file if wanted");
+    EXPECT_EQ(FolderEntryNames(out.Path()), (std::vector<std::string>{"backup.csv", "backup.gpx", "backup.xmlf"}));
+}
+
+TEST_F(ExportCommands, TheTracksFileIsProposedBesideThePointsFile)
+{
+    StartWithSample();
+    fs::create_directories(out.File("v1.2"));
+    CDatabaseObjectCollection both = Collection({hutId, walkId});
+    SaveAnswers answers({out.File("v1.2/walk_Tracks.csv")});
+    ASSERT_TRUE(View().ExportCsv(&View(), &both, out.File("v1.2/walk.csv")));
+    ASSERT_EQ(answers.requests.size(), 1u);
+    EXPECT_EQ(answers.requests[0].title, "Choose tracks file if wanted");
+    EXPECT_EQ(answers.requests[0].fileName, "walk_Tracks.csv") << "the folder's dot is left alone";
+    EXPECT_EQ(answers.requests[0].folder, out.File("v1.2"));
+    const std::string tracks = ReadFileBytes(out.File("v1.2/walk_Tracks.csv"));
+    EXPECT_EQ(std::count(tracks.begin(), tracks.end(), '\n'), 6) << "a header and five points";
+
+    // Points only: no tracks file is asked for.
+    CDatabaseObjectCollection points = Collection({hutId});
+    SaveAnswers none({});
+    ASSERT_TRUE(View().ExportCsv(&View(), &points, out.File("points.csv")));
+    EXPECT_TRUE(none.requests.empty());
+}
+
+TEST_F(ExportCommands, ExportedPointsImportBack)
+{
+    FeatureRef hut(MakePoint(kOhauHut, {5456000, 1743000}, uftHut));
+    hut->SetDescription("Two\r\nlines, \"quoted\"");
+    hut->SetLink("https://example.org/?a=1,b=2");
+    FeatureRef spring(MakePoint("Spring, upper", {5456300, 1743400}));
+    Start({hut.get(), spring.get()});
+    CDatabaseObjectCollection points = Collection({hut->GetId(), spring->GetId()});
+    ASSERT_TRUE(View().ExportCsv(&View(), &points, out.File("points.csv")));
+
+    std::vector<std::string> offered;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        for (int row = 0; row < dialog->GetRowCount(); ++row)
+            offered.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
+        dialog->reject();
+    });
+    View().ImportFile(out.File("points.csv"));
+    std::sort(offered.begin(), offered.end());
+    // The reader's column is "ShortName": the names are the features' names, and
+    // each point read back matches the stored one it came from ("**").
+    EXPECT_EQ(offered, (std::vector<std::string>{"**Spring, upper", std::string("**") + kOhauHut}));
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(ExportCommands, MailSendsTheAttachmentFromThePrivateFolder)
+{
+    StartWithSample();
+    TempFolder bin;
+    const std::string record = bin.File("call.txt");
+    const std::string script = bin.Write("xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + ".part'\n"
+                                                      "mv '" + record + ".part' '" + record + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+    EXPECT_TRUE(IsMailAvailable());
+    View().SetContextFeature(hutId);
+    View().OnEmailXmlGpxFile();
+    const bool called = WaitUntil([&] { return fs::exists(record); });
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(called);
+    const std::string attachment = MailAttachmentFolder() + "/Ohau Hut.xmlf";
+    EXPECT_EQ(ReadFileBytes(record), "--attach\n" + attachment + "\n");
+    EXPECT_TRUE(ReadFileBytes(attachment).starts_with("<?xml")) << "it outlives xdg-email until the program ends";
+}
+
+// A Garmin unit's folders in a drive folder: Z1.gpx and z3.GPX as earlier
+// uploads, Current.gpx the unit's own, all three days old.
+class UnitExport : public ExportCommands {
+protected:
+    void SetUp() override
+    {
+        StartWithSample();
+        unit.Name = "eTrex";
+        unit.DriveRoot = drive.Path().string() + "/";
+        unit.InputToUnitPath = "Garmin\\NewFiles\\";
+        unit.InputOutputPath = "Garmin\\GPX\\";
+        fs::create_directories(drive.File("Garmin/NewFiles"));
+        fs::create_directories(drive.File("Garmin/GPX"));
+        Put("Garmin/NewFiles/Z1.gpx", 3);
+        Put("Garmin/GPX/z3.GPX", 3);
+        Put("Garmin/GPX/Current.gpx", 3);
+    }
+    void Put(const std::string& relative, double daysOld)
+    {
+        const std::string path = drive.Write(relative, "<gpx/>");
+        fs::last_write_time(path, fs::file_time_type::clock::now() -
+                                      std::chrono::seconds(static_cast<long>(daysOld * 86400)));
+    }
+    // Runs the upload of the hut, the question answered with the button given (0: no question expected).
+    bool Upload(int answer, std::string* question = nullptr)
+    {
+        bool asked = false;
+        ModalDialogAnswerer<CDeletePreviousFeaturesDialog> answerer([&](CDeletePreviousFeaturesDialog* dialog) {
+            asked = true;
+            if (question)
+                *question = dialog->m_strQuestion.toStdString();
+            dialog->done(answer);
+        });
+        CDatabaseObjectCollection collection = Collection({hutId});
+        const bool written = View().ExportToMassStorage(unit, &View(), &collection);
+        EXPECT_EQ(asked, answer != 0);
+        return written;
+    }
+    std::vector<std::string> NewFiles() { return FolderEntryNames(drive.File("Garmin/NewFiles")); }
+    std::vector<std::string> GpxFiles() { return FolderEntryNames(drive.File("Garmin/GPX")); }
+
+    TempFolder drive;
+    CGPS unit;
+};
+
+TEST_F(UnitExport, AgeMarginZeroCountsEveryEarlierUploadAndDeletesOnlyThem)
+{
+    View().GetOptions().AgeMargin = 0;
+    std::string question;
+    ASSERT_TRUE(Upload(CDeletePreviousFeaturesDialog::kDeletePrevious, &question));
+    EXPECT_TRUE(question.starts_with("2 files were previously loaded before ")) << question;
+    EXPECT_TRUE(question.ends_with(". Do you wish to delete them from eTrex ?")) << question;
+    EXPECT_EQ(NewFiles(), std::vector<std::string>{"Z2.gpx"}) << "named with the list before the deletion";
+    EXPECT_EQ(GpxFiles(), std::vector<std::string>{"Current.gpx"}) << "the unit's own file stays";
+    EXPECT_EQ(Texts(), std::vector<std::string>{"1 feature exported to eTrex"});
+    EXPECT_TRUE(ReadFileBytes(drive.File("Garmin/NewFiles/Z2.gpx")).starts_with(std::string(kGpxDocumentStart)));
+}
+
+TEST_F(UnitExport, KeepingThemWritesBeside)
+{
+    View().GetOptions().AgeMargin = 0;
+    ASSERT_TRUE(Upload(CDeletePreviousFeaturesDialog::kKeepPrevious));
+    EXPECT_EQ(NewFiles(), (std::vector<std::string>{"Z1.gpx", "Z2.gpx"}));
+    EXPECT_EQ(GpxFiles(), (std::vector<std::string>{"Current.gpx", "z3.GPX"}));
+}
+
+TEST_F(UnitExport, CancellingWritesNothing)
+{
+    View().GetOptions().AgeMargin = 0;
+    EXPECT_FALSE(Upload(CDeletePreviousFeaturesDialog::kCancelExport));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Export cancelled"});
+    EXPECT_EQ(NewFiles(), std::vector<std::string>{"Z1.gpx"});
+    EXPECT_EQ(GpxFiles(), (std::vector<std::string>{"Current.gpx", "z3.GPX"}));
+}
+
+TEST_F(UnitExport, TwoDaysOfMarginCountOnlyTheOlderOne)
+{
+    View().GetOptions().AgeMargin = 2;
+    Put("Garmin/GPX/z3.GPX", 1);
+    std::string question;
+    ASSERT_TRUE(Upload(CDeletePreviousFeaturesDialog::kDeletePrevious, &question));
+    EXPECT_TRUE(question.starts_with("1 file was previously loaded before ")) << question;
+    EXPECT_TRUE(question.ends_with(". Do you wish to delete this from eTrex ?")) << question;
+    EXPECT_EQ(NewFiles(), std::vector<std::string>{"Z2.gpx"});
+    EXPECT_EQ(GpxFiles(), (std::vector<std::string>{"Current.gpx", "z3.GPX"}));
+}
+
+TEST_F(UnitExport, TheUnitsOwnFileAloneAsksNothing)
+{
+    fs::remove(drive.File("Garmin/NewFiles/Z1.gpx"));
+    fs::remove(drive.File("Garmin/GPX/z3.GPX"));
+    ASSERT_TRUE(Upload(0));
+    EXPECT_EQ(NewFiles(), std::vector<std::string>{"Z1.gpx"});
+    EXPECT_EQ(GpxFiles(), std::vector<std::string>{"Current.gpx"});
+}
+
+TEST_F(UnitExport, CmtBugPutsTheDescriptionFirst)
+{
+    unit.CmtBug = true;
+    View().GetOptions().AgeMargin = 5;
+    ASSERT_TRUE(Upload(0));
+    const std::string text = ReadFileBytes(drive.File("Garmin/NewFiles/Z2.gpx"));
+    EXPECT_NE(text.find("<desc>Bunks &amp; &lt;water&gt;</desc>\r\n<cmt>&#332;hau Hut</cmt>"), std::string::npos)
+        << text;
+}
+
+TEST_F(UnitExport, AFolderLeadingOffTheUnitIsRefused)
+{
+    // The unit sits one folder down, so the folder it leads off to is still this test's own.
+    fs::create_directories(drive.File("unit"));
+    unit.DriveRoot = drive.File("unit") + "/";
+    unit.InputToUnitPath = "..\\x\\";
+    EXPECT_FALSE(Upload(0));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Export failed - Permission denied"});
+    EXPECT_FALSE(fs::exists(drive.Path() / "x"));
+}
+
+// A portable device on a folder: the Garmin kind asks before deleting its
+// earlier uploads, the companion kind never does; only uploads are deleted.
+TEST_F(ExportCommands, DeviceUploadsByKind)
+{
+    StartWithSample();
+    for (int kind : {CQuillonDevice::kQuillonDescription, CQuillonDevice::kGarminDescription}) {
+        SCOPED_TRACE(kind);
+        TempFolder root;
+        root.Write("Garmin/NewFiles/Z1.gpx", "<gpx/>");
+        root.Write("Garmin/NewFiles/Track.gpx", "<gpx/>");
+        CGPS unit;
+        unit.Description = "Phone";
+        unit.Device = std::make_unique<CQuillonDevice>(std::make_unique<FolderStore>(root.Path().string()));
+        unit.Device->SetDescription(kind, "", "");
+        unit.Device->ResolveInputToDevice("Garmin\\NewFiles\\");
+        MessageBoxRecorder answers(MessageAnswer::Yes);
+        CDatabaseObjectCollection collection = Collection({hutId, walkId});
+        ASSERT_TRUE(View().ExportToDeviceMedia(unit, &View(), &collection));
+        const std::vector<MessageBoxRequest> asked = answers.Requests();
+        if (kind == CQuillonDevice::kGarminDescription) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, "Delete previously loaded waypoints, tracks, routes from Phone ?");
+            EXPECT_EQ(asked[0].caption, "Exporting features to Garmin media GPS");
+            EXPECT_EQ(FolderEntryNames(root.File("Garmin/NewFiles")), (std::vector<std::string>{"Track.gpx", "Z2.gpx"}));
+        } else {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(FolderEntryNames(root.File("Garmin/NewFiles")),
+                      (std::vector<std::string>{"Track.gpx", "Z1.gpx", "Z2.gpx"}));
+        }
+        const std::string text = ReadFileBytes(root.File("Garmin/NewFiles/Z2.gpx"));
+        EXPECT_TRUE(text.starts_with(std::string(kGpxDocumentStart)));
+        EXPECT_NE(text.find("<trk>"), std::string::npos);
+    }
+}
+
+TEST_F(ExportCommands, NearbyFeaturesByRange)
+{
+    StartWithSample();
+    // Nothing within 1 km of a place away from both.
+    View().SetContextPoint({5440000, 1730000});
+    EXPECT_FALSE(View().NearbyFeaturesToXmlGpxFile(1));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"No features within the specified range"});
+
+    View().SetContextPoint({5456000, 1743000});
+    SaveAnswers answers({out.File("nearby")});
+    ASSERT_TRUE(View().NearbyFeaturesToXmlGpxFile(1));
+    const std::string text = ReadFileBytes(out.File("nearby.gpx"));
+    EXPECT_NE(text.find("<wpt"), std::string::npos);
+    EXPECT_NE(text.find("<trk>"), std::string::npos);
+
+    // The command asks the distance first, under its own record; Cancel writes nothing.
+    SaveAnswers commandAnswers({out.File("by-command")});
+    RunCommandDialog<CProximityDialog>(View(), 31970, [](CProximityDialog* dialog) {
+        EXPECT_EQ(dialog->GetRecordName(), "NearbyFeaturesToXml");
+        dialog->OnCancel();
+    });
+    EXPECT_TRUE(commandAnswers.requests.empty());
+    RunCommandDialog<CProximityDialog>(View(), 31970, [](CProximityDialog* dialog) {
+        dialog->GetEdit()->setText("1");
+        dialog->OnOK();
+    });
+    EXPECT_TRUE(fs::exists(out.File("by-command.gpx")));
+}
+
+TEST_F(ExportCommands, TheCommandsAreOfferedWhileTheViewIsFree)
+{
+    StartWithSample();
+    CommandRouter& router = *world.Frame().GetRouter();
+    const auto enabled = [&](int id) {
+        QAction* action = router.GetAction(id);
+        router.UpdateAction(action);
+        return action->isEnabled();
+    };
+    TempFolder bin;
+    fs::permissions(bin.Write("xdg-email", "#!/bin/sh\n"), fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    EXPECT_FALSE(enabled(203)) << "no context feature";
+    EXPECT_TRUE(enabled(31851)) << "the table has rows";
+    View().SetContextFeature(hutId);
+    EXPECT_TRUE(enabled(203));
+    ::setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+    const bool mailWithProgram = enabled(31901);
+    ::setenv("PATH", "/nonexistent", 1);
+    const bool mailWithout = enabled(31901);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(mailWithProgram);
+    EXPECT_FALSE(mailWithout) << "no xdg-email on the PATH";
+    world.Access().GpsBusy() = true;
+    EXPECT_FALSE(enabled(203));
+    EXPECT_FALSE(enabled(31851));
+    world.Access().GpsBusy() = false;
+}
+
+TEST(NearbyGpsQuestion, CountsInTheirOrder)
+{
+    const std::tuple<int, int, int, const char*> cases[] = {
+        {1, 0, 2, "Export 1 track 2 points ?"},
+        {2, 1, 1, "Export 2 tracks 1 navigation route 1 point ?"},
+        {0, 3, 0, "Export 3 navigation routes ?"},
+        {0, 0, 0, "Export ?"},
+    };
+    for (const auto& [tracks, routes, points, text] : cases)
+        EXPECT_EQ(NearbyGpsQuestion(tracks, routes, points), text);
+}
+
+} // namespace

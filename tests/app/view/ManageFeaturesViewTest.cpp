@@ -1,0 +1,463 @@
+// The user-feature management window on a running view over stored features:
+// opened by "Manage in bulk" (a cancelled selection leaves nothing) and for an
+// area; grid positions and distances against PROJ; a point off the grid;
+// the summary at the timer's next turn; refills on undo; rows deleted
+// elsewhere; photo paths with one undo step; the link rules; busy; the join's
+// end choice; the view's actions on the selected rows; "Manage nearby
+// features"; and a cleared table closing the window.
+#include "DialogDriving.h"
+#include "FeatureEditFixture.h"
+
+#include "app/shell/QuillonDoc.h"
+#include "editing/manage/FeatureListRefresh.h"
+#include "editing/manage/ManageUserFeaturesDialog.h"
+#include "editing/manage/ManagedFeatureModel.h"
+#include "editing/manage/SelectUserFeaturesDialog.h"
+#include "editing/photos/ChangePhotoPathsDialog.h"
+#include "foundation/CommandUpdate.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "geodata/tables/Query.h"
+#include "platform/FileChooser.h"
+#include "platform/OpenUrl.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempFolder.h"
+#include "tools/graphs/TrackProfileDialog.h"
+#include "tools/search/ProximityDialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+using namespace featuretest;
+using Window = CManageUserFeaturesDialog;
+
+namespace {
+
+// Ground places (north, east) of NZTM and their latitude and longitude:
+//   echo "5459500 1748500" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167  -> -41.002174573 174.765741490
+//   echo "5446500 1734500" | cs2cs ...                               -> -41.121664119 174.602178633
+//   echo "5476500 1764500" | cs2cs ...                               -> -40.846051124 174.951380409
+// and their distances (m) from kSavedPlace, the map centre of the tests:
+//   echo "-41.029905680 174.718902379 <lat> <lon>" | geod -I +ellps=GRS80 +units=m
+struct Place {
+    CGroundPoint ground;
+    double metres;
+};
+constexpr Place kNear{{5459500, 1748500}, 5000.679};
+constexpr Place kMiddle{{5446500, 1734500}, 14144.404};
+constexpr Place kFar{{5476500, 1764500}, 28287.264};
+
+int Units(double degrees)
+{
+    return static_cast<int>(std::llround(degrees * 2147483648.0 / 180.0));
+}
+
+class ManageWindow : public FeatureEditTest {
+protected:
+    void TearDown() override
+    {
+        if (QWidget* window = View().GetManageFeaturesWindow()) {
+            static_cast<Window*>(window)->SetBusy(false);
+            window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "Manage in bulk" with the selection dialog answered by the script (OK after it).
+    Window* OpenAll(const std::function<void(CSelectUserFeaturesDialog*)>& set = {}, bool ok = true)
+    {
+        View().GoToPosition(kSavedPlace.north, kSavedPlace.east, false);
+        Window* window = nullptr;
+        WithDialog<CSelectUserFeaturesDialog>([&] { window = View().OnManageInBulk(); },
+                                              [&](CSelectUserFeaturesDialog* dialog) {
+                                                  if (set)
+                                                      set(dialog);
+                                                  if (ok)
+                                                      dialog->OnOK();
+                                                  else
+                                                      dialog->OnCancel();
+                                              });
+        return window;
+    }
+
+    static int RowOf(Window* window, const QString& name)
+    {
+        auto* model = window->Model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->data(model->index(row, 1)).toString() == name)
+                return row;
+        return -1;
+    }
+    static QString Cell(Window* window, const QString& name, int column)
+    {
+        const int row = RowOf(window, name);
+        return row < 0 ? QString("(none)") : window->Model()->data(window->Model()->index(row, column)).toString();
+    }
+    static void Select(Window* window, const std::vector<QString>& names)
+    {
+        QItemSelectionModel* selection = window->List()->selectionModel();
+        selection->clear();
+        for (const QString& name : names)
+            selection->select(window->Model()->index(RowOf(window, name), 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    static bool Enabled(Window* window, int command)
+    {
+        window->UpdateMenu(window->ActionMenu());
+        for (QAction* action : window->ActionMenu()->actions())
+            if (CDialogF::CommandIdOf(action) == command)
+                return action->isEnabled();
+        return false;
+    }
+    static std::vector<QString> Names(Window* window)
+    {
+        std::vector<QString> names;
+        for (int row = 0; row < window->Model()->rowCount(); ++row)
+            names.push_back(window->Model()->data(window->Model()->index(row, 1)).toString());
+        return names;
+    }
+
+    MessageBoxRecorder boxes{tarnwick::MessageAnswer::Yes};
+};
+
+CUserFeature* CookIslandsPoint()
+{
+    auto* point = MakePoint("Rarotonga", kSavedPlace);
+    CGeoPoint root(Units(-21.23), Units(-159.78), 0, 0);
+    point->SetRoot(root);
+    point->InvalidateBounds();
+    return point;
+}
+
+} // namespace
+
+TEST_F(ManageWindow, ACancelledSelectionLeavesNoWindow)
+{
+    FeatureRef a(MakePoint("Kime Hut", kNear.ground, uftHut));
+    Start({a.get()});
+    EXPECT_EQ(OpenAll({}, false), nullptr);
+    EXPECT_EQ(View().GetManageFeaturesWindow(), nullptr);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<Window*>(widget), nullptr);
+}
+
+TEST_F(ManageWindow, GridPositionsAndDistancesAgreeWithProj)
+{
+    FeatureRef near(MakePoint("Near", kNear.ground, uftHut));
+    FeatureRef middle(MakePoint("Middle", kMiddle.ground));
+    FeatureRef far(MakePoint("Far", kFar.ground, uftBridge));
+    FeatureRef cook(CookIslandsPoint());
+    const CGroundPoint onMap{kSavedPlace.north + 1000, kSavedPlace.east + 1000};
+    FeatureRef close(MakePoint("Close", onMap));
+    Start({near.get(), middle.get(), far.get(), cook.get(), close.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(View().GetManageFeaturesWindow(), window);
+    for (const auto& [name, place] : {std::pair{"Near", kNear}, {"Middle", kMiddle}, {"Far", kFar}}) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(Cell(window, name, 5).toDouble(), place.ground.east, 1.0);
+        EXPECT_NEAR(Cell(window, name, 6).toDouble(), place.ground.north, 1.0);
+        const double km = place.metres / 1000.0;
+        EXPECT_NEAR(Cell(window, name, 7).toDouble(), km, km * 0.005 + 0.1);
+    }
+    // Off the NZTM grid: no position, sorted as 0, and Go to refuses it.
+    EXPECT_EQ(Cell(window, "Rarotonga", 5), "");
+    EXPECT_EQ(Cell(window, "Rarotonga", 6), "");
+    window->SortByColumn(5);
+    EXPECT_EQ(Names(window).front(), "Rarotonga");
+    Select(window, {"Rarotonga"});
+    ASSERT_TRUE(Enabled(window, Window::kGoTo));
+    window->ExecuteCommand(Window::kGoTo);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests().back().text, "Feature not in current map");
+    EXPECT_EQ(boxes.Requests().back().caption, "Error");
+    Select(window, {"Close"});
+    window->ExecuteCommand(Window::kGoTo);
+    // In view already: the map stays and the marker moves there.
+    EXPECT_TRUE(NearGround(View().GetMarker(), onMap, 1)) << DescribeGround(View().GetMarker());
+    // The opening commands wait while the window is open.
+    EXPECT_EQ(View().OnManageInBulk(), nullptr);
+}
+
+TEST_F(ManageWindow, TheSummaryFollowsTheSelectionAtTheTimersNextTurn)
+{
+    FeatureRef a(MakePoint("A", kNear.ground));
+    FeatureRef t1(MakeTrack("T1", Line(kNear.ground, 3, 100)));
+    FeatureRef t2(MakeTrack("T2", Line(kMiddle.ground, 3, 100), uftRoute));
+    Start({a.get(), t1.get(), t2.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        std::vector<QString> selected;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"A"}, "2 Tracks 1 Point (1 selected)  0 Nav routes"},
+        {{"T1", "T2"}, "2 Tracks (2 selected) 1 Point 0 Nav routes"},
+        {{}, "2 Tracks 1 Point 0 Nav routes"},
+    };
+    for (const Case& c : cases) {
+        Select(window, c.selected);
+        ASSERT_TRUE(WaitUntil([&] { return window->StatusLine()->text() == c.text; }))
+            << window->StatusLine()->text().toStdString();
+    }
+}
+
+TEST_F(ManageWindow, UndoRefillsAndARowDeletedElsewhereLeavesEveryNameRight)
+{
+    FeatureRef a(MakePoint("Alpha", kNear.ground));
+    FeatureRef b(MakePoint("Bravo", kMiddle.ground));
+    FeatureRef c(MakePoint("Charlie", kFar.ground));
+    Start({a.get(), b.get(), c.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    CDatabaseObjectCollection one(&CUserFeature::ClassInfo, &Document());
+    one.AddId(a->GetId());
+    ASSERT_TRUE(View().DeleteFeatures(&one));
+    // At once, before the posted refill.
+    EXPECT_EQ(Names(window), (std::vector<QString>{"Bravo", "Charlie"}));
+    View().OnUndo();
+    ASSERT_TRUE(WaitUntil([&] { return Names(window).size() == 3; }));
+    EXPECT_EQ(Names(window), (std::vector<QString>{"Alpha", "Bravo", "Charlie"}));
+}
+
+TEST_F(ManageWindow, DeleteAsksAndRemovesTheSelectedFeatures)
+{
+    FeatureRef a(MakePoint("Alpha", kNear.ground));
+    FeatureRef b(MakePoint("Bravo", kMiddle.ground));
+    Start({a.get(), b.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    Select(window, {"Alpha"});
+    boxes.SetAnswer(tarnwick::MessageAnswer::No);
+    window->ExecuteCommand(Window::kDelete);
+    EXPECT_EQ(boxes.Requests().back().text, "Are you sure you want to delete 1 user features?");
+    EXPECT_EQ(boxes.Requests().back().caption, "Verify");
+    EXPECT_EQ(Names(window).size(), 2u);
+    boxes.SetAnswer(tarnwick::MessageAnswer::Yes);
+    Select(window, {"Alpha"});
+    window->ExecuteCommand(Window::kDelete);
+    EXPECT_EQ(Names(window), (std::vector<QString>{"Bravo"}));
+    EXPECT_EQ(StoredRecords(path).count(a->GetId()), 0u);
+}
+
+TEST_F(ManageWindow, PhotoPathsChangeInOneStepThatOneUndoTakesBack)
+{
+    FeatureRef a(MakePoint("Alpha", kNear.ground));
+    FeatureRef b(MakePoint("Bravo", kMiddle.ground));
+    FeatureRef c(MakePoint("No photos", kFar.ground));
+    a->SetPhotoPaths({"/Photos/Trip/a.jpg", "/PHOTOS/trip/b.jpg"});
+    b->SetPhotoPaths({"/other/c.jpg"});
+    Start({a.get(), b.get(), c.get()});
+    const auto before = StoredRecords(path);
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    Select(window, {"Alpha", "Bravo", "No photos"});
+    ASSERT_TRUE(Enabled(window, Window::kChangePhotoPath));
+    // The view's question: the photo-paths dialog.
+    WithDialog<CChangePhotoPathsDialog>([&] { window->ExecuteCommand(Window::kChangePhotoPath); },
+                                        [](CChangePhotoPathsDialog* dialog) {
+                                            dialog->GetOldPathEdit()->setText("/photos/trip");
+                                            dialog->GetNewPathEdit()->setText("/media/pics");
+                                            dialog->OnOK();
+                                        });
+    EXPECT_EQ(boxes.Requests().back().text, "2 photo path(s) changed");
+    EXPECT_EQ(boxes.Requests().back().caption, "Change photo paths");
+    FeatureRef liveA(Live(a->GetId()));
+    EXPECT_EQ(liveA->GetPhotoPaths(), (CStringXVector{"/media/pics/a.jpg", "/media/pics/b.jpg"}));
+    FeatureRef liveB(Live(b->GetId()));
+    EXPECT_EQ(liveB->GetPhotoPaths(), (CStringXVector{"/other/c.jpg"}));
+    ExpectCacheMatchesFile();
+    ASSERT_EQ(StepNames(View().GetUndoStack()).size(), 1u);
+    View().OnUndo();
+    EXPECT_EQ(StoredRecords(path), before);
+
+    // An empty old path puts the new one in front of every path.
+    Select(window, {"Bravo"});
+    window->SetPhotoPathChooser([](QWidget*, CStringX& oldPath, CStringX& newPath) {
+        oldPath = "";
+        newPath = "/mnt";
+        return true;
+    });
+    window->ExecuteCommand(Window::kChangePhotoPath);
+    FeatureRef bravo(Live(b->GetId()));
+    EXPECT_EQ(bravo->GetPhotoPaths(), (CStringXVector{"/mnt/other/c.jpg"}));
+}
+
+TEST_F(ManageWindow, LinksOpenSafelyAndOnlyForOneFeatureWithALink)
+{
+    FeatureRef web(MakePoint("Web", kNear.ground));
+    FeatureRef file(MakePoint("File", kMiddle.ground));
+    FeatureRef none(MakePoint("None", kFar.ground));
+    web->SetLink("www.doc.govt.nz");
+    file->SetLink("/usr/bin/xterm");
+    Start({web.get(), file.get(), none.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    std::vector<std::string> opened;
+    tarnwick::OpenUrlHook previous = tarnwick::SetOpenUrlHook([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    struct Case {
+        std::vector<QString> selected;
+        bool enabled;
+        tarnwick::MessageAnswer answer;
+        std::vector<std::string> opens;
+    };
+    const Case cases[] = {
+        {{"Web"}, true, tarnwick::MessageAnswer::Yes, {"http://www.doc.govt.nz"}},
+        {{"File"}, true, tarnwick::MessageAnswer::No, {}},
+        {{"File"}, true, tarnwick::MessageAnswer::Yes, {"/usr/bin/xterm"}},
+        {{"None"}, false, tarnwick::MessageAnswer::Yes, {}},
+        {{"Web", "File"}, false, tarnwick::MessageAnswer::Yes, {}},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        Select(window, c.selected);
+        boxes.SetAnswer(c.answer);
+        EXPECT_EQ(Enabled(window, Window::kUrl), c.enabled);
+        if (c.enabled)
+            window->ExecuteCommand(Window::kUrl);
+        EXPECT_EQ(opened.size(), c.opens.size());
+        if (!opened.empty() && !c.opens.empty()) {
+            EXPECT_NE(opened.front().find(c.opens.front()), std::string::npos) << opened.front();
+        }
+    }
+    tarnwick::SetOpenUrlHook(previous);
+}
+
+TEST_F(ManageWindow, WhileBusyClosingIsIgnoredAndOnlyTheSafeCommandsWork)
+{
+    FeatureRef a(MakeTrack("A", Line(kNear.ground, 3, 100)));
+    FeatureRef b(MakeTrack("B", Line(kMiddle.ground, 3, 100)));
+    Start({a.get(), b.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    Select(window, {"A", "B"});
+    const int viewActions[] = {Window::kExportToFile, Window::kExportToCsv, Window::kEmailFile,
+                               Window::kPrintReport, Window::kTrackProfiles};
+    EXPECT_TRUE(Enabled(window, Window::kJoin));
+    EXPECT_TRUE(Enabled(window, Window::kProperties));
+    for (int command : viewActions)
+        EXPECT_TRUE(Enabled(window, command)) << command;
+    window->SetBusy(true);
+    EXPECT_FALSE(Enabled(window, Window::kJoin));
+    EXPECT_FALSE(Enabled(window, Window::kProperties));
+    EXPECT_FALSE(Enabled(window, Window::kExportToGps));
+    EXPECT_TRUE(Enabled(window, Window::kDelete));
+    EXPECT_TRUE(Enabled(window, Window::kSelectAll));
+    for (int command : viewActions)
+        EXPECT_FALSE(Enabled(window, command)) << command;
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    window->SetBusy(false);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ManageWindow, JoinTakesTheSecondTracksNearerEndOfAClosedLoop)
+{
+    // The second track is a closed loop: its first and last points lie at the
+    // same place, so it joins at its last point and is taken reversed.
+    std::vector<CGroundPoint> loop = Line({5456000, 1744000}, 4, 100);
+    loop.push_back(loop.front());
+    FeatureRef first(MakeTrack("First", Line({5456000, 1743000}, 5, 200)));
+    FeatureRef second(MakeTrack("Second", loop));
+    Start({first.get(), second.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    Select(window, {"First", "Second"});
+    ASSERT_TRUE(Enabled(window, Window::kJoin));
+    window->ExecuteCommand(Window::kJoin);
+    FeatureRef joined(Live(first->GetId()));
+    const std::vector<CGroundPoint> grid = GridOf(*joined.get());
+    ASSERT_EQ(grid.size(), 10u);
+    EXPECT_TRUE(NearGround(grid[4], {5456000, 1743800}, 1));
+    EXPECT_TRUE(NearGround(grid[5], loop.back(), 1));
+    EXPECT_TRUE(NearGround(grid[6], loop[3], 1));
+    EXPECT_EQ(Names(window), (std::vector<QString>{"First"}));
+}
+
+TEST_F(ManageWindow, ForAnAreaListsTheShownFeaturesInRange)
+{
+    FeatureRef near(MakePoint("Near", kNear.ground));
+    FeatureRef far(MakePoint("Far", kFar.ground));
+    FeatureRef hidden(MakePoint("Hidden", kNear.ground));
+    hidden->SetHideOnScreen(true);
+    Start({near.get(), far.get(), hidden.get()});
+    CGeoPoint centre;
+    centre.SetFromGrid(kSavedPlace.east, kSavedPlace.north, 0, 0, 2);
+    Window* window = View().OpenManageFeaturesForArea(centre, 10);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Names(window), (std::vector<QString>{"Near"}));
+    EXPECT_TRUE(window->GetQuery()->IsInUse());
+}
+
+TEST_F(ManageWindow, TheViewsActionsTakeOnlyTheSelectedRows)
+{
+    FeatureRef alpha(MakePoint("Alpha", kNear.ground));
+    FeatureRef bravo(MakePoint("Bravo", kMiddle.ground));
+    FeatureRef track(MakeTrack("Ridge", Line(kFar.ground, 3, 100)));
+    Start({alpha.get(), bravo.get(), track.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+
+    TempFolder out;
+    const std::string points = (out.Path() / "points.csv").string();
+    tarnwick::SaveFileHook previous = tarnwick::SetSaveFileHook(
+        [&](const tarnwick::SaveFileRequest&) -> std::optional<std::string> { return points; });
+    Select(window, {"Bravo"});
+    window->ExecuteCommand(Window::kExportToCsv);
+    tarnwick::SetSaveFileHook(previous);
+    std::ostringstream written;
+    written << std::ifstream(points).rdbuf();
+    EXPECT_NE(written.str().find("\"Bravo\""), std::string::npos) << written.str();
+    EXPECT_EQ(written.str().find("\"Alpha\""), std::string::npos) << written.str();
+
+    Select(window, {"Ridge"});
+    ASSERT_TRUE(Enabled(window, Window::kTrackProfiles));
+    window->ExecuteCommand(Window::kTrackProfiles);
+    int profileWindows = 0;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (qobject_cast<CTrackProfileDialog*>(shown) && shown->isVisible())
+            ++profileWindows;
+    EXPECT_EQ(profileWindows, 1);
+}
+
+TEST_F(ManageWindow, ManageNearbyFeaturesAsksTheDistanceAroundTheClickedPlace)
+{
+    FeatureRef near(MakePoint("Near", kNear.ground));
+    FeatureRef far(MakePoint("Far", kFar.ground));
+    Start({near.get(), far.get()});
+    View().SetContextPoint(kSavedPlace);
+    RunCommandDialog<CProximityDialog>(View(), 32003, [](CProximityDialog* dialog) {
+        dialog->GetEdit()->setText("10");
+        dialog->OnOK();
+    });
+    auto* window = static_cast<Window*>(View().GetManageFeaturesWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Names(window), (std::vector<QString>{"Near"}));
+    EXPECT_TRUE(Enabled(window, Window::kExportToFile)) << "the view's actions come with the window";
+}
+
+TEST_F(ManageWindow, AClearedTableClosesTheWindow)
+{
+    FeatureRef a(MakePoint("Alpha", kNear.ground));
+    Start({a.get()});
+    QPointer<Window> window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    View().GetUserFeaturesTable().Clear();
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull() || !window->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(View().GetManageFeaturesWindow(), nullptr);
+}

@@ -1,0 +1,498 @@
+// Building navigation routes on a running view over a real file: each
+// command picked from the right-click menu, then the records read through a
+// connection of the test's own, the live route's child ids in order and the
+// distance figures; Undo all and Redo all give each stage back.
+#include "FeatureEditFixture.h"
+#include "ScriptedBoxes.h"
+
+#include "app/view/QuillonView.h"
+#include "editing/UndoItem.h"
+#include "foundation/ByteStream.h"
+#include "foundation/CommandTarget.h"
+#include "foundation/DatabaseObjectCollection.h"
+#include "geodata/coords/Projections.h"
+#include "geodata/features/UserFeature.h"
+#include "platform/MessageBox.h"
+#include "render/BaseQuillonViewPort.h"
+#include "support/GpxDocumentWriter.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <numbers>
+
+using namespace featuretest;
+using namespace tarnwick;
+
+namespace {
+
+enum : int {
+    kFromPoint = 31838,
+    kNewRoute = 32008,
+    kBuild = 217,
+    kAddNew = 219,
+    kAddExisting = 221,
+    kInsertNew = 32002,
+    kStop = 222,
+};
+
+QAction* FindCommand(QMenu& menu, int command)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu()) {
+            if (QAction* found = FindCommand(*sub, command))
+                return found;
+        } else if (CommandTarget::CommandIdOf(action) == command) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// The squared distance of p from the segment a-b, in metres.
+double DistanceFromSegment(CGroundPoint p, CGroundPoint a, CGroundPoint b, double& along)
+{
+    const double dx = b.east - a.east;
+    const double dy = b.north - a.north;
+    along = ((p.east - a.east) * dx + (p.north - a.north) * dy) / (dx * dx + dy * dy);
+    const double fx = a.east + along * dx;
+    const double fy = a.north + along * dy;
+    return std::hypot(p.east - fx, p.north - fy);
+}
+
+class NavRouteBuilding : public FeatureEditTest {
+protected:
+    // A right click at the ground place with the feature (0: none) under the
+    // mouse, and the command chosen from the menu that opens. False when
+    // the menu did not offer it enabled.
+    bool Choose(CGroundPoint at, uint32_t feature, int command)
+    {
+        View().SetContextFeature(feature);
+        const QPoint screen = Screen(at);
+        bool chosen = false;
+        QTimer::singleShot(30, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* action = FindCommand(*menu, command);
+            if (action && action->isEnabled()) {
+                chosen = true;
+                action->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, screen, View().mapToGlobal(screen));
+        QApplication::sendEvent(&View(), &click);
+        return chosen;
+    }
+    QPoint Screen(CGroundPoint at) { return View().GetViewPort()->ProjectToScreen(at.north, at.east); }
+    // A stored point at the place; its id.
+    uint32_t StorePoint(const std::string& name, CGroundPoint at)
+    {
+        FeatureRef point(MakePoint(name, at));
+        EXPECT_TRUE(View().SaveFeature(point.get()));
+        return point->GetId();
+    }
+    std::vector<uint32_t> ChildIds(uint32_t routeId)
+    {
+        FeatureRef route(Live(routeId));
+        std::vector<uint32_t> ids;
+        if (!route.get() || !route->FindChildren())
+            return ids;
+        for (int i = 0; i < route->FindChildren()->GetCount(); ++i)
+            ids.push_back(route->FindChildren()->GetIdAt(i));
+        return ids;
+    }
+    CGroundPoint RootOf(uint32_t id)
+    {
+        FeatureRef feature(Live(id));
+        CGeoPoint root = feature->GetRoot();
+        root.EnsureGrid(csNZTM);
+        return {root.north, root.east};
+    }
+    // The distance figures against the route's own length and its last leg from the grid points.
+    void ExpectFigures(uint32_t routeId)
+    {
+        FeatureRef route(Live(routeId));
+        const std::vector<uint32_t> ids = ChildIds(routeId);
+        const CQuillonView::DistanceFigures& figures = View().GetDistanceFigures();
+        EXPECT_TRUE(figures.shown);
+        if (ids.size() < 2) {
+            EXPECT_EQ(figures.total, 0.0);
+            EXPECT_FALSE(figures.legShown);
+            return;
+        }
+        EXPECT_NEAR(figures.total, route->GetPathLength(), 1e-6);
+        const CGroundPoint a = RootOf(ids[ids.size() - 2]);
+        const CGroundPoint b = RootOf(ids.back());
+        EXPECT_TRUE(figures.legShown);
+        EXPECT_NEAR(figures.leg, std::hypot(b.north - a.north, b.east - a.east), 1.0);
+        double bearing = std::atan2(b.east - a.east, b.north - a.north) * 180 / std::numbers::pi;
+        if (bearing < 0)
+            bearing += 360;
+        EXPECT_NEAR(figures.bearing, bearing, 0.5);
+    }
+
+    struct Stage {
+        std::map<uint32_t, std::string> records;
+        std::vector<uint32_t> children;
+    };
+    Stage Snapshot(uint32_t routeId) { return {StoredRecords(path), ChildIds(routeId)}; }
+
+    ScriptedBoxes boxes;
+};
+
+} // namespace
+
+TEST_F(NavRouteBuilding, FromAPointAddInsertAndAddExistingThenUndoAllAndRedoAll)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    const CGroundPoint placeA{centre.north, centre.east - 300};
+    const CGroundPoint placeB{centre.north + 300, centre.east + 300};
+    const uint32_t a = StorePoint("A", placeA);
+    const uint32_t b = StorePoint("B", placeB);
+    const int stepsBefore = View().GetUndoStack().GetCount();
+    std::vector<Stage> stages;
+
+    // From the point: a route of one point, two steps.
+    stages.push_back({StoredRecords(path), {}});
+    ASSERT_TRUE(Choose(placeA, a, kFromPoint));
+    ASSERT_TRUE(View().IsBuildingNavRoute());
+    ASSERT_NE(View().GetNavRoute(), nullptr);
+    const uint32_t route = View().GetNavRoute()->GetId();
+    ASSERT_NE(route, 0u);
+    EXPECT_TRUE(View().GetNavRoute()->IsInEdit());
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{a}));
+    ASSERT_EQ(View().GetUndoStack().GetCount(), stepsBefore + 2);
+    EXPECT_EQ(View().GetUndoStack().GetAt(stepsBefore)->GetKind(), ukNew);
+    EXPECT_EQ(View().GetUndoStack().GetAt(stepsBefore + 1)->GetKind(), ukAddWaypoint);
+    {
+        FeatureRef live(Live(route));
+        EXPECT_EQ(live->GetType(), uftNavigationRoute);
+        EXPECT_TRUE(live->GetDontShowName());
+        EXPECT_EQ(StoredRecords(path).at(route), RecordOf(*live.get()));
+        const CGroundPoint root = RootOf(route);
+        EXPECT_NEAR(root.north, placeA.north + 100, 1);
+        EXPECT_NEAR(root.east, placeA.east, 1);
+    }
+    ExpectFigures(route);
+    stages.push_back(Snapshot(route));
+
+    // A new point at the end.
+    const CGroundPoint placeP{centre.north - 300, centre.east};
+    ASSERT_TRUE(Choose(placeP, 0, kAddNew));
+    ASSERT_NE(View().GetContextFeature(), nullptr);
+    const uint32_t p = View().GetContextFeature()->GetId();
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{a, p}));
+    EXPECT_EQ(StoredRecords(path).count(p), 1u);
+    EXPECT_EQ(View().GetUndoStack().GetTop()->GetKind(), ukAddWaypoint);
+    ExpectFigures(route);
+    stages.push_back(Snapshot(route));
+
+    // An existing point.
+    ASSERT_TRUE(Choose(placeB, b, kAddExisting));
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{a, p, b}));
+    ExpectFigures(route);
+    stages.push_back(Snapshot(route));
+
+    // A fourth, then a point inserted beside the second leg (p to b) lands between them, on the leg.
+    const CGroundPoint placeQ{centre.north + 300, centre.east + 600};
+    ASSERT_TRUE(Choose(placeQ, 0, kAddNew));
+    const uint32_t q = View().GetContextFeature()->GetId();
+    stages.push_back(Snapshot(route));
+    const CGroundPoint beside{(placeP.north + placeB.north) / 2 + 20, (placeP.east + placeB.east) / 2 - 20};
+    ASSERT_TRUE(Choose(beside, route, kInsertNew));
+    const uint32_t x = View().GetContextFeature()->GetId();
+    ASSERT_NE(x, q);
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{a, p, x, b, q}));
+    double along = 0;
+    EXPECT_LE(DistanceFromSegment(RootOf(x), RootOf(p), RootOf(b), along), 2.0) << "on the leg";
+    EXPECT_GT(along, 0.0);
+    EXPECT_LT(along, 1.0);
+    {
+        // Stored where the leg put it: record, row and created copy alike.
+        FeatureRef live(Live(x));
+        EXPECT_EQ(StoredRecords(path).at(x), RecordOf(*live.get()));
+        const std::vector<std::string> row = RowTexts(View().GetUserFeaturesTable(), x);
+        EXPECT_FALSE(row.empty());
+        CUndoItem* step = View().GetUndoStack().GetTop();
+        ASSERT_EQ(step->GetCount(CUndoItem::Created), 1);
+        FeatureRef created(step->MakeFeature(CUndoItem::Created, 0));
+        EXPECT_EQ(RecordOf(*created.get()), RecordOf(*live.get()));
+    }
+    ExpectFigures(route);
+    stages.push_back(Snapshot(route));
+
+    // Stop with five points asks nothing.
+    ASSERT_TRUE(Choose(placeQ, route, kStop));
+    EXPECT_FALSE(View().IsBuildingNavRoute());
+    EXPECT_EQ(View().GetNavRoute(), nullptr);
+    EXPECT_TRUE(boxes.Requests().empty());
+    EXPECT_FALSE(View().GetDistanceWnd().isVisible());
+    {
+        FeatureRef live(Live(route));
+        EXPECT_FALSE(live->IsInEdit());
+    }
+
+    // Undo all, then redo all: each stage's records and children.
+    for (size_t stage = stages.size() - 1; stage-- > 0;) {
+        View().OnUndo();
+        if (stage == 0) {
+            View().OnUndo(); // the route's own step
+            EXPECT_EQ(StoredRecords(path), stages[0].records);
+            EXPECT_EQ(StoredRecords(path).count(route), 0u);
+        } else {
+            EXPECT_EQ(StoredRecords(path), stages[stage].records) << stage;
+            EXPECT_EQ(ChildIds(route), stages[stage].children) << stage;
+        }
+        ExpectCacheMatchesFile();
+    }
+    EXPECT_EQ(View().GetUndoStack().GetCount(), stepsBefore);
+    View().OnRedo();
+    for (size_t stage = 1; stage < stages.size(); ++stage) {
+        View().OnRedo();
+        EXPECT_EQ(StoredRecords(path), stages[stage].records) << stage;
+        EXPECT_EQ(ChildIds(route), stages[stage].children) << stage;
+    }
+
+    // After redo, moving a point held by two routes brings both up to date.
+    FeatureRef second(MakeNavRoute("Second", {Hold(b), Hold(q)}));
+    ASSERT_TRUE(View().SaveFeature(second.get()));
+    const std::vector<std::string> firstRow = RowTexts(View().GetUserFeaturesTable(), route);
+    const std::vector<std::string> secondRow = RowTexts(View().GetUserFeaturesTable(), second->GetId());
+    FeatureRef moved(Live(b));
+    ASSERT_TRUE(View().MovePointFeature(moved.get(), {placeB.north + 2000, placeB.east}));
+    EXPECT_NE(RowTexts(View().GetUserFeaturesTable(), route), firstRow);
+    EXPECT_NE(RowTexts(View().GetUserFeaturesTable(), second->GetId()), secondRow);
+    for (uint32_t id : {route, second->GetId()}) {
+        FeatureRef live(Live(id));
+        const std::vector<CGroundPoint> path = GridOf(*live.get());
+        bool found = false;
+        for (const CGroundPoint& point : path)
+            found = found || (std::abs(point.north - (placeB.north + 2000)) <= 1 && std::abs(point.east - placeB.east) <= 1);
+        EXPECT_TRUE(found) << id;
+    }
+}
+
+TEST_F(NavRouteBuilding, NewNavRouteIsThreeStepsAndStopWithOnePointAsksThenDeletesTheRouteAlone)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    const int stepsBefore = View().GetUndoStack().GetCount();
+    const auto recordsBefore = StoredRecords(path);
+    ASSERT_TRUE(Choose(centre, 0, kNewRoute));
+    ASSERT_TRUE(View().IsBuildingNavRoute());
+    const uint32_t route = View().GetNavRoute()->GetId();
+    const std::vector<uint32_t> children = ChildIds(route);
+    ASSERT_EQ(children.size(), 1u);
+    const uint32_t point = children[0];
+    EXPECT_EQ(View().GetUndoStack().GetCount(), stepsBefore + 3);
+    EXPECT_EQ(StoredRecords(path).size(), recordsBefore.size() + 2);
+    ExpectFigures(route);
+
+    // No: building goes on.
+    boxes.Answer(MessageAnswer::No);
+    ASSERT_TRUE(Choose(centre, 0, kStop));
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, "Nav route is invalid because it has less than 2 points.\nDelete nav route?");
+    EXPECT_EQ(boxes.Requests()[0].caption, "Warning");
+    EXPECT_TRUE(View().IsBuildingNavRoute());
+    EXPECT_EQ(StoredRecords(path).count(route), 1u);
+
+    // Yes: the route goes, its point stays.
+    ASSERT_TRUE(Choose(centre, 0, kStop));
+    EXPECT_FALSE(View().IsBuildingNavRoute());
+    EXPECT_EQ(StoredRecords(path).count(route), 0u);
+    EXPECT_EQ(StoredRecords(path).count(point), 1u) << "the point it was started from stays";
+    EXPECT_EQ(View().GetUndoStack().GetTop()->GetKind(), ukDelete);
+    ASSERT_EQ(View().GetUndoStack().GetTop()->GetCount(CUndoItem::Deleted), 1);
+
+    // Undo brings the route back with its point.
+    View().OnUndo();
+    EXPECT_EQ(StoredRecords(path).count(route), 1u);
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{point}));
+    for (int i = 0; i < 3; ++i)
+        View().OnUndo();
+    EXPECT_EQ(StoredRecords(path), recordsBefore);
+}
+
+TEST_F(NavRouteBuilding, InsertOnAOnePointRouteAppendsAndBuildThenEscEnds)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    const uint32_t a = StorePoint("A", centre);
+    ASSERT_TRUE(Choose(centre, a, kFromPoint));
+    const uint32_t route = View().GetNavRoute()->GetId();
+    const CGroundPoint there{centre.north + 200, centre.east + 200};
+    ASSERT_TRUE(Choose(there, route, kInsertNew));
+    const std::vector<uint32_t> ids = ChildIds(route);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0], a);
+    // At the place clicked, as the right click resolved it: no leg to move it onto.
+    const CGroundPoint stored = RootOf(ids[1]);
+    const CGroundPoint clicked = View().GetContextPoint();
+    EXPECT_NEAR(stored.north, clicked.north, 1);
+    EXPECT_NEAR(stored.east, clicked.east, 1);
+    ExpectFigures(route);
+
+    // Esc ends building; Build on the route starts it again.
+    View().OnStopCurrentOperation();
+    EXPECT_FALSE(View().IsBuildingNavRoute());
+    EXPECT_TRUE(boxes.Requests().empty());
+    ASSERT_TRUE(Choose(centre, route, kBuild));
+    ASSERT_TRUE(View().IsBuildingNavRoute());
+    EXPECT_EQ(View().GetNavRoute()->GetId(), route);
+    ExpectFigures(route);
+
+    // Closing the map ends it quietly: the route stays.
+    CUserFeature* held = Hold(route);
+    View().CloseMap();
+    EXPECT_FALSE(View().IsBuildingNavRoute());
+    EXPECT_EQ(View().GetNavRoute(), nullptr);
+    EXPECT_FALSE(held->IsInEdit());
+    EXPECT_EQ(StoredRecords(path).count(route), 1u);
+}
+
+TEST_F(NavRouteBuilding, AFailedWriteLeavesRoutePointsAndStacksAndBuildingGoesOn)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    const uint32_t a = StorePoint("A", centre);
+    const uint32_t b = StorePoint("B", {centre.north + 300, centre.east});
+    ASSERT_TRUE(Choose(centre, a, kFromPoint));
+    const uint32_t route = View().GetNavRoute()->GetId();
+    const ViewState before = Capture();
+    const std::vector<uint32_t> children = ChildIds(route);
+    Sql("PRAGMA query_only = 1;");
+    Choose({centre.north - 300, centre.east}, 0, kAddNew);
+    Choose({centre.north + 300, centre.east}, b, kAddExisting);
+    Sql("PRAGMA query_only = 0;");
+    EXPECT_EQ(boxes.Requests().size(), 2u);
+    ViewState after = Capture();
+    after.context = before.context; // each right click chose its own
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ChildIds(route), children);
+    ExpectCacheMatchesFile();
+    EXPECT_TRUE(View().IsBuildingNavRoute());
+    // And it goes on working.
+    ASSERT_TRUE(Choose({centre.north + 300, centre.east}, b, kAddExisting));
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{a, b}));
+}
+
+namespace {
+
+// Runs gpsbabel with the arguments; its standard output, or nothing after a failure.
+std::optional<std::string> RunGpsbabel(const QStringList& arguments)
+{
+    QProcess gpsbabel;
+    gpsbabel.start(QStringLiteral("gpsbabel"), arguments);
+    if (!gpsbabel.waitForFinished(30000) || gpsbabel.exitCode() != 0)
+        return std::nullopt;
+    return gpsbabel.readAllStandardOutput().toStdString();
+}
+
+double Degrees(int32_t semicircles)
+{
+    return semicircles * (180.0 / 2147483648.0);
+}
+
+} // namespace
+
+// gpsbabel 1.8 reads the route as the export writes it:
+//   gpsbabel -r -i gpx -f route.gpx -o unicsv,utc=0 -F -
+// (columns No,Latitude,Longitude,Name,Altitude), and its own GPX of it
+//   gpsbabel -r -i gpx -f route.gpx -o gpx -F copy.gpx
+// reads back through our GPX reader as the same waypoints.
+TEST_F(NavRouteBuilding, GpsbabelReadsTheBuiltRouteAndItsGpxReadsBackTheSame)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    const CGroundPoint places[] = {{centre.north, centre.east - 300},
+                                   {centre.north + 250, centre.east},
+                                   {centre.north - 120, centre.east + 310}};
+    const int altitudes[] = {120, 80, 455};
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        FeatureRef point(MakePoint("Peak" + std::to_string(i + 1), places[i]));
+        CGeoPoint root = point->GetRoot();
+        root.altitude = altitudes[i];
+        point->SetRoot(root);
+        ASSERT_TRUE(View().SaveFeature(point.get()));
+        ids.push_back(point->GetId());
+    }
+    ASSERT_TRUE(Choose(places[0], ids[0], kFromPoint));
+    const uint32_t routeId = View().GetNavRoute()->GetId();
+    ASSERT_TRUE(Choose(places[1], ids[1], kAddExisting));
+    ASSERT_TRUE(Choose(places[2], ids[2], kAddExisting));
+    ASSERT_TRUE(Choose(places[2], routeId, kStop));
+
+    FeatureRef route(Live(routeId));
+    CByteStream elements;
+    route->WriteGpx(elements, false);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string file = (folder / "route.gpx").string();
+    ASSERT_TRUE(tarnwick::test::WriteGpxFile(
+        file, std::string(reinterpret_cast<const char*>(elements.GetData()), static_cast<size_t>(elements.GetSize()))));
+
+    const std::optional<std::string> csv =
+        RunGpsbabel({"-r", "-i", "gpx", "-f", QString::fromStdString(file), "-o", "unicsv,utc=0", "-F", "-"});
+    ASSERT_TRUE(csv.has_value());
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(*csv);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, ',');)
+            cells.push_back(cell.size() >= 2 && cell.front() == '"' ? cell.substr(1, cell.size() - 2) : cell);
+        rows.push_back(cells);
+    }
+    ASSERT_EQ(rows.size(), 4u) << *csv;
+    // The waypoints carry a symbol, so gpsbabel adds its column.
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Name", "Altitude", "Symbol"}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        FeatureRef point(Live(ids[static_cast<size_t>(i)]));
+        const std::vector<std::string>& row = rows[static_cast<size_t>(i) + 1];
+        ASSERT_EQ(row.size(), 6u);
+        EXPECT_EQ(row[0], std::to_string(i + 1));
+        EXPECT_NEAR(std::stod(row[1]), Degrees(point->RootRef().latitude), 1e-5);
+        EXPECT_NEAR(std::stod(row[2]), Degrees(point->RootRef().longitude), 1e-5);
+        EXPECT_EQ(row[3], point->GetName());
+        EXPECT_NEAR(std::stod(row[4]), altitudes[i], 0.05);
+    }
+
+    const std::string copy = (folder / "copy.gpx").string();
+    ASSERT_TRUE(RunGpsbabel({"-r", "-i", "gpx", "-f", QString::fromStdString(file), "-o", "gpx", "-F",
+                             QString::fromStdString(copy)})
+                    .has_value());
+    CDatabaseObjectCollection read(&CUserFeature::ClassInfo, nullptr);
+    View().ParseGpxFile(copy, false, read, false);
+    ASSERT_EQ(read.GetCount(), 1);
+    auto* readRoute = dynamic_cast<CUserFeature*>(read.GetAt(0));
+    ASSERT_NE(readRoute, nullptr);
+    EXPECT_EQ(readRoute->GetType(), uftNavigationRoute);
+    ASSERT_NE(readRoute->FindChildren(), nullptr);
+    ASSERT_EQ(readRoute->FindChildren()->GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        FeatureRef point(Live(ids[static_cast<size_t>(i)]));
+        auto* child = dynamic_cast<CUserFeature*>(readRoute->FindChildren()->GetAt(i));
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetName(), point->GetName());
+        EXPECT_NEAR(Degrees(child->RootRef().latitude), Degrees(point->RootRef().latitude), 1e-5);
+        EXPECT_NEAR(Degrees(child->RootRef().longitude), Degrees(point->RootRef().longitude), 1e-5);
+        EXPECT_EQ(child->RootRef().altitude, altitudes[i]);
+    }
+}

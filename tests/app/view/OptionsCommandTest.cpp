@@ -1,0 +1,385 @@
+// File/Options on a running program: Save hands the options to the view,
+// to the settings file at once (a later crash keeps them) and reloads the
+// maps; Cancel after a refused page changes nothing; "Set from GPS" against
+// simulated units; and Help/Supported GPS's.
+#include "ViewFixture.h"
+
+#include "app/commands/CommandRouter.h"
+#include "app/options/TabbedOptionsDialog.h"
+#include "gps/SupportedGPSDialog.h"
+#include "platform/SettingsStore.h"
+#include "platform/devices/UsbTransport.h"
+#include "support/ChildTestRun.h"
+#include "support/GarminSimUnits.h"
+#include "support/GarminSimulator.h"
+#include "support/GarminUsbSimulator.h"
+#include "support/GpsProtocolsWriter.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tarnwick::test;
+
+namespace {
+
+constexpr int kOptionsCommand = 31811;
+constexpr int kSupportedGpsCommand = 230;
+constexpr const char* kWriterChild = "TARNWICK_OPTIONS_WRITER";
+constexpr const char* kReaderChild = "TARNWICK_OPTIONS_READER";
+
+void SetText(QWidget* dialog, const char* name, const QString& text)
+{
+    if (auto* edit = dialog->findChild<QLineEdit*>(name))
+        edit->setText(text);
+    else if (auto* combo = dialog->findChild<QComboBox*>(name))
+        combo->setCurrentText(text);
+    else
+        ADD_FAILURE() << name;
+}
+
+QString TextOf(QWidget* dialog, const char* name)
+{
+    if (auto* edit = dialog->findChild<QLineEdit*>(name))
+        return edit->text();
+    if (auto* combo = dialog->findChild<QComboBox*>(name))
+        return combo->currentText();
+    ADD_FAILURE() << name;
+    return {};
+}
+
+// Runs File/Options, the dialog answered by the function.
+bool RunOptions(ViewWorld& world, const std::function<void(CTabbedOptionsDialog*)>& answer)
+{
+    bool opened = false;
+    ModalDialogAnswerer<CTabbedOptionsDialog> answerer([&](CTabbedOptionsDialog* dialog) {
+        opened = true;
+        answer(dialog);
+    });
+    world.Frame().GetRouter()->Execute(kOptionsCommand);
+    return opened;
+}
+
+// The fields a test saves, and what the record then holds.
+void TypeSettings(CTabbedOptionsDialog* dialog)
+{
+    SetText(dialog, "fontHeightEdit", "150");
+    SetText(dialog, "pitchEdit", "47");
+    SetText(dialog, "clearanceEdit", "900");
+    SetText(dialog, "portCombo", "MASS");
+}
+
+std::string DescribeOptions(const CQuillonOptions& options)
+{
+    return "HEIGHT " + std::to_string(options.FeatureFontHeight) + " PITCH " + std::to_string(options.FlyPitchAngle) +
+           " CLEARANCE " + std::to_string(options.FlyClearance) + " PORT " + std::to_string(options.GPSComPort);
+}
+
+const std::string kTyped = "HEIGHT 150 PITCH 47 CLEARANCE 900 PORT -3";
+
+TEST(OptionsCommand, SaveGivesTheViewTheOptionsStoresThemAtOnceAndReloads)
+{
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    world.Start();
+    ASSERT_TRUE(RunOptions(world, [](CTabbedOptionsDialog* dialog) {
+        TypeSettings(dialog);
+        dialog->accept();
+    }));
+    EXPECT_EQ(DescribeOptions(world.View().GetOptions()), kTyped);
+    // Written into the settings file before the run ends.
+    const std::vector<uint8_t> stored = StoredRecord("Options");
+    EXPECT_EQ(BlockUInt(stored, "FlyPitchAngle"), 47u);
+    EXPECT_EQ(BlockUInt(stored, "FeatureFontHeight"), 150u);
+    EXPECT_TRUE(WaitUntil([&] { return world.View().IsMapReady(); }));
+
+    QString shown;
+    ASSERT_TRUE(RunOptions(world, [&](CTabbedOptionsDialog* dialog) {
+        shown = TextOf(dialog, "pitchEdit") + " " + TextOf(dialog, "portCombo");
+        dialog->reject();
+    }));
+    EXPECT_EQ(shown, "47 MASS");
+    EXPECT_EQ(boxes.Count(), 0u);
+    world.Stop();
+}
+
+TEST(OptionsCommand, CancelAfterARefusedPageLeavesTheViewsOptions)
+{
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    world.Start();
+    const std::string before = DescribeOptions(world.View().GetOptions());
+    ASSERT_TRUE(RunOptions(world, [](CTabbedOptionsDialog* dialog) {
+        // The General page passes and writes its fields; the GPS page refuses.
+        TypeSettings(dialog);
+        SetText(dialog, "portCombo", "usb");
+        dialog->accept();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    }));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, "Port must be numeric or USB,MASS,AUTO");
+    EXPECT_EQ(DescribeOptions(world.View().GetOptions()), before);
+    EXPECT_NE(BlockUInt(StoredRecord("Options"), "FeatureFontHeight"), 150u);
+    world.Stop();
+}
+
+TEST(OptionsCommand, AClearanceBelowSevenHundredPassesAndTheReloadRaisesIt)
+{
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    world.Start();
+    ASSERT_TRUE(RunOptions(world, [](CTabbedOptionsDialog* dialog) {
+        SetText(dialog, "clearanceEdit", "500");
+        dialog->accept();
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return world.View().IsMapReady(); }));
+    EXPECT_EQ(world.View().GetOptions().FlyClearance, 700);
+    world.Stop();
+}
+
+// ---- The options outlive the run, also a killed one ----
+
+TEST(OptionsCommandChild, WriterSavesThenWaits)
+{
+    if (!std::getenv(kWriterChild))
+        GTEST_SKIP() << "runs as a second process of the tests below";
+    ShellEnvironment::AdoptInChild();
+    MessageBoxRecorder boxes;
+    auto app = StartShell();
+    ASSERT_NE(app->GetView(), nullptr);
+    ModalDialogAnswerer<CTabbedOptionsDialog> answerer([](CTabbedOptionsDialog* dialog) {
+        TypeSettings(dialog);
+        dialog->accept();
+    });
+    app->GetMainFrame()->GetRouter()->Execute(kOptionsCommand);
+    std::printf("SAVED\n");
+    std::fflush(stdout);
+    // Killed here by the test, or ended as the user ends it.
+    if (std::string(std::getenv(kWriterChild)) == "kill")
+        WaitUntil([] { return false; }, 20000);
+    StopShell(*app);
+}
+
+TEST(OptionsCommandChild, ReaderPrintsTheOptions)
+{
+    if (!std::getenv(kReaderChild))
+        GTEST_SKIP() << "runs as a second process of the tests below";
+    ShellEnvironment::AdoptInChild();
+    MessageBoxRecorder boxes;
+    auto app = StartShell();
+    ASSERT_NE(app->GetView(), nullptr);
+    std::printf("READ %s\n", DescribeOptions(app->GetView()->GetOptions()).c_str());
+    std::fflush(stdout);
+    StopShell(*app);
+}
+
+TEST(OptionsCommand, ASecondRunReadsTheSavedOptionsAlsoAfterAKillRightAfterSave)
+{
+    for (const char* ending : {"close", "kill"}) {
+        ViewWorld world;
+        world.Start();
+        world.Stop();
+        std::map<std::string, std::string> variables = world.Environment().ChildVariables();
+        variables[kWriterChild] = ending;
+        const ChildTestResult writer =
+            RunTestInChildUntil("OptionsCommandChild.WriterSavesThenWaits", variables, [&](const std::string& output) {
+                return std::string(ending) == "kill" && output.find("SAVED") != std::string::npos;
+            });
+        ASSERT_TRUE(writer.started);
+        EXPECT_NE(writer.output.find("SAVED"), std::string::npos) << writer.output;
+        EXPECT_EQ(writer.crashed, std::string(ending) == "kill") << writer.output;
+        variables.erase(kWriterChild);
+        variables[kReaderChild] = "1";
+        const ChildTestResult reader = RunTestInChild("OptionsCommandChild.ReaderPrintsTheOptions", variables);
+        EXPECT_EQ(reader.exitCode, 0) << reader.output;
+        EXPECT_NE(reader.output.find("READ " + kTyped), std::string::npos) << ending << "\n" << reader.output;
+    }
+}
+
+// ---- Set from GPS ----
+
+class SetFromGps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.Start();
+        tarnwick::SetGarminUsbTransportFactory([] { return NewAbsentUsbTransport(); });
+        ASSERT_TRUE(tarnwick::WriteSettingsText("DriveRoots", "", "Machine"));
+        world.View().GetOptions().GPS = "Garmin";
+        world.View().GetOptions().GPSComPort = 1;
+    }
+    void TearDown() override
+    {
+        tarnwick::SetGarminUsbTransportFactory(nullptr);
+        if (unit)
+            unit->Stop();
+        world.Stop();
+    }
+    void Connect(const SimUnit& sim, ReceiverEntry entry)
+    {
+        ASSERT_TRUE(WriteGpsProtocols(world.ProgramFolder(), {entry}));
+        unit = std::make_unique<GarminSimulator>(sim.profile);
+        ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", unit->DevicePath(), "Machine"));
+        unit->Start();
+    }
+    // Opens the options, presses "Set from GPS" (after the change), and
+    // gives the name fields as they then read; the dialog is cancelled.
+    std::string Press(const std::function<void(CTabbedOptionsDialog*)>& change = {})
+    {
+        std::string fields;
+        RunOptions(world, [&](CTabbedOptionsDialog* dialog) {
+            if (change)
+                change(dialog);
+            dialog->findChild<QPushButton*>("setFromGpsButton")->click();
+            fields = (TextOf(dialog, "pointNameEdit") + " " + TextOf(dialog, "trackNameEdit") + " " +
+                      TextOf(dialog, "routeNameEdit") + " " + TextOf(dialog, "maxNavPointsEdit") + " " +
+                      (dialog->findChild<QCheckBox*>("extendedCharSetCheck")->isChecked() ? "ext" : "plain"))
+                         .toStdString();
+            dialog->reject();
+        });
+        return fields;
+    }
+    std::string LastBox() const
+    {
+        const auto requests = boxes.Requests();
+        return requests.empty() ? std::string() : requests.back().caption + ": " + requests.back().text;
+    }
+
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    std::unique_ptr<GarminSimulator> unit;
+};
+
+TEST_F(SetFromGps, TheUnitsLimitsAreCopiedAndItsZerosKeepTheOptions)
+{
+    const SimUnit sim = FindSimUnit("D110");
+    ReceiverEntry entry = SimTableEntry(sim);
+    entry.columns = {{"ID", std::to_string(sim.profile.productId)},
+                     {"Description", sim.profile.description},
+                     {"Name", "Simulated"},
+                     {"MaxPointName", "14"},
+                     {"MaxTrackName", "0"},
+                     {"MaxRouteName", "17"},
+                     {"MaxRoutePoints", "125"},
+                     {"ExtendedCharSet", "T"}};
+    Connect(sim, entry);
+    // The track name length typed in the page survives the unit's 0.
+    const std::string fields = Press([](CTabbedOptionsDialog* dialog) { SetText(dialog, "trackNameEdit", "33"); });
+    EXPECT_EQ(fields, "14 33 17 125 ext") << LastBox();
+    // The dialog was cancelled: the view keeps its own.
+    EXPECT_EQ(world.View().GetOptions().MaxPointName, 30);
+}
+
+TEST_F(SetFromGps, NmeaDoesNothing)
+{
+    const SimUnit sim = FindSimUnit("D110");
+    Connect(sim, SimTableEntry(sim));
+    const std::string fields = Press([](CTabbedOptionsDialog* dialog) { SetText(dialog, "protocolCombo", "NMEA"); });
+    EXPECT_EQ(fields, "30 36 36 50 plain");
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(unit->HostPackets().empty());
+}
+
+TEST_F(SetFromGps, NoUnitIsReported)
+{
+    ASSERT_TRUE(WriteGpsProtocols(world.ProgramFolder(), {}));
+    ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", world.ProgramFolder() + "/no-such-port", "Machine"));
+    const std::string fields = Press();
+    EXPECT_EQ(LastBox(), "Error: Could not find GPS");
+    EXPECT_EQ(fields, "30 36 36 50 plain");
+}
+
+TEST_F(SetFromGps, AUnitWithoutImportTagsIsUnsupported)
+{
+    const SimUnit sim = FindSimUnit("D110");
+    ReceiverEntry entry = SimTableEntry(sim);
+    entry.importTags.clear();
+    Connect(sim, entry);
+    const std::string fields = Press();
+    EXPECT_EQ(LastBox(), "Error: Unsupported GPS");
+    EXPECT_EQ(fields, "30 36 36 50 plain");
+}
+
+TEST_F(SetFromGps, ARefusedFieldStopsBeforeTheUnitIsAsked)
+{
+    const SimUnit sim = FindSimUnit("D110");
+    Connect(sim, SimTableEntry(sim));
+    Press([](CTabbedOptionsDialog* dialog) { SetText(dialog, "portCombo", "-5"); });
+    EXPECT_EQ(LastBox(), "Error: Port must be numeric or USB,MASS,AUTO");
+    EXPECT_TRUE(unit->HostPackets().empty());
+}
+
+// ---- Supported GPS's ----
+
+std::vector<std::string> ListedReceivers(ViewWorld& world, bool* opened)
+{
+    std::vector<std::string> names;
+    *opened = false;
+    ModalDialogAnswerer<CSupportedGPSDialog> answerer([&](CSupportedGPSDialog* dialog) {
+        *opened = true;
+        names = dialog->GetListedNames();
+        dialog->accept();
+    });
+    world.Frame().GetRouter()->Execute(kSupportedGpsCommand);
+    return names;
+}
+
+TEST(SupportedGps, TheShippedTableIsListedInByteOrder)
+{
+    const std::string shipped = std::string(TARNWICK_SOURCE_DIR) + "/resources/GPSProtocols.xml";
+    // The independent answer: xmllint's names through a stable byte-order sort.
+    QProcess tools;
+    tools.start("sh", {"-c", QString("xmllint --xpath '//GarminProtocols/GPS/Name/text()' '%1' | LC_ALL=C sort -s")
+                                 .arg(QString::fromStdString(shipped))});
+    ASSERT_TRUE(tools.waitForFinished(10000));
+    std::vector<std::string> expected;
+    for (const QString& line : QString::fromUtf8(tools.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        expected.push_back(line.toStdString());
+    ASSERT_FALSE(expected.empty());
+
+    ViewWorld world;
+    world.Start();
+    std::filesystem::copy_file(shipped, world.ProgramFolder() + "/GPSProtocols.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    bool opened = false;
+    EXPECT_EQ(ListedReceivers(world, &opened), expected);
+    EXPECT_TRUE(opened);
+
+    ASSERT_TRUE(WriteGpsProtocols(world.ProgramFolder(), {}));
+    EXPECT_TRUE(ListedReceivers(world, &opened).empty());
+    EXPECT_TRUE(opened);
+
+    std::filesystem::remove(world.ProgramFolder() + "/GPSProtocols.xml");
+    ListedReceivers(world, &opened);
+    EXPECT_FALSE(opened);
+    world.Stop();
+}
+
+TEST(SupportedGps, NamesDifferingInCaseKeepByteOrder)
+{
+    ViewWorld world;
+    world.Start();
+    std::vector<ReceiverEntry> entries;
+    for (const char* name : {"etrex", "GPS 12", "eTrex", "Zumo", "GPS 12"})
+        entries.push_back(ReceiverEntry{{{"Name", name}}, {}, {}});
+    ASSERT_TRUE(WriteGpsProtocols(world.ProgramFolder(), entries));
+    bool opened = false;
+    EXPECT_EQ(ListedReceivers(world, &opened),
+              (std::vector<std::string>{"GPS 12", "GPS 12", "Zumo", "eTrex", "etrex"}));
+    world.Stop();
+}
+
+} // namespace

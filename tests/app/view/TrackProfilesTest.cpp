@@ -1,0 +1,110 @@
+// Track profiles from the view: the window's tabs for timed and untimed
+// tracks, the series each feature gives, and a split from a graph rebuilding
+// that track in every tab.
+#include "FeatureEditFixture.h"
+
+#include "foundation/CommandUpdate.h"
+#include "tools/graphs/Graph.h"
+#include "tools/graphs/GraphWnd.h"
+#include "tools/graphs/TrackProfileDialog.h"
+#include "tools/graphs/TrackProfileTabCtrl.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace featuretest;
+using namespace tarnwick;
+
+namespace {
+
+class TrackProfiles : public FeatureEditTest {
+protected:
+    CTrackProfileDialog* Show(const std::vector<CUserFeature*>& features)
+    {
+        auto* dialog = qobject_cast<CTrackProfileDialog*>(View().ShowTrackProfiles(features));
+        windows.emplace_back(dialog);
+        return dialog;
+    }
+    std::vector<std::string> Tabs(CTrackProfileDialog* dialog)
+    {
+        std::vector<std::string> tabs;
+        for (int i = 0; i < dialog->GetTabCtrl().count(); ++i)
+            tabs.push_back(dialog->GetTabCtrl().tabText(i).toStdString());
+        return tabs;
+    }
+    void TearDown() override
+    {
+        for (const QPointer<CTrackProfileDialog>& window : windows)
+            delete window.data();
+    }
+    std::vector<QPointer<CTrackProfileDialog>> windows;
+};
+
+TEST_F(TrackProfiles, TimedTracksGetFiveGraphsUntimedOnlyOne)
+{
+    FeatureRef timed(TimedTrack("Timed"));
+    FeatureRef plain(MakeTrack("Plain", Line({5457000, 1743000}, 10, 100)));
+    Start({timed.get(), plain.get()});
+    CUserFeature* liveTimed = Hold(timed->GetId());
+    CUserFeature* livePlain = Hold(plain->GetId());
+    View().SetContextFeature(plain->GetId());
+    QAction action;
+    CommandUpdate update(&action, 187);
+    ASSERT_TRUE(View().RunUpdate(update));
+    EXPECT_TRUE(action.isEnabled());
+
+    CTrackProfileDialog* untimed = Show({livePlain});
+    ASSERT_NE(untimed, nullptr);
+    EXPECT_EQ(Tabs(untimed), std::vector<std::string>{"Altitude vs Distance"});
+    CTrackProfileDialog* both = Show({liveTimed, livePlain});
+    EXPECT_EQ(Tabs(both), (std::vector<std::string>{"Altitude vs Distance", "Horizontal speed vs Distance",
+                                                    "Distance vs Time", "Horizontal speed vs Time",
+                                                    "Altitude vs Time"}));
+    const CGraph& byDistance = both->GetTabCtrl().GetGraphWnd(0)->GetGraph();
+    ASSERT_EQ(byDistance.GetSeries().size(), 2u);
+    EXPECT_EQ(byDistance.GetSeries()[0]->m_nKey, int32_t(liveTimed->GetId()));
+    EXPECT_EQ(byDistance.GetSeries()[0]->m_strName.substr(0, 6), "Timed\n");
+    EXPECT_EQ(byDistance.m_strYTitle, "Altitude");
+    // Below 10 km the axis ends 100 m past the longest track (about 1950 m,
+    // measured on the program's sphere).
+    const double longest = std::max(liveTimed->GetPathLength(), livePlain->GetPathLength());
+    EXPECT_NEAR(byDistance.m_dXMax, longest + 100, 1);
+    const CGraph& distanceByTime = both->GetTabCtrl().GetGraphWnd(2)->GetGraph();
+    ASSERT_EQ(distanceByTime.GetSeries().size(), 1u) << "only the timed track";
+    EXPECT_EQ(distanceByTime.m_strYTitle, "Distance");
+    EXPECT_EQ(distanceByTime.m_dYMax, 2000) << "the longest length rounded up to a kilometre";
+    const std::vector<CGraphPoint>& points = distanceByTime.GetSeries()[0]->m_Points;
+    ASSERT_FALSE(points.empty());
+    EXPECT_NEAR(points.back().x, 39 / 1440.0 + 0.25, 1e-6) << "days since the first point";
+}
+
+TEST_F(TrackProfiles, SplitFromAGraphRebuildsThatTrackInEveryTab)
+{
+    FeatureRef timed(TimedTrack("Timed"));
+    Start({timed.get()});
+    CUserFeature* live = Hold(timed->GetId());
+    CTrackProfileDialog* dialog = Show({live});
+    ASSERT_NE(dialog, nullptr);
+    dialog->resize(800, 600);
+    CTrackProfileTabCtrl& tabs = dialog->GetTabCtrl();
+    std::vector<size_t> before;
+    for (int i = 0; i < tabs.count(); ++i) {
+        tabs.GetGraphWnd(i)->resize(700, 500);
+        tabs.GetGraphWnd(i)->Render();
+        before.push_back(tabs.GetGraphWnd(i)->GetGraph().GetSeries()[0]->m_Points.size());
+    }
+    CGraphWnd* window = tabs.GetGraphWnd(0);
+    const CGraph& graph = window->GetGraph();
+    const CGraphPoint& middle = graph.GetSeries()[0]->m_Points[graph.GetSeries()[0]->m_Points.size() / 2];
+    window->SetMenuRunner([](QMenu&, QPoint) { return int(CGraphWnd::kSplitCommand); });
+    ASSERT_TRUE(window->OnContextMenu(graph.MapPoint(middle), {}));
+    for (int i = 0; i < tabs.count(); ++i)
+        EXPECT_LT(tabs.GetGraphWnd(i)->GetGraph().GetSeries()[0]->m_Points.size(), before[size_t(i)])
+            << tabs.tabText(i).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "tools/print/3DPrintPreviewDialog.h"
+
+#include "foundation/WinAppX.h"
+#include "platform/SizeMoveWatch.h"
+#include "render/3d/3DQuillonBitmapViewPort.h"
+#include "tools/print/PrintViewLink.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+
+using namespace tarnwick;
+
+C3DPrintPreviewDialog::C3DPrintPreviewDialog(QWidget* parent)
+    : CDialogFX(kTemplateId, parent), m_pWatch(new SizeMoveWatch(this, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    connect(m_pWatch, &SizeMoveWatch::settled, this, [this] { KeepAspect(); });
+}
+
+C3DPrintPreviewDialog::~C3DPrintPreviewDialog() = default;
+
+bool C3DPrintPreviewDialog::OnInitDialog()
+{
+    CDialogFX::OnInitDialog();
+    if (CWinAppX* app = CWinAppX::GetApp())
+        app->RestoreWindowPlacement(PlacementName(), this, false, true);
+    return true;
+}
+
+bool C3DPrintPreviewDialog::SetViewPort(std::unique_ptr<C3DQuillonBitmapViewPort> viewport)
+{
+    m_Bitmap.Destroy();
+    m_pViewPort = std::move(viewport);
+    if (!m_pViewPort)
+        return false;
+    const QRect page = m_pViewPort->GetViewRect();
+    if (page.width() <= 0 || page.height() <= 0)
+        return false;
+    m_dAspect = static_cast<double>(page.height()) / page.width();
+    // The arrow's scale was set for the page; the picture is narrower or wider.
+    m_pViewPort->SetArrowScale(m_pViewPort->GetArrowScale() * page.width() / kBitmapWidth);
+    // From (0, 0): the whole picture at the page's shape.
+    const int height = static_cast<int>(m_dAspect * kBitmapWidth);
+    m_pViewPort->SetViewRect(QRect(0, 0, kBitmapWidth, height));
+    m_Bitmap.Create(kBitmapWidth, height, 24);
+    if (!m_Bitmap.GetBits() || !m_pViewPort->RenderToBitmap(m_Bitmap)) {
+        m_Bitmap.Destroy();
+        return false;
+    }
+    KeepAspect();
+    return true;
+}
+
+void C3DPrintPreviewDialog::Rebuild()
+{
+    if (m_pLink)
+        m_pLink->RefreshPrintWindow(this);
+}
+
+void C3DPrintPreviewDialog::paintEvent(QPaintEvent*)
+{
+    if (!m_Bitmap.GetBits())
+        return;
+    QPainter painter(this);
+    m_Bitmap.StretchDraw(painter, 0, 0, width(), height());
+}
+
+void C3DPrintPreviewDialog::KeepAspect()
+{
+    const int height = static_cast<int>(width() * m_dAspect);
+    if (height != this->height())
+        resize(width(), height);
+    update();
+    StorePlacement();
+}
+
+void C3DPrintPreviewDialog::StorePlacement()
+{
+    if (CWinAppX* app = CWinAppX::GetApp(); app && isVisible())
+        app->SaveWindowPlacement(PlacementName(), this, false);
+}
+
+void C3DPrintPreviewDialog::closeEvent(QCloseEvent* event)
+{
+    if (!m_bClosed) {
+        m_bClosed = true;
+        StorePlacement();
+        if (m_pLink)
+            m_pLink->OnPreviewClosed(m_nPreviewId);
+    }
+    event->accept();
+}

@@ -1,0 +1,61 @@
+// C3DPrintPreviewDialog: the 3D view as it would print, rendered once into a
+// bitmap 2048 pixels wide at the page's shape and stretched over the window.
+#pragma once
+
+#include "foundation/DIBSection.h"
+#include "foundation/DialogFX.h"
+
+#include <memory>
+
+class C3DQuillonBitmapViewPort;
+
+namespace tarnwick {
+class IPrintViewLink;
+class SizeMoveWatch;
+} // namespace tarnwick
+
+class C3DPrintPreviewDialog : public CDialogFX {
+    Q_OBJECT
+public:
+    static constexpr uint32_t kTemplateId = 291;
+    // The width of the rendered picture.
+    static constexpr int kBitmapWidth = 2048;
+
+    explicit C3DPrintPreviewDialog(QWidget* parent = nullptr);
+    ~C3DPrintPreviewDialog() override;
+
+    void SetLink(tarnwick::IPrintViewLink* link) { m_pLink = link; }
+    void SetPreviewId(int id) { m_nPreviewId = id; }
+
+    // Takes the page's 3D viewport (its view rectangle the page in printer
+    // pixels) and renders the picture from (0, 0) at the page's shape; the
+    // arrow keeps its share of the picture's width. False, and no picture,
+    // when the rendering fails.
+    bool SetViewPort(std::unique_ptr<C3DQuillonBitmapViewPort> viewport);
+
+    // Page height / page width; 1 until a viewport is set.
+    double GetAspect() const { return m_dAspect; }
+    const DIBSection& GetBitmap() const { return m_Bitmap; }
+    const C3DQuillonBitmapViewPort* GetViewPort() const { return m_pViewPort.get(); }
+    const char* PlacementName() const { return m_dAspect < 1 ? "3DPrintPreviewL" : "3DPrintPreviewP"; }
+
+public slots:
+    void Rebuild();
+
+protected:
+    bool OnInitDialog() override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void KeepAspect();
+    void StorePlacement();
+
+    tarnwick::IPrintViewLink* m_pLink = nullptr;
+    int m_nPreviewId = 3;
+    std::unique_ptr<C3DQuillonBitmapViewPort> m_pViewPort;
+    DIBSection m_Bitmap;
+    double m_dAspect = 1.0;
+    tarnwick::SizeMoveWatch* m_pWatch;
+    bool m_bClosed = false;
+};

@@ -1,0 +1,24 @@
+// Viewports made after a page viewport for the windows that show the page:
+// the same series, kind, options and user features, showing the same ground
+// in a rectangle of their own.
+#pragma once
+
+#include <QRect>
+
+#include <memory>
+
+class CBaseQuillonViewPort;
+
+namespace tarnwick {
+
+// A viewport of the source's kind (vector for a packed series, else raster)
+// on its series, with its options, hidden-feature switch, detail level, zoom
+// percentage, user features, printer, caption and caption height; no window.
+std::unique_ptr<CBaseQuillonViewPort> MakeViewportLike(const CBaseQuillonViewPort& source);
+
+// Shows the source's ground (its view rectangle's) in the rectangle, or in
+// the largest part of it from its top-left corner that has the page's shape:
+// the scales grow by the ratio of the sizes, the top-left corner is the source's.
+void ShowSourceGround(CBaseQuillonViewPort& viewport, const CBaseQuillonViewPort& source, QRect rect);
+
+} // namespace tarnwick

@@ -1,0 +1,97 @@
+// The street-address search without its window: one keystroke selects the
+// streets by the text after the house number, reads their addresses once and
+// widens the number step by step until some address answers; the listed
+// addresses, their order and the one chosen. The dialog, the tests and the
+// benchmark all drive it.
+#pragma once
+
+#include "foundation/StringX.h"
+#include "geodata/geometry/GeoPoint.h"
+#include "tools/search/AddressRecord.h"
+#include "tools/search/SearchList.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class CMemoryTable;
+class CQuery;
+
+namespace tarnwick {
+
+class AddressSearch : public ISearchList {
+public:
+    // From this many streets on nothing is read.
+    static constexpr int kMaxStreets = 2000;
+    // A pass stops reading once this many addresses are listed.
+    static constexpr int kMaxListed = 1000;
+    // Widening levels: the number and up to this many steps either side.
+    static constexpr int kLevels = 10;
+
+    explicit AddressSearch(CMemoryTable* table = nullptr);
+
+    void SetTable(CMemoryTable* table) override { m_table = table; ClearList(); }
+    CMemoryTable* GetTable() const { return m_table; }
+
+    // "Address", "East", "North", "Dist".
+    int GetColumnCount() const override { return 4; }
+    CStringX GetColumnHeader(int column) const override;
+    bool IsRightAligned(int column) const override { return column > 0; }
+    int GetColumnWidth(int column) const override { return column == 0 ? 100 : 50; }
+
+    void Run(std::string_view typedText, std::string_view proximityText, const CGeoPoint& centre) override;
+    void ClearList() override { m_items.clear(); }
+    const CStringX& GetStatus() const override { return m_status; }
+    int GetItemCount() const override { return static_cast<int>(m_items.size()); }
+    const std::vector<CAddressRecord>& GetItems() const { return m_items; }
+    CStringX GetCellText(int item, int column) const override;
+    int64_t GetItemKey(int item) const override { return m_keys[static_cast<size_t>(item)]; }
+    uint32_t GetProximity() const override { return m_proximity; }
+    int GetGridKind() const override { return m_gridKind; }
+
+    int GetSortType() const override { return m_sortType; }
+    void SortList(int sortType) override;
+    void OnColumnClick(int column) override;
+
+    void UpdateSelection(int item) override;
+    bool IsSelectionValid() const override { return m_selectionValid; }
+    int GetSelectedNorth() const override { return m_selectedNorth; }
+    int GetSelectedEast() const override { return m_selectedEast; }
+    const CStringX& GetSelectedName() const override { return m_selectedText; }
+
+    // Every listed address's distance from a new centre; the order stays.
+    void RecalcDistances(const CGeoPoint& centre);
+
+    // The street part of a search text: what follows the unit and the number.
+    static CStringX GetStreetText(std::string_view text);
+    // The typed text as it is searched: in NFC.
+    static CStringX NormaliseText(std::string_view typedText);
+
+private:
+    void ReadStreets(const CQuery& streets);
+    // One widening level over the addresses read; true when it stopped at the limit.
+    bool RunPass(int level, const SearchedHouseNumber& searched, const CGeoPoint& centre);
+    void List(size_t parsed, const CGeoPoint& centre);
+    bool ItemBefore(int sortType, size_t a, size_t b) const;
+
+    CMemoryTable* m_table = nullptr;
+    const CQuery* m_streets = nullptr;
+    int m_nameColumn = -1;
+    // The addresses of the selected streets, read once per keystroke, and the
+    // position in the street query each came from.
+    std::vector<CAddressRecord> m_parsed;
+    std::vector<int32_t> m_parsedStreet;
+    std::vector<CAddressRecord> m_items;
+    // Per listed item, the address read it came from: it stays the item's key.
+    std::vector<int64_t> m_keys;
+    CStringX m_status;
+    int m_sortType = 1;
+    uint32_t m_proximity = 0;
+    int m_gridKind = 0;
+    bool m_selectionValid = false;
+    int m_selectedNorth = 0;
+    int m_selectedEast = 0;
+    CStringX m_selectedText;
+};
+
+} // namespace tarnwick

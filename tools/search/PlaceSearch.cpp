@@ -1,0 +1,301 @@
+// One keystroke's search over a gazetteer or the user-feature table, the
+// listed rows' order and the chosen row.
+#include "tools/search/PlaceSearch.h"
+
+#include "geodata/tables/MemoryTable.h"
+#include "geodata/tables/Query.h"
+#include "geodata/tables/SelectCriteria.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kDistHeader = "Dist";
+
+int64_t Middle(int a, int b)
+{
+    // Halved with truncation toward zero, as the proximity test forms a row's centre.
+    return (static_cast<int64_t>(a) + b) / 2;
+}
+
+CStringX FoundText(int count)
+{
+    return CStringX::Formatted("Found %d place(s)", count);
+}
+
+} // namespace
+
+namespace tarnwick {
+
+PlaceSearch::PlaceSearch(CMemoryTable* table)
+{
+    SetTable(table);
+}
+
+PlaceSearch::~PlaceSearch() = default;
+
+void PlaceSearch::SetTable(CMemoryTable* table)
+{
+    m_table = table;
+    m_items.clear();
+    m_proximityQuery.reset();
+    m_displayColumns.clear();
+    if (!table)
+        return;
+    for (int c = 0; c < table->GetColumnCount(); ++c) {
+        if (table->GetColumn(c).display)
+            m_displayColumns.push_back(c);
+    }
+}
+
+CStringX PlaceSearch::GetColumnHeader(int column) const
+{
+    if (column >= 0 && column < GetDisplayColumnCount())
+        return m_table->GetColumnName(m_displayColumns[static_cast<size_t>(column)]);
+    return IsDistanceColumn(column) ? CStringX(kDistHeader) : CStringX();
+}
+
+CStringX PlaceSearch::NormaliseText(std::string_view typedText)
+{
+    QString text = QString::fromUtf8(typedText.data(), static_cast<qsizetype>(typedText.size()));
+    text.replace(QStringLiteral("'s"), QStringLiteral("s"));
+    text.replace(QStringLiteral("'S"), QStringLiteral("S"));
+    text.replace(QStringLiteral(" /"), QStringLiteral("/"));
+    text.replace(QStringLiteral("/ "), QStringLiteral("/"));
+    return CStringX(text.normalized(QString::NormalizationForm_C).toStdString());
+}
+
+CStringX PlaceSearch::ToNfc(std::string_view typedText)
+{
+    // Plain ASCII is in NFC already.
+    if (std::all_of(typedText.begin(), typedText.end(), [](char ch) { return (ch & 0x80) == 0; }))
+        return CStringX(typedText);
+    QString text = QString::fromUtf8(typedText.data(), static_cast<qsizetype>(typedText.size()));
+    return CStringX(text.normalized(QString::NormalizationForm_C).toStdString());
+}
+
+int PlaceSearch::CountCharacters(std::string_view utf8)
+{
+    int count = 0;
+    for (char ch : utf8) {
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+int32_t PlaceSearch::DistanceKm(const CGeoPoint& point, const CGeoPoint& centre)
+{
+    return static_cast<int32_t>(std::sqrt(point.SquaredChordTo(centre)) / 1000.0 + 0.5);
+}
+
+uint32_t PlaceSearch::ParseProximity(std::string_view text)
+{
+    // A negative proximity would wrap into an arbitrary radius.
+    int value = CStringX(text).ToInt();
+    return value > 0 ? static_cast<uint32_t>(value) : 0;
+}
+
+PlaceSearch::Columns PlaceSearch::FindColumns() const
+{
+    Columns columns;
+    columns.east = m_table->GetColumnIndex("East");
+    columns.north = m_table->GetColumnIndex("North");
+    int left = m_table->GetColumnIndex("Left");
+    int top = m_table->GetColumnIndex("Top");
+    int right = m_table->GetColumnIndex("Right");
+    int bottom = m_table->GetColumnIndex("Bottom");
+    // A table of points has no extent: its position stands in for each edge.
+    columns.left = left >= 0 ? left : columns.east;
+    columns.right = right >= 0 ? right : columns.east;
+    columns.top = top >= 0 ? top : columns.north;
+    columns.bottom = bottom >= 0 ? bottom : columns.north;
+    return columns;
+}
+
+void PlaceSearch::ClearList()
+{
+    m_items.clear();
+}
+
+void PlaceSearch::Run(std::string_view typedText, std::string_view proximityText, const CGeoPoint& centre)
+{
+    m_proximity = ParseProximity(proximityText);
+    m_gridKind = centre.gridKind;
+    CStringX text = NormaliseText(typedText);
+    ClearList();
+    if (!m_table)
+        return;
+    Columns columns = FindColumns();
+
+    if (CountCharacters(text) <= 1 && m_table->GetRowCount() >= kSmallTable && m_proximity == 0) {
+        m_status = "More text needed";
+        return;
+    }
+
+    CQuery* query = m_table->Select(std::make_unique<CSelectCriteria>("", text.c_str(), WordStart));
+    m_proximityQuery.reset();
+    if (m_proximity != 0) {
+        double radius = static_cast<double>(m_proximity) * 1000.0;
+        m_proximityQuery = query->Refine(std::make_unique<CSelectCriteria>(columns.left, columns.top, columns.right,
+                                                                           columns.bottom, centre, radius));
+        query = m_proximityQuery.get();
+    }
+
+    int found = query->GetCount();
+    if (found >= kMaxListed) {
+        m_status = FoundText(found) + " - enter more text or set proximity";
+        return;
+    }
+    m_status = FoundText(found);
+    if (!query->IsSorted()) {
+        // The name column exactly as written; another spelling is not the name.
+        for (int c = 0; c < m_table->GetColumnCount(); ++c) {
+            if (m_table->GetColumnName(c) == "Name") {
+                query->Sort(c, 1);
+                break;
+            }
+        }
+    }
+    ListRows(*query, columns, centre);
+    SortList(m_sortType);
+    m_status = FoundText(GetItemCount());
+}
+
+void PlaceSearch::ListRows(const CQuery& query, const Columns& columns, const CGeoPoint& centre)
+{
+    m_items.resize(static_cast<size_t>(query.GetCount()));
+    for (int i = 0; i < query.GetCount(); ++i) {
+        int row = query.GetRow(i);
+        PlaceSearchItem& item = m_items[static_cast<size_t>(i)];
+        item.row = row;
+        CGeoPoint middle(static_cast<int>(Middle(m_table->GetInt(row, columns.top), m_table->GetInt(row, columns.bottom))),
+                         static_cast<int>(Middle(m_table->GetInt(row, columns.left), m_table->GetInt(row, columns.right))),
+                         0, 0.0);
+        item.distance = DistanceKm(middle, centre);
+        CGeoPoint position(m_table->GetInt(row, columns.north), m_table->GetInt(row, columns.east), 0, 0.0);
+        item.inGrid = position.EnsureGrid(centre.gridKind) && position.gridKind != 0;
+        item.east = item.inGrid ? position.east : 0;
+        item.north = item.inGrid ? position.north : 0;
+    }
+}
+
+CStringX PlaceSearch::GetCellText(int item, int column) const
+{
+    if (item < 0 || item >= GetItemCount() || column < 0 || column >= GetColumnCount())
+        return CStringX();
+    const PlaceSearchItem& entry = m_items[static_cast<size_t>(item)];
+    if (IsDistanceColumn(column))
+        return CStringX(entry.distance);
+    int tableColumn = m_displayColumns[static_cast<size_t>(column)];
+    CStringX name = m_table->GetColumnName(tableColumn);
+    if (EqualsNoCase(name, "East"))
+        return entry.inGrid ? CStringX(entry.east) : CStringX();
+    if (EqualsNoCase(name, "North"))
+        return entry.inGrid ? CStringX(entry.north) : CStringX();
+    return m_table->FormatCell(entry.row, tableColumn);
+}
+
+int PlaceSearch::ValidSortType(int sortType, int columnCount)
+{
+    // The most negative int has no magnitude, and a column past the last has no header.
+    if (sortType == 0 || sortType == INT_MIN || std::abs(sortType) > columnCount)
+        return 1;
+    return sortType;
+}
+
+SearchSortInfo PlaceSearch::MakeSortInfo(int sortType) const
+{
+    SearchSortInfo info;
+    info.table = m_table;
+    info.direction = sortType < 0 ? -1 : 1;
+    int column = std::abs(sortType) - 1;
+    CStringX header = GetColumnHeader(column);
+    if (EqualsNoCase(header, kDistHeader))
+        info.byDistance = true;
+    else if (EqualsNoCase(header, "East"))
+        info.byEast = true;
+    else if (EqualsNoCase(header, "North"))
+        info.byNorth = true;
+    else if (column < GetDisplayColumnCount())
+        info.column = m_displayColumns[static_cast<size_t>(column)];
+    return info;
+}
+
+std::string_view PlaceSearch::SortText(int row, int column, CStringX& scratch) const
+{
+    if (const char* text = m_table->GetStringCell(row, column))
+        return text;
+    scratch = m_table->FormatCell(row, column);
+    return scratch;
+}
+
+bool PlaceSearch::ItemBefore(const SearchSortInfo& info, const PlaceSearchItem& a, const PlaceSearchItem& b) const
+{
+    int64_t order = 0;
+    if (info.byDistance) {
+        order = int64_t(a.distance) - b.distance;
+    } else if (info.byEast) {
+        order = int64_t(a.east) - b.east;
+    } else if (info.byNorth) {
+        order = int64_t(a.north) - b.north;
+    } else {
+        CStringX scratchA, scratchB;
+        order = CompareNoCase(SortText(a.row, info.column, scratchA), SortText(b.row, info.column, scratchB));
+        if (order == 0)
+            order = int64_t(a.distance) - b.distance;
+    }
+    return order * info.direction < 0;
+}
+
+void PlaceSearch::SortList(int sortType)
+{
+    m_sortType = ValidSortType(sortType, GetColumnCount());
+    if (!m_table || m_items.size() < 2)
+        return;
+    SearchSortInfo info = MakeSortInfo(m_sortType);
+    // Stable, so rows equal in every key keep the order of the names.
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [&](const PlaceSearchItem& a, const PlaceSearchItem& b) { return ItemBefore(info, a, b); });
+}
+
+int PlaceSearch::ClickedSortType(int sortType, int column)
+{
+    int clicked = column + 1;
+    return std::abs(sortType) == clicked ? -sortType : clicked;
+}
+
+void PlaceSearch::OnColumnClick(int column)
+{
+    SortList(ClickedSortType(m_sortType, column));
+}
+
+void PlaceSearch::UpdateSelection(int item)
+{
+    if (item < 0 || item >= GetItemCount() || !m_table)
+        return;
+    int row = m_items[static_cast<size_t>(item)].row;
+    CGeoPoint position(m_table->GetIntByName(row, "North"), m_table->GetIntByName(row, "East"), 0, 0.0);
+    if (position.EnsureGrid(m_gridKind) && position.gridKind != 0) {
+        m_selectedNorth = position.north;
+        m_selectedEast = position.east;
+    } else {
+        m_selectedNorth = 0;
+        m_selectedEast = 0;
+    }
+    m_selectedName = m_table->GetString(row, "Name");
+    if (m_table->GetColumnIndex("Crossroad") >= 0) {
+        // A road without a crossroad keeps its name as it is, with no blank after it.
+        CStringX crossroad = m_table->GetString(row, "Crossroad");
+        if (!crossroad.IsEmpty())
+            m_selectedName += " " + crossroad;
+    }
+    m_selectionValid = true;
+}
+
+} // namespace tarnwick
