@@ -1,5 +1,8 @@
 #include "platform/LocationSource.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QFile>
 #include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
@@ -9,6 +12,21 @@ namespace tarnwick {
 namespace {
 
 constexpr int kUpdateIntervalMs = 500;
+constexpr const char* kGeoClueService = "org.freedesktop.GeoClue2";
+
+// Qt's GeoClue source is made whether or not the service exists, and without
+// one it neither reports nor fails for a long while: a machine whose system
+// bus cannot start GeoClue has no location sensor.
+bool GeoClueReachable()
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    if (bus.interface()->isServiceRegistered(kGeoClueService))
+        return true;
+    const QDBusReply<QStringList> activatable = bus.interface()->call("ListActivatableNames");
+    return activatable.isValid() && activatable.value().contains(kGeoClueService);
+}
 
 LocationError FromQt(QGeoPositionInfoSource::Error error)
 {
@@ -130,6 +148,10 @@ std::unique_ptr<LocationSource> NewLocationSource()
     QGeoPositionInfoSource* source = QGeoPositionInfoSource::createDefaultSource(nullptr);
     if (!source)
         return nullptr;
+    if (source->sourceName() == "geoclue2" && !GeoClueReachable()) {
+        delete source;
+        return nullptr;
+    }
     return WrapPositionSource(source);
 }
 

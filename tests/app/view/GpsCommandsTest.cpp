@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -268,12 +270,17 @@ TEST_F(GpsCommands, AboutWithoutAUnitOrWithTheInternalSensor)
     Router().Execute(kAboutGps);
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back(), kNoGps);
-    // A computer without a location sensor. (Qt's GeoClue source on a
-    // machine without the service neither reports nor refuses within 2 s, so
-    // the real one cannot stand for "none" here.)
+    View().GetOptions().GPS = "Internal";
+    // The real source where no system bus runs: no location service, no GPS.
+    if (!std::filesystem::exists("/run/dbus/system_bus_socket")) {
+        const size_t before = Boxes().size();
+        Router().Execute(kAboutGps);
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), kNoGps);
+    }
+    // A computer without a location sensor, by the fake.
     FakeLocationSensor sensor;
     sensor.present = false;
-    View().GetOptions().GPS = "Internal";
     Router().Execute(kAboutGps);
     EXPECT_EQ(Boxes().back(), kNoGps);
 }

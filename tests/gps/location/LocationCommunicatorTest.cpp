@@ -1,7 +1,8 @@
 // The location sensor's communicator on a fake sensor the test drives with
 // its own clock: the 401 ms throttle, fixes outside the map's grid, how a
 // report becomes a fix, the status through silence, failure and return, and
-// the errors of a sensor that cannot start.
+// the errors of a sensor that cannot start, and the real source on a
+// computer without a location service.
 #include "gps/LocationCommunicatorDialog.h"
 #include "gps/LocationReportFix.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -255,3 +257,19 @@ TEST_F(LocationCommunicator, AvailableWhenTheSensorDoesNotRefuseWithinTwoSeconds
 }
 
 } // namespace
+
+// The computer's own source where no location service can run: without a
+// system bus nothing can start GeoClue, so there is no sensor.
+TEST(RealLocationSource, WithoutASystemBusThereIsNoSensor)
+{
+    if (std::filesystem::exists("/run/dbus/system_bus_socket"))
+        GTEST_SKIP() << "a system bus runs here: a location service may answer";
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(NewLocationSource(), nullptr);
+    CLocationCommunicatorDialog dialog;
+    EXPECT_FALSE(dialog.IsLocationAvailable());
+    dialog.ReceivePositions(nullptr, nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, "Internal GPS not supported or disabled");
+    dialog.CloseDialog();
+}
