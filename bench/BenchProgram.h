@@ -19,6 +19,8 @@
 
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -28,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -40,6 +43,16 @@ inline constexpr int kProgramSegmentPixels = 400;
 inline constexpr int kProgramSegmentMetres = 1000;
 inline constexpr int kProgramNorth = 5460000;
 inline constexpr int kProgramEast = 1740000;
+
+struct BenchProgram;
+
+// The programs open now. Qt's per-thread data is gone once main returns, so a
+// program kept in a static is closed by the benchmarks' main before then.
+inline std::vector<BenchProgram*>& OpenPrograms()
+{
+    static std::vector<BenchProgram*> programs;
+    return programs;
+}
 
 struct BenchProgram {
     fs::path root;
@@ -98,12 +111,18 @@ struct BenchProgram {
         frame->showNormal();
         frame->resize(frame->size() + (viewSize - view->size()));
         QCoreApplication::processEvents();
+        OpenPrograms().push_back(this);
     }
-    ~BenchProgram()
+    ~BenchProgram() { Close(); }
+    void Close()
     {
+        if (!app)
+            return;
+        std::erase(OpenPrograms(), this);
         app->DestroyMainFrame();
         app->ExitInstance();
         app.reset();
+        application.reset();
         std::error_code error;
         fs::remove_all(root, error);
     }
@@ -129,3 +148,15 @@ inline bool WaitForTable(CQuillonView& view, int rows, int milliseconds = 300000
 }
 
 } // namespace bench
+
+// The main of a benchmark program that keeps a BenchProgram.
+#define TARNWICK_BENCH_PROGRAM_MAIN()                                                                              \
+    int main(int argc, char** argv)                                                                                \
+    {                                                                                                              \
+        benchmark::Initialize(&argc, argv);                                                                        \
+        benchmark::RunSpecifiedBenchmarks();                                                                       \
+        while (!bench::OpenPrograms().empty())                                                                     \
+            bench::OpenPrograms().back()->Close();                                                                 \
+        benchmark::Shutdown();                                                                                     \
+        return 0;                                                                                                  \
+    }

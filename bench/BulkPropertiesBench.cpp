@@ -129,3 +129,5 @@ void BM_StoreSaveCollection(benchmark::State& state)
 BENCHMARK(BM_StoreSaveCollection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+TARNWICK_BENCH_PROGRAM_MAIN()

@@ -240,3 +240,5 @@ void BM_WriteAndInsertReference(benchmark::State& state)
 BENCHMARK(BM_WriteAndInsertReference)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+TARNWICK_BENCH_PROGRAM_MAIN()

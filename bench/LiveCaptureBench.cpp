@@ -124,3 +124,5 @@ BENCHMARK(BM_SaveCapturedTrack)->Arg(1000)->Arg(10000)->Arg(20000)->Iterations(5
     benchmark::kMicrosecond);
 
 } // namespace
+
+TARNWICK_BENCH_PROGRAM_MAIN()

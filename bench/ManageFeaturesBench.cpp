@@ -227,3 +227,5 @@ BENCHMARK(BM_HeaderSort)->Args({1, 0})->Args({7, 0})->Args({5, 0})->Args({5, 1})
 BENCHMARK(BM_SortReference)->Arg(1)->Arg(7)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DescriptionCriterion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DescriptionReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+TARNWICK_BENCH_PROGRAM_MAIN()

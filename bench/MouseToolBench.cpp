@@ -135,3 +135,5 @@ void PaintOfTheView(benchmark::State& state)
 BENCHMARK(PaintOfTheView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+TARNWICK_BENCH_PROGRAM_MAIN()

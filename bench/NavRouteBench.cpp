@@ -280,3 +280,5 @@ void BM_ReadWaypointRecordsReference(benchmark::State& state)
 BENCHMARK(BM_ReadWaypointRecordsReference)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+TARNWICK_BENCH_PROGRAM_MAIN()

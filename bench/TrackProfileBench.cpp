@@ -144,3 +144,5 @@ void ScaledDecode(benchmark::State& state)
 BENCHMARK(ScaledDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+TARNWICK_BENCH_PROGRAM_MAIN()

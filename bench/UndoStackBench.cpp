@@ -154,3 +154,5 @@ void BM_ThousandUndoRedoCycles(benchmark::State& state)
 BENCHMARK(BM_ThousandUndoRedoCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+TARNWICK_BENCH_PROGRAM_MAIN()

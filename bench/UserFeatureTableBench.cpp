@@ -158,3 +158,5 @@ void BM_RebuildTable10000Huts(benchmark::State& state)
 BENCHMARK(BM_RebuildTable10000Huts)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+TARNWICK_BENCH_PROGRAM_MAIN()

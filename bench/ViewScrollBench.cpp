@@ -174,3 +174,5 @@ void TurboJpegDecodeOfAThird(benchmark::State& state)
 BENCHMARK(TurboJpegDecodeOfAThird)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
+
+TARNWICK_BENCH_PROGRAM_MAIN()
