@@ -19,6 +19,7 @@
 #include "geodata/tables/Query.h"
 #include "platform/FileChooser.h"
 #include "platform/OpenUrl.h"
+#include "support/ChildTestRun.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "tools/graphs/TrackProfileDialog.h"
@@ -33,7 +34,10 @@
 #include <QApplication>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace featuretest;
@@ -58,6 +62,20 @@ constexpr Place kFar{{5476500, 1764500}, 28287.264};
 int Units(double degrees)
 {
     return static_cast<int>(std::llround(degrees * 2147483648.0 / 180.0));
+}
+
+constexpr const char* kChildDatabase = "TARNWICK_MANAGE_PHOTOS_DATABASE";
+
+// Every stored feature's photo paths as another process reads them from the file.
+std::string PhotoPathsReadByAnotherProcess(const std::string& path)
+{
+    ChildTestResult child = RunTestInChild("ManageWindowChild.PrintsThePhotoPaths", {{kChildDatabase, path}});
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    const size_t begin = child.output.find("[photos]\n");
+    const size_t end = child.output.find("[end]");
+    if (begin == std::string::npos || end == std::string::npos)
+        return child.output;
+    return child.output.substr(begin + 9, end - begin - 9);
 }
 
 class ManageWindow : public FeatureEditTest {
@@ -273,12 +291,16 @@ TEST_F(ManageWindow, PhotoPathsChangeInOneStepThatOneUndoTakesBack)
     EXPECT_EQ(boxes.Requests().back().caption, "Change photo paths");
     FeatureRef liveA(Live(a->GetId()));
     EXPECT_EQ(liveA->GetPhotoPaths(), (CStringXVector{"/media/pics/a.jpg", "/media/pics/b.jpg"}));
+    const std::string changed = "Alpha /media/pics/a.jpg /media/pics/b.jpg\nBravo /other/c.jpg\nNo photos\n";
+    EXPECT_EQ(PhotoPathsReadByAnotherProcess(path), changed);
     FeatureRef liveB(Live(b->GetId()));
     EXPECT_EQ(liveB->GetPhotoPaths(), (CStringXVector{"/other/c.jpg"}));
     ExpectCacheMatchesFile();
     ASSERT_EQ(StepNames(View().GetUndoStack()).size(), 1u);
     View().OnUndo();
     EXPECT_EQ(StoredRecords(path), before);
+    EXPECT_EQ(PhotoPathsReadByAnotherProcess(path),
+              "Alpha /Photos/Trip/a.jpg /PHOTOS/trip/b.jpg\nBravo /other/c.jpg\nNo photos\n");
 
     // An empty old path puts the new one in front of every path.
     Select(window, {"Bravo"});
@@ -460,4 +482,31 @@ TEST_F(ManageWindow, AClearedTableClosesTheWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(View().GetManageFeaturesWindow(), nullptr);
+}
+
+// Run by the photo-path test in a process of its own: the stored features'
+// names and photo paths, by name.
+TEST(ManageWindowChild, PrintsThePhotoPaths)
+{
+    const char* path = std::getenv(kChildDatabase);
+    if (!path)
+        GTEST_SKIP() << "run by ManageWindow.PhotoPathsChangeInOneStepThatOneUndoTakesBack";
+    CQuillonDoc document;
+    ASSERT_TRUE(document.OpenDatabase(path)) << document.GetOpenError();
+    CDatabaseObjectCollection all(&CUserFeature::ClassInfo, nullptr);
+    document.AttachCollection(&all);
+    document.LoadCollection(&all);
+    std::map<std::string, std::string> lines;
+    for (int i = 0; i < all.GetCount(); ++i) {
+        auto* feature = dynamic_cast<CUserFeature*>(all.GetAt(i));
+        ASSERT_NE(feature, nullptr);
+        std::string line = feature->GetName();
+        for (const CStringX& photo : feature->GetPhotoPaths())
+            line += " " + std::string(photo);
+        lines[feature->GetName()] = line;
+    }
+    std::string text = "[photos]\n";
+    for (const auto& [name, line] : lines)
+        text += line + "\n";
+    std::printf("%s[end]\n", text.c_str());
 }
