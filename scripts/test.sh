@@ -25,7 +25,9 @@ thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThrea
 thread_tests+=':MapImageJobThreads.*:LivePositionThreads.*'
 cmake -S . -B build-tsan "${sanitizer_flags[@]}" -DTARNWICK_SANITIZE=thread -DTARNWICK_SAMPLE_DATA=OFF
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests
-export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
+# Qt is not built with ThreadSanitizer: what its own threads (the raster
+# engine's fill pool) allocate and free under its own locks is not ours to check.
+export TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp"
 QT_QPA_PLATFORM=offscreen build-tsan/tests/tarnwick_thread_tests --gtest_filter="$thread_tests"
 unset TSAN_OPTIONS
 
