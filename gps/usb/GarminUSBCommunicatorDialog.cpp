@@ -14,6 +14,8 @@ namespace {
 
 // The status shows every so many records of a list.
 constexpr int kStatusEvery = 100;
+// Packets other than the answer to a new session before it is asked again.
+constexpr int kPacketsBeforeAskingAgain = 50;
 
 } // namespace
 
@@ -148,15 +150,20 @@ bool CGarminUSBCommunicatorDialog::StartSession()
 {
     CGarminUSBPacket start(CGarminUSBPacket::kProtocolLayer);
     start.m_Id = kPidStartSession;
-    m_InterruptIn.Clear();
-    m_USB.Purge();
-    if (!WritePacket(start, CGarminUSBPacket::kProtocolLayer))
-        return false;
     while (!m_bCancelled && m_USB.IsOpen()) {
-        // A damaged packet (the tail of one whose start was purged) is passed over.
-        std::unique_ptr<CGarminUSBPacket> packet = ReceiveInterruptPacket();
-        if (packet && packet->m_Type == CGarminUSBPacket::kProtocolLayer && packet->m_Id == kPidSessionStarted)
-            return true;
+        m_InterruptIn.Clear();
+        m_USB.Purge();
+        if (!WritePacket(start, CGarminUSBPacket::kProtocolLayer))
+            return false;
+        // A unit streaming positions drops what it had not sent of a packet
+        // when a session starts; a piece of that packet that came in after the
+        // purge swallows the answer. Many other packets and no answer: ask again.
+        for (int others = 0; others < kPacketsBeforeAskingAgain && !m_bCancelled && m_USB.IsOpen(); ++others) {
+            // A damaged packet (the tail of one whose start was purged) is passed over.
+            std::unique_ptr<CGarminUSBPacket> packet = ReceiveInterruptPacket();
+            if (packet && packet->m_Type == CGarminUSBPacket::kProtocolLayer && packet->m_Id == kPidSessionStarted)
+                return true;
+        }
     }
     return false;
 }

@@ -468,6 +468,7 @@ TEST_F(ManageWindow, ManageNearbyFeaturesAsksTheDistanceAroundTheClickedPlace)
     auto* window = static_cast<Window*>(View().GetManageFeaturesWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Names(window), (std::vector<QString>{"Near"}));
+    Select(window, {"Near"});
     EXPECT_TRUE(Enabled(window, Window::kExportToFile)) << "the view's actions come with the window";
 }
 

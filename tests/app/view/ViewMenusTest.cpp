@@ -7,6 +7,7 @@
 #include "app/commands/CommandTable.h"
 #include "foundation/ByteStream.h"
 #include "foundation/QuillonOptions.h"
+#include "platform/Mail.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/ChildTestRun.h"
 #include "support/MessageBoxRecorder.h"
@@ -291,11 +292,13 @@ TEST(FeatureContextMenu, RightClickOnAPointOffersItsMenuWithGreyedItemsInsideSub
     EXPECT_EQ(subs["Export"][0].first, "Pukeko Hut to GPS");
     EXPECT_EQ(subs["Export"][1].first, "Pukeko Hut to XML/GPX file");
     EXPECT_TRUE(subs["Export"][1].second);
+    // Mail is offered only where a mail program can be started.
+    EXPECT_EQ(subs["Export"][2].second, tarnwick::IsMailAvailable());
     ASSERT_EQ(subs["New"].size(), 3u);
     EXPECT_EQ(subs["New"][2].first, "Nav route from point");
     ASSERT_EQ(subs["Advanced"].size(), 2u);
     EXPECT_EQ(subs["Advanced"][0], (std::pair<QString, bool>{"Move", true}));
-    EXPECT_EQ(subs["Advanced"][1], (std::pair<QString, bool>{"Manage nearby features", false}));
+    EXPECT_EQ(subs["Advanced"][1], (std::pair<QString, bool>{"Manage nearby features", true}));
     EXPECT_FALSE(world.View().IsContextMenuOpen());
 }
 
