@@ -4,6 +4,8 @@
 // reference that draws exactly the same lines and areas with the same pens.
 #pragma once
 
+#include "render/RecordingDevice.h"
+
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -121,37 +123,15 @@ private:
     bool m_changed = true;
 };
 
-// A device the size of the image a drawing is meant for.
-class RecordingPaintDevice : public QPaintDevice {
+// A device the size of the image a drawing is meant for, its operations kept.
+class RecordingPaintDevice : public RecordingDevice {
 public:
-    RecordingPaintDevice(int width, int height) : m_width(width), m_height(height) {}
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-    RecordingPaintEngine& Engine() const { return m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth: return m_width;
-        case PdmHeight: return m_height;
-        case PdmWidthMM: return m_width * 254 / 960;
-        case PdmHeightMM: return m_height * 254 / 960;
-        case PdmNumColors: return 0x7fffffff;
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
+    RecordingPaintDevice(int width, int height) : RecordingDevice(width, height) {}
+    QPaintEngine* paintEngine() const override { return &m_recording; }
+    RecordingPaintEngine& Recording() const { return m_recording; }
 
 private:
-    int m_width;
-    int m_height;
-    mutable RecordingPaintEngine m_engine;
+    mutable RecordingPaintEngine m_recording;
 };
 
 // Draws the recorded operations with a plain painter: the state is set only

@@ -163,7 +163,7 @@ const bench::RecordingPaintEngine& RecordedLevel(int level)
         tarnwick::DrawVectorFeatures(painter, tarnwick::FolderSeriesDrawOrder(50000, level), s.index, level, false,
                                      s.shape.left, s.shape.bottom + s.shape.size, s.scale, s.scale);
     }
-    return device->Engine();
+    return device->Recording();
 }
 
 // The same lines, areas, names and symbols with the same pens as our drawing

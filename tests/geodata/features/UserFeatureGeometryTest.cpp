@@ -321,15 +321,25 @@ TEST(UserFeatureGeometry, HitDistanceSymbolSizeAndLength)
     EXPECT_NEAR(track->GetPathLength(), 1000, 5); // chords on the sphere, not grid metres
 }
 
+// Labels in DejaVu Sans at half a pixel a metre, the feature inside the view.
+struct LabelSetting {
+    CQuillonOptions options;
+    FakeFeatureViewport viewport;
+
+    LabelSetting()
+    {
+        options.FeatureFontName = "DejaVu Sans";
+        viewport.options = &options;
+        viewport.xScale = viewport.yScale = 0.5;
+        viewport.leftEasting = kEast - 500;
+        viewport.topNorthing = kNorth + 500;
+    }
+};
+
 TEST(UserFeatureGeometry, ExtentsFollowTheLayout)
 {
-    CQuillonOptions options;
-    options.FeatureFontName = "DejaVu Sans";
-    FakeFeatureViewport viewport;
-    viewport.options = &options;
-    viewport.xScale = viewport.yScale = 0.5;
-    viewport.leftEasting = kEast - 500;
-    viewport.topNorthing = kNorth + 500;
+    LabelSetting setting;
+    const FakeFeatureViewport& viewport = setting.viewport;
     CUserFeature hut;
     hut.SetType(uftHut);
     hut.SetName("Hut");
@@ -369,13 +379,8 @@ TEST(UserFeatureGeometry, ExtentsFollowTheLayout)
 // measures afresh.
 TEST(UserFeatureGeometry, KeptLabelWidthsAreTheWidthsMeasuredAfresh)
 {
-    CQuillonOptions options;
-    options.FeatureFontName = "DejaVu Sans";
-    FakeFeatureViewport viewport;
-    viewport.options = &options;
-    viewport.xScale = viewport.yScale = 0.5;
-    viewport.leftEasting = kEast - 500;
-    viewport.topNorthing = kNorth + 500;
+    LabelSetting setting;
+    const FakeFeatureViewport& viewport = setting.viewport;
     std::vector<std::unique_ptr<CUserFeature>> huts;
     for (int i = 0; i < 3000; ++i) {
         auto hut = std::make_unique<CUserFeature>();
