@@ -10,11 +10,15 @@
 #include "support/SampleVectorSegment.h"
 
 #include "GuiApplication.h"
+#include "PaintRecording.h"
 
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -142,6 +146,61 @@ void BM_PlainQPainterPartsAtLevelWidth(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * s.features.GetSize());
 }
 BENCHMARK(BM_PlainQPainterPartsAtLevelWidth)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// What our drawing at the level puts on a painter, recorded once. The
+// segment lies inside the image, so no feature is skipped for lying beyond
+// it, on the image or on the recording.
+const bench::RecordingPaintEngine& RecordedLevel(int level)
+{
+    static std::map<int, std::unique_ptr<bench::RecordingPaintDevice>> recordings;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    auto& device = recordings[level];
+    if (!device) {
+        const Segment& s = TheSegment();
+        device = std::make_unique<bench::RecordingPaintDevice>(kPixels, kPixels);
+        QPainter painter(device.get());
+        tarnwick::DrawVectorFeatures(painter, tarnwick::FolderSeriesDrawOrder(50000, level), s.index, level, false,
+                                     s.shape.left, s.shape.bottom + s.shape.size, s.scale, s.scale);
+    }
+    return device->Recording();
+}
+
+// The same lines, areas, names and symbols with the same pens as our drawing
+// at the level, drawn by a plain loop over the recorded operations (the
+// state set only where it changes); its picture must be ours to the pixel.
+void BM_PlainQPainterSameOperations(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    const Segment& s = TheSegment();
+    const int level = static_cast<int>(state.range(0));
+    const bench::RecordingPaintEngine& recording = RecordedLevel(level);
+    if (recording.clipped || recording.unrecorded != 0) {
+        state.SkipWithError("the drawing used clips, images or texts that the loop does not draw");
+        return;
+    }
+    QImage ours = NewImage();
+    DrawOurs(ours, level);
+    QImage replayed = NewImage();
+    {
+        QPainter painter(&replayed);
+        bench::ReplayOperations(painter, recording);
+    }
+    if (replayed != ours) {
+        state.SkipWithError("the loop's picture differs from ours");
+        return;
+    }
+    for (auto _ : state) {
+        QImage image = NewImage();
+        QPainter painter(&image);
+        bench::ReplayOperations(painter, recording);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * s.features.GetSize());
+    state.counters["operations"] = static_cast<double>(recording.operations.size());
+}
+BENCHMARK(BM_PlainQPainterSameOperations)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // Four loader threads, each with its own image and painter, drawing the segment at once.
 void BM_DrawSegmentFourThreads(benchmark::State& state)

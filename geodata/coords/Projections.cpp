@@ -202,21 +202,6 @@ void GetSystemExtent(int* minEast, int* maxNorth, int* maxEast, int* minNorth, i
     }
 }
 
-int CompareSemicircles(int a, int b)
-{
-    if ((a >= 0) == (b >= 0))
-        return a - b; // same sign: cannot overflow
-    if (AbsDifference64(a, b) < (int64_t(1) << 31))
-        return a >= 0 ? 1 : -1;
-    return a <= 0 ? 1 : -1;
-}
-
-int64_t AbsDifference64(int a, int b)
-{
-    const int64_t d = int64_t(a) - int64_t(b);
-    return d < 0 ? -d : d;
-}
-
 // ---- Datum changes ----
 
 bool NZGD49ToNZGD2000(double lat, double lon, double* lat2000, double* lon2000)

@@ -28,10 +28,22 @@ bool IsInNewZealandBox(double latitude, double longitude);
 bool IsInGridExtent(int easting, int northing, int kind);
 // The rectangle a map of the grid kind may cover; outputs unchanged for other kinds.
 void GetSystemExtent(int* minEast, int* maxNorth, int* maxEast, int* minNorth, int kind);
-// Three-way comparison of two angles in semicircles taking the shorter way round.
-int CompareSemicircles(int a, int b);
 // |a - b| without overflow.
-int64_t AbsDifference64(int a, int b);
+inline int64_t AbsDifference64(int a, int b)
+{
+    const int64_t d = int64_t(a) - int64_t(b);
+    return d < 0 ? -d : d;
+}
+// Three-way comparison of two angles in semicircles taking the shorter way
+// round. Inline: bounds of long paths compare every point four times.
+inline int CompareSemicircles(int a, int b)
+{
+    if ((a >= 0) == (b >= 0))
+        return a - b; // same sign: cannot overflow
+    if (AbsDifference64(a, b) < (int64_t(1) << 31))
+        return a >= 0 ? 1 : -1;
+    return a <= 0 ? 1 : -1;
+}
 
 // ---- Datum changes (degrees) ----
 

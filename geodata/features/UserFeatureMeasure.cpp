@@ -18,7 +18,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,6 +33,78 @@ int LabelPixelHeight(const tarnwick::IFeatureViewport& viewport, int fontSize, i
     const int64_t ground = static_cast<int64_t>(std::max(fontSize, floor)) * viewport.GetSeriesScale() / 50000;
     return tarnwick::TruncateToInt(static_cast<double>(ground) * viewport.GetYScale() + 0.5);
 }
+
+// Text widths by text, in one block of slots and one block of texts: a
+// table build looks up every feature's name, and a node per name (with its
+// text on the heap as well) cost more in cache misses than the rest of the
+// row. Texts go into the block in the order they are first measured, which
+// is the order the next build asks for them.
+class TextWidths {
+public:
+    const int* Find(std::string_view text, size_t hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.hash == hash && std::string_view(m_texts).substr(slot.offset, slot.length) == text)
+                return &slot.width;
+        }
+    }
+
+    void Add(std::string_view text, size_t hash, int width)
+    {
+        // Kept at most half full, so that a search soon meets an empty slot.
+        if (2 * (m_count + 1) > m_slots.size())
+            Grow();
+        size_t i = hash & m_mask;
+        while (m_slots[i].used)
+            i = (i + 1) & m_mask;
+        m_slots[i] = {hash, m_texts.size(), text.size(), width, true};
+        m_texts.append(text);
+        ++m_count;
+    }
+
+    size_t size() const { return m_count; }
+    void clear()
+    {
+        m_slots.clear();
+        m_texts.clear();
+        m_mask = 0;
+        m_count = 0;
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        size_t offset = 0;
+        size_t length = 0;
+        int width = 0;
+        bool used = false;
+    };
+
+    void Grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(64, 2 * old.size()), Slot());
+        m_mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.used)
+                continue;
+            size_t i = slot.hash & m_mask;
+            while (m_slots[i].used)
+                i = (i + 1) & m_mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::string m_texts;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
 
 // The label sizes of one font at one resolution: a table build, the redraws
 // after it and the next build measure the same names again and again, and
@@ -53,7 +125,7 @@ struct FontLabelSizes {
     bool screen = false; // measured without a device
     QFontMetrics metrics;
     int height = metrics.height();
-    std::unordered_map<std::string, int> widths;
+    TextWidths widths;
 
     bool Is(const CQuillonOptions& options, int height, int x, int y, bool onScreen) const
     {
@@ -98,14 +170,15 @@ QSize MeasureName(const CStringX& name, const tarnwick::IFeatureViewport& viewpo
         return QSize(0, 0);
     FontLabelSizes& sizes = LabelSizesOf(viewport, pixelHeight, device);
     const int height = sizes.height;
-    const auto known = sizes.widths.find(name);
-    if (known != sizes.widths.end())
-        return QSize(known->second, height);
+    const std::string_view text(name);
+    const size_t hash = std::hash<std::string_view>()(text);
+    if (const int* known = sizes.widths.Find(text, hash))
+        return QSize(*known, height);
     if (sizes.widths.size() >= kMaxWidthsPerFont)
         sizes.widths.clear();
     const int width =
         sizes.metrics.horizontalAdvance(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    sizes.widths.emplace(name, width);
+    sizes.widths.Add(text, hash, width);
     return QSize(width, height);
 }
 

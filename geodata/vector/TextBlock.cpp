@@ -227,11 +227,17 @@ void DrawTextBlock(QPainter& painter, const std::vector<std::string>& lines, QPo
         for (const GlyphCache::Glyph& glyph : line.glyphs) {
             if (haloWidth <= 0)
                 break;
-            painter.setTransform(QTransform::fromTranslate(glyph.origin.x(), glyph.origin.y()) * lineTransform);
-            if (glyph.halo)
+            const QTransform glyphTransform =
+                QTransform::fromTranslate(glyph.origin.x(), glyph.origin.y()) * lineTransform;
+            if (glyph.halo) {
+                painter.setTransform(glyphTransform);
                 painter.fillPath(*glyph.halo, style.haloColour);
-            else
-                StrokeInDevice(painter, *glyph.outline, thinPen);
+            } else {
+                // Stroked in pixels, as StrokeInDevice does, without saving
+                // the state: every glyph sets its own transform first.
+                painter.setTransform(QTransform());
+                painter.strokePath(glyphTransform.map(*glyph.outline), DevicePen(glyphTransform, thinPen));
+            }
         }
         for (const GlyphCache::Glyph& glyph : line.glyphs) {
             painter.setTransform(QTransform::fromTranslate(glyph.origin.x(), glyph.origin.y()) * lineTransform);

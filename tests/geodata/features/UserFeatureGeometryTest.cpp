@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -317,15 +321,25 @@ TEST(UserFeatureGeometry, HitDistanceSymbolSizeAndLength)
     EXPECT_NEAR(track->GetPathLength(), 1000, 5); // chords on the sphere, not grid metres
 }
 
+// Labels in DejaVu Sans at half a pixel a metre, the feature inside the view.
+struct LabelSetting {
+    CQuillonOptions options;
+    FakeFeatureViewport viewport;
+
+    LabelSetting()
+    {
+        options.FeatureFontName = "DejaVu Sans";
+        viewport.options = &options;
+        viewport.xScale = viewport.yScale = 0.5;
+        viewport.leftEasting = kEast - 500;
+        viewport.topNorthing = kNorth + 500;
+    }
+};
+
 TEST(UserFeatureGeometry, ExtentsFollowTheLayout)
 {
-    CQuillonOptions options;
-    options.FeatureFontName = "DejaVu Sans";
-    FakeFeatureViewport viewport;
-    viewport.options = &options;
-    viewport.xScale = viewport.yScale = 0.5;
-    viewport.leftEasting = kEast - 500;
-    viewport.topNorthing = kNorth + 500;
+    LabelSetting setting;
+    const FakeFeatureViewport& viewport = setting.viewport;
     CUserFeature hut;
     hut.SetType(uftHut);
     hut.SetName("Hut");
@@ -358,6 +372,37 @@ TEST(UserFeatureGeometry, ExtentsFollowTheLayout)
     hut.GetLabelMapRect(rect, viewport, nullptr);
     EXPECT_LT(rect.left, kEast);
     EXPECT_GT(rect.top, rect.bottom);
+}
+
+// Label widths are kept per thread once measured. Thousands of names of many
+// lengths, asked for twice on this thread, give the boxes a thread of its own
+// measures afresh.
+TEST(UserFeatureGeometry, KeptLabelWidthsAreTheWidthsMeasuredAfresh)
+{
+    LabelSetting setting;
+    const FakeFeatureViewport& viewport = setting.viewport;
+    std::vector<std::unique_ptr<CUserFeature>> huts;
+    for (int i = 0; i < 3000; ++i) {
+        auto hut = std::make_unique<CUserFeature>();
+        hut->SetType(uftHut);
+        const std::string letters(static_cast<size_t>(i % 37), i % 2 ? 'W' : 'i');
+        hut->SetName(letters + std::to_string(i) + (i % 5 ? "" : " \xC5\x8Chau"));
+        hut->SetRoot(Ground(kNorth, kEast));
+        huts.push_back(std::move(hut));
+    }
+    const auto boxes = [&] {
+        std::vector<QRect> made;
+        for (const auto& hut : huts)
+            made.push_back(hut->GetLabelRect(viewport, nullptr));
+        return made;
+    };
+    const std::vector<QRect> first = boxes();
+    const std::vector<QRect> again = boxes();
+    std::vector<QRect> fresh;
+    std::thread([&] { fresh = boxes(); }).join();
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(fresh, first);
+    EXPECT_LT(first[2].width(), first[35].width()); // "ii2" against 35 W's and a number
 }
 
 TEST(UserFeatureGeometry, LatLonExtentAcrossTheAntimeridian)
