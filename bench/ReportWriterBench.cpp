@@ -12,6 +12,7 @@
 #include <QPageSize>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,11 @@ const std::vector<Row>& Rows()
 std::string Pdf()
 {
     EnsureGuiApplication();
-    static const std::string path = (bench::BenchFolder("tarnwick-report-bench") / "report.pdf").string();
+    static const std::string path = [] {
+        const std::filesystem::path folder = bench::BenchFolder("tarnwick-report-bench");
+        std::filesystem::create_directories(folder);
+        return (folder / "report.pdf").string();
+    }();
     return path;
 }
 
