@@ -245,9 +245,9 @@ void CQuillonView::Print3DMap()
         ShowMessageBox(kNoMapPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    // Rendered at the page's size, then put where the page lies on the paper.
-    const QRect area = page->GetViewRect();
-    page->SetViewRect(QRect(0, 0, area.width(), area.height()));
+    // Rendered at the page's size (the view rectangle starts at 0, 0), then
+    // put where the page lies on the paper.
+    const QRect area = page->GetClientRect();
     DIBSection bitmap;
     bitmap.Create(area.width(), area.height(), 24);
     const bool rendered = bitmap.GetBits() && page->RenderToBitmap(bitmap);

@@ -109,13 +109,25 @@ protected:
             << AltitudeFileBytes(southWest.latitude, southWest.latitude + 4 * step, step, rows);
     }
 
+    // "3D", then the first frames: the window may make its surface anew for
+    // GL when the 3D surface first joins it, which the view takes for a lost
+    // context and answers with a reset.
     void Enter()
     {
         View().On3DMode();
         ASSERT_TRUE(View().Is3DMode());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                QTest::qWait(50);
+                C3DViewWidget* widget = View().Get3DWidget();
+                return widget && widget->isVisible() && widget->context() &&
+                       widget->RepaintNow() == C3DQuillonViewPort::kFrameDrawn && View().Get3DWidget() == widget;
+            },
+            10000));
+        QTest::qWait(100);
+        ASSERT_TRUE(View().Is3DMode());
         ASSERT_TRUE(View().Get3DViewPort());
         ASSERT_TRUE(View().Get3DWidget());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(View().Get3DWidget()));
     }
     C3DQuillonViewPort& Viewport() { return *View().Get3DViewPort(); }
     Vector3 Eye() { return *Viewport().GetEyeVector(); }
@@ -133,8 +145,18 @@ TEST_F(View3DMode, ShowsTheTerrainOverTheWholeViewAndLeavesItCentredOnTheLookAtP
     EXPECT_EQ(widget->RepaintNow(), C3DQuillonViewPort::kFrameDrawn);
     const QImage frame = widget->GrabFrame();
     ASSERT_FALSE(frame.isNull());
-    // The bottom middle looks at the near terrain, not the grey around it.
-    EXPECT_GT(Distance(frame.pixel(frame.width() / 2, frame.height() * 3 / 4), kGrey), 10);
+    // The terrain's segments where they are seen, in their colours; grey beyond the series.
+    int seen = 0;
+    for (int r = 0; r < kTerrainSegments; ++r)
+        for (int c = 0; c < kTerrainSegments; ++c) {
+            const QPoint at = Viewport().ProjectToScreen(kViewNorthOrigin - 1000 * r - 500, kViewEastOrigin + 1000 * c + 500);
+            if (!QRect(4, 4, frame.width() - 8, frame.height() - 8).contains(at))
+                continue;
+            ++seen;
+            EXPECT_LE(Distance(frame.pixel(at), QColor(60 + 30 * c, 80 + 25 * r, 90)), 40) << r << "," << c;
+        }
+    EXPECT_GT(seen, 0);
+    EXPECT_LE(Distance(frame.pixel(frame.width() - 3, 3), kGrey), 2);
     EXPECT_FALSE(View().IsMapReady() && View().Is3DBusy());
 
     const CGroundPoint look = Viewport().GetLookAtPoint();
@@ -242,12 +264,19 @@ protected:
         for (int i = 0; i <= 4; ++i)
             points.push_back({kViewNorthOrigin - 4500 + 200 * i, kViewEastOrigin + 2500 + (i % 2 ? 250 : 0)});
         track = MakeTrack("Zig-zag", points);
+        track->SetFlySpeed(10000);
         Start({track});
+        // A small window: every frame of the flights is drawn.
+        View().window()->resize(360, 300);
+        ASSERT_TRUE(WaitUntil([&] { return View().IsInSizeMove(); }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return !View().IsInSizeMove(); }, 3000));
         Enter();
         View().SetContextFeature(track->GetId());
         auto pump = std::make_unique<terrain_test::FakePump>();
         pump_ = pump.get();
         Viewport().SetAnimationPump(std::move(pump));
+        // Frames held at least 200 ms: a flight back of 5 s shows some 25 pictures.
+        Viewport().SetRefreshRate(5);
         trackPoints = points;
     }
     ~View3DFlight() override
