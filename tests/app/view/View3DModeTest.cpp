@@ -256,14 +256,14 @@ TEST_F(View3DMode, PrintsThePictureAtThePageCornerTitledIn3D)
 
 class View3DFlight : public View3DMode {
 protected:
-    // A zig-zag of 400 m chords, corners 250 m off, heading north from the
-    // middle of the terrain: flown as the legs (0, 2) and (2, 4).
-    void StartWithTrack()
+    // A track heading north from the middle of the terrain, its points
+    // (north, east) metres from there.
+    void StartWithTrack(const std::vector<std::pair<int, int>>& offsets)
     {
         std::vector<CGroundPoint> points;
-        for (int i = 0; i <= 4; ++i)
-            points.push_back({kViewNorthOrigin - 4500 + 200 * i, kViewEastOrigin + 2500 + (i % 2 ? 250 : 0)});
-        track = MakeTrack("Zig-zag", points);
+        for (const auto& [north, east] : offsets)
+            points.push_back({kViewNorthOrigin - 4500 + north, kViewEastOrigin + 2500 + east});
+        track = MakeTrack("Track", points);
         track->SetFlySpeed(10000);
         Start({track});
         // A small window: every frame of the flights is drawn.
@@ -275,8 +275,6 @@ protected:
         auto pump = std::make_unique<terrain_test::FakePump>();
         pump_ = pump.get();
         Viewport().SetAnimationPump(std::move(pump));
-        // Frames held at least 200 ms: a flight back of 5 s shows some 25 pictures.
-        Viewport().SetRefreshRate(5);
         trackPoints = points;
     }
     ~View3DFlight() override
@@ -293,34 +291,48 @@ protected:
                 foci.push_back(scene->GetFocusPoint());
         };
     }
+    // A zig-zag of 400 m chords, corners 250 m off: flown as the legs (0, 2) and (2, 4).
+    void StartWithZigZag() { StartWithTrack({{0, 0}, {200, 250}, {400, 0}, {600, 250}, {800, 0}}); }
+
     CUserFeature* track = nullptr;
     terrain_test::FakePump* pump_ = nullptr;
     std::vector<CGroundPoint> trackPoints;
     std::vector<CGroundPoint> foci;
 };
 
-TEST_F(View3DFlight, FliesTheLegsInOrderAndRestoresTheCamera)
+TEST_F(View3DFlight, FliesTheLegsInOrder)
 {
-    StartWithTrack();
-    View().GetOptions().RestoreStateAfterFly = true;
-    const Vector3 eye = Eye();
-    const int clearance = Viewport().GetClearance();
+    StartWithZigZag();
     RecordFoci();
     View().OnFly();
+    // The last leg's end shows after the last pump.
+    pump_->onPump();
     // Every leg's end was looked at, in order.
     size_t next = 0;
     for (const CGroundPoint& focus : foci)
         if (next < 2 && NearGround(focus, trackPoints[2 * (next + 1)], 2))
             ++next;
     EXPECT_EQ(next, 2u);
+    EXPECT_FALSE(View().IsFlightPlaying());
+}
+
+TEST_F(View3DFlight, RestoreStateAfterFlyBringsTheCameraBack)
+{
+    StartWithTrack({{0, 0}, {150, 0}});
+    View().GetOptions().RestoreStateAfterFly = true;
+    // A camera whose eye vector is of unit length, as flights make them: the
+    // turn back is short.
+    Viewport().SetEye(View().GetCentre(), 2500, Direction({0.0f, 400.0f, -1000.0f}), nullptr);
+    const Vector3 eye = Eye();
+    const int clearance = Viewport().GetClearance();
+    View().OnFly();
     ExpectSameDirection(Eye(), eye);
     EXPECT_EQ(Viewport().GetClearance(), clearance);
-    EXPECT_FALSE(View().IsFlightPlaying());
 }
 
 TEST_F(View3DFlight, EscapeEndsTheWalk)
 {
-    StartWithTrack();
+    StartWithZigZag();
     RecordFoci();
     int pumps = 0;
     pump_->onPump = [&] {
@@ -336,7 +348,7 @@ TEST_F(View3DFlight, EscapeEndsTheWalk)
 
 TEST_F(View3DFlight, ClosingDuringAFlightStopsItAndClosesAtTheRetry)
 {
-    StartWithTrack();
+    StartWithZigZag();
     bool asked = false;
     bool refused = false;
     pump_->onPump = [&] {
