@@ -1,14 +1,16 @@
 // Finding the stops of a track presentation: 20,000 track points among 5,000
 // rows of the "User features" table, beside a plain loop over the same
 // squared chord distances (the least any way of finding them must do).
+#include "BenchFolder.h"
+
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ObjectManager.h"
+#include "geodata/coords/Projections.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
 #include "render/TrackPresentation.h"
 #include "support/TableFileWriter.h"
-#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +23,7 @@ constexpr int kRows = 5000;
 constexpr double kDistance = 50.0;
 
 struct Fixture {
-    TempFolder folder;
+    std::filesystem::path folder = bench::BenchFolder("track-presentation");
     CMemoryTable table{"User features"};
     CUserFeature* track = new CUserFeature();
     std::vector<CGeoPoint> rows;
@@ -54,11 +56,17 @@ struct Fixture {
             rows.push_back(CGeoPoint(row.latitude, row.longitude, 0, 0));
             writer.Int(i + 1).Int(row.longitude).Int(row.latitude);
         }
-        const std::string file = folder.File("UserFeatures.dat");
+        std::filesystem::create_directories(folder);
+        const std::string file = (folder / "UserFeatures.dat").string();
         if (!writer.Save(file) || !table.LoadFromFile(file, nullptr))
             throw std::runtime_error("no feature table");
     }
-    ~Fixture() { track->Release(); }
+    ~Fixture()
+    {
+        track->Release();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 };
 
 Fixture& TheFixture()
