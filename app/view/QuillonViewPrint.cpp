@@ -48,6 +48,25 @@ constexpr const char* kNavigatorOpenQuestion =
     "Print map preview navigator is displayed\nThis print command will just print a normal screen centered "
     "printout\nregardless of any settings in the navigator\n\nContinue with a normal printout ?";
 
+// Opens the printer and starts the document; false, after the failure
+// message, when it cannot start, or (the document aborted) when the print
+// progress window's Cancel or a PDF file not chosen set the printer's
+// aborted flag: nothing is drawn then, and nothing sent.
+bool StartMapDocument(CPrinter& printer, const CStringX& title)
+{
+    printer.Open();
+    if (!printer.IsOpen() || !printer.StartDocument(title)) {
+        printer.Close();
+        ShowMessageBox(kNoPrinterMemoryMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        return false;
+    }
+    if (printer.IsAborted()) {
+        printer.AbortDocument();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // Set while a page prints: the view holds every command and the main window
@@ -165,19 +184,9 @@ std::unique_ptr<CBaseQuillonViewPort> CQuillonView::CreateLegendPrintViewport()
 void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
 {
     PrintingScope printing(*this);
-    m_MapPrinter.Open();
     const CGroundPoint centre = page.GetCenter();
-    if (!m_MapPrinter.IsOpen() || !m_MapPrinter.StartDocument(GetSheetDescription(centre.north, centre.east))) {
-        m_MapPrinter.Close();
-        ShowMessageBox(kNoPrinterMemoryMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
+    if (!StartMapDocument(m_MapPrinter, GetSheetDescription(centre.north, centre.east)))
         return;
-    }
-    // The print progress window's Cancel sets the printer's aborted flag, as
-    // does choosing no PDF file: nothing is drawn then, and nothing sent.
-    if (m_MapPrinter.IsAborted()) {
-        m_MapPrinter.AbortDocument();
-        return;
-    }
     {
         PrintProgressScope progress(window(), m_MapPrinter);
         if (!DrawMapPage(page, m_MapPrinter)) {
@@ -260,16 +269,8 @@ void CQuillonView::Print3DMap()
         return;
     }
     PrintingScope printing(*this);
-    m_MapPrinter.Open();
-    if (!m_MapPrinter.IsOpen() || !m_MapPrinter.StartDocument(GetSheetDescription(look.north, look.east) + " 3D")) {
-        m_MapPrinter.Close();
-        ShowMessageBox(kNoPrinterMemoryMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
+    if (!StartMapDocument(m_MapPrinter, GetSheetDescription(look.north, look.east) + " 3D"))
         return;
-    }
-    if (m_MapPrinter.IsAborted()) {
-        m_MapPrinter.AbortDocument();
-        return;
-    }
     bitmap.StretchDraw(m_MapPrinter, area.left(), area.top(), area.width(), area.height());
     const bool sent = m_MapPrinter.EndDocument();
     m_MapPrinter.Close();
