@@ -26,7 +26,9 @@
 #include "support/SeriesFolderWriter.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -265,7 +267,9 @@ protected:
             points.push_back({kViewNorthOrigin - 4500 + north, kViewEastOrigin + 2500 + east});
         track = MakeTrack("Track", points);
         track->SetFlySpeed(10000);
-        Start({track});
+        std::vector<CUserFeature*> stored = extraFeatures;
+        stored.push_back(track);
+        Start(stored);
         // A small window: every frame of the flights is drawn.
         View().window()->resize(360, 300);
         ASSERT_TRUE(WaitUntil([&] { return View().IsInSizeMove(); }, 2000));
@@ -295,6 +299,8 @@ protected:
     void StartWithZigZag() { StartWithTrack({{0, 0}, {200, 250}, {400, 0}, {600, 250}, {800, 0}}); }
 
     CUserFeature* track = nullptr;
+    // Stored with the track.
+    std::vector<CUserFeature*> extraFeatures;
     terrain_test::FakePump* pump_ = nullptr;
     std::vector<CGroundPoint> trackPoints;
     std::vector<CGroundPoint> foci;
@@ -364,6 +370,58 @@ TEST_F(View3DFlight, ClosingDuringAFlightStopsItAndClosesAtTheRetry)
     EXPECT_FALSE(View().IsFlightPlaying());
     // The request posted again closes the window.
     EXPECT_TRUE(WaitUntil([&] { return !world.IsRunning() || !View().window()->isVisible(); }, 5000));
+}
+
+TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)
+{
+    // A presentation point beside the zig-zag's point 2.
+    FeatureRef present(MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
+    present->SetPresentPoint(true);
+    extraFeatures = {present.get()};
+    StartWithZigZag();
+    View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
+    std::vector<CGroundPoint> focus;
+    std::vector<CGroundPoint> centres;
+    const auto note = [&] {
+        const C3DScene* scene = Viewport().GetScene();
+        focus.push_back(scene && scene->HasFocus() ? scene->GetFocusPoint() : CGroundPoint{});
+        centres.push_back(View().GetCentre());
+    };
+    QTimer::singleShot(0, [&] {
+        note(); // the first stop: the track's first point
+        QTest::keyClick(&View(), Qt::Key_Right);
+        note(); // flown to the lookout's point
+        QTest::keyClick(&View(), Qt::Key_End);
+        note(); // the last point, looked at
+        View().OnStopPresentation();
+    });
+    View().OnPresent();
+    ASSERT_EQ(focus.size(), 3u);
+    const CGroundPoint expected[] = {trackPoints[0], trackPoints[2], trackPoints[4]};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(NearGround(focus[i], expected[i], 2)) << i << ": " << DescribeGround(focus[i]);
+        EXPECT_TRUE(NearGround(centres[i], expected[i], 10)) << i << ": " << DescribeGround(centres[i]);
+    }
+    EXPECT_FALSE(View().IsPresenting());
+}
+
+TEST_F(View3DMode, ThePrintPreviewShowsThe3DPage)
+{
+    Start();
+    Enter();
+    CPrinter& printer = View().GetMapPrinter();
+    printer.SetPrinterName("PDF file");
+    PrinterDriverSettings driver = A4AtSixHundred();
+    printer.SetDevMode(&driver);
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(world.Frame().GetRouter()->Execute(31814)); // Print preview
+    EXPECT_EQ(boxes.Count(), 0u);
+    QWidget* preview = nullptr;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (shown->isVisible() && shown->windowTitle() == "3D print preview screen centered")
+            preview = shown;
+    ASSERT_NE(preview, nullptr);
+    preview->close();
 }
 
 } // namespace
