@@ -204,4 +204,29 @@ TEST_F(PresentationView, WhilePresentingOnlyStopPresentationIsOffered)
     EXPECT_FALSE(View().IsPresenting());
 }
 
+TEST_F(PresentationView, ARouteStopsAtEachWaypointAndItsPhotos)
+{
+    FeatureRef first(MakePoint("First", {5455000, 1742000}));
+    FeatureRef second(Present("Second", {5455500, 1743000}, 2));
+    FeatureRef third(MakePoint("Third", {5456000, 1744000}));
+    FeatureRef route(MakeNavRoute("Route", {first.get(), second.get(), third.get()}));
+    Start({first.get(), second.get(), third.get(), route.get()});
+    View().SetContextFeature(route->GetId());
+    View().SetPhotoViewer([this](CUserFeature* feature, bool fromLast) {
+        shown.push_back(feature->GetName() + (fromLast ? " from last" : ""));
+        return Qt::Key_Right;
+    });
+    // Right: waypoint 2; Right: its photos; Right: waypoint 3; Right: stays; Left: back to 2.
+    PressLater({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left});
+    View().OnPresent();
+    EXPECT_TRUE(presentingAtKeys);
+    EXPECT_EQ(shown, std::vector<std::string>{"Second"});
+    const std::vector<CGroundPoint> expected = {
+        {5455500, 1743000}, {5455500, 1743000}, {5456000, 1744000}, {5456000, 1744000}, {5455500, 1743000}};
+    ASSERT_EQ(centres.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(NearGround(centres[i], expected[i], 10)) << i << ": " << DescribeGround(centres[i]);
+    EXPECT_FALSE(View().IsPresenting());
+}
+
 } // namespace
