@@ -117,6 +117,11 @@ int CQuillonView::Create3DDevice()
     // A frame fails inside the surface's paint: the view acts once it is over.
     connect(widget, &C3DViewWidget::frameFailed, this,
             [this](int result) { On3DFrameFailed(result); }, Qt::QueuedConnection);
+    // The arrow of a live fix goes over the 3D view, where the 3D view puts the fix.
+    widget->SetOverlay([this](QPainter& painter) {
+        if (m_LivePosition.point.east != 0)
+            DrawHeadingMarker(painter, m_LivePosition.point.north, m_LivePosition.point.east);
+    });
     widget->show();
     m_p3DWidget = widget;
     return 0;

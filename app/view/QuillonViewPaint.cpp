@@ -205,6 +205,8 @@ void CQuillonView::SetGpsPosition(const CGeoPoint& position, double speed, int h
     if (position.east != 0)
         invalidateArrow();
     m_LivePosition.heading = heading;
+    if (m_b3DMode && m_p3DWidget)
+        m_p3DWidget->update();
 }
 
 void CQuillonView::SetLineTool(QPoint anchor, QPoint end)

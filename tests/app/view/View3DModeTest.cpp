@@ -424,4 +424,26 @@ TEST_F(View3DMode, ThePrintPreviewShowsThe3DPage)
     preview->close();
 }
 
+TEST_F(View3DMode, TheArrowOfALiveFixGoesOverThe3DView)
+{
+    Start();
+    Enter();
+    C3DViewWidget* widget = View().Get3DWidget();
+    const CGroundPoint look = Viewport().GetLookAtPoint();
+    ASSERT_EQ(widget->RepaintNow(), C3DQuillonViewPort::kFrameDrawn);
+    const QImage before = widget->GrabFrame();
+    CGeoPoint fix;
+    ASSERT_TRUE(fix.SetFromGrid(look.east, look.north, 0, 0, csNZTM));
+    View().SetGpsPosition(fix, 1.0, 90);
+    ASSERT_EQ(widget->RepaintNow(), C3DQuillonViewPort::kFrameDrawn);
+    const QImage after = widget->GrabFrame();
+    const QPoint at = Viewport().ProjectToScreen(look.north, look.east);
+    int changed = 0;
+    for (int y = at.y() - 30; y <= at.y() + 30; ++y)
+        for (int x = at.x() - 30; x <= at.x() + 30; ++x)
+            if (before.rect().contains(x, y) && Distance(after.pixel(x, y), QColor(before.pixel(x, y))) > 40)
+                ++changed;
+    EXPECT_GT(changed, 10);
+}
+
 } // namespace
