@@ -446,4 +446,18 @@ TEST_F(View3DMode, TheArrowOfALiveFixGoesOverThe3DView)
     EXPECT_GT(changed, 10);
 }
 
+TEST_F(View3DMode, TheScreenImageIsTheFrameAsShown)
+{
+    Start();
+    Enter();
+    C3DViewWidget* widget = View().Get3DWidget();
+    ASSERT_EQ(widget->RepaintNow(), C3DQuillonViewPort::kFrameDrawn);
+    const QImage frame = widget->GrabFrame();
+    const QImage image = View().RenderScreenImage();
+    ASSERT_EQ(image.size(), frame.size());
+    for (const QPoint at : {QPoint(5, 5), QPoint(frame.width() / 2, frame.height() / 2),
+                            QPoint(frame.width() / 3, frame.height() * 2 / 3)})
+        EXPECT_LE(Distance(image.pixel(at), QColor(frame.pixel(at))), 2) << at.x() << "," << at.y();
+}
+
 } // namespace
