@@ -239,8 +239,9 @@ void CQuillonView::PresentNavRoute(CUserFeature* route)
 // runs and no photo viewer has them; ends the loop when the program closes.
 class PresentationKeyFilter : public QObject {
 public:
-    PresentationKeyFilter(QWidget* window, PresentationKeys& keys, const bool& photos, std::function<void()> stop)
-        : m_window(window), m_keys(keys), m_photos(photos), m_stop(std::move(stop))
+    PresentationKeyFilter(QWidget* window, PresentationKeys& keys, const bool& presenting, const bool& photos,
+                          std::function<void()> stop)
+        : m_window(window), m_keys(keys), m_presenting(presenting), m_photos(photos), m_stop(std::move(stop))
     {
     }
 
@@ -252,7 +253,8 @@ protected:
             m_stop();
             return false;
         }
-        if (event->type() != QEvent::KeyPress || m_photos)
+        // Keys still queued when the presentation stopped are not its own.
+        if (event->type() != QEvent::KeyPress || m_photos || !m_presenting)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
@@ -267,6 +269,7 @@ protected:
 private:
     QWidget* m_window;
     PresentationKeys& m_keys;
+    const bool& m_presenting;
     const bool& m_photos;
     std::function<void()> m_stop;
 };
@@ -274,7 +277,7 @@ private:
 void CQuillonView::RunPresentationLoop(PresentationKeys& keys)
 {
     QEventLoop loop;
-    PresentationKeyFilter filter(window(), keys, m_bPresentingPhotos, [this, &loop] {
+    PresentationKeyFilter filter(window(), keys, m_bPresenting, m_bPresentingPhotos, [this, &loop] {
         m_bPresenting = false;
         loop.quit();
     });
