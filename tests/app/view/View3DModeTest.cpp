@@ -223,7 +223,9 @@ TEST_F(View3DMode, PrintsThePictureAtThePageCornerTitledIn3D)
     printer.m_leftMargin = printer.m_rightMargin = printer.m_topMargin = printer.m_bottomMargin = 100;
     printer.m_fontHeight = 10;
     printer.m_landscape = true;
+    // At 150 dpi the page renders in a sixteenth of the time of 600.
     PrinterDriverSettings driver = A4AtSixHundred();
+    driver.resolution = 150;
     printer.SetDevMode(&driver);
     printer.Open();
     ASSERT_TRUE(printer.IsOpen());
@@ -242,7 +244,7 @@ TEST_F(View3DMode, PrintsThePictureAtThePageCornerTitledIn3D)
 
     // Around the page's top-left corner: paper white outside, the picture from the corner on.
     const QRect region(page.left() - 20, page.top() - 20, 60, 60);
-    const QImage corner = RenderPageRegion(files, pdf, 600, region, true);
+    const QImage corner = RenderPageRegion(files, pdf, 150, region, true);
     ASSERT_FALSE(corner.isNull());
     int left = -1;
     int top = -1;
@@ -326,9 +328,9 @@ TEST_F(View3DFlight, RestoreStateAfterFlyBringsTheCameraBack)
 {
     StartWithTrack({{0, 0}, {150, 0}});
     View().GetOptions().RestoreStateAfterFly = true;
-    // A camera whose eye vector is of unit length, as flights make them: the
-    // turn back is short.
-    Viewport().SetEye(View().GetCentre(), 2500, Direction({0.0f, 400.0f, -1000.0f}), nullptr);
+    // A camera near the flight's own (unit eye vector at the options' pitch
+    // and clearance): the flight back is short.
+    Viewport().SetEye(View().GetCentre(), 2000, {0.0f, 0.616f, -0.788f}, nullptr);
     const Vector3 eye = Eye();
     const int clearance = Viewport().GetClearance();
     View().OnFly();
