@@ -462,4 +462,13 @@ TEST_F(View3DMode, TheScreenImageIsTheFrameAsShown)
         EXPECT_LE(Distance(image.pixel(at), QColor(frame.pixel(at))), 2) << at.x() << "," << at.y();
 }
 
+TEST_F(View3DMode, AReloadOfTheMapsComesBackIn3D)
+{
+    Start();
+    Enter();
+    View().ReloadMaps();
+    EXPECT_FALSE(View().Is3DMode());
+    EXPECT_TRUE(WaitUntil([&] { return View().Is3DMode() && View().Get3DWidget() && View().Get3DViewPort(); }, 10000));
+}
+
 } // namespace
