@@ -116,6 +116,12 @@ protected:
     // context and answers with a reset.
     void Enter()
     {
+        // Every frame is drawn in software: a small window keeps the tests short.
+        if (View().window()->width() > 480) {
+            View().window()->resize(480, 360);
+            ASSERT_TRUE(WaitUntil([&] { return View().IsInSizeMove(); }, 2000));
+            ASSERT_TRUE(WaitUntil([&] { return !View().IsInSizeMove(); }, 3000));
+        }
         View().On3DMode();
         ASSERT_TRUE(View().Is3DMode());
         ASSERT_TRUE(WaitUntil(
@@ -382,6 +388,8 @@ TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)
     extraFeatures = {present.get()};
     StartWithZigZag();
     View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
+    // The camera near the start: the flight there is short.
+    View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
     std::vector<CGroundPoint> focus;
     std::vector<CGroundPoint> centres;
     const auto note = [&] {
