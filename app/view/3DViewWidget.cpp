@@ -78,6 +78,8 @@ void C3DViewWidget::paintGL()
     int result = C3DQuillonViewPort::kNoScene;
     if (m_viewport)
         result = m_viewport->Redraw();
+    if (result == C3DQuillonViewPort::kFrameDrawn && m_overlay)
+        PaintOver(m_overlay);
     if (!m_viewport && m_renderer.IsAttached()) {
         const QSize size = GetFrameSize();
         m_renderer.BeginFrame(size.width(), size.height());

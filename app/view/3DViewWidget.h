@@ -24,6 +24,9 @@ public:
     // Set null before the viewport goes.
     void SetViewport(C3DQuillonViewPort* viewport);
     C3DQuillonViewPort* GetViewport() const { return m_viewport; }
+    // Painted over every frame after the viewport's own overlays (the view's
+    // live-position arrow); empty for none.
+    void SetOverlay(std::function<void(QPainter&)> overlay) { m_overlay = std::move(overlay); }
     // The result of the last frame painted (C3DQuillonViewPort::FrameResult).
     int GetLastFrameResult() const { return m_lastResult; }
 
@@ -52,6 +55,7 @@ private:
     void ReleaseGL();
 
     C3DQuillonViewPort* m_viewport = nullptr;
+    std::function<void(QPainter&)> m_overlay;
     tarnwick::TerrainScreenGL m_renderer;
     bool m_initialized = false;
     bool m_contextLost = false;

@@ -10,6 +10,7 @@
 #include "geodata/tables/TextColumnIndex.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/3d/3DQuillonViewPort.h"
 #include "tools/search/MapObjectInfoDialog.h"
 
 #include <QApplication>
@@ -119,6 +120,8 @@ void CQuillonView::RegisterCommands()
     RegisterScreenImageCommands();
     RegisterPhotoCommands();
     RegisterProfileCommands();
+    Register3DCommands();
+    RegisterPresentationCommands();
     OnCommandRange(kFirstMapCommand, kLastMapCommand, [this](int id) { OnSelectMap(id); });
     OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
                          [this](CommandUpdate& update) { UpdateMapCommand(update); });
@@ -126,7 +129,8 @@ void CQuillonView::RegisterCommands()
 
 bool CQuillonView::IsMapReady() const
 {
-    return m_bMapLoaded;
+    // Frames queued or playing keep the 3D view busy.
+    return m_bMapLoaded && !Is3DBusy();
 }
 
 bool CQuillonView::IsFree() const
@@ -170,10 +174,16 @@ int CQuillonView::OnLoadCollection(CDatabaseObjectCollection* collection)
 bool CQuillonView::OnQueryClose()
 {
     // The print previews and the page navigator close with the window; a 3D
-    // flight, which would hold the close back, comes with 3D mode.
+    // flight stops first, and the close is asked again once it has.
     for (QPointer<QWidget>* preview : {&m_pNavigator, &m_pPreview, &m_pPreview2, &m_p3DPreview})
-        if (*preview)
+        if (*preview) {
             (*preview)->close();
+            *preview = nullptr;
+        }
+    if (IsFlightPlaying()) {
+        m_p3DViewPort->StopAnimation();
+        return true;
+    }
     return false;
 }
 

@@ -47,6 +47,10 @@ class CByteStream;
 class CQuery;
 class CDatabaseObjectCollection;
 class C3DQuillonBitmapViewPort;
+class C3DQuillonViewPort;
+class C3DViewWidget;
+class CTrackPresentation;
+class QEventLoop;
 class CGPS;
 class CProgressDialog;
 class QMenu;
@@ -55,6 +59,9 @@ class QPaintDevice;
 
 namespace tarnwick {
 class CommandUpdate;
+class PresentationKeys;
+class SizeMoveWatch;
+struct GLProbeFacts;
 class FeatureOperation;
 class FeatureOperationScope;
 class ViewGraphHost;
@@ -256,6 +263,70 @@ public:
     void OfferGettingStarted();
     CPopupWnd& GetPopupWnd() { return m_PopupWnd; }
     CDistanceWnd& GetDistanceWnd() { return m_DistanceWnd; }
+
+    // ---- 3D mode (QuillonView3D.cpp, QuillonViewFly.cpp) ----
+    // The timer that keeps the 3D view: every second while in 3D mode.
+    static constexpr int k3DTimer = 77;
+    static constexpr int k3DTimerMs = 1000;
+    bool Is3DMode() const { return m_b3DMode; }
+    bool Is3DAllowed() const { return true; }
+    C3DQuillonViewPort* Get3DViewPort() const { return m_p3DViewPort.get(); }
+    C3DViewWidget* Get3DWidget() const;
+    // A camera flight or queued frames are under way.
+    bool Is3DBusy() const;
+    bool IsFlightPlaying() const;
+    bool IsInSizeMove() const { return m_bInSizeMove; }
+    bool UsesPow2Textures() const { return m_bPow2Textures; }
+    int Get3DSamples() const { return m_n3DSamples; }
+    // Where the probe's facts come from (tests); the machine's OpenGL when empty.
+    void SetGLProbeSource(std::function<tarnwick::GLProbeFacts()> source);
+    // Checks the OpenGL of the machine; false with the failed check's name.
+    bool ProbeDirect3D(std::string& failure);
+    // The 3D view's surface over the client area; 1 when the probe failed.
+    int Create3DDevice();
+    bool Enter3DMode();
+    void Exit3DMode();
+    void Reset3D();
+    void Save3DState();
+    // "3D"/"Normal" (31991, 31992).
+    void On3DMode();
+    void OnFly3D();
+    void OnPresent3D();
+    // The queued calls of 3D mode: enter, enter and fly, enter and present.
+    bool OnEnter3DMessage();
+    bool OnFly3DMessage();
+    bool OnPresent3DMessage();
+    // "Fly" on the context feature, in 3D mode.
+    void OnFly();
+    void OnStopPlay();
+    void OnEnterSizeMove();
+    void OnExitSizeMove();
+    // Timer 77: unused segments purged; an open 3D preview rebuilt after the
+    // 3D view was dragged.
+    void On3DTimer();
+    // The ground point under a point of the window: on the terrain in 3D mode.
+    CGroundPoint ScreenPointToGround(QPoint point) const;
+    // The viewport that answers for the screen: the 3D one in 3D mode.
+    CBaseQuillonViewPort* ScreenViewPort() const;
+    // Centres the 2D map where the 3D view looks.
+    void CentreOn3DLookAt();
+    // Printing and previewing the 3D view: a page of the map printer's size.
+    std::unique_ptr<C3DQuillonBitmapViewPort> Create3DPrintViewport();
+    void Print3DMap();
+    void On3DPrintPreview();
+
+    // ---- Presentations (QuillonViewPresent.cpp) ----
+    bool IsPresenting() const { return m_bPresenting; }
+    CUserFeature* GetPresentFeature() const { return m_pPresentFeature; }
+    // The rows of "User features" marked PresentPoint within the bounds (included).
+    std::unique_ptr<CQuery> FindPresentPoints(int west, int east, int north, int south);
+    void OnPresent();
+    void OnStopPresentation();
+    void PresentTrack(CUserFeature* feature);
+    void PresentNavRoute(CUserFeature* route);
+    // Where the running presentation's photos are shown (tests: a fake).
+    using PhotoViewer = std::function<int(CUserFeature* feature, bool fromLast)>;
+    void SetPhotoViewer(PhotoViewer viewer) { m_PhotoViewer = std::move(viewer); }
 
     // ---- Photos and links (QuillonViewPhotos.cpp) ----
     // Shows the feature's photos one after another (from the last when asked)
@@ -973,6 +1044,25 @@ private:
 
     // Commands and their update handlers.
     void RegisterCommands();
+    // 3D mode: its commands, timer 77 and the watch of window sizing.
+    void Register3DCommands();
+    void RegisterPresentationCommands();
+    // The 3D surface goes (its viewport stays).
+    void Destroy3DDevice();
+    // A frame of the 3D surface failed: a lost context resets 3D, anything else leaves it.
+    void On3DFrameFailed(int result);
+    // Enters 3D mode and marks the feature the context feature; false when 3D could not start.
+    bool Enter3DForFeature();
+    // The presentation's nested loop, its keys handed to the machine; ends
+    // with m_bPresenting, a quit or the application closing.
+    void RunPresentationLoop(tarnwick::PresentationKeys& keys);
+    // Centres the 2D map on the point (of the presented path) and, in 3D, looks at it or flies there.
+    void CentrePresentation(const CGeoPoint& point, bool lookIn3D);
+    // In 3D: the camera looks ahead, flies to the first stop and is saved.
+    void StartPresentationCamera(CGroundPoint ahead, const CGeoPoint& first, CUserFeature& feature,
+                                 CByteStream& savedEye);
+    // The end of a presentation: the feature released, in 3D the saved camera back.
+    void EndPresentation(CByteStream* savedEye);
     // The user-feature operations' commands (QuillonViewOperationCommands.cpp).
     void RegisterFeatureOperationCommands();
     // The feature's path or root converted to the series' grid; false when it does not convert.
@@ -1136,6 +1226,25 @@ private:
     bool m_bPresenting = false;
     bool m_b3DAllowed = false;
     bool m_b3DMode = false;
+    // 3D mode: the 3D viewport and the surface it draws on (a child of the view).
+    std::unique_ptr<C3DQuillonViewPort> m_p3DViewPort;
+    QPointer<C3DViewWidget> m_p3DWidget;
+    bool m_bPow2Textures = false;
+    int m_n3DSamples = 0;
+    bool m_bInSizeMove = false;
+    // A flight walks its legs (the 3D view must stay while it does).
+    bool m_bFlying = false;
+    uint32_t m_nFlyFeatureId = 0;
+    QTimer m_3DTimer;
+    tarnwick::SizeMoveWatch* m_pSizeMoveWatch = nullptr;
+    std::function<tarnwick::GLProbeFacts()> m_GLProbeSource;
+    // A drag of the 3D view ended after the 3D preview opened: rebuilt at the next tick.
+    bool m_b3DPreviewStale = false;
+    // The running presentation's loop and photo viewer.
+    QEventLoop* m_pPresentLoop = nullptr;
+    PhotoViewer m_PhotoViewer;
+    bool m_bPresentingPhotos = false;
+    class PresentationView;
     // The pages printed so far, given to every new page navigator.
     CPreviewRectangles m_PreviewRects;
     bool m_bPrinting = false;

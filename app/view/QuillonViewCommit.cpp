@@ -12,6 +12,7 @@
 #include "geodata/features/UserFeatureTypes.h"
 #include "render/BaseQuillonViewPort.h"
 #include "render/ViewWindow.h"
+#include "render/3d/3DQuillonViewPort.h"
 
 using tarnwick::FeatureOperation;
 using tarnwick::FeatureOperationScope;
@@ -290,9 +291,15 @@ void CQuillonView::InvalidateScreenRect(const QRect& rect)
 
 void CQuillonView::RedrawFeature(CUserFeature* feature)
 {
-    // The 3D scene's refresh comes with 3D mode.
     if (!feature || !m_pViewPort || !m_pViewPort->ProjectFeature(feature))
         return;
+    if (m_b3DMode && m_p3DViewPort) {
+        m_p3DViewPort->RefreshFeature(feature);
+        InvalidateWindow();
+        if (m_p3DPreview)
+            On3DPrintPreview();
+        return;
+    }
     m_pViewPort->InvalidateFeature(feature);
 }
 
@@ -300,6 +307,14 @@ void CQuillonView::RedrawFeatures(CDatabaseObjectCollection* collection)
 {
     if (!collection)
         return;
+    // In 3D the scene is refreshed once for all.
+    if (m_b3DMode && m_p3DViewPort) {
+        m_p3DViewPort->RefreshFeatures(collection);
+        InvalidateWindow();
+        if (m_p3DPreview)
+            On3DPrintPreview();
+        return;
+    }
     // The areas of a large collection (an import) cover the map anyway:
     // measuring each costs more than repainting the whole map once.
     if (collection->GetCount() > kFeaturesRedrawnOneByOne && m_pViewPort) {

@@ -101,7 +101,7 @@ void CQuillonView::OnContextMenu(QPoint globalPoint, QPoint point)
     if (m_bContextMenuOpen)
         return;
     ContextMenuState state;
-    state.flightPlaying = false; // 3D flights come with 3D mode
+    state.flightPlaying = IsFlightPlaying();
     state.mode3D = m_b3DMode;
     state.manageWindowOpen = m_hManageFeaturesWnd != nullptr;
     state.ready = IsMapReady() && !m_bGpsBusy && !m_bInitialising && m_pViewPort;
@@ -120,11 +120,10 @@ void CQuillonView::OnContextMenu(QPoint globalPoint, QPoint point)
 
     if (!state.manageWindowOpen && state.ready) {
         m_PopupWnd.Hide();
-        m_ptContext = m_pViewPort->ScreenToGround(point.x(), point.y());
+        m_ptContext = ScreenPointToGround(point);
     }
     const ContextMenuId id = ChooseContextMenu(state);
-    // Stopping a 3D flight comes with 3D mode.
-    if (id == kNoContextMenu || id == kStopPlayMenu)
+    if (id == kNoContextMenu)
         return;
 
     QMenu menu(this);

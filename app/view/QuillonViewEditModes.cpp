@@ -348,13 +348,8 @@ void CQuillonView::OnStopCurrentOperation()
         m_bJoining = false;
         return;
     }
-    if (m_bPresenting) {
-        if (m_pPresentFeature) {
-            m_pPresentFeature->Release();
-            m_pPresentFeature = nullptr;
-        }
-        m_bPresenting = false;
-    }
+    if (m_bPresenting)
+        OnStopPresentation();
 }
 
 void CQuillonView::EndEditModes(bool teardown)

@@ -357,8 +357,10 @@ void CQuillonView::OnMapLoaded()
     InvalidateWindow();
     m_pViewPort->LoadVisibleFeatures();
     RebuildPreviews();
-    // Turning 3D mode on again comes with 3D mode.
-    m_bRestore3D = false;
+    if (m_bRestore3D) {
+        m_bRestore3D = false;
+        QMetaObject::invokeMethod(this, [this] { OnEnter3DMessage(); }, Qt::QueuedConnection);
+    }
 }
 
 // ---- Series ----
@@ -543,8 +545,10 @@ void CQuillonView::CloseMap()
 {
     // Drawing, measuring and moving end first, as the user would end them.
     EndEditModes(false);
-    // Leaving 3D mode comes with that mode.
-    m_b3DMode = false;
+    // A presentation's loop ends with the map; 3D mode saves its camera.
+    if (m_bPresenting)
+        OnStopPresentation();
+    Exit3DMode();
     // A join must not carry a feature of this file into the next one.
     StopJoining();
     for (CUserFeature** feature : {&m_pContextFeature, &m_pEditFeature, &m_pNavRoute, &m_pPresentFeature})

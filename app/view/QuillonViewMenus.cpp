@@ -9,6 +9,7 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/3d/3DQuillonViewPort.h"
 
 #include <QMenu>
 
@@ -106,7 +107,8 @@ void CQuillonView::OnToggleUserFeaturesOnScreen()
 {
     m_Options.ShowUserFeaturesOnScreen = !m_Options.ShowUserFeaturesOnScreen;
     SaveOptions();
-    // The 3D view hears of it with 3D mode.
+    if (m_b3DMode && m_p3DViewPort)
+        m_p3DViewPort->SetShowUserFeatures(m_Options.ShowUserFeaturesOnScreen);
     RefreshUserFeatures();
 }
 
@@ -124,6 +126,8 @@ void CQuillonView::OnToggleHiddenFeatures()
     if (!m_pViewPort)
         return;
     m_pViewPort->SetShowHidden(m_bShowHiddenFeatures);
+    if (m_b3DMode && m_p3DViewPort)
+        m_p3DViewPort->SetShowHidden(m_bShowHiddenFeatures);
     RefreshUserFeatures();
     InvalidateWindow();
 }
@@ -136,8 +140,12 @@ void CQuillonView::OnToggleDescriptionOnPopups()
 
 void CQuillonView::RefreshUserFeatures()
 {
-    // In 3D mode the 3D view applies its detail level again, once that mode exists.
-    if (m_pViewPort)
+    // In 3D mode every scene segment is drawn again at the detail level.
+    if (m_b3DMode && m_p3DViewPort) {
+        m_p3DViewPort->ApplyDetailLevel();
+        InvalidateWindow();
+    } else if (m_pViewPort) {
         RedrawFeatures(m_pViewPort->GetVisibleFeatures());
+    }
     RebuildPreviews();
 }

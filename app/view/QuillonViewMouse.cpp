@@ -7,6 +7,7 @@
 #include "app/view/ToolCursors.h"
 #include "geodata/features/UserFeature.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/3d/3DQuillonViewPort.h"
 
 #include <QMouseEvent>
 #include <QScreen>
@@ -94,7 +95,8 @@ void CQuillonView::OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers)
         else
             StartLine(point, modifiers);
     } else if (m_pEditFeature && m_pViewPort->ProjectFeature(m_pEditFeature)) {
-        const QPoint root = m_pViewPort->ProjectToScreen(m_pEditFeature->RootRef().north, m_pEditFeature->RootRef().east);
+        const QPoint root =
+            ScreenViewPort()->ProjectToScreen(m_pEditFeature->RootRef().north, m_pEditFeature->RootRef().east);
         if (std::abs(point.x() - root.x()) <= kDragReach && std::abs(point.y() - root.y()) <= kDragReach) {
             m_rcDrag = QRect(root.x() - kDragReach, root.y() - kDragReach, 2 * kDragReach, 2 * kDragReach);
             m_ptDragLast = point;
@@ -114,7 +116,7 @@ void CQuillonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers, bo
     if (m_bButtonDown && !buttonDown)
         m_bButtonDown = false;
     const bool ctrl = modifiers & Qt::ControlModifier;
-    m_ptCursorMap = m_pViewPort->ScreenToGround(point.x(), point.y());
+    m_ptCursorMap = ScreenPointToGround(point);
 
     if (m_bDragging && !ctrl) {
         InvalidateDragRect();
@@ -123,10 +125,17 @@ void CQuillonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers, bo
         m_ptDragLast = point;
     } else if (!m_bDrawing || !m_bButtonDown || (ctrl && !m_bLineActive)) {
         if (m_bButtonDown) {
-            // The 3D camera's pitch, turn and climb come with 3D mode.
             const QPoint moved = point - m_ptDown;
             if (std::abs(moved.x()) > kPanSlack || std::abs(moved.y()) > kPanSlack) {
-                ScrollBy(moved.x(), moved.y()); // the map follows the mouse
+                const bool shift = modifiers & Qt::ShiftModifier;
+                if (m_b3DMode && m_p3DViewPort && ctrl && shift)
+                    m_p3DViewPort->QueuePitch(m_ptDown.y(), point.y());
+                else if (m_b3DMode && m_p3DViewPort && ctrl)
+                    m_p3DViewPort->QueueTurn(m_ptDown, point);
+                else if (m_b3DMode && m_p3DViewPort && shift)
+                    m_p3DViewPort->QueueClimb(moved.x() + moved.y());
+                else
+                    ScrollBy(moved.x(), moved.y()); // the map follows the mouse
                 m_ptDown = point;
             }
         } else if (!m_bDrawing) {
@@ -144,6 +153,9 @@ void CQuillonView::OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers)
     if (!m_bMapLoaded || !m_pViewPort)
         return;
     const bool ctrl = modifiers & Qt::ControlModifier;
+    // A drag of the 3D view changes what an open 3D preview should show.
+    if (m_bButtonDown && m_b3DMode && m_p3DPreview)
+        m_b3DPreviewStale = true;
     if (m_bButtonDown) {
         if (!(m_bDrawing && ctrl))
             AfterScroll();
@@ -160,7 +172,7 @@ void CQuillonView::OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers)
     InvalidateDragRect();
     m_bDragging = false;
     const QPoint centre = m_rcDrag.topLeft() + QPoint(m_rcDrag.width() / 2, m_rcDrag.height() / 2);
-    const CGroundPoint ground = m_pViewPort->ScreenToGround(centre.x(), centre.y());
+    const CGroundPoint ground = ScreenPointToGround(centre);
     if (m_pEditFeature) {
         MovePointFeature(m_pEditFeature, ground);
         // A failed write put the feature back: the marker follows it.
@@ -171,7 +183,8 @@ void CQuillonView::OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers)
 
 void CQuillonView::HoverAt(QPoint point)
 {
-    const uint32_t id = m_Options.ShowUserFeaturesOnScreen ? m_pViewPort->HitTestFeatureId(point.x(), point.y()) : 0;
+    const uint32_t id =
+        m_Options.ShowUserFeaturesOnScreen ? ScreenViewPort()->HitTestFeatureId(point.x(), point.y()) : 0;
     const uint32_t shown = m_pContextFeature ? m_pContextFeature->GetId() : 0;
     if (id != shown && m_PopupWnd.IsShown())
         m_PopupWnd.Hide();

@@ -13,6 +13,7 @@
 #include "geodata/features/UserFeatureTypes.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/3d/3DQuillonViewPort.h"
 
 #include <memory>
 
@@ -362,6 +363,8 @@ void CQuillonView::ShowNavRouteDistance()
 
 void CQuillonView::Refresh3DSegments()
 {
-    // The 3D scene's segments are marked for redrawing by 3D mode, which
-    // fills this in; without it there is no 3D scene to refresh.
+    if (m_b3DMode && m_p3DViewPort) {
+        m_p3DViewPort->RefreshAllSegments();
+        InvalidateWindow();
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
 #include "render/QuillonViewPort.h"
+#include "render/3d/3DQuillonViewPort.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -80,7 +81,11 @@ void CQuillonView::keyPressEvent(QKeyEvent* event)
         ScrollByArrow(event->key());
         return;
     case Qt::Key_Escape:
-        // A 3D flight stops first once 3D mode exists.
+        // A 3D flight stops first.
+        if (IsFlightPlaying()) {
+            m_p3DViewPort->StopAnimation();
+            InvalidateWindow();
+        }
         if (m_bBuildingNavRoute || m_bMoving || m_bDrawing || m_bJoining || m_bPresenting)
             if (CMainFrame* frame = GetMainFrame())
                 if (CommandRouter* router = frame->GetRouter())
@@ -109,7 +114,9 @@ void CQuillonView::ScrollByArrow(int key)
     EndDrag();
     if (m_PopupWnd.isVisible())
         m_PopupWnd.hide();
-    // The arrow keys do nothing while a 3D flight plays, once 3D mode exists.
+    // The arrow keys do nothing while a 3D flight plays.
+    if (IsFlightPlaying())
+        return;
     const int width = this->width();
     const int height = this->height();
     HidePopups();
@@ -160,9 +167,8 @@ void CQuillonView::mouseDoubleClickEvent(QMouseEvent* event)
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    // In 3D mode the point would be where the view ray meets the terrain.
-    const QPoint at = event->position().toPoint();
-    const CGroundPoint ground = m_pViewPort->ScreenToGround(at.x(), at.y());
+    // In 3D mode the point where the view ray meets the terrain.
+    const CGroundPoint ground = ScreenPointToGround(event->position().toPoint());
     GoToPosition(ground.north, ground.east, true);
 }
 
@@ -172,8 +178,15 @@ void CQuillonView::ScrollBy(int dx, int dy)
 {
     if (!m_pViewPort)
         return;
-    // The 3D view scrolls itself and takes the map along once 3D mode exists.
-    m_pViewPort->Scroll(dx, dy);
+    // The 3D view scrolls itself and takes the map along.
+    if (m_b3DMode && m_p3DViewPort) {
+        m_p3DViewPort->Scroll(dx, dy);
+        const CGroundPoint target = m_p3DViewPort->GetTargetPoint();
+        m_pViewPort->SetCenter(target.north, target.east);
+        InvalidateWindow();
+    } else {
+        m_pViewPort->Scroll(dx, dy);
+    }
     RememberPosition();
 }
 
@@ -181,6 +194,12 @@ void CQuillonView::AfterScroll()
 {
     if (!m_pViewPort)
         return;
+    if (m_b3DMode && m_p3DViewPort) {
+        m_p3DViewPort->EndScroll();
+        UpdateOverviewWindow();
+        RebuildPreviews();
+        return;
+    }
     m_pViewPort->LoadVisibleFeatures();
     // The feature being drawn stays drawn: it joins the visible features once
     // the drawing tools exist.
@@ -203,6 +222,8 @@ double CQuillonView::GetViewGroundWidth() const
 {
     if (!m_pViewPort)
         return 0.0;
+    if (m_b3DMode && m_p3DViewPort)
+        return m_p3DViewPort->GetViewWidth();
     CMapRect ground;
     const QRect view = m_pViewPort->GetViewRect();
     m_pViewPort->ScreenRectToGround(&view, &ground);
@@ -274,8 +295,9 @@ void CQuillonView::OnForward()
 
 void CQuillonView::CentreOnHistoryPoint(const CGeoPoint& point)
 {
-    // The 3D camera follows once 3D mode exists.
     m_pViewPort->SetCenter(point.north, point.east);
+    if (m_b3DMode && m_p3DViewPort)
+        m_p3DViewPort->LookAtPoint({point.north, point.east}, 0, false);
     InvalidateWindow();
     UpdateOverviewWindow();
     m_pViewPort->LoadVisibleFeatures();
@@ -295,6 +317,8 @@ void CQuillonView::GoToPosition(int north, int east, bool force)
     }
     if (force || !m_pViewPort->IsGroundPointInView(north, east)) {
         m_pViewPort->SetCenter(north, east);
+        if (m_p3DViewPort && !m_bPresenting)
+            m_p3DViewPort->LookAtPoint({north, east}, 0, false);
         // Inside an operation (an undo that brings back many points) the
         // features are read once, where the operation leaves the map.
         ReloadVisibleFeatures();
@@ -302,7 +326,8 @@ void CQuillonView::GoToPosition(int north, int east, bool force)
         RememberPosition();
     }
     InvalidateWindow();
-    MoveMarker(north, east);
+    if (!(m_p3DViewPort && m_bPresenting))
+        MoveMarker(north, east);
     UpdateOverviewWindow();
     m_ptCursorMap = {north, east};
     UpdateScaleStatus();

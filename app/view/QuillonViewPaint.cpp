@@ -4,9 +4,11 @@
 #include "app/view/QuillonView.h"
 
 #include "app/shell/MainFrame.h"
+#include "app/view/3DViewWidget.h"
 #include "app/view/StatusText.h"
 #include "geodata/features/UserFeature.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/3d/3DQuillonViewPort.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -61,6 +63,9 @@ void CQuillonView::paintEvent(QPaintEvent* event)
 
 void CQuillonView::OnDraw(QPainter& painter, const QRect& clip)
 {
+    // In 3D mode the 3D surface covers the client area and paints itself.
+    if (m_b3DMode && m_p3DWidget)
+        return;
     if (!IsMapReady() || !m_pViewPort) {
         painter.fillRect(clip, Qt::white);
         return;
@@ -116,7 +121,9 @@ void CQuillonView::resizeEvent(QResizeEvent* event)
     if (m_bKeepCentreOnResize)
         m_pViewPort->SetCenter(centre.north, centre.east);
     m_pViewPort->LoadVisibleFeatures();
-    // The 3D view follows the size once it exists.
+    // The 3D surface covers the new size; its view is made anew once the size settles.
+    if (m_p3DWidget)
+        m_p3DWidget->setGeometry(rect());
     if (m_DistanceWnd.IsShown())
         m_DistanceWnd.ShowText();
 }
@@ -125,15 +132,24 @@ void CQuillonView::resizeEvent(QResizeEvent* event)
 
 QRect CQuillonView::GetMarkerRect(int north, int east) const
 {
-    if (!m_pViewPort)
+    const CBaseQuillonViewPort* viewport = ScreenViewPort();
+    if (!viewport)
         return {};
-    const QPoint at = m_pViewPort->ProjectToScreen(north, east);
+    const QPoint at = viewport->ProjectToScreen(north, east);
     const int half = SmallIconSize(this) / 2;
     return QRect(QPoint(at.x() - half, at.y() - half), QPoint(at.x() + half - 1, at.y() + half - 1));
 }
 
 void CQuillonView::MoveMarker(int north, int east)
 {
+    // The 3D view draws the marker itself.
+    if (m_b3DMode && m_p3DViewPort) {
+        m_p3DViewPort->SetTargetMarkerPoint({north, east});
+        m_ptMarker = {north, east};
+        if (m_p3DWidget)
+            m_p3DWidget->update();
+        return;
+    }
     const int margin = SmallIconSize(this) / 2;
     if (m_ptMarker.east != 0)
         update(GetMarkerRect(m_ptMarker.north, m_ptMarker.east).adjusted(-margin, -margin, margin, margin));
@@ -189,6 +205,8 @@ void CQuillonView::SetGpsPosition(const CGeoPoint& position, double speed, int h
     if (position.east != 0)
         invalidateArrow();
     m_LivePosition.heading = heading;
+    if (m_b3DMode && m_p3DWidget)
+        m_p3DWidget->update();
 }
 
 void CQuillonView::SetLineTool(QPoint anchor, QPoint end)
@@ -206,8 +224,7 @@ void CQuillonView::DrawRubberBand()
 
 void CQuillonView::HidePopups()
 {
-    // The 3D view's own popups come with 3D mode. The shown flags stay: the
-    // popups come back after the scroll. What they covered is painted again
+    // The shown flags stay: the popups come back after the scroll. What they covered is painted again
     // as they go.
     if (m_PopupWnd.IsShown())
         m_PopupWnd.hide();

@@ -5,6 +5,8 @@
 
 #include "app/commands/CommandRouter.h"
 #include "app/shell/MainFrame.h"
+
+#include <QApplication>
 #include "platform/MessageBox.h"
 #include "render/3d/3DQuillonBitmapViewPort.h"
 #include "render/BaseQuillonViewPort.h"
@@ -55,9 +57,10 @@ private:
 
 void CQuillonView::OnPrintPreview()
 {
-    // The 3D preview opens through Open3DPrintPreview once 3D mode makes its pages.
-    if (m_b3DMode)
+    if (m_b3DMode) {
+        On3DPrintPreview();
         return;
+    }
     std::unique_ptr<CBaseQuillonViewPort> page = CreatePrintViewport(GetCentre());
     if (!page) {
         ReportNoPreview();
@@ -151,10 +154,25 @@ void CQuillonView::RefreshPrintWindow(QWidget* window)
 {
     if (!window)
         return;
-    if (window == m_pPreview)
+    if (window == m_pPreview || (window == m_p3DPreview && m_b3DMode))
         OnPrintPreview();
     else if (window == m_pNavigator)
         OnPrintPreviewNavigator();
+}
+
+void CQuillonView::On3DPrintPreview()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<C3DQuillonBitmapViewPort> page = Create3DPrintViewport();
+    QApplication::restoreOverrideCursor();
+    m_b3DPreviewStale = false;
+    // An open preview shows the new picture in place.
+    if (page && m_p3DPreview) {
+        if (static_cast<C3DPrintPreviewDialog*>(m_p3DPreview.data())->SetViewPort(std::move(page)))
+            return;
+        page.reset();
+    }
+    Open3DPrintPreview(std::move(page));
 }
 
 void CQuillonView::Open3DPrintPreview(std::unique_ptr<C3DQuillonBitmapViewPort> page)

@@ -9,14 +9,17 @@
 #include "app/shell/QuillonApp.h"
 #include "app/shell/QuillonDoc.h"
 #include "geodata/series/SourceMap.h"
+#include "foundation/DIBSection.h"
 #include "platform/MessageBox.h"
 #include "render/PrintPage.h"
 #include "render/QuillonViewPort.h"
 #include "render/VectorMapViewPort.h"
+#include "render/3d/3DQuillonBitmapViewPort.h"
 #include "tools/print/PrintMessages.h"
 #include "tools/print/PrintProgressDialog.h"
 #include "tools/print/PrinterSetupDialog.h"
 
+#include <QApplication>
 #include <QMetaObject>
 
 #include <tuple>
@@ -44,6 +47,25 @@ constexpr const char* kNoLegendPageMessage = "Could not print legend - possibly 
 constexpr const char* kNavigatorOpenQuestion =
     "Print map preview navigator is displayed\nThis print command will just print a normal screen centered "
     "printout\nregardless of any settings in the navigator\n\nContinue with a normal printout ?";
+
+// Opens the printer and starts the document; false, after the failure
+// message, when it cannot start, or (the document aborted) when the print
+// progress window's Cancel or a PDF file not chosen set the printer's
+// aborted flag: nothing is drawn then, and nothing sent.
+bool StartMapDocument(CPrinter& printer, const CStringX& title)
+{
+    printer.Open();
+    if (!printer.IsOpen() || !printer.StartDocument(title)) {
+        printer.Close();
+        ShowMessageBox(kNoPrinterMemoryMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        return false;
+    }
+    if (printer.IsAborted()) {
+        printer.AbortDocument();
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -162,19 +184,9 @@ std::unique_ptr<CBaseQuillonViewPort> CQuillonView::CreateLegendPrintViewport()
 void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
 {
     PrintingScope printing(*this);
-    m_MapPrinter.Open();
     const CGroundPoint centre = page.GetCenter();
-    if (!m_MapPrinter.IsOpen() || !m_MapPrinter.StartDocument(GetSheetDescription(centre.north, centre.east))) {
-        m_MapPrinter.Close();
-        ShowMessageBox(kNoPrinterMemoryMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
+    if (!StartMapDocument(m_MapPrinter, GetSheetDescription(centre.north, centre.east)))
         return;
-    }
-    // The print progress window's Cancel sets the printer's aborted flag, as
-    // does choosing no PDF file: nothing is drawn then, and nothing sent.
-    if (m_MapPrinter.IsAborted()) {
-        m_MapPrinter.AbortDocument();
-        return;
-    }
     {
         PrintProgressScope progress(window(), m_MapPrinter);
         if (!DrawMapPage(page, m_MapPrinter)) {
@@ -200,13 +212,80 @@ void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
                                   Q_ARG(bool, m_MapPrinter.m_landscape));
 }
 
+// ---- The 3D page ----
+
+std::unique_ptr<C3DQuillonBitmapViewPort> CQuillonView::Create3DPrintViewport()
+{
+    CSourceMap* series = m_SourceMaps.FindAvailable(m_strCurrentMap);
+    const Vector3* eye = m_p3DViewPort ? m_p3DViewPort->GetEyeVector() : nullptr;
+    if (!series || !m_pViewPort || !eye || m_strCurrentMap.IsEmpty())
+        return nullptr;
+    m_MapPrinter.Open();
+    if (!m_MapPrinter.IsOpen())
+        return nullptr;
+    const PrinterPageMetrics metrics = PrinterPageMetrics::Of(m_MapPrinter);
+    const QRect page = metrics.pageRect;
+    if (metrics.pxX <= 0 || metrics.pxY <= 0 || page.width() <= 0 || page.height() <= 0)
+        return nullptr;
+    auto viewport = std::make_unique<C3DQuillonBitmapViewPort>(series, m_bPow2Textures);
+    viewport->SetOptions(&m_Options);
+    viewport->SetViewRect(page);
+    // The north arrow keeps its size on the page as it has on screen.
+    const int screenWidth = m_p3DViewPort->GetViewSize().width() > 0 ? m_p3DViewPort->GetViewSize().width() : width();
+    viewport->SetArrowScale(static_cast<double>(screenWidth) / page.width());
+    viewport->SetDocument(m_pDocument);
+    viewport->SetFeatureTable(&m_UserFeaturesTable);
+    viewport->SetShowUserFeatures(m_Options.ShowUserFeaturesOnPrintout);
+    viewport->SetShowHidden(false);
+    viewport->SetPrinting(true);
+    viewport->SetPrinter(&m_MapPrinter);
+    const CGroundPoint centre = GetCentre();
+    viewport->SetCaption(GetSheetDescription(centre.north, centre.east) + "\n[" + series->GetCopyright() + "]");
+    viewport->SetEye(m_p3DViewPort->GetTargetPoint(), m_p3DViewPort->GetClearance(), *eye, nullptr);
+    return viewport;
+}
+
+void CQuillonView::Print3DMap()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<C3DQuillonBitmapViewPort> page = Create3DPrintViewport();
+    if (!page) {
+        QApplication::restoreOverrideCursor();
+        ShowMessageBox(kNoMapPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    // Rendered at the page's size (the view rectangle starts at 0, 0), then
+    // put where the page lies on the paper.
+    const QRect area = page->GetClientRect();
+    DIBSection bitmap;
+    bitmap.Create(area.width(), area.height(), 24);
+    const bool rendered = bitmap.GetBits() && page->RenderToBitmap(bitmap);
+    const CGroundPoint look = m_p3DViewPort->GetLookAtPoint();
+    page.reset();
+    QApplication::restoreOverrideCursor();
+    // A picture that did not render is no page: no document starts.
+    if (!rendered) {
+        ShowMessageBox(kNoPrinterMemoryMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    PrintingScope printing(*this);
+    if (!StartMapDocument(m_MapPrinter, GetSheetDescription(look.north, look.east) + " 3D"))
+        return;
+    bitmap.StretchDraw(m_MapPrinter, area.left(), area.top(), area.width(), area.height());
+    const bool sent = m_MapPrinter.EndDocument();
+    m_MapPrinter.Close();
+    if (!sent)
+        ReportJobNotSent(m_MapPrinter);
+}
+
 // ---- Commands ----
 
 void CQuillonView::OnPrintMap()
 {
-    // Printing the 3D view comes with 3D mode.
-    if (m_b3DMode)
+    if (m_b3DMode) {
+        Print3DMap();
         return;
+    }
     if (m_pNavigator && ShowMessageBox(kNavigatorOpenQuestion, "Warning", MessageButtons::YesNo,
                                        MessageIcon::Warning) != MessageAnswer::Yes)
         return;

@@ -5,12 +5,14 @@
 
 #include "app/commands/CommandTable.h"
 #include "app/shell/QuillonDoc.h"
+#include "app/view/3DViewWidget.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/series/SourceMap.h"
 #include "platform/FileChooser.h"
 #include "platform/Mail.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/3d/3DQuillonViewPort.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -43,10 +45,18 @@ void CQuillonView::RegisterScreenImageCommands()
 
 QImage CQuillonView::RenderScreenImage()
 {
+    // In 3D mode the on-screen frame as it is, without a footer.
+    if (m_b3DMode && m_p3DViewPort && m_p3DWidget) {
+        const QRect frame(QPoint(0, 0), m_p3DWidget->size() * m_p3DWidget->devicePixelRatio());
+        std::vector<uint8_t> pixels(size_t(frame.width()) * size_t(frame.height()) * 4);
+        if (frame.isEmpty() || !m_p3DViewPort->CopyFrameToBitmap(pixels.data(), frame))
+            return QImage();
+        // The rows come bottom-up.
+        return QImage(pixels.data(), frame.width(), frame.height(), frame.width() * 4, QImage::Format_RGB32)
+            .mirrored();
+    }
     if (!m_pViewPort || m_BackBuffer.GetImage().isNull())
         return QImage();
-    // The 3D picture (the on-screen 3D viewport's frame, without a footer)
-    // takes this place once the view has a 3D mode.
     // The viewport draws what still waits in the back buffer, whose picture
     // is then the map as drawn for the screen: copied, not drawn again.
     m_bPainting = true;

@@ -265,8 +265,10 @@ void C3DQuillonViewPort::PurgeSegments(uint32_t now)
     }
     if (deleted) {
         std::lock_guard<std::mutex> guard(m_mapSegmentLock);
-        const auto old = std::remove_if(m_mapSegments.begin(), m_mapSegments.end(), [&](const auto& segment) {
-            return segment->GetUseCount() <= 0 && now - segment->GetLastUse() > kSegmentLifeMs;
+        // Partitioned, not removed: the segments that go are read once more
+        // for their serials (remove_if leaves moved-from, empty pointers there).
+        const auto old = std::stable_partition(m_mapSegments.begin(), m_mapSegments.end(), [&](const auto& segment) {
+            return !(segment->GetUseCount() <= 0 && now - segment->GetLastUse() > kSegmentLifeMs);
         });
         for (auto it = old; it != m_mapSegments.end(); ++it)
             m_purgedSerials.push_back((*it)->GetSerial());

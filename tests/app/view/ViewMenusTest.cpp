@@ -142,9 +142,10 @@ TEST(ViewMenu, NarrowSeriesKeepsTheFourFixedStepsAndThreeDimensionalSeriesOffer3
                                        31813, 31909, 31914, 31938, 0, 204, 0, ID_VIEW_STATUS_BAR, ID_VIEW_TOOLBAR,
                                        0, 31991};
     EXPECT_EQ(MenuCommands(ViewMenu(world)), expected);
-    // 3D mode is not here yet: its item shows disabled.
+    // The series has altitudes and a map is shown: "3D" is offered.
     world.Frame().GetRouter()->UpdateMenu(ViewMenu(world));
-    EXPECT_FALSE(ViewMenu(world)->actions().last()->isEnabled());
+    EXPECT_TRUE(ViewMenu(world)->actions().last()->isEnabled());
+    EXPECT_EQ(ViewMenu(world)->actions().last()->text(), "3D");
     EXPECT_TRUE(ViewMenu(world)->actions().at(7)->isEnabled()) << "Overview";
 }
 

@@ -276,6 +276,28 @@ TEST_F(TerrainJobs, PurgesWaitFiveSecondsAndSpareHeldAndLoadingSegments)
     gate.Release();
 }
 
+TEST_F(TerrainJobs, APurgeOfSegmentsBeforeOneKeptLeavesTheKeptOneWhole)
+{
+    BuildTable();
+    auto viewport = MakeViewport(QSize(160, 120));
+    {
+        // Made first, loaded, then let go.
+        auto passing = SceneOf(*viewport, {{0, 0}, {0, 1}});
+        passing->PrepareSegments(false);
+        for (int i = 0; i < 100 && (passing->GetSegments()[0]->IsBusy() || passing->GetSegments()[1]->IsBusy()); ++i)
+            viewport->GetLoader().WaitForLoadEnd(viewport->GetLoader().LoadsEnded(), 100);
+    }
+    auto held = SceneOf(*viewport, {{0, 2}});
+    ASSERT_EQ(viewport->GetMapSegmentCount(), 3);
+    viewport->PurgeSegments(GetTickCount32() + 30000);
+    EXPECT_EQ(viewport->GetSegmentCount(), 1);
+    ASSERT_EQ(viewport->GetMapSegmentCount(), 1);
+    C3DSegmentData* kept = viewport->FindSegmentData(SegmentCentre(0, 2), false);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(IsSegment(*kept->GetMapSegment(), SegmentCentre(0, 2)));
+    kept->Release();
+}
+
 TEST_F(TerrainJobs, RefreshingALoadingSegmentReloadsItsFeaturesAtTheNextStart)
 {
     CUserFeature* hut = AddPoint(11, SegmentCentre(2, 2).north, SegmentCentre(2, 2).east);

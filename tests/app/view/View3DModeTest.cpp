@@ -1,0 +1,482 @@
+// 3D mode of the map view on a real X display (Xvfb, Mesa's llvmpipe over
+// GLX; the offscreen platform has no GL widgets, so these skip there), on a
+// series of segments with odd-sized elevation grids and an altitude file:
+// the terrain on screen, the camera kept between runs, resizes, flights and
+// closing during one. Run with the test view_3d_widget.
+#include "FeatureEditFixture.h"
+
+#include "app/commands/CommandRouter.h"
+#include "app/view/3DViewWidget.h"
+#include "foundation/ByteStream.h"
+#include "foundation/QuillonOptions.h"
+#include "foundation/WinAppX.h"
+#include "geodata/coords/Projections.h"
+#include "geodata/geometry/AltitudeGrid.h"
+#include "platform/SettingsStore.h"
+#include "render/3d/3DQuillonViewPort.h"
+#include "render/3d/3DScene.h"
+#include "render/3d/RecordingScreen.h"
+#include "render/PrintPage.h"
+#include "support/AltitudeFileWriter.h"
+#include "support/FakePrinterSystem.h"
+#include "support/ImageJpeg.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/PdfPages.h"
+#include "support/RasterSegmentWriter.h"
+#include "support/SeriesFolderWriter.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+using namespace featuretest;
+using namespace tarnwick;
+
+namespace {
+
+constexpr int kTerrainSegments = 6;
+constexpr int kGridColumns = 5; // odd, and not square
+constexpr int kGridRows = 7;
+const QColor kGrey(200, 200, 200);
+
+int Distance(QRgb pixel, QColor colour)
+{
+    return std::max({std::abs(qRed(pixel) - colour.red()), std::abs(qGreen(pixel) - colour.green()),
+                     std::abs(qBlue(pixel) - colour.blue())});
+}
+
+// The eye vector as a unit vector.
+Vector3 Direction(const Vector3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+void ExpectSameDirection(const Vector3& a, const Vector3& b)
+{
+    const Vector3 u = Direction(a);
+    const Vector3 v = Direction(b);
+    EXPECT_NEAR(u.x, v.x, 1e-3);
+    EXPECT_NEAR(u.y, v.y, 1e-3);
+    EXPECT_NEAR(u.z, v.z, 1e-3);
+}
+
+class View3DMode : public FeatureEditTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "GL widgets need a display: run as the test view_3d_widget";
+        SeriesRow row = FixtureSeriesRows()[kTopo1k];
+        row.sSeriesPath = "Terrain3D";
+        row.b3D = true;
+        UseTables(ChangedTables([&](ViewWorld::Tables& tables) { tables.series = {row}; }));
+        MakeTerrain();
+    }
+
+    // Segments of 1 km, each a flat colour over a grid rising to the east,
+    // and an altitude file over the same ground.
+    void MakeTerrain()
+    {
+        const SeriesFolderWriter writer(std::filesystem::path(maps.Path()) / "Terrain3D", ".jpg");
+        for (int r = 0; r < kTerrainSegments; ++r)
+            for (int c = 0; c < kTerrainSegments; ++c) {
+                ElevationGridData grid;
+                grid.columns = kGridColumns;
+                grid.rows = kGridRows;
+                for (int i = 0; i < kGridRows; ++i)
+                    for (int j = 0; j < kGridColumns; ++j)
+                        grid.heights.push_back(int16_t(100 + 20 * c + 5 * j));
+                const QColor colour(60 + 30 * c, 80 + 25 * r, 90);
+                writer.Add(r * kSegmentPixels, c * kSegmentPixels,
+                           RasterSegmentBytes(MakeFlatJpeg(kSegmentPixels, kSegmentPixels, colour), &grid));
+            }
+        WriteSettingsText("AutoLoadPath", maps.Path().string(), "Machine");
+        CGeoPoint southWest;
+        CGeoPoint northEast;
+        ASSERT_TRUE(southWest.SetFromGrid(kViewEastOrigin - 2000, kViewNorthOrigin - 8000, 0, 0, csNZTM));
+        ASSERT_TRUE(northEast.SetFromGrid(kViewEastOrigin + 8000, kViewNorthOrigin + 2000, 0, 0, csNZTM));
+        const int step = (northEast.latitude - southWest.latitude) / 4;
+        const int xStep = (northEast.longitude - southWest.longitude) / 8;
+        std::vector<AltitudeFileRow> rows;
+        for (int i = 0; i < 5; ++i)
+            rows.push_back(MakeAltitudeRow(southWest.longitude, xStep, std::vector<int16_t>(9, int16_t(150))));
+        std::ofstream(world.ProgramFolder() + "/" + CAltitudeGrid::FileName, std::ios::binary)
+            << AltitudeFileBytes(southWest.latitude, southWest.latitude + 4 * step, step, rows);
+    }
+
+    // "3D", then the first frames: the window may make its surface anew for
+    // GL when the 3D surface first joins it, which the view takes for a lost
+    // context and answers with a reset.
+    void Enter()
+    {
+        // Every frame is drawn in software: a small window keeps the tests short.
+        if (View().window()->width() > 480) {
+            View().window()->resize(480, 360);
+            ASSERT_TRUE(WaitUntil([&] { return View().IsInSizeMove(); }, 2000));
+            ASSERT_TRUE(WaitUntil([&] { return !View().IsInSizeMove(); }, 3000));
+        }
+        View().On3DMode();
+        ASSERT_TRUE(View().Is3DMode());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                QTest::qWait(50);
+                C3DViewWidget* widget = View().Get3DWidget();
+                return widget && widget->isVisible() && widget->context() &&
+                       widget->RepaintNow() == C3DQuillonViewPort::kFrameDrawn && View().Get3DWidget() == widget;
+            },
+            10000));
+        QTest::qWait(100);
+        ASSERT_TRUE(View().Is3DMode());
+        ASSERT_TRUE(View().Get3DViewPort());
+        ASSERT_TRUE(View().Get3DWidget());
+    }
+    C3DQuillonViewPort& Viewport() { return *View().Get3DViewPort(); }
+    Vector3 Eye() { return *Viewport().GetEyeVector(); }
+    CByteStream* Stored3DState() { return CWinAppX::GetApp()->GetStream("3DState"); }
+
+    TempFolder maps;
+};
+
+TEST_F(View3DMode, ShowsTheTerrainOverTheWholeViewAndLeavesItCentredOnTheLookAtPoint)
+{
+    Start();
+    Enter();
+    C3DViewWidget* widget = View().Get3DWidget();
+    EXPECT_EQ(widget->geometry(), View().rect());
+    EXPECT_EQ(widget->RepaintNow(), C3DQuillonViewPort::kFrameDrawn);
+    const QImage frame = widget->GrabFrame();
+    ASSERT_FALSE(frame.isNull());
+    // The terrain's segments where they are seen, in their colours; grey beyond the series.
+    int seen = 0;
+    for (int r = 0; r < kTerrainSegments; ++r)
+        for (int c = 0; c < kTerrainSegments; ++c) {
+            const QPoint at = Viewport().ProjectToScreen(kViewNorthOrigin - 1000 * r - 500, kViewEastOrigin + 1000 * c + 500);
+            if (!QRect(4, 4, frame.width() - 8, frame.height() - 8).contains(at))
+                continue;
+            ++seen;
+            EXPECT_LE(Distance(frame.pixel(at), QColor(60 + 30 * c, 80 + 25 * r, 90)), 40) << r << "," << c;
+        }
+    EXPECT_GT(seen, 0);
+    EXPECT_LE(Distance(frame.pixel(frame.width() - 3, 3), kGrey), 2);
+    EXPECT_FALSE(View().IsMapReady() && View().Is3DBusy());
+
+    const CGroundPoint look = Viewport().GetLookAtPoint();
+    View().On3DMode(); // "Normal"
+    EXPECT_FALSE(View().Is3DMode());
+    EXPECT_EQ(View().Get3DViewPort(), nullptr);
+    EXPECT_EQ(View().Get3DWidget(), nullptr);
+    EXPECT_TRUE(NearGround(View().GetCentre(), look, 5)) << DescribeGround(View().GetCentre());
+    ASSERT_TRUE(Stored3DState());
+    EXPECT_GT(Stored3DState()->GetSize(), 0);
+}
+
+TEST_F(View3DMode, TheCameraComesBackAfterARestartAndADamagedRecordGivesTheDefault)
+{
+    Start();
+    Enter();
+    const Vector3 chosen{300.0f, 500.0f, -600.0f};
+    Viewport().SetEye(View().GetCentre(), 2500, chosen, nullptr);
+    View().On3DMode();
+    world.Stop();
+
+    world.Start();
+    Enter();
+    ExpectSameDirection(Eye(), chosen);
+    EXPECT_EQ(Viewport().GetClearance(), 2500);
+    View().On3DMode();
+
+    CByteStream damaged;
+    damaged.WriteInt32(3);
+    damaged.WriteInt32(-1);
+    CWinAppX::GetApp()->SetStream("3DState", damaged);
+    Enter();
+    ExpectSameDirection(Eye(), {0.0f, 400.0f, -1000.0f});
+    EXPECT_EQ(Viewport().GetClearance(), 3000);
+}
+
+TEST_F(View3DMode, AResizeKeepsTheCameraAndFillsTheNewSize)
+{
+    Start();
+    Enter();
+    const Vector3 eye = Eye();
+    const int clearance = Viewport().GetClearance();
+    QWidget* frame = View().window();
+    frame->resize(frame->width() - 120, frame->height() - 90);
+    ASSERT_TRUE(WaitUntil([&] { return View().IsInSizeMove(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return !View().IsInSizeMove(); }, 3000));
+    ASSERT_TRUE(View().Is3DMode());
+    ASSERT_TRUE(View().Get3DWidget());
+    EXPECT_EQ(View().Get3DWidget()->geometry(), View().rect());
+    EXPECT_EQ(Viewport().GetViewSize(), View().size());
+    ExpectSameDirection(Eye(), eye);
+    EXPECT_EQ(Viewport().GetClearance(), clearance);
+}
+
+TEST_F(View3DMode, PrintsThePictureAtThePageCornerTitledIn3D)
+{
+    Start();
+    Enter();
+    CPrinter& printer = View().GetMapPrinter();
+    printer.SetPrinterName("PDF file");
+    printer.SetFaceName("DejaVu Sans");
+    printer.m_leftMargin = printer.m_rightMargin = printer.m_topMargin = printer.m_bottomMargin = 100;
+    printer.m_fontHeight = 10;
+    printer.m_landscape = true;
+    // At 150 dpi the page renders in a sixteenth of the time of 600.
+    PrinterDriverSettings driver = A4AtSixHundred();
+    driver.resolution = 150;
+    printer.SetDevMode(&driver);
+    printer.Open();
+    ASSERT_TRUE(printer.IsOpen());
+    const QRect page = PrinterPageMetrics::Of(printer).pageRect;
+    printer.Close();
+
+    TempFolder files;
+    const std::string pdf = files.File("page3d.pdf");
+    PdfFileAnswer answer(pdf);
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(world.Frame().GetRouter()->Execute(31785)); // Print map
+    ASSERT_EQ(boxes.Count(), 0u) << boxes.Requests()[0].text;
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const CGroundPoint look = Viewport().GetLookAtPoint();
+    EXPECT_EQ(PdfTitle(PdfInfo(pdf)).toStdString(), View().GetSheetDescription(look.north, look.east) + " 3D");
+
+    // Around the page's top-left corner: paper white outside, the picture from the corner on.
+    const QRect region(page.left() - 20, page.top() - 20, 60, 60);
+    const QImage corner = RenderPageRegion(files, pdf, 150, region, true);
+    ASSERT_FALSE(corner.isNull());
+    int left = -1;
+    int top = -1;
+    for (int x = 0; x < corner.width() && left < 0; ++x)
+        if (qGray(corner.pixel(x, 40)) < 245)
+            left = x;
+    for (int y = 0; y < corner.height() && top < 0; ++y)
+        if (qGray(corner.pixel(40, y)) < 245)
+            top = y;
+    EXPECT_NEAR(left, 20, 1);
+    EXPECT_NEAR(top, 20, 1);
+}
+
+class View3DFlight : public View3DMode {
+protected:
+    // A track heading north from the middle of the terrain, its points
+    // (north, east) metres from there.
+    void StartWithTrack(const std::vector<std::pair<int, int>>& offsets)
+    {
+        std::vector<CGroundPoint> points;
+        for (const auto& [north, east] : offsets)
+            points.push_back({kViewNorthOrigin - 4500 + north, kViewEastOrigin + 2500 + east});
+        track = MakeTrack("Track", points);
+        track->SetFlySpeed(10000);
+        std::vector<CUserFeature*> stored = extraFeatures;
+        stored.push_back(track);
+        Start(stored);
+        // A small window: every frame of the flights is drawn.
+        View().window()->resize(360, 300);
+        ASSERT_TRUE(WaitUntil([&] { return View().IsInSizeMove(); }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return !View().IsInSizeMove(); }, 3000));
+        Enter();
+        View().SetContextFeature(track->GetId());
+        auto pump = std::make_unique<terrain_test::FakePump>();
+        pump_ = pump.get();
+        Viewport().SetAnimationPump(std::move(pump));
+        trackPoints = points;
+    }
+    ~View3DFlight() override
+    {
+        if (track)
+            track->Release();
+    }
+    // The focus of each scene shown while the flight plays, once each.
+    void RecordFoci()
+    {
+        pump_->onPump = [this] {
+            const C3DScene* scene = View().Get3DViewPort() ? View().Get3DViewPort()->GetScene() : nullptr;
+            if (scene && scene->HasFocus() && (foci.empty() || !NearGround(foci.back(), scene->GetFocusPoint(), 0)))
+                foci.push_back(scene->GetFocusPoint());
+        };
+    }
+    // A zig-zag of 400 m chords, corners 250 m off: flown as the legs (0, 2) and (2, 4).
+    void StartWithZigZag() { StartWithTrack({{0, 0}, {200, 250}, {400, 0}, {600, 250}, {800, 0}}); }
+
+    CUserFeature* track = nullptr;
+    // Stored with the track.
+    std::vector<CUserFeature*> extraFeatures;
+    terrain_test::FakePump* pump_ = nullptr;
+    std::vector<CGroundPoint> trackPoints;
+    std::vector<CGroundPoint> foci;
+};
+
+TEST_F(View3DFlight, FliesTheLegsInOrder)
+{
+    StartWithZigZag();
+    RecordFoci();
+    View().OnFly();
+    // The last leg's end shows after the last pump.
+    pump_->onPump();
+    // Every leg's end was looked at, in order.
+    size_t next = 0;
+    for (const CGroundPoint& focus : foci)
+        if (next < 2 && NearGround(focus, trackPoints[2 * (next + 1)], 2))
+            ++next;
+    EXPECT_EQ(next, 2u);
+    EXPECT_FALSE(View().IsFlightPlaying());
+}
+
+TEST_F(View3DFlight, RestoreStateAfterFlyBringsTheCameraBack)
+{
+    StartWithTrack({{0, 0}, {150, 0}});
+    View().GetOptions().RestoreStateAfterFly = true;
+    // A camera near the flight's own (unit eye vector at the options' pitch
+    // and clearance): the flight back is short.
+    Viewport().SetEye(View().GetCentre(), 2000, {0.0f, 0.616f, -0.788f}, nullptr);
+    const Vector3 eye = Eye();
+    const int clearance = Viewport().GetClearance();
+    View().OnFly();
+    ExpectSameDirection(Eye(), eye);
+    EXPECT_EQ(Viewport().GetClearance(), clearance);
+}
+
+TEST_F(View3DFlight, EscapeEndsTheWalk)
+{
+    StartWithZigZag();
+    RecordFoci();
+    int pumps = 0;
+    pump_->onPump = [&] {
+        if (++pumps == 1)
+            QTest::keyClick(&View(), Qt::Key_Escape);
+    };
+    View().OnFly();
+    // Stopped in the first leg: the second was never flown.
+    EXPECT_LT(pumps, 5);
+    EXPECT_FALSE(NearGround(Viewport().GetTargetPoint(), trackPoints[4], 100));
+    EXPECT_FALSE(View().IsFlightPlaying());
+}
+
+TEST_F(View3DFlight, ClosingDuringAFlightStopsItAndClosesAtTheRetry)
+{
+    StartWithZigZag();
+    bool asked = false;
+    bool refused = false;
+    pump_->onPump = [&] {
+        if (asked)
+            return;
+        asked = true;
+        // The first request stops the flight and is refused.
+        refused = !View().window()->close();
+    };
+    View().OnFly();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(View().IsFlightPlaying());
+    // The request posted again closes the window.
+    EXPECT_TRUE(WaitUntil([&] { return !world.IsRunning() || !View().window()->isVisible(); }, 5000));
+}
+
+TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)
+{
+    // A presentation point beside the zig-zag's point 2.
+    FeatureRef present(MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
+    present->SetPresentPoint(true);
+    extraFeatures = {present.get()};
+    StartWithZigZag();
+    View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
+    // The camera near the start: the flight there is short.
+    View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
+    std::vector<CGroundPoint> focus;
+    std::vector<CGroundPoint> centres;
+    const auto note = [&] {
+        const C3DScene* scene = Viewport().GetScene();
+        focus.push_back(scene && scene->HasFocus() ? scene->GetFocusPoint() : CGroundPoint{});
+        centres.push_back(View().GetCentre());
+    };
+    QTimer::singleShot(0, [&] {
+        note(); // the first stop: the track's first point
+        QTest::keyClick(&View(), Qt::Key_Right);
+        note(); // flown to the lookout's point
+        QTest::keyClick(&View(), Qt::Key_End);
+        note(); // the last point, looked at
+        View().OnStopPresentation();
+    });
+    View().OnPresent();
+    ASSERT_EQ(focus.size(), 3u);
+    const CGroundPoint expected[] = {trackPoints[0], trackPoints[2], trackPoints[4]};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(NearGround(focus[i], expected[i], 2)) << i << ": " << DescribeGround(focus[i]);
+        EXPECT_TRUE(NearGround(centres[i], expected[i], 10)) << i << ": " << DescribeGround(centres[i]);
+    }
+    EXPECT_FALSE(View().IsPresenting());
+}
+
+TEST_F(View3DMode, ThePrintPreviewShowsThe3DPage)
+{
+    Start();
+    Enter();
+    CPrinter& printer = View().GetMapPrinter();
+    printer.SetPrinterName("PDF file");
+    PrinterDriverSettings driver = A4AtSixHundred();
+    printer.SetDevMode(&driver);
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(world.Frame().GetRouter()->Execute(31814)); // Print preview
+    EXPECT_EQ(boxes.Count(), 0u);
+    QWidget* preview = nullptr;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (shown->isVisible() && shown->windowTitle() == "3D print preview screen centered")
+            preview = shown;
+    ASSERT_NE(preview, nullptr);
+    preview->close();
+}
+
+TEST_F(View3DMode, TheArrowOfALiveFixGoesOverThe3DView)
+{
+    Start();
+    Enter();
+    C3DViewWidget* widget = View().Get3DWidget();
+    const CGroundPoint look = Viewport().GetLookAtPoint();
+    ASSERT_EQ(widget->RepaintNow(), C3DQuillonViewPort::kFrameDrawn);
+    const QImage before = widget->GrabFrame();
+    CGeoPoint fix;
+    ASSERT_TRUE(fix.SetFromGrid(look.east, look.north, 0, 0, csNZTM));
+    View().SetGpsPosition(fix, 1.0, 90);
+    ASSERT_EQ(widget->RepaintNow(), C3DQuillonViewPort::kFrameDrawn);
+    const QImage after = widget->GrabFrame();
+    const QPoint at = Viewport().ProjectToScreen(look.north, look.east);
+    int changed = 0;
+    for (int y = at.y() - 30; y <= at.y() + 30; ++y)
+        for (int x = at.x() - 30; x <= at.x() + 30; ++x)
+            if (before.rect().contains(x, y) && Distance(after.pixel(x, y), QColor(before.pixel(x, y))) > 40)
+                ++changed;
+    EXPECT_GT(changed, 10);
+}
+
+TEST_F(View3DMode, TheScreenImageIsTheFrameAsShown)
+{
+    Start();
+    Enter();
+    C3DViewWidget* widget = View().Get3DWidget();
+    ASSERT_EQ(widget->RepaintNow(), C3DQuillonViewPort::kFrameDrawn);
+    const QImage frame = widget->GrabFrame();
+    const QImage image = View().RenderScreenImage();
+    ASSERT_EQ(image.size(), frame.size());
+    for (const QPoint at : {QPoint(5, 5), QPoint(frame.width() / 2, frame.height() / 2),
+                            QPoint(frame.width() / 3, frame.height() * 2 / 3)})
+        EXPECT_LE(Distance(image.pixel(at), QColor(frame.pixel(at))), 2) << at.x() << "," << at.y();
+}
+
+TEST_F(View3DMode, AReloadOfTheMapsComesBackIn3D)
+{
+    Start();
+    Enter();
+    View().ReloadMaps();
+    EXPECT_FALSE(View().Is3DMode());
+    EXPECT_TRUE(WaitUntil([&] { return View().Is3DMode() && View().Get3DWidget() && View().Get3DViewPort(); }, 10000));
+}
+
+} // namespace
