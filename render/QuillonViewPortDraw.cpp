@@ -38,7 +38,7 @@ private:
     Action m_action;
 };
 
-bool Contains(const std::vector<CMapSegment*>& queue, const CMapSegment* segment)
+bool IsQueued(const std::vector<CMapSegment*>& queue, const CMapSegment* segment)
 {
     return std::find(queue.begin(), queue.end(), segment) != queue.end();
 }
@@ -218,7 +218,7 @@ void CQuillonViewPort::QueueSegmentForDraw(CMapSegment* segment)
     bool queued = false;
     {
         CSectionLock lock(m_queueLock);
-        if (!Contains(m_readyQueue, segment) && !Contains(m_loadQueue, segment)) {
+        if (!IsQueued(m_readyQueue, segment) && !IsQueued(m_loadQueue, segment)) {
             (loaded ? m_readyQueue : m_loadQueue).push_back(segment);
             queued = true;
         }
@@ -329,7 +329,7 @@ void CQuillonViewPort::QueuePrefetch(CMapSegment* segment)
     bool queued = false;
     if (!IsSegmentLoaded(segment)) {
         CSectionLock lock(m_prefetchLock);
-        if (!Contains(m_prefetchQueue, segment)) {
+        if (!IsQueued(m_prefetchQueue, segment)) {
             m_prefetchQueue.push_back(segment);
             queued = true;
         }
