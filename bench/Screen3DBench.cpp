@@ -108,6 +108,9 @@ void RenderFrameOfTheSample(benchmark::State& state)
 }
 BENCHMARK(RenderFrameOfTheSample)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// GL_EXT_texture_filter_anisotropic's texture parameter.
+constexpr GLenum kMaxAnisotropy = 0x84FE;
+
 // The reference's own GL objects, made once on the screen's context.
 struct BareObjects {
     std::vector<GLuint> textures;
@@ -125,6 +128,11 @@ BareObjects MakeBareObjects(const tarnwick::GLFunctions& gl, const ScreenSample&
         gl.TexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Sampled as the view samples its textures: clamped, and anisotropic
+        // where the driver has it (elsewhere the call is refused and changes nothing).
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.TexParameterf(GL_TEXTURE_2D, kMaxAnisotropy, 2.0f);
         const QImage& image = sample.textures[i];
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, image.width(), image.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                       image.constBits());
