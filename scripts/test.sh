@@ -8,10 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
-# Sanitizer trees keep line tables only: enough for their reports, and quicker to build.
+# Sanitizer trees keep line tables only: enough for their reports, and quicker
+# to build; -O1 runs their tests about three times faster than -O0.
 # Every tree compiles its libraries in batches of files (TARNWICK_UNITY): the
 # whole build takes about a third of the time.
-sanitizer_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTARNWICK_BENCH=OFF -DTARNWICK_UNITY=ON)
+sanitizer_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DTARNWICK_BENCH=OFF -DTARNWICK_UNITY=ON)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_UNITY=ON
 cmake --build build -j"$jobs" --target tarnwick_programs
