@@ -60,6 +60,13 @@ function(tarnwick_test_folder folder)
                               <QtGui/QPainter> <QtGui/QImage> <algorithm> <filesystem> <map> <memory>
                               <string> <vector>)
   endif()
+  if(TARNWICK_UNITY)
+    # Each test file keeps its names in a namespace named after the file, so
+    # files compiled in one batch do not clash. In a batch GCC takes a test
+    # file's anonymous types for a header's, and warns about every fixture.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   if(ARG_GTEST_FILTER)
     add_test(NAME ${folder} COMMAND ${target} --gtest_filter=${ARG_GTEST_FILTER})
   else()

@@ -19,7 +19,7 @@ namespace tarnwick {
 namespace {
 
 // Features are loaded this many at a time by the steps that read them whole.
-constexpr int kLoadBatch = 5000;
+constexpr int kCriterionLoadBatch = 5000;
 
 void Narrow(std::unique_ptr<CQuery>& query, std::unique_ptr<CSelectCriteria> criteria)
 {
@@ -67,8 +67,8 @@ void KeepLoadedFeatures(CQuery& query, CObjectManager* document, const std::func
         features.AppendId(static_cast<uint32_t>(table.GetInt(row, idColumn)));
     std::vector<char> drop(rows.size(), 0);
     const int count = features.GetCount();
-    for (int first = 0; first < count; first += kLoadBatch) {
-        const int last = std::min(count, first + kLoadBatch) - 1;
+    for (int first = 0; first < count; first += kCriterionLoadBatch) {
+        const int last = std::min(count, first + kCriterionLoadBatch) - 1;
         features.LoadRange(first, last);
         for (int i = first; i <= last; ++i) {
             const auto* feature = dynamic_cast<const CUserFeature*>(features.GetEntry(i).object);

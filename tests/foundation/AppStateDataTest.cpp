@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace app_state_data_test {
+
 namespace {
 
 std::string Int32(int32_t value)
@@ -114,3 +116,5 @@ TEST(AppStateData, DamagedBlobKeepsWhatWasReadBeforeTheDamage)
         EXPECT_EQ(store.GetStream("Next"), nullptr);
     }
 }
+
+} // namespace app_state_data_test

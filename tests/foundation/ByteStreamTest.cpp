@@ -7,6 +7,8 @@
 #include <lzo/lzo1x.h>
 #include <random>
 
+namespace byte_stream_test {
+
 namespace {
 
 // Repetitive text with some noise: compresses, but not trivially.
@@ -272,3 +274,5 @@ TEST(ByteStream, CorruptBlocksAreRefused)
 }
 
 } // namespace
+
+} // namespace byte_stream_test

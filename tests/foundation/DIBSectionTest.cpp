@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace dib_section_test {
+
 namespace {
 
 struct GeometryCase {
@@ -208,3 +210,5 @@ TEST(DIBSection, WorkerThreadsPaintTheirOwnBitmaps)
 }
 
 } // namespace
+
+} // namespace dib_section_test

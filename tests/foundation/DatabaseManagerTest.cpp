@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace database_manager_test {
+
 namespace {
 
 const char* const kTable = "TestRecords";
@@ -454,3 +456,5 @@ TEST(DatabaseManager, SecondProcessSeesWhatTheFirstStored)
     EXPECT_NE(output.find("CHILD-SAW 7 seven\nCHILD-SAW 8 eight\n"), std::string::npos) << output;
     EXPECT_EQ(LoadedName(*manager, 42), "from the child");
 }
+
+} // namespace database_manager_test

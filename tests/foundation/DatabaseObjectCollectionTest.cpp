@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace database_object_collection_test {
+
 namespace {
 
 // Resolves ids from a fixed set of names; ids it does not know stay unresolved.
@@ -316,3 +318,5 @@ TEST(DatabaseObjectCollection, StreamFormsRoundTripAndSurviveBadCounts)
     read.LoadObjectsFromStream(bad);
     EXPECT_EQ(read.GetCount(), 1);
 }
+
+} // namespace database_object_collection_test

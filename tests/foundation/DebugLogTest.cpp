@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace debug_log_test {
+
 namespace {
 
 std::string ReadLog()
@@ -50,3 +52,5 @@ TEST(DebugLog, EntriesAndHexDumpLayout)
 }
 
 } // namespace
+
+} // namespace debug_log_test

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace dialogf_test {
+
 namespace {
 
 constexpr uint32_t kTemplate = 212;
@@ -390,3 +392,5 @@ TEST(DialogF, PositionAndRectangleRoundTrip)
 }
 
 } // namespace
+
+} // namespace dialogf_test

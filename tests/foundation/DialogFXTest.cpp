@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace dialogfx_test {
+
 namespace {
 
 class FontDialog : public CDialogFX {
@@ -61,3 +63,5 @@ TEST(DialogFX, TakesTheMainWindowsFontAndReleasesItWhenDestroyed)
 }
 
 } // namespace
+
+} // namespace dialogfx_test

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace dialog_prompts_test {
+
 namespace {
 
 struct IntegerCase {
@@ -242,3 +244,5 @@ TEST_F(PromptWindow, TypingStopsAtTheLimitButALongerTextSetByTheProgramStaysWhol
 }
 
 } // namespace
+
+} // namespace dialog_prompts_test

@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace file_mapper_test {
+
 namespace {
 
 std::vector<std::string> AllLines(CFileMapper& file)
@@ -155,3 +157,5 @@ TEST(FileMapper, NamedPipeNeitherBlocksNorReads)
         EXPECT_EQ(size.get(), 0);
     }
 }
+
+} // namespace file_mapper_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace integer_hash_list_test {
+
 TEST(IntegerHashList, MembershipAcrossSharedBuckets)
 {
     CIntegerHashList set;
@@ -24,3 +26,5 @@ TEST(IntegerHashList, MembershipAcrossSharedBuckets)
     set.Add(5);
     EXPECT_TRUE(set.Contains(5));
 }
+
+} // namespace integer_hash_list_test

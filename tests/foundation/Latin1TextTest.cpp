@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace latin1_text_test {
+
 namespace {
 
 TEST(Latin1Text, Utf8BecomesLatin1WithReferences)
@@ -96,3 +98,5 @@ TEST(Latin1Text, Utf8IsToldFromOtherBytes)
 }
 
 } // namespace
+
+} // namespace latin1_text_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace library_test {
+
 namespace {
 
 TEST(Library, LoadsAndResolvesOrStaysEmpty)
@@ -22,3 +24,5 @@ TEST(Library, LoadsAndResolvesOrStaysEmpty)
 }
 
 } // namespace
+
+} // namespace library_test

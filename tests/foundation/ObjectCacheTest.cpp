@@ -12,6 +12,8 @@
 #include <random>
 #include <thread>
 
+namespace object_cache_test {
+
 namespace {
 
 // Counts objects of the test class that die while it lives.
@@ -333,3 +335,5 @@ TEST(ObjectCacheStress, ConcurrentReferencesAndLookups)
     EXPECT_EQ(manager.GetCacheCount(), 0);
     EXPECT_EQ(CTestRecord::liveCount.load(), live);
 }
+
+} // namespace object_cache_test

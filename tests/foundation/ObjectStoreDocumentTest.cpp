@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace object_store_document_test {
+
 namespace {
 
 void StoreRecords(const std::string& path, uint32_t first, uint32_t last)
@@ -220,3 +222,5 @@ TEST(ObjectStoreDocument, ClosingTheDatabaseLetsHeldObjectsLiveUntilTheirLastRel
     }
     EXPECT_EQ(CTestRecord::liveCount.load(), live);
 }
+
+} // namespace object_store_document_test

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace parameter_streamer_test {
+
 namespace {
 
 std::string Block(const std::string& pairs)
@@ -278,3 +280,5 @@ TEST(ParameterStreamer, DamagedBlocksReadAsEmpty)
         EXPECT_EQ(reader.GetString("B"), "");
     }
 }
+
+} // namespace parameter_streamer_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace popup_wnd_test {
+
 namespace {
 
 // The cursor's extent as tests give it: no shift beside the cursor.
@@ -213,3 +215,5 @@ TEST(DistanceWnd, PaintsABlueFrameAroundTheWhiteText)
     EXPECT_EQ(image.pixel(image.width() - 2, image.height() / 2), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(CDistanceWnd::kFrame, image.height() - CDistanceWnd::kFrame - 1), qRgb(255, 255, 255));
 }
+
+} // namespace popup_wnd_test

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+namespace printer_job_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -272,3 +274,5 @@ TEST_F(PrinterJobs, TheDefaultPrinterComesFromTheSystem)
 }
 
 } // namespace
+
+} // namespace printer_job_test

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace quillon_options_test {
+
 namespace {
 
 const std::vector<std::string> kKeyOrder = {
@@ -254,3 +256,5 @@ TEST(QuillonOptions, TruncatedRecordLoadsAsEmpty)
     EXPECT_EQ(loaded.MapPath, "");
     EXPECT_EQ(loaded.TrackColor, 0);
 }
+
+} // namespace quillon_options_test

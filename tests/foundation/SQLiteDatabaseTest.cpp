@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace sq_lite_database_test {
+
 namespace {
 
 const char* const kMapColumns[] = {"FileName", "FileSize", "File"};
@@ -400,3 +402,5 @@ TEST(SQLiteDatabase, FileThatIsNotADatabaseIsReportedAndLeftAlone)
     }
     EXPECT_EQ(ReadBytes(path), before);
 }
+
+} // namespace sq_lite_database_test

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace stream_fuzz_test {
+
 namespace {
 
 TEST(StreamFuzz, MutatedCompressedBlocks)
@@ -77,3 +79,5 @@ TEST(StreamFuzz, RandomStringsAndLines)
 }
 
 } // namespace
+
+} // namespace stream_fuzz_test

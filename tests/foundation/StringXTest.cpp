@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace stringx_test {
+
 namespace {
 
 struct DoubleCase {
@@ -210,3 +212,5 @@ TEST(StringX, Utf8PrefixNeverSplitsACharacter)
     EXPECT_EQ(tarnwick::Utf8PrefixLength(text, 99), text.size());
     EXPECT_EQ(tarnwick::Utf8PrefixLength(text, 0), 0u);
 }
+
+} // namespace stringx_test

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace stringx_vector_test {
+
 namespace {
 
 struct SplitCase {
@@ -94,3 +96,5 @@ TEST(StringXVector, FindAddAndBounds)
 }
 
 } // namespace
+
+} // namespace stringx_vector_test

@@ -19,6 +19,8 @@
 #include <optional>
 #include <thread>
 
+namespace utilities_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -541,3 +543,5 @@ TEST(Utilities, CursorExtentOfADoubleSizePictureIsInLogicalPixels)
     EXPECT_EQ(width, 7);
     EXPECT_EQ(height, 11);
 }
+
+} // namespace utilities_test

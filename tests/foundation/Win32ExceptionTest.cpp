@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace win32_exception_test {
+
 TEST(Win32Exception, CarriesItsMessageToHandlersOfStandardExceptions)
 {
     EXPECT_STREQ(CWin32Exception().what(), "");
@@ -81,3 +83,5 @@ TEST(SectionLock, SerialisesThreads)
         thread.join();
     EXPECT_EQ(counter, 80000);
 }
+
+} // namespace win32_exception_test

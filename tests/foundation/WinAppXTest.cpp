@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+namespace win_appx_test {
+
 namespace {
 
 class WinAppXTest : public ::testing::Test {
@@ -95,3 +97,5 @@ TEST_F(WinAppXTest, CorruptStoredBlobStillStarts)
     ASSERT_NE(app.GetStream("Good"), nullptr);
     EXPECT_EQ(app.GetStream("Bad"), nullptr);
 }
+
+} // namespace win_appx_test

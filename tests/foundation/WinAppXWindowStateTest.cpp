@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+namespace win_appx_window_state_test {
+
 namespace {
 
 class WinAppXWindowState : public ::testing::Test {
@@ -430,3 +432,5 @@ TEST_F(WinAppXWindowState, ClosingFlagIsClearUntilTheMainWindowCloses)
 }
 
 } // namespace
+
+} // namespace win_appx_window_state_test

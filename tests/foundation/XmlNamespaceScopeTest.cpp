@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace xml_namespace_scope_test {
+
 using tarnwick::XmlNamespaceScope;
 
 namespace {
@@ -55,3 +57,5 @@ TEST(XmlNamespaceScope, InnerDeclarationsHoldUntilTheirElementEnds)
 }
 
 } // namespace
+
+} // namespace xml_namespace_scope_test

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace xml_object_document_test {
+
 namespace {
 
 std::string ReadFile(const std::string& path)
@@ -320,3 +322,5 @@ TEST(XmlObjectDocument, SaveReplacesTheFileOnlyWhenWritten)
 }
 
 } // namespace
+
+} // namespace xml_object_document_test

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace xml_parser_fuzz_test {
+
 namespace {
 
 const char* const kSeeds[] = {
@@ -102,3 +104,5 @@ TEST(XmlParserFuzz, MutatedDocumentsEndCleanly)
 }
 
 } // namespace
+
+} // namespace xml_parser_fuzz_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace xml_parser_test {
+
 namespace {
 
 struct EventCase {
@@ -573,3 +575,5 @@ TEST(XmlParser, DeepButAllowedNestingParses)
 }
 
 } // namespace
+
+} // namespace xml_parser_test

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace xml_sample_files_test {
+
 namespace {
 
 // White space collapsed to single blanks and trimmed, as attribute values are.
@@ -239,3 +241,5 @@ TEST(XmlSampleFiles, FilesMadeByGpsbabelParse)
 }
 
 } // namespace
+
+} // namespace xml_sample_files_test

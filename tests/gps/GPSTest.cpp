@@ -17,6 +17,8 @@
 #include <regex>
 #include <set>
 
+namespace gps_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -258,3 +260,5 @@ TEST(GPS, ShippedTable)
 }
 
 } // namespace
+
+} // namespace gps_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gpx_file_parser_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -265,3 +267,5 @@ TEST(GPXFileParser, PointLimit)
 }
 
 } // namespace
+
+} // namespace gpx_file_parser_test

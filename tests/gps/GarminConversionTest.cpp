@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace garmin_conversion_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -410,3 +412,5 @@ TEST(GarminObjects, DuplicateShortNamesAsWritten)
 }
 
 } // namespace
+
+} // namespace garmin_conversion_test

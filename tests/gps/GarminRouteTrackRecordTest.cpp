@@ -15,6 +15,8 @@
 #include <limits>
 #include <random>
 
+namespace garmin_route_track_record_test {
+
 namespace {
 
 using tarnwick::test::RecordBytes;
@@ -429,3 +431,5 @@ TEST(GarminPacket, FieldsNeverReadPastTheData)
 }
 
 } // namespace
+
+} // namespace garmin_route_track_record_test

@@ -14,6 +14,8 @@
 #include <limits>
 #include <random>
 
+namespace garmin_way_point_record_test {
+
 namespace {
 
 using tarnwick::test::RecordBytes;
@@ -362,3 +364,5 @@ TEST(GarminWayPointRecord, RandomBytesIntoEveryReader)
 }
 
 } // namespace
+
+} // namespace garmin_way_point_record_test

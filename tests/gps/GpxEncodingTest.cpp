@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace gpx_encoding_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -170,3 +172,5 @@ TEST(GpxEncoding, DeclaredEncoding)
 }
 
 } // namespace
+
+} // namespace gpx_encoding_test

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace gpx_hostile_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -94,3 +96,5 @@ TEST(GpxHostile, DeepNesting)
 }
 
 } // namespace
+
+} // namespace gpx_hostile_test

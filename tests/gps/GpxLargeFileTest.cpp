@@ -11,6 +11,8 @@
 #include <cmath>
 #include <ctime>
 
+namespace gpx_large_file_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -67,3 +69,5 @@ TEST(GpxLargeFile, FiftyMegabytes)
 }
 
 } // namespace
+
+} // namespace gpx_large_file_test

@@ -11,6 +11,8 @@
 
 #include <cctype>
 
+namespace gpx_namespaces_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -139,3 +141,5 @@ TEST(GpxNamespaces, LineEndsOfEveryKindReadAsLf)
 }
 
 } // namespace
+
+} // namespace gpx_namespaces_test

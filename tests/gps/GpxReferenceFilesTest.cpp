@@ -26,6 +26,8 @@
 #include <iterator>
 #include <map>
 
+namespace gpx_reference_files_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -186,3 +188,5 @@ TEST(GpxReferenceFiles, EveryFileReadsAsGpsbabelReadsIt)
 }
 
 } // namespace
+
+} // namespace gpx_reference_files_test

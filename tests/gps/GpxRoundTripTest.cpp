@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gpx_round_trip_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -116,3 +118,5 @@ TEST(GpxRoundTrip, DescriptionFirstWithTheFlag)
 }
 
 } // namespace
+
+} // namespace gpx_round_trip_test

@@ -7,6 +7,8 @@
 
 #include <ctime>
 
+namespace xml_date_time_test {
+
 namespace {
 
 // The OLE date of a UTC time through the C library's timegm, which knows no
@@ -93,3 +95,5 @@ TEST(XmlDateTime, TableUnderAnotherLocaleAndZone)
 }
 
 } // namespace
+
+} // namespace xml_date_time_test

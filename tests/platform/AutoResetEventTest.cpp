@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace auto_reset_event_test {
+
 using namespace std::chrono_literals;
 using tarnwick::AutoResetEvent;
 
@@ -49,3 +51,5 @@ TEST(AutoResetEvent, EachSetWakesOneWaiterOnAnotherThread)
     EXPECT_EQ(passed, 4);
     EXPECT_FALSE(event.WaitFor(0ms));
 }
+
+} // namespace auto_reset_event_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace call_queue_test {
+
 using namespace tarnwick;
 
 TEST(CallQueue, RunsAtOnceOnTheUiThread)
@@ -86,3 +88,5 @@ TEST(CallQueue, UiThreadWaitingForWorkersServesTheirCalls)
             EXPECT_EQ(calls[static_cast<size_t>(i)], i);
     }
 }
+
+} // namespace call_queue_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cups_printer_system_test {
+
 
 TEST(CupsPrinterSystem, WithoutAServerThereAreNoPrintersAndJobsAreRefused)
 {
@@ -41,3 +43,5 @@ TEST(Printers, OnlyThePdfPrinterIsListedWithoutCups)
     EXPECT_EQ(pdf->pageLayout().pageSize().id(), QPageSize::A4);
     EXPECT_EQ(tarnwick::MakePrinterDevice("OfficeLaser"), nullptr);
 }
+
+} // namespace cups_printer_system_test

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <sys/resource.h>
 
+namespace fault_handler_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(FaultHandler, FaultEndsTheProcessWithItsMessageLogged)
         EXPECT_EQ(std::count(entry.begin(), entry.end(), '\n'), 1) << entry;
     }
 }
+
+} // namespace fault_handler_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace file_chooser_test {
+
 using namespace tarnwick;
 
 TEST(FileChooser, FiltersOfferTheSuffixOfTheirFirstPattern)
@@ -62,3 +64,5 @@ TEST(FileChooser, TheHookAnswersTheSaveDialogAndABareNameGetsTheFirstFiltersSuff
     EXPECT_EQ(ChooseSaveFile(nullptr, request), std::nullopt);
     SetSaveFileHook(previous);
 }
+
+} // namespace file_chooser_test

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace large_pages_test {
+
 namespace {
 
 TEST(LargePages, AnyBlockTakesTheHintAndKeepsItsContent)
@@ -25,3 +27,5 @@ TEST(LargePages, AnyBlockTakesTheHintAndKeepsItsContent)
 }
 
 } // namespace
+
+} // namespace large_pages_test

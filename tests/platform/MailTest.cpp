@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
+namespace mail_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,3 +55,5 @@ TEST(Mail, AttachmentsWaitInOnePrivateFolderForTheRun)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
+
+} // namespace mail_test

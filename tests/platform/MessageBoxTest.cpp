@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace message_box_test {
+
 using namespace tarnwick;
 
 TEST(MessageBox, HookRecordsAndAnswersWithoutBlocking)
@@ -121,3 +123,5 @@ TEST(MessageBox, NoticeOfAWorkerDoesNotWaitForTheUiThread)
     EXPECT_EQ(answer.text, "The segment is damaged");
     EXPECT_TRUE(answer.onUiThread);
 }
+
+} // namespace message_box_test

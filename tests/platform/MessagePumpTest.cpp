@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace message_pump_test {
+
 TEST(MessagePump, RunsWaitingEventsAndReturnsWhenNoneAreLeft)
 {
     int ran = 0;
@@ -40,3 +42,5 @@ TEST(MessagePump, WorkerThreadsDoNotRunTheUiThreadsEvents)
     PumpMessages();
     EXPECT_EQ(ran.load(), 1);
 }
+
+} // namespace message_pump_test

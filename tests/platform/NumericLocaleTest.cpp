@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace numeric_locale_test {
+
 TEST(NumericLocale, NumbersStayInTheCFormUnderACommaLocale)
 {
     std::string saved = std::setlocale(LC_ALL, nullptr);
@@ -26,3 +28,5 @@ TEST(NumericLocale, NumbersStayInTheCFormUnderACommaLocale)
         unsetenv("LC_ALL");
     std::setlocale(LC_ALL, saved.c_str());
 }
+
+} // namespace numeric_locale_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace open_url_test {
+
 using namespace tarnwick;
 
 TEST(OpenUrl, HookReceivesTheUrlInPlaceOfTheDesktop)
@@ -81,3 +83,5 @@ TEST(OpenUrl, FeatureLinksOpenAtOnceOnlyForWebAndMailSchemes)
         }
     }
 }
+
+} // namespace open_url_test

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace portable_store_test {
+
 namespace fs = std::filesystem;
 using tarnwick::FolderStore;
 using tarnwick::StoreObject;
@@ -161,3 +163,5 @@ TEST(MtpStore, NothingAttachedOpensNoDevice)
     std::string reason;
     EXPECT_TRUE(tarnwick::OpenMtpStores(&reason).empty());
 }
+
+} // namespace portable_store_test

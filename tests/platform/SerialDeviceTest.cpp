@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace serial_device_test {
+
 using namespace tarnwick;
 using namespace std::chrono_literals;
 
@@ -178,3 +180,5 @@ TEST(SerialDevice, PortNumbersMapToDevices)
     std::sort(names.begin(), names.end(), SerialPortNameLess);
     EXPECT_EQ(names, (std::vector<std::string>{"ttyACM0", "ttyUSB2", "ttyUSB10", "ttyS0", "ttyS1", "ttyS2", "ttyS10"}));
 }
+
+} // namespace serial_device_test

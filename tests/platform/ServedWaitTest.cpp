@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace served_wait_test {
+
 using namespace tarnwick;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -97,3 +99,5 @@ TEST(ServedWait, WorkerThreadsWaitInPoll)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(WaitForDescriptors({event.Handle()}, 0), 0);
 }
+
+} // namespace served_wait_test

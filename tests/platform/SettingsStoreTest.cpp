@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace settings_store_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -129,3 +131,5 @@ TEST_F(SettingsStoreTest, SecondProcessReadsTheStoredFile)
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
     EXPECT_EQ(child.output.find("SKIPPED"), std::string::npos) << child.output;
 }
+
+} // namespace settings_store_test

@@ -17,6 +17,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace single_instance_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -253,3 +255,5 @@ TEST(SingleInstance, PositionRequestsCarryTwoLittleEndianFloats)
     EXPECT_EQ(SingleInstance::SendPosition(-41.0f, 174.0f), InstanceAnswer::Done);
     EXPECT_EQ(first.closeRequests.load(), 0);
 }
+
+} // namespace single_instance_test

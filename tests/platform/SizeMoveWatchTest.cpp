@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace size_move_watch_test {
+
 using tarnwick::SizeMoveWatch;
 
 TEST(SizeMoveWatch, ARunOfResizesAndMovesStartsOnceAndSettlesAfterTheLast)
@@ -48,3 +50,5 @@ TEST(SizeMoveWatch, AQuietWindowNeverSettles)
     EXPECT_EQ(settled.count(), 0);
     EXPECT_FALSE(watch.IsActive());
 }
+
+} // namespace size_move_watch_test

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+namespace worker_pool_test {
+
 using tarnwick::WorkerPool;
 
 namespace {
@@ -147,3 +149,5 @@ TEST(WorkerPool, ThreadsThatCannotStart)
     EXPECT_EQ(one, 1);
     EXPECT_EQ(gate.threads.size(), 1u);
 }
+
+} // namespace worker_pool_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace command_router_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -215,3 +217,5 @@ TEST_F(RouterTest, HelpKeyInAnOpenMenuNamesTheHighlightedItem)
     emit file->aboutToHide();
     EXPECT_EQ(m_router.GetHighlightedCommand(), 0);
 }
+
+} // namespace command_router_test

@@ -14,6 +14,8 @@
 #include <set>
 #include <sstream>
 
+namespace command_table_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -178,3 +180,5 @@ TEST(HelpPage, BuiltPageIsInTheDataFolder)
               std::string::npos);
     EXPECT_NE(page.find("</html>"), std::string::npos);
 }
+
+} // namespace command_table_test

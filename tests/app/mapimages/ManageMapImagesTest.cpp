@@ -26,6 +26,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace manage_map_images_test {
+
 using namespace mapimagetest;
 using namespace tarnwick;
 namespace fs = std::filesystem;
@@ -344,3 +346,5 @@ TEST_F(ManageMapImages, WithoutAMapsFolderTheHardDriveFolderIsQuillonProUnderThe
     dialog.reject();
     EXPECT_FALSE(dialog.GetRefreshTimer().isActive());
 }
+
+} // namespace manage_map_images_test

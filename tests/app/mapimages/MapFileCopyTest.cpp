@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace map_file_copy_test {
+
 using namespace mapimagetest;
 using namespace tarnwick;
 namespace fs = std::filesystem;
@@ -165,3 +167,5 @@ TEST(MapFileCopy, AFileSizeLimitLeavesTheOldCopyWholeAndIsReported)
     EXPECT_FALSE(fs::exists(folder.File("hard/large.jpg") + kPartSuffix));
     EXPECT_EQ(ReadFile(folder.File("hard/small.jpg")), ReadFile(folder.File("small.jpg"))) << "the next file goes on";
 }
+
+} // namespace map_file_copy_test

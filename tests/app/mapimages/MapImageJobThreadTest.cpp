@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+namespace map_image_job_thread_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -120,3 +122,5 @@ TEST(MapImageJobThreads, DestroyingARunningJobStopsAndJoinsIt)
     }
     EXPECT_LE(steps, 51);
 }
+
+} // namespace map_image_job_thread_test

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace map_image_planner_test {
+
 using namespace mapimagetest;
 using namespace tarnwick;
 namespace fs = std::filesystem;
@@ -139,3 +141,5 @@ TEST(MapImagePlanner, ConfirmationListJoinsTheNamesAndStopsAt500Characters)
     EXPECT_LE(cut.size(), 500u);
     EXPECT_NE(static_cast<unsigned char>(cut.back()), 0xC4);
 }
+
+} // namespace map_image_planner_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace options_dialog_test {
+
 using tarnwick::ColourSwatchButton;
 
 namespace {
@@ -397,3 +399,5 @@ TEST(OptionsDialog, BrowseButtonsAskWithTheirTitlesAndTakeTheFolder)
 }
 
 } // namespace
+
+} // namespace options_dialog_test

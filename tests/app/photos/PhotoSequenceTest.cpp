@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace photo_sequence_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -137,3 +139,5 @@ TEST(PhotoKeyLoop, EndsWhenTheWindowIsClosedOtherwise)
 }
 
 } // namespace
+
+} // namespace photo_sequence_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace command_line_test {
+
 using namespace tarnwick;
 
 TEST(CommandLine, SwitchAndFileName)
@@ -36,3 +38,5 @@ TEST(CommandLine, SwitchAndFileName)
         EXPECT_EQ(std::string(parsed.fileName), c.file);
     }
 }
+
+} // namespace command_line_test

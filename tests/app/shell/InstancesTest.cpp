@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace instances_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(Instances, SimultaneousStartsEndWithOneInstance)
     }
     EXPECT_FALSE(std::filesystem::exists(world.Runtime() + "/Quillon"));
 }
+
+} // namespace instances_test

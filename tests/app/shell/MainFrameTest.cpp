@@ -30,6 +30,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace main_frame_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -254,3 +256,5 @@ TEST(MainFrame, DrawingToolBarAndItsTools)
     EXPECT_FALSE(frame->GetDrawToolBar()->isVisible());
     EXPECT_TRUE(StopShell(*app));
 }
+
+} // namespace main_frame_test

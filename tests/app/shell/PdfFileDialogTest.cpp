@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+namespace pdf_file_dialog_test {
+
 namespace {
 
 struct Seen {
@@ -79,3 +81,5 @@ TEST(PdfFileQuestion, TheStartedProgramAsksInTheDocumentsFolder)
 }
 
 } // namespace
+
+} // namespace pdf_file_dialog_test

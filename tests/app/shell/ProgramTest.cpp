@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace program_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -146,3 +148,5 @@ TEST(Program, InstalledPrefixHoldsEverythingAndRuns)
 
     ExpectCleanRun(world, RunProgram(world, (prefix / "bin/tarnwick").string()));
 }
+
+} // namespace program_test

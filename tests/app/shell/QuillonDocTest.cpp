@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace quillon_doc_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -274,3 +276,5 @@ TEST(QuillonDoc, WorkerLoadsRunOnTheUiThreadWhileItWaits)
     wanted.RemoveAll();
     EXPECT_TRUE(StopShell(*app));
 }
+
+} // namespace quillon_doc_test

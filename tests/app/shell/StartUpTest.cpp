@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace start_up_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -362,3 +364,5 @@ TEST(StartUp, ViewRunsCallsOfOtherThreadsOnTheUiThread)
     collection.RemoveAll(); // the cache keeps the object until the document goes
     EXPECT_TRUE(StopShell(*app));
 }
+
+} // namespace start_up_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace activity_imports_test {
+
 using namespace tarnwick::test;
 
 namespace {
@@ -345,3 +347,5 @@ TEST_F(ActivityImports, TheWindowsCeRemoteApiIsNeverThere)
 }
 
 } // namespace
+
+} // namespace activity_imports_test

@@ -22,6 +22,8 @@
 
 #include <deque>
 
+namespace bulk_properties_view_test {
+
 using namespace featuretest;
 
 namespace {
@@ -217,3 +219,5 @@ TEST_F(BulkProperties, AFeatureWithoutAnIdChangesInPlaceOutsideTheStep)
     EXPECT_EQ(step->GetCount(CUndoItem::Changed), 1);
     EXPECT_EQ(step->GetId(CUndoItem::Changed, 0), hut->GetId());
 }
+
+} // namespace bulk_properties_view_test

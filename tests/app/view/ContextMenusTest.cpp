@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace context_menus_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -156,3 +158,5 @@ TEST(ContextMenus, JoinToThisOnlyForAnotherFeatureOfTheWaitingKind)
         EXPECT_EQ(JoiningMenuCommands(c.waiting, c.underMouse, c.same), c.commands)
             << static_cast<int>(c.waiting) << " " << static_cast<int>(c.underMouse) << " " << c.same;
 }
+
+} // namespace context_menus_test

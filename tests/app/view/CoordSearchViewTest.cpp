@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace coord_search_view_test {
+
 using namespace featuretest;
 
 namespace {
@@ -311,3 +313,5 @@ TEST_F(CoordSearch, MoveToCoordsStoresThePointUnderMovesStep)
     ExpectUndoRedo(before);
     EXPECT_EQ(boxes.Count(), 0u);
 }
+
+} // namespace coord_search_view_test

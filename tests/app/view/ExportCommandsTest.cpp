@@ -35,6 +35,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace export_commands_test {
+
 namespace fs = std::filesystem;
 using namespace featuretest;
 using namespace tarnwick;
@@ -458,3 +460,5 @@ TEST(NearbyGpsQuestion, CountsInTheirOrder)
 }
 
 } // namespace
+
+} // namespace export_commands_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace feature_menus_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(DistanceTexts, TotalLegAndBearingInEachUnit)
     figures.bearing = 270;
     EXPECT_EQ(FormatDistanceFigures(figures, 0), "Tot  1.50 km; Leg  0.50 km; Bearing(true) 270.0\xC2\xB0");
 }
+
+} // namespace feature_menus_test

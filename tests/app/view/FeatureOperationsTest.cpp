@@ -30,6 +30,8 @@
 #include <functional>
 #include <list>
 
+namespace feature_operations_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -1021,3 +1023,5 @@ TEST_P(FeatureOperationsRefused, OnAReadOnlyFileChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Operations, FeatureOperationsRefused, ::testing::ValuesIn(kRefusedOperations),
                          [](const ::testing::TestParamInfo<RefusedOperation>& info) { return info.param.name; });
+
+} // namespace feature_operations_test

@@ -29,6 +29,8 @@
 
 #include <functional>
 
+namespace feature_properties_view_test {
+
 using namespace featuretest;
 
 namespace {
@@ -381,3 +383,5 @@ TEST_F(FeatureProperties, ANewFeatureIsStoredWithoutAStepOfTheDialog)
     EXPECT_EQ(other->GetId(), 0u);
     EXPECT_EQ(StoredRecords(path).size(), 1u);
 }
+
+} // namespace feature_properties_view_test

@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+namespace feature_report_rows_test {
+
 namespace {
 
 using namespace tarnwick::test;
+// The test support's Ground takes north first; the import fixture's, east first.
+using tarnwick::test::Ground;
 
 CUserFeature* NewFeature(const char* name, int order)
 {
@@ -88,3 +92,5 @@ TEST(ReportRows, CellsOfATrackAndOfAPoint)
 }
 
 } // namespace
+
+} // namespace feature_report_rows_test

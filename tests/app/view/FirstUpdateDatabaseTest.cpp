@@ -18,6 +18,8 @@
 #include <set>
 #include <sstream>
 
+namespace first_update_database_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -181,3 +183,5 @@ TEST(FirstUpdateDatabase, FileOutOfReachIsSaidOnceAndLeftAlone)
     EXPECT_TRUE(fs::is_directory(folder + "/UserFeatures.mdb/inside"));
     EXPECT_TRUE(StopShell(*app));
 }
+
+} // namespace first_update_database_test

@@ -21,6 +21,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace first_update_map_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -378,3 +380,5 @@ TEST(FirstUpdateMap, NegativeStepIsStoredAsItsComplement)
     world.Stop();
     EXPECT_EQ(BlockUInt(StoredRecord("Aerial"), "MapScale"), 4294967292u);
 }
+
+} // namespace first_update_map_test

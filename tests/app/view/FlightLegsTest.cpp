@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace flight_legs_test {
+
 using tarnwick::FlightLegs;
 
 namespace {
@@ -65,3 +67,5 @@ TEST(FlightLegs, FromTheShapeOfThePath)
 }
 
 } // namespace
+
+} // namespace flight_legs_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gl_probe_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -71,3 +73,5 @@ TEST(GLProbe, TheMessageNamesTheFailedCheck)
 }
 
 } // namespace
+
+} // namespace gl_probe_test

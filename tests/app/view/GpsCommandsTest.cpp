@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace gps_commands_test {
+
 using namespace tarnwick::test;
 using namespace featuretest;
 
@@ -726,3 +728,5 @@ TEST_F(GpsCommands, TheCommandsAreOfferedWhileTheViewIsFree)
 }
 
 } // namespace
+
+} // namespace gps_commands_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace import_commands_test {
+
 namespace fs = std::filesystem;
 using tarnwick::MessageBoxRequest;
 
@@ -417,3 +419,5 @@ TEST(ImportCommandsStart, AGpxNamedOnTheCommandLineOpensTheSelectionAfterTheFirs
 }
 
 } // namespace
+
+} // namespace import_commands_test

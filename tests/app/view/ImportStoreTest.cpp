@@ -26,6 +26,8 @@
 #include <functional>
 #include <string>
 
+namespace import_store_test {
+
 using namespace featuretest;
 using tarnwick::MessageAnswer;
 
@@ -337,3 +339,5 @@ TEST_F(ImportStore, EveryReferenceGpxIsStoredAsTheReaderReadsIt)
 }
 
 } // namespace
+
+} // namespace import_store_test

@@ -22,6 +22,8 @@
 #include <sstream>
 #include <string>
 
+namespace large_import_undo_test {
+
 using namespace featuretest;
 using tarnwick::MessageAnswer;
 
@@ -201,3 +203,5 @@ TEST_P(LargeImportUndo, TheTableEqualsTheFileAfterEveryStep)
 INSTANTIATE_TEST_SUITE_P(Rows, LargeImportUndo, ::testing::Values(2000, 20000));
 
 } // namespace
+
+} // namespace large_import_undo_test

@@ -31,6 +31,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace live_capture_sources_test {
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 using namespace featuretest;
@@ -316,3 +318,5 @@ TEST_F(LiveCaptureSources, TheSensorReplayingALogMakesAnAveragedPoint)
 }
 
 } // namespace
+
+} // namespace live_capture_sources_test

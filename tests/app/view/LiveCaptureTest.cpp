@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace live_capture_test {
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 using namespace featuretest;
@@ -370,3 +372,5 @@ TEST_F(LiveCapture, AboutConnectedGpsWithTheSensor)
 }
 
 } // namespace
+
+} // namespace live_capture_test

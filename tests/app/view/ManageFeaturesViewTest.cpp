@@ -40,6 +40,8 @@
 #include <map>
 #include <sstream>
 
+namespace manage_features_view_test {
+
 using namespace featuretest;
 using Window = CManageUserFeaturesDialog;
 
@@ -511,3 +513,5 @@ TEST(ManageWindowChild, PrintsThePhotoPaths)
         text += line + "\n";
     std::printf("%s[end]\n", text.c_str());
 }
+
+} // namespace manage_features_view_test

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace map_menu_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -189,3 +191,5 @@ TEST(MapMenu, ReloadReopensTheSameMapWhereItWas)
     EXPECT_EQ(view.GetZoomIndex(), 6);
     EXPECT_TRUE(NearGround(view.GetCentre(), place, 5));
 }
+
+} // namespace map_menu_test

@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+namespace mouse_tools_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -698,3 +700,5 @@ TEST_F(MouseTools, RubberLineIsPaintedOverTheMapAndItsErasingLeavesTheMapAsItWas
     EXPECT_EQ(View().grab().toImage().convertToFormat(QImage::Format_RGB32), before);
     Release(anchor + QPoint(200, 0));
 }
+
+} // namespace mouse_tools_test

@@ -30,6 +30,8 @@
 #include <sstream>
 #include <numbers>
 
+namespace nav_route_building_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -496,3 +498,5 @@ TEST_F(NavRouteBuilding, GpsbabelReadsTheBuiltRouteAndItsGpxReadsBackTheSame)
         EXPECT_EQ(child->RootRef().altitude, altitudes[i]);
     }
 }
+
+} // namespace nav_route_building_test

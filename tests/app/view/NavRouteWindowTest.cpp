@@ -32,6 +32,8 @@
 
 #include <functional>
 
+namespace nav_route_window_test {
+
 using namespace featuretest;
 
 namespace {
@@ -416,3 +418,5 @@ TEST_F(NavRouteWindow, AnUnsetRootTakesTheMidpointOfTheFirstTwoWaypoints)
     EXPECT_NEAR(root.east, (pa.east + pb.east) / 2.0, 1);
     EXPECT_NEAR(root.north, (pa.north + pb.north) / 2.0, 1);
 }
+
+} // namespace nav_route_window_test

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace navigation_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -403,3 +405,5 @@ TEST_F(Navigation, MapPointColourOfTheLastContextClick)
     EXPECT_NEAR(green, expected.green(), 3);
     EXPECT_NEAR(blue, expected.blue(), 3);
 }
+
+} // namespace navigation_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nearby_features_test {
+
 using namespace searchtest;
 
 namespace {
@@ -80,3 +82,5 @@ TEST(NearbyFeatures, NothingShownGivesAnEmptyCollection)
     CMemoryTable empty("User features");
     EXPECT_TRUE(tarnwick::CollectNearbyFeatures(empty, &document, CGeoPoint(), 1, {})->IsEmpty());
 }
+
+} // namespace nearby_features_test

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace options_command_test {
+
 using namespace tarnwick::test;
 
 namespace {
@@ -383,3 +385,5 @@ TEST(SupportedGps, NamesDifferingInCaseKeepByteOrder)
 }
 
 } // namespace
+
+} // namespace options_command_test

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace packed_series_view_test {
+
 using tarnwick::kFirstMapCommand;
 
 namespace {
@@ -115,3 +117,5 @@ TEST(PackedSeriesView, VectorViewportDrawsScrollsAndGivesWayToAFolderSeries)
     EXPECT_EQ(view.GetCurrentMap(), "Vector");
     EXPECT_NE(dynamic_cast<CVectorMapViewPort*>(view.GetViewPort()), nullptr);
 }
+
+} // namespace packed_series_view_test

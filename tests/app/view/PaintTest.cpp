@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace paint_test {
+
 namespace {
 
 constexpr int kTolerance = 4;
@@ -211,3 +213,5 @@ TEST(Paint, RubberLineIsDrawnExclusiveOrAndGoesAwayDrawnAgain)
     view.DrawRubberBand();
     EXPECT_EQ(Grab(view).pixel(on), before.pixel(on));
 }
+
+} // namespace paint_test

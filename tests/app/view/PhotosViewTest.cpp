@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+namespace photos_view_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -168,5 +170,7 @@ TEST_F(PhotosView, UrlOpensWebLinksAtOnceAndFilesAfterYes)
 }
 
 } // namespace
+
+} // namespace photos_view_test
 
 #include "PhotosViewTest.moc"

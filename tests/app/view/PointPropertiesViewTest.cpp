@@ -21,6 +21,8 @@
 
 #include <deque>
 
+namespace point_properties_view_test {
+
 using namespace featuretest;
 
 namespace {
@@ -294,3 +296,5 @@ TEST_F(PointProperties, PositionMovesThePointOnSaveOnlyAndTheRouteHoldingItFollo
     ExpectUndoRedo(before);
     EXPECT_EQ(boxes.Count(), 0u);
 }
+
+} // namespace point_properties_view_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace presentation_keys_test {
+
 using namespace tarnwick;
 using tarnwick::test::PointAt;
 
@@ -210,3 +212,5 @@ TEST_F(PresentationKeysTest, ATrackStopsAtItsPresentationPointsAndTheirPhotos)
 }
 
 } // namespace
+
+} // namespace presentation_keys_test

@@ -27,6 +27,8 @@
 
 #include <filesystem>
 
+namespace print_commands_test {
+
 namespace fs = std::filesystem;
 using tarnwick::MessageAnswer;
 
@@ -456,5 +458,7 @@ TEST_F(PrintCommands, TheNavigatorsPagesPrintInTheirOwnOrientation)
 }
 
 } // namespace
+
+} // namespace print_commands_test
 
 #include "PrintCommandsTest.moc"

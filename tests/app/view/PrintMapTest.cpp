@@ -14,6 +14,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace print_map_test {
+
 namespace {
 
 constexpr int kPrintMap = 31785;
@@ -154,3 +156,5 @@ TEST(PrintMap, AnUnalignedPageStartsOnWholeMetres)
 }
 
 } // namespace
+
+} // namespace print_map_test

@@ -32,6 +32,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace print_preview_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -554,3 +556,5 @@ TEST(FeatureReport, PrintsOneRowPerFeatureInPrintOrder)
 }
 
 } // namespace
+
+} // namespace print_preview_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace profile_axes_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(ProfileAxes, DistanceAndTimeAlongX)
 }
 
 } // namespace
+
+} // namespace profile_axes_test

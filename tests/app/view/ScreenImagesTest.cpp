@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace screen_images_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -342,3 +344,5 @@ TEST(ScreenImageClipboard, XclipReadsTheCopiedPictureUnderARealDisplay)
 }
 
 } // namespace
+
+} // namespace screen_images_test

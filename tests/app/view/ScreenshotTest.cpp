@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace screenshot_test {
+
 using namespace tarnwick;
 using tarnwick::kFirstMapCommand;
 namespace fs = std::filesystem;
@@ -259,3 +261,5 @@ TEST_F(ViewScreenshot, OverviewAndLegendWindows)
     EXPECT_TRUE(fs::is_regular_file(sampleFolder + "/Legends/NZSampleVector.BMP"));
     EXPECT_EQ(boxes.Count(), 0u);
 }
+
+} // namespace screenshot_test

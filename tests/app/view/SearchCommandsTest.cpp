@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace search_commands_test {
+
 using namespace searchtest;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(SearchCommands, OnlyTheTableSearchesAreHere)
     for (int id : {31777, 31983})
         EXPECT_EQ(tarnwick::FindSearchCommand(id), nullptr);
 }
+
+} // namespace search_commands_test

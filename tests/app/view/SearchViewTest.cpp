@@ -31,6 +31,8 @@
 #include <functional>
 #include <set>
 
+namespace search_view_test {
+
 using namespace featuretest;
 using namespace searchtest;
 using namespace tarnwick;
@@ -387,3 +389,5 @@ TEST_F(SearchView, MapObjectInfoAddsTheSegmentKeyAndFileAsTwoLines)
     View().UnloadMap();
     EXPECT_FALSE(Enabled(31983));
 }
+
+} // namespace search_view_test

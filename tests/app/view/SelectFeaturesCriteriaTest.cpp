@@ -20,6 +20,8 @@
 #include <set>
 #include <sstream>
 
+namespace select_features_criteria_test {
+
 using namespace featuretest;
 
 namespace {
@@ -251,3 +253,5 @@ TEST_F(SelectCriteriaOverStoredFeatures, ProximityKeepsThePointsGeodPutsWithinTh
         EXPECT_GT(compared, 1000);
     }
 }
+
+} // namespace select_features_criteria_test

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace set_aside_database_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -118,3 +120,5 @@ TEST(SetAsideDatabase, NameWhoseCompanionsAreTakenIsPassedOver)
     EXPECT_TRUE(fs::is_directory(folder.File("UserFeatures~.mdb-wal")));
     EXPECT_FALSE(fs::exists(database));
 }
+
+} // namespace set_aside_database_test

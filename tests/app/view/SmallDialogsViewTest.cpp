@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <gtest/gtest.h>
 
+namespace small_dialogs_view_test {
+
 using namespace featuretest;
 
 namespace {
@@ -225,3 +227,5 @@ TEST_F(SmallDialogs, ANewRouteIsStoredWithItsStepBeforeItIsDrawn)
     View().OnUndo();
     EXPECT_EQ(StoredRecords(path).count(id), 0u);
 }
+
+} // namespace small_dialogs_view_test

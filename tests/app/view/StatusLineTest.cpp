@@ -20,6 +20,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace status_line_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -201,3 +203,5 @@ TEST(HousekeepingTimer, TickWhileAFirstUpdateBoxIsOpenDoesNothing)
     EXPECT_EQ(view.GetInitTicks(), 1);
     EXPECT_FALSE(view.IsInitialising());
 }
+
+} // namespace status_line_test

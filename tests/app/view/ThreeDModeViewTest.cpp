@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace threed_mode_view_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -230,3 +232,5 @@ TEST_F(PresentationView, ARouteStopsAtEachWaypointAndItsPhotos)
 }
 
 } // namespace
+
+} // namespace threed_mode_view_test

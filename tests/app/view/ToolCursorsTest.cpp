@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+namespace tool_cursors_test {
+
 using namespace tarnwick;
 
 TEST(ToolCursors, FivePicturesOfWhiteOutlinedInBlackAtThePixelRatio)
@@ -56,3 +58,5 @@ TEST(ToolCursors, APictureOfAllFiveForAPerson)
     ASSERT_TRUE(sheet.save(file, "PNG"));
     EXPECT_EQ(QImage(file).size(), QSize(200, 40));
 }
+
+} // namespace tool_cursors_test

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace track_profiles_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -108,3 +110,5 @@ TEST_F(TrackProfiles, SplitFromAGraphRebuildsThatTrackInEveryTab)
 }
 
 } // namespace
+
+} // namespace track_profiles_test

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+namespace track_properties_view_test {
+
 using namespace featuretest;
 
 namespace {
@@ -172,3 +174,5 @@ TEST_F(TrackProperties, TypeColourAndStyleOutsideTheirListsAreShownAndSavedAsThe
     EXPECT_EQ(live->GetLineStyle(), 5);
     EXPECT_EQ(boxes.Count(), 0u);
 }
+
+} // namespace track_properties_view_test

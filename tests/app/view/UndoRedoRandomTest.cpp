@@ -27,6 +27,8 @@
 #include <random>
 #include <sstream>
 
+namespace undo_redo_random_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -635,3 +637,5 @@ TEST(UndoRedoRandom, ChildReadsTheFile)
         text += "feature " + std::to_string(id) + " " + line + "\n";
     std::printf("%s[end]\n", text.c_str());
 }
+
+} // namespace undo_redo_random_test

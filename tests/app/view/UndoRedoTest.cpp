@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+namespace undo_redo_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -481,3 +483,5 @@ TEST_F(UndoRedo, OnlyAPointOnTheSeriesGridIsCentredWhenItComesBack)
     EXPECT_EQ(StoredRecords(path).size(), 2u);
     EXPECT_GE(view.FindFeatureRow(cook->GetId()), 0);
 }
+
+} // namespace undo_redo_test

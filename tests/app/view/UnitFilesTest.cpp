@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace unit_files_test {
+
 using namespace tarnwick::test;
 using namespace featuretest;
 
@@ -386,3 +388,5 @@ TEST_F(UnitFiles, AnUploadGoesOntoThePhone)
     SendOnePoint();
     EXPECT_EQ(UploadsBelow(phone.Path()), std::vector<std::string>{"Internal storage/Tarnwick/In/Z1.gpx"});
 }
+
+} // namespace unit_files_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace user_feature_table_test {
+
 using namespace featuretest;
 
 namespace {
@@ -235,3 +237,5 @@ TEST(UserFeatureTable, ANumberIsFreedOnlyWhenNoRowCarriesIt)
     ASSERT_TRUE(view.SaveFeature(tenThousand.get()));
     EXPECT_EQ(view.GetNextFreeNumber(1), 10001u);
 }
+
+} // namespace user_feature_table_test

@@ -35,6 +35,8 @@
 #include <cmath>
 #include <fstream>
 
+namespace view3d_mode_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -480,3 +482,5 @@ TEST_F(View3DMode, AReloadOfTheMapsComesBackIn3D)
 }
 
 } // namespace
+
+} // namespace view3d_mode_test

@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+namespace view3d_widget_test {
+
 using namespace terrain_test;
 
 namespace {
@@ -134,3 +136,5 @@ TEST_F(View3DWidget, ANewContextIsReportedAsTheLostDevice)
 }
 
 } // namespace
+
+} // namespace view3d_widget_test

@@ -23,6 +23,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace view_menus_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -366,3 +368,5 @@ TEST(ViewPopups, DrawingShowsTheLengthAtTheTopCentreInTheOptionsUnits)
     EXPECT_FALSE(distance.IsShown());
     EXPECT_FALSE(distance.isVisible());
 }
+
+} // namespace view_menus_test

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace getting_started_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -218,3 +220,5 @@ TEST(GettingStarted, DialogTextsAndAnswers)
     EXPECT_EQ(dialog.GetAnswer(), CGettingStartedDialog::kSetOptions);
     EXPECT_TRUE(dialog.GetDontShowAgain());
 }
+
+} // namespace getting_started_test

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace legend_test {
+
 using namespace tarnwick;
 namespace fs = std::filesystem;
 
@@ -181,3 +183,5 @@ TEST(Legend, PicturePathIsTheLegendsFolderMatchedWithoutRegardToCase)
     std::ofstream(folder + "/MARKS Legend.bmp") << "BM";
     EXPECT_EQ(world.View().GetLegendBitmapPath(), folder + "/MARKS Legend.bmp");
 }
+
+} // namespace legend_test

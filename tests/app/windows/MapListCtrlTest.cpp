@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace map_list_ctrl_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -197,3 +199,5 @@ TEST_F(MapListCtrlTest, AnEmptyTableOrNoFoldersListNothing)
 }
 
 } // namespace
+
+} // namespace map_list_ctrl_test

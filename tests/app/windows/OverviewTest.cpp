@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace overview_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -185,3 +187,5 @@ TEST(Overview, PositionIsKeptUnderItsRecord)
     QCoreApplication::processEvents();
     EXPECT_EQ(Overview(world.View())->pos(), QPoint(123, 77));
 }
+
+} // namespace overview_test

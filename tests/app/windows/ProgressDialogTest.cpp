@@ -20,6 +20,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace progress_dialog_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(ProgressDialog, WhileItShowsTheViewHoldsItsCommandsAndTheWindowStaysOpen)
     EXPECT_TRUE(zoomIn->isEnabled());
     EXPECT_TRUE(world.Frame().IsCloseAllowed());
 }
+
+} // namespace progress_dialog_test

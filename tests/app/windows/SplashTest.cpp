@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace splash_test {
+
 TEST(Splash, PictureIsTwiceAsLargeAbove120Dpi)
 {
     struct Case {
@@ -61,3 +63,5 @@ TEST(Splash, StartShowsItForThreeSecondsAndAnEarlierEndTakesItAlong)
     world.Stop();
     EXPECT_TRUE(splash.isNull());
 }
+
+} // namespace splash_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace full_import_dialog_test {
+
 using tarnwick::MessageAnswer;
 
 namespace {
@@ -615,3 +617,5 @@ TEST_F(FullImport, CloseReleasesTheRowsAndTheListStateAndPlacementAreKept)
 }
 
 } // namespace
+
+} // namespace full_import_dialog_test

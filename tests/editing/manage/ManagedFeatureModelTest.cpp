@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace managed_feature_model_test {
+
 using tarnwick::ManagedFeatureModel;
 
 // Rows name only the fields that matter to each case; the rest keep their defaults.
@@ -181,3 +183,5 @@ TEST_F(ManagedModel, AClearedTableEmptiesTheListAndTellsTheOwner)
     model->Fill(*table.GetAllRows());
     EXPECT_EQ(model->rowCount(), 0);
 }
+
+} // namespace managed_feature_model_test

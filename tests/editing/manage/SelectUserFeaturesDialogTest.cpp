@@ -24,6 +24,8 @@
 #include <cmath>
 #include <functional>
 
+namespace select_user_features_dialog_test {
+
 using tarnwick::FeatureCriteria;
 
 // Rows name only the fields that matter to each case; the rest keep their defaults.
@@ -322,3 +324,5 @@ TEST_F(SelectDialog, ABlankSymbolClearsThePreviewAndOtherTextsLeaveIt)
         },
         false);
 }
+
+} // namespace select_user_features_dialog_test

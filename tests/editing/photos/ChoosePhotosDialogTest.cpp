@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace choose_photos_dialog_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -203,3 +205,5 @@ TEST(ChangePhotoPaths, HandsBackTheTextsAtOk)
 }
 
 } // namespace
+
+} // namespace choose_photos_dialog_test

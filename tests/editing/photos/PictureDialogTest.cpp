@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace picture_dialog_test {
+
 namespace {
 
 std::string SaveJpeg(const TempFolder& folder, const std::string& name, const QImage& image)
@@ -217,3 +219,5 @@ TEST_F(PictureDialogTest, OrientationMarkTurnsThePicture)
 }
 
 } // namespace
+
+} // namespace picture_dialog_test

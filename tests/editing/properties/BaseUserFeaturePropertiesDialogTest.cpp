@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace base_user_feature_properties_dialog_test {
+
 namespace {
 
 std::string RecordOf(const CUserFeature& feature)
@@ -618,3 +620,5 @@ TEST_F(BaseDialog, ThePositionIsKeptBetweenRuns)
 }
 
 } // namespace
+
+} // namespace base_user_feature_properties_dialog_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace bulk_feature_values_test {
+
 namespace {
 
 using tarnwick::BulkChanges;
@@ -206,3 +208,5 @@ TEST(BulkFeatureValues, ChangesApplyOnlyWhatWasChosen)
     tarnwick::ApplyBulkChanges(hut, changes, options);
     EXPECT_EQ(hut.GetFlyPitchAngle(), 60);
 }
+
+} // namespace bulk_feature_values_test

@@ -26,6 +26,8 @@
 
 #include <functional>
 
+namespace bulk_properties_dialog_test {
+
 namespace {
 
 using Dialog = CBulkUserFeaturesPropertiesDialog;
@@ -240,3 +242,5 @@ TEST_F(BulkDialog, RefusedFieldsSayWhyAndApplyNothing)
     });
     EXPECT_TRUE(hut->IsSame(before));
 }
+
+} // namespace bulk_properties_dialog_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace waypoint_leg_text_test {
+
 namespace {
 
 CGeoPoint At(int north, int east)
@@ -53,3 +55,5 @@ TEST(WaypointLegText, LengthsAndBearingsInEachUnit)
         EXPECT_EQ(texts.bearing, c.bearing);
     }
 }
+
+} // namespace waypoint_leg_text_test

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 
+namespace delete_previous_features_dialog_test {
+
 namespace {
 
 using Dialog = CDeletePreviousFeaturesDialog;
@@ -75,3 +77,5 @@ TEST_F(DeletePrevious, ItKeepsNoSettings)
                             std::filesystem::recursive_directory_iterator()),
               0);
 }
+
+} // namespace delete_previous_features_dialog_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace garmin_symbol_combo_box_test {
+
 namespace {
 
 std::vector<std::string> Names(const std::vector<GarminSymbol>& rows, size_t count)
@@ -207,3 +209,5 @@ TEST_F(DelegatePainting, AnEntryBeyondTheSymbolsIsItsTextAlone)
 }
 
 } // namespace
+
+} // namespace garmin_symbol_combo_box_test

@@ -11,6 +11,8 @@
 #include <set>
 #include <vector>
 
+namespace garmin_symbol_strip_test {
+
 namespace {
 
 constexpr int kPictures = kCustomSymbolIcon + 1;
@@ -95,3 +97,5 @@ TEST(GarminSymbolStrip, NoTwoPicturesAreAlike)
 }
 
 } // namespace
+
+} // namespace garmin_symbol_strip_test

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace symbol_preview_test {
+
 namespace {
 
 int RowOf(int code)
@@ -136,3 +138,5 @@ TEST_F(PreviewInStep, ChoosingFromTheOpenListByKeyboard)
 }
 
 } // namespace
+
+} // namespace symbol_preview_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace projections_golden_test {
+
 namespace {
 
 struct GoldenRow {
@@ -262,3 +264,5 @@ TEST(DatumShiftGolden, AgreesWithProjWithinAMillimetre)
 }
 
 } // namespace
+
+} // namespace projections_golden_test

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 
+namespace projections_test {
+
 namespace {
 
 constexpr int kMinInt = INT_MIN;
@@ -423,3 +425,5 @@ TEST(DatumChange, PolynomialFollowsTheGridAcrossTheCountry)
 }
 
 } // namespace
+
+} // namespace projections_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace shift_grid_test {
+
 namespace {
 
 // Cell values of row r, column j (row 0 at latitude -48, column 0 at longitude 180).
@@ -136,3 +138,5 @@ TEST(ShiftGrid, ConcurrentLookupsAgree)
 }
 
 } // namespace
+
+} // namespace shift_grid_test

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+namespace coordinate_text_test {
+
 namespace {
 
 std::ostream& operator<<(std::ostream& out, const CoordinateTextRow& row)
@@ -475,3 +477,5 @@ TEST(CoordinateText, NmeaPositionsAsGpsbabelReadsThem)
 }
 
 } // namespace
+
+} // namespace coordinate_text_test

@@ -21,6 +21,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace feature_csv_writer_test {
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -215,3 +217,5 @@ TEST(FeatureCsvWriter, WithoutASeriesThereAreNoCoordinateColumns)
 }
 
 } // namespace
+
+} // namespace feature_csv_writer_test

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+namespace garmin_symbols_test {
+
 namespace {
 
 TEST(GarminSymbols, TableShapeAndTellingRows)
@@ -196,3 +198,5 @@ TEST(GarminSymbols, SampleFileValuesLookUp)
 }
 
 } // namespace
+
+} // namespace garmin_symbols_test

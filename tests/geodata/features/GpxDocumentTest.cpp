@@ -28,6 +28,8 @@
 #include <fstream>
 #include <sys/resource.h>
 
+namespace gpx_document_test {
+
 namespace fs = std::filesystem;
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -365,3 +367,5 @@ TEST(GpxDocument, TheFeatureFileReadsBackInItsThirtyColumns)
 }
 
 } // namespace
+
+} // namespace gpx_document_test

@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace quillon_database_manager_test {
+
 namespace {
 
 using tarnwick::test::PointAt;
@@ -449,3 +451,5 @@ TEST(QuillonDatabaseCrash, KilledSavesLeaveASoundDatabase)
 }
 
 } // namespace
+
+} // namespace quillon_database_manager_test

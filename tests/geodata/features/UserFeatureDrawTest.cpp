@@ -17,6 +17,8 @@
 #include <iostream>
 #include <thread>
 
+namespace user_feature_draw_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -329,3 +331,5 @@ TEST(UserFeatureDraw, WorkerThreadsDrawTheSameSheet)
 }
 
 } // namespace
+
+} // namespace user_feature_draw_test

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace user_feature_geometry_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -461,3 +463,5 @@ TEST(UserFeatureGeometry, PathLengthFollowsAppendsAndOtherChangesAlike)
     track->CopyFrom(other.get());
     EXPECT_DOUBLE_EQ(track->GetPathLength(), whole());
 }
+
+} // namespace user_feature_geometry_test

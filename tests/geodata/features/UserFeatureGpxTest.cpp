@@ -21,6 +21,8 @@
 #include <cmath>
 #include <limits>
 
+namespace user_feature_gpx_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -479,3 +481,5 @@ TEST(UserFeatureGpx, GpsbabelReadsRoutesAndTracks)
 }
 
 } // namespace
+
+} // namespace user_feature_gpx_test

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QImage>
 
+namespace user_feature_label_test {
+
 namespace {
 
 TEST(UserFeatureLabel, ExtentFollowsTheSeriesScaleZoomAndFont)
@@ -77,3 +79,5 @@ TEST(UserFeatureLabel, LabelsOfNoSizeTakeNoRoom)
 }
 
 } // namespace
+
+} // namespace user_feature_label_test

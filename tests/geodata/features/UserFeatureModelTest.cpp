@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace user_feature_model_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -396,3 +398,5 @@ TEST(UserFeatureModel, EndPointAndBounds)
 }
 
 } // namespace
+
+} // namespace user_feature_model_test

@@ -17,6 +17,8 @@
 #include <random>
 #include <sstream>
 
+namespace user_feature_record_test {
+
 using tarnwick::test::BuildFeatureRecord;
 using tarnwick::test::FeatureRecordSpec;
 using tarnwick::test::RecordPoint;
@@ -459,3 +461,5 @@ TEST(UserFeatureRecord, ObjectStoreLogsADamagedRowWithItsId)
 }
 
 } // namespace
+
+} // namespace user_feature_record_test

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace user_feature_text_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -175,3 +177,5 @@ TEST(UserFeatureText, LengthAreaAndRiseFall)
 }
 
 } // namespace
+
+} // namespace user_feature_text_test

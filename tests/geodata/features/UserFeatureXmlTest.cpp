@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace user_feature_xml_test {
+
 namespace {
 
 // A feature file keeps every field. XML readers give each line end as LF,
@@ -208,3 +210,5 @@ TEST(UserFeatureXml, NavigationPointsNestOneLevel)
 }
 
 } // namespace
+
+} // namespace user_feature_xml_test

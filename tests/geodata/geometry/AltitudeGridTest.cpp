@@ -8,6 +8,8 @@
 
 #include <climits>
 
+namespace altitude_grid_test {
+
 namespace {
 
 constexpr int kYMin = 1000;
@@ -178,3 +180,5 @@ TEST(AltitudeGrid, MissingFileAnswersZero)
 }
 
 } // namespace
+
+} // namespace altitude_grid_test

@@ -14,6 +14,8 @@
 #include <random>
 #include <stdexcept>
 
+namespace geo_path_test {
+
 namespace {
 
 constexpr int kBaseEast = 1600000;
@@ -816,3 +818,5 @@ TEST(GeoPath, RecentHeading)
 }
 
 } // namespace
+
+} // namespace geo_path_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace geo_point_test {
+
 namespace {
 
 int Semicircles(double degrees)
@@ -230,3 +232,5 @@ TEST(GeoPoint, IsInSystemArea)
 }
 
 } // namespace
+
+} // namespace geo_point_test

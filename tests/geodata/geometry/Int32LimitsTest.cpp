@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+namespace int32_limits_test {
+
 namespace {
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
@@ -244,3 +246,5 @@ TEST(AltitudeGridAtTheLimits, RowsAcrossTheWholeRange)
 }
 
 } // namespace
+
+} // namespace int32_limits_test

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace math3d_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -108,3 +110,5 @@ TEST(Math3D, InverseUndoesTheCameraAndRefusesSingularMatrices)
     EXPECT_FALSE(MatrixInverse(flat));
     EXPECT_FALSE(MatrixInverse(Matrix4{}));
 }
+
+} // namespace math3d_test

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace point_rows_test {
+
 namespace {
 
 int Semicircles(double degrees)
@@ -200,3 +202,5 @@ TEST(PointRows, TextsFollowTheOptions)
 }
 
 } // namespace
+
+} // namespace point_rows_test

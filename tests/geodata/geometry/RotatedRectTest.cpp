@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 
+namespace rotated_rect_test {
+
 namespace {
 
 struct PointCase {
@@ -242,3 +244,5 @@ TEST(SegmentsIntersect, Cases)
 }
 
 } // namespace
+
+} // namespace rotated_rect_test

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace digital_feature_finders_test {
+
 using series_test::kEast;
 using series_test::kNorth;
 
@@ -185,3 +187,5 @@ TEST_F(DigitalFeatureFinders, DamagedSegmentsHoldNoFeatures)
     EXPECT_NE(series_test::ReadLog().find(path, logged), std::string::npos);
     EXPECT_EQ(ReadDigitalFeaturesById(path, 5, *series)->GetSize(), 0);
 }
+
+} // namespace digital_feature_finders_test

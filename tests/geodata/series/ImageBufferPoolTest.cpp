@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace image_buffer_pool_test {
+
 using tarnwick::NewSegmentImage;
 using tarnwick::PooledImageBytes;
 
@@ -89,3 +91,5 @@ TEST(ImageBufferPool, KeepsTheNewestAndLetsTheOldestGoForAnotherSize)
     tarnwick::ReleasePooledImages();
     EXPECT_EQ(PooledImageBytes(), 0u);
 }
+
+} // namespace image_buffer_pool_test

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+namespace jpeg_file_test {
+
 namespace {
 
 // A file of the size whose last four bytes hold the value; its other bytes are
@@ -112,3 +114,5 @@ TEST(JPEGFile, FilesThatCannotBeReadWholeFail)
     EXPECT_TRUE(file.LoadFile(temp.Write("one.jpg", "x"), true));
     EXPECT_EQ(file.GetImageLength(), 1);
 }
+
+} // namespace jpeg_file_test

@@ -10,6 +10,8 @@
 #include <random>
 #include <thread>
 
+namespace jpeg_decoder_test {
+
 using tarnwick::JpegDecoder;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(JpegDecoder, ThreadsDecodeAtTheSameTime)
         thread.join();
     EXPECT_EQ(failures, 0);
 }
+
+} // namespace jpeg_decoder_test

@@ -23,6 +23,8 @@
 
 #include <QPainter>
 
+namespace map_segment3d_test {
+
 namespace {
 
 // Segment (0, 0) of the series: 400 pixels over a kilometre in the North Island.
@@ -301,3 +303,5 @@ TEST(MapSegment3DPacking, RowsBecomeRedGreenBlueTriplesBottomRowFirst)
     EXPECT_EQ(packed, (std::vector<uint8_t>{11, 12, 13, 14, 15, 16, 17, 18, 19, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(CMapSegment::ToPackedRGB(QImage()).empty());
 }
+
+} // namespace map_segment3d_test

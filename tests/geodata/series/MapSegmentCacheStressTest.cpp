@@ -16,6 +16,8 @@
 #include <random>
 #include <set>
 
+namespace map_segment_cache_stress_test {
+
 using series_test::kEast;
 using series_test::kNorth;
 
@@ -90,3 +92,5 @@ TEST(MapSegmentCacheStress, PassesOverPackedAndFolderSeries)
         Exercise(*series, 11);
     }
 }
+
+} // namespace map_segment_cache_stress_test

@@ -16,6 +16,8 @@
 
 #include <thread>
 
+namespace map_segment_cache_test {
+
 using series_test::kEast;
 using series_test::kNorth;
 
@@ -371,3 +373,5 @@ TEST_F(SegmentCache, RequestsWithoutAStartAreNotWaitedFor)
     cache.WaitForLoaders();
     cache.Flush(); // and the destructor frees the request
 }
+
+} // namespace map_segment_cache_test

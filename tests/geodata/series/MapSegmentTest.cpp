@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace map_segment_test {
+
 using series_test::kEast;
 using series_test::kNorth;
 
@@ -580,3 +582,5 @@ TEST(MapSegment, UseCountsNeverDelete)
     EXPECT_EQ(segment.Release(), 0);
     EXPECT_EQ(segment.GetMeshStep(), 2);
 }
+
+} // namespace map_segment_test

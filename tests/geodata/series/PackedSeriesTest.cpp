@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+namespace packed_series_test {
+
 namespace fs = std::filesystem;
 using series_test::Bytes;
 using series_test::LoadSeries;
@@ -244,3 +246,5 @@ TEST_F(PackedSeries, BrokenFilesGiveMissingSegmentsAndStayUnchanged)
         EXPECT_FALSE(fs::exists(path + "-journal"));
     }
 }
+
+} // namespace packed_series_test

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <thread>
 
+namespace packed_series_thread_test {
+
 using series_test::Bytes;
 
 namespace {
@@ -73,3 +75,5 @@ TEST(PackedSeriesThreads, ReadersShareOneSeries)
         thread.join();
     EXPECT_EQ(wrong, 0);
 }
+
+} // namespace packed_series_thread_test

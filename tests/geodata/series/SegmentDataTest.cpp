@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace segment_data_test {
+
 using series_test::Bytes;
 
 namespace {
@@ -75,3 +77,5 @@ TEST(SegmentData, DamagedBlocksUnpackToNothing)
         EXPECT_EQ(series_test::ReadLog().find(what, logged) != std::string::npos, logs) << what;
     }
 }
+
+} // namespace segment_data_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace segment_key_test {
+
 using tarnwick::SegmentOffsets;
 
 TEST(SegmentKey, FormatsOffsetsWithAtLeastSixDigits)
@@ -61,3 +63,5 @@ TEST(SegmentKey, PackedNamesHaveNoBlankAndNoNegativeOffset)
     EXPECT_EQ(tarnwick::PackedSegmentName("000400 -00800"), "");
     EXPECT_EQ(tarnwick::PackedSegmentName("x"), "");
 }
+
+} // namespace segment_key_test

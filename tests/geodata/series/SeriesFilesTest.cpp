@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+namespace series_files_test {
+
 namespace fs = std::filesystem;
 using series_test::LoadSeries;
 
@@ -222,3 +224,5 @@ TEST_F(SeriesFiles, SampleCentreSkipsFilesThatCannotBeRead)
     auto series = Load(Row());
     EXPECT_EQ(series->GetSampleSegmentCentre(), (CGroundPoint{kNorth - 1500, kEast + 500}));
 }
+
+} // namespace series_files_test

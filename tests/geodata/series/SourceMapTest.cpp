@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+namespace source_map_test {
+
 using series_test::LoadSeries;
 
 namespace {
@@ -328,3 +330,5 @@ TEST(SourceMaps, FindAvailableSkipsSeriesThatAreNotInstalled)
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.FindAvailable(""), nullptr);
 }
+
+} // namespace source_map_test

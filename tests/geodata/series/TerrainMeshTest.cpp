@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace terrain_mesh_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -134,3 +136,5 @@ TEST(TerrainMesh, NormalsPointUpAndLeanAwayFromSlopes)
     EXPECT_NEAR(centre.ny, std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(centre.nz, 0.0f, 1e-5f);
 }
+
+} // namespace terrain_mesh_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <sstream>
 
+namespace memory_table_test {
+
 namespace {
 
 using Column = TableFileWriter::Column;
@@ -477,3 +479,5 @@ TEST(MemoryTable, DamagedFilesNeverLoadMoreThanTheyHold)
     // Enough of the damage lands inside values for loading to be exercised.
     EXPECT_GT(loaded, 100);
 }
+
+} // namespace memory_table_test

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <random>
 
+namespace query_test {
+
 namespace {
 
 // Degrees in the angle units of a geographic point.
@@ -623,3 +625,5 @@ TEST(Query, LiveUpdatesThroughTheIndexEqualTheScanningUpdates)
         }
     }
 }
+
+} // namespace query_test

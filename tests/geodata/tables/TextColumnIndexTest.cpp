@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace text_column_index_test {
+
 namespace {
 
 void Load(CMemoryTable& table, const std::vector<std::string>& names)
@@ -75,3 +77,5 @@ TEST(TextColumnIndex, FollowsAddedChangedDeletedAndReloadedRows)
 }
 
 } // namespace
+
+} // namespace text_column_index_test

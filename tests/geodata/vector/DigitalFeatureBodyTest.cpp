@@ -9,6 +9,8 @@
 
 #include <random>
 
+namespace digital_feature_body_test {
+
 using tarnwick::FindDigitalFeatureInBody;
 using tarnwick::ReadDigitalFeatureBody;
 using tarnwick::ReadDigitalFeaturesByIdInBody;
@@ -224,3 +226,5 @@ TEST(DigitalFeatureBody, MutatedBodiesNeverReadMorePointsThanBytes)
 }
 
 } // namespace
+
+} // namespace digital_feature_body_test

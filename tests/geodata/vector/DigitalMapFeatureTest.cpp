@@ -11,6 +11,8 @@
 #include <cstring>
 #include <random>
 
+namespace digital_map_feature_test {
+
 namespace {
 
 std::vector<VectorPointSpec> Zigzag(int32_t x0, int32_t y0, int32_t step, int count)
@@ -367,3 +369,5 @@ TEST(DigitalMapFeature, LabelCodesAtTheEndsOfTheirRanges)
 }
 
 } // namespace
+
+} // namespace digital_map_feature_test

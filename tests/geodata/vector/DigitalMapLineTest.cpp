@@ -10,6 +10,8 @@
 #include <cmath>
 #include <random>
 
+namespace digital_map_line_test {
+
 namespace {
 
 using Points = std::vector<CDigitalMapPoint>;
@@ -237,3 +239,5 @@ TEST(DigitalMapLineList, PiecesOfThirteenByThirteenSegmentsJoinIntoTheLine)
 }
 
 } // namespace
+
+} // namespace digital_map_line_test

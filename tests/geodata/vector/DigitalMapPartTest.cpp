@@ -8,6 +8,8 @@
 #include <cmath>
 #include <random>
 
+namespace digital_map_part_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -175,3 +177,5 @@ TEST(DigitalMapPart, JoinReversedAppendsTheSecondBackwards)
 }
 
 } // namespace
+
+} // namespace digital_map_part_test

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace feature_arena_test {
+
 using tarnwick::FeatureArena;
 
 TEST(FeatureArena, PiecesAreAlignedApartAndTheirBlocksGoWithTheLastOfThem)
@@ -111,3 +113,5 @@ TEST(FeatureArena, FeaturesReadFromABodyOutliveTheReadAndGoOnAnotherThread)
     freeing.join();
     EXPECT_EQ(FeatureArena::LiveBlocks(), before);
 }
+
+} // namespace feature_arena_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace pattern_tiles_test {
+
 namespace {
 
 using tarnwick::PatternTile;
@@ -83,3 +85,5 @@ TEST(PatternTiles, ThreadsMakingTilesAtOnceGetTheSameTiles)
 }
 
 } // namespace
+
+} // namespace pattern_tiles_test

@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+namespace vector_batch_test {
+
 namespace {
 
 using sheet::Feature;
@@ -224,3 +226,5 @@ TEST(VectorBatch, PainterRunnerDrawsThroughTheWorldTransform)
 }
 
 } // namespace
+
+} // namespace vector_batch_test

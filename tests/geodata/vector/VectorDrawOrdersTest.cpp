@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace vector_draw_orders_test {
+
 namespace {
 
 using tarnwick::FolderSeriesDrawOrder;
@@ -144,3 +146,5 @@ TEST(VectorDrawOrders, StepsParseAndRefuseGarbage)
 }
 
 } // namespace
+
+} // namespace vector_draw_orders_test

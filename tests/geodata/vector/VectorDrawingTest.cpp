@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace vector_drawing_test {
+
 namespace {
 
 using sheet::Canvas;
@@ -422,3 +424,5 @@ TEST(VectorDrawing, GarbageNumbersFromFilesAreSafe)
 }
 
 } // namespace
+
+} // namespace vector_drawing_test

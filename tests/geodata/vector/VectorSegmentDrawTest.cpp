@@ -13,6 +13,8 @@
 
 #include <thread>
 
+namespace vector_segment_draw_test {
+
 namespace {
 
 SampleSegmentShape SmallShape()
@@ -118,3 +120,5 @@ TEST(VectorSegmentDraw, SkippingFeaturesBeyondTheClipChangesNoPixel)
 }
 
 } // namespace
+
+} // namespace vector_segment_draw_test

@@ -20,6 +20,8 @@
 #include <random>
 #include <regex>
 
+namespace activity_hostile_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -172,3 +174,5 @@ TEST(ActivityHostile, RealFitFilesWithBytesChangedGiveAMessageOrTheirPoints)
 }
 
 } // namespace
+
+} // namespace activity_hostile_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace fit_decoder_test {
+
 namespace {
 
 using namespace tarnwick::fit;
@@ -305,3 +307,5 @@ TEST(FitDecoder, EachChainedFileDefinesItsOwnMessages)
 }
 
 } // namespace
+
+} // namespace fit_decoder_test

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace fit_reference_files_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -79,3 +81,5 @@ TEST(FitReferenceFiles, EveryFitFileReadsAsTheFitSdkAndGpsbabelReadIt)
 }
 
 } // namespace
+
+} // namespace fit_reference_files_test

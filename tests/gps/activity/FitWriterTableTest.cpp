@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace fit_writer_table_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -285,3 +287,5 @@ TEST(FitWriterTable, TheTrackIsNamedInLocalTimeWhileItsPointsKeepUtc)
 }
 
 } // namespace
+
+} // namespace fit_writer_table_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tcx_file_parser_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -188,3 +190,5 @@ TEST(TcxFileParser, AnXmlErrorEndsTheParse)
 }
 
 } // namespace
+
+} // namespace tcx_file_parser_test

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace tcx_reference_files_test {
+
 namespace {
 
 using namespace tarnwick::test;
@@ -156,3 +158,5 @@ TEST(TcxReferenceFiles, TracksOfTheGpxWriterComeBackThroughGpsbabelsTcx)
 }
 
 } // namespace
+
+} // namespace tcx_reference_files_test

@@ -21,6 +21,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace garmin_communicator_test {
+
 using namespace tarnwick::test;
 using Clock = std::chrono::steady_clock;
 
@@ -361,3 +363,5 @@ TEST_F(CommunicatorTest, LivePositionDataUntilCancel)
     EXPECT_EQ(commands, (std::vector<std::string>{"49", "50"}));
     EXPECT_EQ(Boxes(), std::vector<std::string>{kHalted});
 }
+
+} // namespace garmin_communicator_test

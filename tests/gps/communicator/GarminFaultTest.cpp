@@ -11,6 +11,8 @@
 
 #include <chrono>
 
+namespace garmin_fault_test {
+
 using namespace tarnwick::test;
 using Clock = std::chrono::steady_clock;
 
@@ -231,3 +233,5 @@ TEST_P(GarminFault, IsRecoveredOrEndsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, GarminFault, ::testing::ValuesIn(kCases), CaseName);
+
+} // namespace garmin_fault_test

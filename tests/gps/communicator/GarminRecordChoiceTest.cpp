@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace garmin_record_choice_test {
+
 using tarnwick::ChooseGarminRecords;
 using tarnwick::GarminTransfer;
 
@@ -48,3 +50,5 @@ TEST(GarminRecordChoice, FirstPresentPairWins)
         }
     }
 }
+
+} // namespace garmin_record_choice_test

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace garmin_transfer_test {
+
 using namespace tarnwick::test;
 
 namespace {
@@ -173,3 +175,5 @@ TEST_P(GarminTransfer, UploadsAreHeldByTheUnitAndComeBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, GarminTransfer, ::testing::ValuesIn(SimUnits()), UnitName);
+
+} // namespace garmin_transfer_test

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace pvt_record_test {
+
 using namespace tarnwick;
 using tarnwick::test::PvtRecord;
 using tarnwick::test::SimPvt;
@@ -141,3 +143,5 @@ TEST(PvtRecord, RecordsThatGiveNoFix)
     PvtFix fix;
     EXPECT_TRUE(Read(Sample(), kNow, fix, 60)) << "the fields after the leap seconds are not needed";
 }
+
+} // namespace pvt_record_test

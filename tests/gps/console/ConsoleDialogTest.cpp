@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+namespace console_dialog_test {
+
 namespace {
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
@@ -129,3 +131,5 @@ TEST(ConsoleDialog, CancelWhileTheProgramRunsAsksAndEndsItOnlyOnYes)
 }
 
 } // namespace
+
+} // namespace console_dialog_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace console_text_test {
+
 namespace {
 
 using tarnwick::ConsoleText;
@@ -61,3 +63,5 @@ TEST(ConsoleText, EachPieceSaysWhichLinesItFinishedAndTheLineBeingWritten)
 }
 
 } // namespace
+
+} // namespace console_text_test

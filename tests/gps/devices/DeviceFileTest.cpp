@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <sstream>
 
+namespace device_file_test {
+
 using namespace tarnwick::test;
 
 namespace {
@@ -264,3 +266,5 @@ TEST(OwnUploadName, IsZANumberAndGpxInAnyCase)
                              "Z 1.gpx", "Z-1.gpx", ""})
         EXPECT_FALSE(tarnwick::IsOwnUploadName(name)) << name;
 }
+
+} // namespace device_file_test

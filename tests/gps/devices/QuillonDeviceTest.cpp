@@ -24,6 +24,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+namespace quillon_device_test {
+
 using namespace tarnwick::test;
 namespace fs = std::filesystem;
 
@@ -329,3 +331,5 @@ TEST_F(PortableDevice, FoldersAreMadeFoundAndDeleted)
     EXPECT_FALSE(device.DeleteObject("../outside"));
     EXPECT_FALSE(device.WriteFile(m_settings.File("missing"), "x.gpx", "x", made));
 }
+
+} // namespace quillon_device_test

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace garmin_packet_codec_test {
+
 namespace {
 
 std::string Encoded(uint32_t id, const std::string& data)
@@ -134,3 +136,5 @@ TEST(GarminPacketCodec, EveryIdAndSizeSurvivesARoundTrip)
     EXPECT_EQ(packet.GetState(), CGarminPacket::WaitStart);
     EXPECT_EQ(packet.m_Id, 0u);
 }
+
+} // namespace garmin_packet_codec_test

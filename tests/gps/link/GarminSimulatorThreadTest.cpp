@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace garmin_simulator_thread_test {
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -209,3 +211,5 @@ TEST_F(GarminSimulatorThreads, PacedLineTakesItsTime)
     // bytes at 960 a second, take the line about 290 ms (a lower bound, with room).
     EXPECT_GE(Clock::now() - start, 250ms);
 }
+
+} // namespace garmin_simulator_thread_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace garmin_transfer_thread_test {
+
 using namespace tarnwick::test;
 using Clock = std::chrono::steady_clock;
 
@@ -125,3 +127,5 @@ TEST_F(GarminTransferThreads, AUnitVanishingInAProbeEndsItQuietly)
 }
 
 } // namespace
+
+} // namespace garmin_transfer_thread_test

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace garmin_usb_thread_test {
+
 using namespace tarnwick::test;
 
 namespace {
@@ -118,3 +120,5 @@ TEST_F(GarminUsbThreads, AQueueNoOneReadsKeepsItsNewest64KiB)
 }
 
 } // namespace
+
+} // namespace garmin_usb_thread_test

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace live_position_thread_test {
+
 using namespace tarnwick::test;
 
 namespace {
@@ -148,3 +150,5 @@ TEST_F(LivePositionThreads, NmeaWrittenByAnotherThreadUntilCancel)
 }
 
 } // namespace
+
+} // namespace live_position_thread_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace serial_port_frame_test {
+
 namespace {
 
 struct FrameCase {
@@ -95,3 +97,5 @@ TEST(SerialPortFrames, SettingsTakeOnlyTheBaudRate)
     port.m_BaudRate = 1200;
     EXPECT_EQ(port.WriteMultiplier(), 22u);
 }
+
+} // namespace serial_port_frame_test

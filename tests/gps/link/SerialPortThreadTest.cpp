@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace serial_port_thread_test {
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -259,3 +261,5 @@ TEST_F(SerialPortThreads, FailuresToOpenAreLoggedWithPathAndReason)
     m_port.Write(StreamOf("nothing"));
     EXPECT_EQ(m_port.m_ToSend.GetSize(), 0);
 }
+
+} // namespace serial_port_thread_test

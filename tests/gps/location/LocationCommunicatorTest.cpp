@@ -24,6 +24,8 @@
 #include <functional>
 #include <vector>
 
+namespace location_communicator_test {
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -273,3 +275,5 @@ TEST(RealLocationSource, WithoutASystemBusThereIsNoSensor)
     EXPECT_EQ(boxes.Requests()[0].text, "Internal GPS not supported or disabled");
     dialog.CloseDialog();
 }
+
+} // namespace location_communicator_test

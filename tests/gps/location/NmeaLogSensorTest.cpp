@@ -21,6 +21,8 @@
 #include <fstream>
 #include <map>
 
+namespace nmea_log_sensor_test {
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -111,3 +113,5 @@ TEST(NmeaLogSensor, FixesAreGpsbabelsReadingOfTheLogThrottled)
 }
 
 } // namespace
+
+} // namespace nmea_log_sensor_test

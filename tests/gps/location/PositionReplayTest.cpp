@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace position_replay_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -59,3 +61,5 @@ TEST(LocationSource, ThePositionReplayedAtTheStartIsDropped)
 }
 
 } // namespace
+
+} // namespace position_replay_test

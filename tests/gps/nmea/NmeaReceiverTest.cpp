@@ -21,6 +21,8 @@
 #include <sstream>
 #include <thread>
 
+namespace nmea_receiver_test {
+
 using namespace tarnwick::test;
 using namespace std::chrono_literals;
 
@@ -266,3 +268,5 @@ TEST_F(NmeaReceiver, AReceiverThatVanishesEndsTheReading)
     EXPECT_FALSE(communicator->m_SerialPort.IsOpen());
     EXPECT_EQ(Boxes(), std::vector<std::string>{"GPS: Communications halted"});
 }
+
+} // namespace nmea_receiver_test

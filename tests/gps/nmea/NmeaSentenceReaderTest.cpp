@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace nmea_sentence_reader_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -243,3 +245,5 @@ TEST(NmeaSentenceReading, KeepsTheLastTwentyFixes)
     ASSERT_TRUE(reader.Read(StreamOf(Gga("000000", "4117.7000", "S", "17446.2500", "E", "1", "5")), 9000, kNow, fix));
     EXPECT_EQ(reader.m_Speed, 0);
 }
+
+} // namespace nmea_sentence_reader_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace separated_text_test {
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -164,3 +166,5 @@ TEST(SeparatedText, ACsvFileSplitsAsPythonsCsvReadsIt)
 }
 
 } // namespace
+
+} // namespace separated_text_test

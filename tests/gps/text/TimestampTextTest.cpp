@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace timestamp_text_test {
+
 namespace {
 
 // 15 January 2024 as an OLE date.
@@ -54,3 +56,5 @@ TEST(TimestampText, DayFirstAndIsoTextsAreTakenAsWritten)
 }
 
 } // namespace
+
+} // namespace timestamp_text_test

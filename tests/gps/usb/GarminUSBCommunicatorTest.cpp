@@ -21,6 +21,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace garminusb_communicator_test {
+
 using namespace tarnwick::test;
 using Clock = std::chrono::steady_clock;
 
@@ -361,3 +363,5 @@ TEST_F(UsbCommunicatorTest, ProbeFindsAUsbUnitAndASilentOneEndsQuietly)
     EXPECT_FALSE(second->m_bCancelled);
     EXPECT_TRUE(Boxes().empty());
 }
+
+} // namespace garminusb_communicator_test

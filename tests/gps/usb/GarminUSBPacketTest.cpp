@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace garminusb_packet_test {
+
 using namespace tarnwick::test;
 
 namespace {
@@ -170,3 +172,5 @@ TEST(GarminUSBWrite, GoesOutInPiecesOfThePacketSize)
     EXPECT_FALSE(usb.Write(StreamOf("bytes")));
     EXPECT_EQ(unit.BulkOutSizes().size(), seen);
 }
+
+} // namespace garminusb_packet_test

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iomanip>
 
+namespace gpsbabel_wire_test {
+
 using namespace tarnwick::test;
 
 namespace {
@@ -194,3 +196,5 @@ TEST_P(GpsbabelWire, UploadsWhatTheProgramDownloads)
 
 INSTANTIATE_TEST_SUITE_P(Units, GpsbabelWire, ::testing::Values("D108", "D110", "D103"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace gpsbabel_wire_test

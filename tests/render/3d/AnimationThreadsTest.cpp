@@ -7,6 +7,8 @@
 
 #include "render/3d/3DSceneJob.h"
 
+namespace animation_threads_test {
+
 using namespace terrain_test;
 
 namespace {
@@ -67,3 +69,5 @@ TEST_F(AnimationThreads, QueuedFramesGoWithTheViewport)
 }
 
 } // namespace
+
+} // namespace animation_threads_test

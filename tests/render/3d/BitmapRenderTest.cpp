@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace bitmap_render_test {
+
 using namespace terrain_test;
 
 namespace {
@@ -400,3 +402,5 @@ TEST_F(Ridge, FromAboveTheCrestTheGroundBeyondShows)
     const std::string problem = CompareWithControlImage(image, "tests/render/data", "terrain_ridge_above");
     EXPECT_TRUE(problem.empty()) << problem;
 }
+
+} // namespace bitmap_render_test

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace camera_action_test {
+
 using namespace terrain_test;
 using tarnwick::Vector3;
 
@@ -424,3 +426,5 @@ TEST_F(CameraActions, EyePositionIsTheGroundPointUnderTheEye)
 }
 
 } // namespace
+
+} // namespace camera_action_test

@@ -24,6 +24,8 @@
 #include <memory>
 #include <optional>
 
+namespace sample_terrain_test {
+
 namespace {
 
 #ifdef TARNWICK_SAMPLE_DATA_FOLDER
@@ -229,3 +231,5 @@ TEST_F(SampleTerrain, EveryLandSegmentOfTheStartingViewHasAMesh)
     }
     EXPECT_GT(land, 3);
 }
+
+} // namespace sample_terrain_test

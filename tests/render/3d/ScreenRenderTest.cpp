@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace screen_render_test {
+
 using namespace terrain_test;
 using tarnwick::OffscreenScreen;
 
@@ -258,3 +260,5 @@ TEST_F(ScreenRender, TexturesStayUntilTheirSegmentsArePurged)
 }
 
 } // namespace
+
+} // namespace screen_render_test

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace terrain_camera_test {
+
 using namespace terrain_test;
 
 namespace {
@@ -230,3 +232,5 @@ TEST_F(TerrainCamera, DamagedSegmentsAndNoAltitudeFileGiveEmptySegmentsAtAltitud
     EXPECT_EQ(viewport->GetGridAltitude(target.north, target.east), 0);
     EXPECT_EQ(viewport->GetMeanAltitude(target.north, target.east, 5), 0);
 }
+
+} // namespace terrain_camera_test

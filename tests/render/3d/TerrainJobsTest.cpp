@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace terrain_jobs_test {
+
 using namespace terrain_test;
 
 namespace {
@@ -441,3 +443,5 @@ TEST_F(TerrainJobs, TeardownWhileLoadersWaitForTheUiThreadReturns)
     EXPECT_GE(served.load(), 1);
     EXPECT_EQ(served.load(), arrived.load());
 }
+
+} // namespace terrain_jobs_test

@@ -6,6 +6,8 @@
 #include "render/CreateMapLabels.h"
 #include "render/MapLabelList.h"
 
+namespace create_map_labels_test {
+
 using namespace label_test;
 
 namespace {
@@ -181,3 +183,5 @@ TEST(VectorLabelStyles, AFeatureWithoutAWholeBoxOrNameGetsNoLabel)
     noParts->m_pParts.clear();
     EXPECT_EQ(LabelsOf(*noParts, 2)->GetCount(), 0);
 }
+
+} // namespace create_map_labels_test

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace draw_label_test {
+
 using namespace render_test;
 
 namespace {
@@ -275,3 +277,5 @@ TEST(DrawLabel, MacronsOfMaoriNamesAreInTheVectorLabelFace)
     EXPECT_EQ(InkCount(plain, kWhite, aboveLastLetter), 0);
     EXPECT_GT(InkCount(macron, kWhite, aboveLastLetter), 10);
 }
+
+} // namespace draw_label_test

@@ -13,6 +13,8 @@
 #include <set>
 #include <tuple>
 
+namespace label_layout_test {
+
 using namespace label_test;
 
 namespace {
@@ -238,3 +240,5 @@ TEST(LineLabelDrawing, TheInkFollowsTheLine)
         EXPECT_NEAR(render_test::InkDirection(image, 0xFFFFFFFF), baseline, 2.0);
     }
 }
+
+} // namespace label_layout_test

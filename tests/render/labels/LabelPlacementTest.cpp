@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace label_placement_test {
+
 using namespace label_test;
 
 namespace {
@@ -432,3 +434,5 @@ TEST(LabelLayout, UserLabelsAreRemovedReplacedAndFound)
     EXPECT_EQ(layout.path.GetObstacles().size(), 2u);
     EXPECT_TRUE(layout.path.IntersectsLabel(Oriented(1708100, 5493000, 10, 10)));
 }
+
+} // namespace label_placement_test

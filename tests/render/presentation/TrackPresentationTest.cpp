@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace track_presentation_test {
+
 using tarnwick::test::PointAt;
 
 namespace {
@@ -239,3 +241,5 @@ TEST_F(TrackPresentation, WithoutStopsNoMoveGoesAnywhere)
 }
 
 } // namespace
+
+} // namespace track_presentation_test

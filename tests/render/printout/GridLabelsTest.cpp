@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <map>
 
+namespace grid_labels_test {
+
 namespace {
 
 constexpr int kViewLeft = 50;
@@ -231,3 +233,5 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptionCase{"NothingFits", {20, 400}, false, 96, "A caption"},
                       CaptionCase{"NoHeight", {900, 40}, false, 96, "A caption"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace grid_labels_test

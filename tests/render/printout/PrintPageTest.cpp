@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace print_page_test {
+
 using tarnwick::ComputeLegendBox;
 using tarnwick::ComputeMapPage;
 using tarnwick::MapPageRequest;
@@ -209,3 +211,5 @@ TEST(LegendBox, KeepsItsShapeInsideTheMargins)
 }
 
 } // namespace
+
+} // namespace print_page_test

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <tuple>
 
+namespace print_test {
+
 using namespace render_test;
 
 namespace {
@@ -165,3 +167,5 @@ TEST_F(Printing, ACancelledJobPaintsNothingButStillDeletesItsSegments)
     ASSERT_FALSE(sheet.isNull());
     EXPECT_TRUE(DarkBounds(sheet).isNull());
 }
+
+} // namespace print_test

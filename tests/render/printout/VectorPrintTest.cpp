@@ -18,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+namespace vector_print_test {
+
 namespace {
 
 constexpr int kNorth = 5500000;
@@ -143,3 +145,5 @@ TEST(VectorPrint, MarksLandAtTrueDistancesAndWhereThePageCornerSays)
 }
 
 } // namespace
+
+} // namespace vector_print_test

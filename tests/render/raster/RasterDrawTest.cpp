@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace raster_draw_test {
+
 using namespace render_test;
 
 namespace {
@@ -299,3 +301,5 @@ TEST_F(RasterDraw, TheSegmentFileUnderAPoint)
     EXPECT_TRUE(viewport.GetSegmentFile(missing.north, missing.east).GetPath().empty());
     EXPECT_EQ(viewport.FindFeatureAt(inside.north, inside.east), nullptr); // a raster series has no features
 }
+
+} // namespace raster_draw_test

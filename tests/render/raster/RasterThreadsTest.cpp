@@ -18,6 +18,8 @@
 #include <system_error>
 #include <thread>
 
+namespace raster_threads_test {
+
 using namespace render_test;
 
 namespace {
@@ -400,3 +402,5 @@ TEST_F(RasterThreads, AViewportEndingWhileItPrefetchesWaitsForTheLoads)
     EXPECT_GE(loads.Loads(), 9);
     EXPECT_LE(threads.started, CQuillonViewPort::kWorkerThreads);
 }
+
+} // namespace raster_threads_test

@@ -11,6 +11,8 @@
 
 #include <QPainter>
 
+namespace segment_overlay_test {
+
 using namespace vector_view;
 using render_test::InkCount;
 using render_test::IsInk;
@@ -167,3 +169,5 @@ TEST_F(SegmentOverlay, FeaturesAndTheirLabelsAreDrapedOverTheTexture)
     EXPECT_FALSE(segment->IsDraped());
     EXPECT_EQ(untouched.pixel(200, 200), qRgb(255, 0, 255));
 }
+
+} // namespace segment_overlay_test

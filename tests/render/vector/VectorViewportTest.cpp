@@ -17,6 +17,8 @@
 #include <functional>
 #include <set>
 
+namespace vector_viewport_test {
+
 using namespace vector_view;
 
 namespace {
@@ -465,3 +467,5 @@ TEST_F(VectorViewTest, APageIsPrintedThroughThePrinter)
     // The map fills its area: grey at its middle, as the layer holds it.
     EXPECT_LT(qGray(sheet.pixel(expected.center())), 250);
 }
+
+} // namespace vector_viewport_test

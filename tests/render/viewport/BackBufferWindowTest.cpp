@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+namespace back_buffer_window_test {
+
 namespace {
 
 // Every pixel a colour of its own position.
@@ -124,3 +126,5 @@ TEST(BackBufferWindow, TheWaitCursorNestsAndCountsItsShowings)
     window.EndWaitCursor();
     EXPECT_EQ(window.GetWaitCursorShows(), 2);
 }
+
+} // namespace back_buffer_window_test

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace viewport_transform_test {
+
 namespace {
 
 // A series of 400-pixel segments of 1000 m in NZTM, described in place.
@@ -288,3 +290,5 @@ TEST(ViewportPosition, ZoomTextAndLabelFontHeight)
     series->fScale = 250000;
     EXPECT_EQ(viewport.GetFeatureFontHeight(&feature), -240);
 }
+
+} // namespace viewport_transform_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace visible_features_test {
+
 namespace {
 
 constexpr int kCentreNorth = 5505000;
@@ -249,3 +251,5 @@ TEST_F(VisibleFeatures, AnyHiddenFeatureLooksAtTheVisibleOnes)
     hidden->SetHideOnScreen(true);
     EXPECT_TRUE(viewport.AnyHiddenFeature());
 }
+
+} // namespace visible_features_test

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace city_placemarks_test {
+
 namespace {
 
 using namespace tarnwick::sample;
@@ -79,3 +81,5 @@ TEST(CityPlacemarks, RefusesOtherFilesAndCutRecords)
 }
 
 } // namespace
+
+} // namespace city_placemarks_test

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 
+namespace locator_map_test {
+
 namespace {
 
 using namespace tarnwick::sample;
@@ -98,3 +100,5 @@ TEST(LocatorMap, DamagedFilesAreRefusedWithAReason)
     EXPECT_NE(reason.find("does not start"), std::string::npos);
     EXPECT_TRUE(outlines.empty());
 }
+
+} // namespace locator_map_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace manifest_test {
+
 namespace {
 
 using tarnwick::sample::Manifest;
@@ -74,3 +76,5 @@ TEST(Manifest, RecordsOnlyFilesThatExist)
 }
 
 } // namespace
+
+} // namespace manifest_test

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace mapdata_outline_test {
+
 namespace {
 
 using namespace tarnwick::sample;
@@ -113,3 +115,5 @@ TEST(MapdataOutline, PlaceNameIsTheLastNamedPart)
 }
 
 } // namespace
+
+} // namespace mapdata_outline_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ring_clip_test {
+
 namespace {
 
 using namespace tarnwick::sample;
@@ -69,3 +71,5 @@ TEST(RingClip, ConcaveAreaStaysOneRingThatLeavesTheGapEmpty)
 }
 
 } // namespace
+
+} // namespace ring_clip_test

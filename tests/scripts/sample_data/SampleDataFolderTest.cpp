@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace sample_data_folder_test {
+
 namespace {
 
 using namespace tarnwick::sample;
@@ -329,3 +331,5 @@ TEST_F(SampleDataFolder, SourcesNameEveryPackageAndLicence)
 }
 
 } // namespace
+
+} // namespace sample_data_folder_test

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <map>
 
+namespace series_makers_test {
+
 namespace {
 
 using namespace tarnwick::sample;
@@ -210,3 +212,5 @@ TEST_F(IslandSeries, PlacesAndSheetsOfTheIsland)
 }
 
 } // namespace
+
+} // namespace series_makers_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace terrain_test {
+
 namespace {
 
 using namespace tarnwick::sample;
@@ -86,3 +88,5 @@ TEST_F(IslandTerrain, AltitudeFileHoldsTheIslandAndSeaLevelAround)
 }
 
 } // namespace
+
+} // namespace terrain_test

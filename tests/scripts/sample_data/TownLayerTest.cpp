@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace town_layer_test {
+
 namespace {
 
 using namespace tarnwick::sample;
@@ -84,3 +86,5 @@ TEST(TownLayer, DrawsDotsAndNamesWhereItPlacedThem)
 }
 
 } // namespace
+
+} // namespace town_layer_test

@@ -27,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace graph_test {
+
 using namespace tarnwick;
 
 namespace {
@@ -355,3 +357,5 @@ TEST(GraphWindow, AFailedSaveKeepsTheOldFileAndSaysSo)
 }
 
 } // namespace
+
+} // namespace graph_test

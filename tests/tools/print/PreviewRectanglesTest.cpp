@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace preview_rectangles_test {
+
 namespace {
 
 CMapRect Rect(int left, int top, int right, int bottom)
@@ -77,3 +79,5 @@ TEST(PreviewRectangles, AddCopyAndPreviewWindows)
 }
 
 } // namespace
+
+} // namespace preview_rectangles_test

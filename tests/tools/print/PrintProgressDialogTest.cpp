@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+namespace print_progress_dialog_test {
+
 namespace {
 
 CPrintProgressDialog* ShownProgress(QWidget& parent)
@@ -55,3 +57,5 @@ TEST(PrintProgressWindow, ThePrintoutsEndClosesItWithoutCancelling)
 }
 
 } // namespace
+
+} // namespace print_progress_dialog_test

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace printer_setup_dialog_test {
+
 using tarnwick::MessageAnswer;
 
 namespace {
@@ -446,3 +448,5 @@ TEST_F(PrinterSetup, TheColourButton)
 }
 
 } // namespace
+
+} // namespace printer_setup_dialog_test

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace report_writer_test {
+
 namespace fs = std::filesystem;
 using namespace tarnwick;
 
@@ -323,3 +325,5 @@ TEST(ReportWriter, TheTableStartsAtTheMarginFromThePapersEdge)
     EXPECT_NEAR(ink.left(), tenMillimetres, 4) << "the grid's left line, from the paper's edge";
     EXPECT_NEAR(left - 2 + printer.GetHorizontalOffset(), tenMillimetres, 2);
 }
+
+} // namespace report_writer_test

@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 
+namespace threed_print_preview_test {
+
 namespace {
 
 using namespace terrain_test;
@@ -106,3 +108,5 @@ TEST_F(ThreeDPrintPreview, APageThatDoesNotRenderGivesNoPicture)
 }
 
 } // namespace
+
+} // namespace threed_print_preview_test

@@ -24,6 +24,8 @@
 
 #include <memory>
 
+namespace address_search_dialog_test {
+
 using namespace searchtest;
 
 namespace {
@@ -235,3 +237,5 @@ TEST_F(AddressSearchDialogTest, TheSearchCommandGoesToTheAddressWithForceSet)
     EXPECT_EQ(m_map.goTos[0].north, at.north);
     EXPECT_EQ(m_map.goTos[0].east, at.east);
 }
+
+} // namespace address_search_dialog_test

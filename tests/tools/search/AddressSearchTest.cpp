@@ -11,6 +11,8 @@
 #include <memory>
 #include <set>
 
+namespace address_search_test {
+
 using namespace searchtest;
 using tarnwick::AddressSearch;
 
@@ -317,3 +319,5 @@ TEST(AddressSearch, AnAddressOutsideTheGridHasBlankCellsAndNoPosition)
     EXPECT_EQ(search.GetSelectedNorth(), 0);
     EXPECT_EQ(search.GetSelectedEast(), 0);
 }
+
+} // namespace address_search_test

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace map_object_info_dialog_test {
+
 namespace {
 
 constexpr const char* kReadOnlyVariable = "TARNWICK_INFO_READONLY_FOLDER";
@@ -147,3 +149,5 @@ TEST(MapObjectInfoDialog, UnwritableFileIsSaidAndTheTextKept)
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
+
+} // namespace map_object_info_dialog_test

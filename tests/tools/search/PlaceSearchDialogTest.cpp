@@ -23,6 +23,8 @@
 #include <climits>
 #include <memory>
 
+namespace place_search_dialog_test {
+
 using namespace searchtest;
 
 namespace {
@@ -448,3 +450,5 @@ TEST_F(PlaceSearchDialogTest, AHistoryPickSearchesOnceTheTextIsIn)
     QCoreApplication::processEvents();
     EXPECT_EQ(Cell(*dialog, 0, 1), "Lower Hutt");
 }
+
+} // namespace place_search_dialog_test

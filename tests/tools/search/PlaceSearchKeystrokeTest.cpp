@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace place_search_keystroke_test {
+
 using namespace searchtest;
 
 namespace {
@@ -375,3 +377,5 @@ TEST_F(PlaceSearchKeystrokes, RoadsAnswerAsThePlainMatcher)
 {
     Run("Roads", "KeystrokeRoads", 2);
 }
+
+} // namespace place_search_keystroke_test

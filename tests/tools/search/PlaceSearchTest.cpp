@@ -12,6 +12,8 @@
 #include <memory>
 #include <set>
 
+namespace place_search_test {
+
 using namespace searchtest;
 using tarnwick::PlaceSearch;
 
@@ -341,3 +343,5 @@ TEST(PlaceSearch, AHugeProximityIsARadiusNotAWrappedNumber)
     search.Run("kaitaia", "99999999999", Wellington());
     EXPECT_EQ(ListedNames(search), std::set<std::string>{"Kaitaia"});
 }
+
+} // namespace place_search_test

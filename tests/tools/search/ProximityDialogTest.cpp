@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+namespace proximity_dialog_test {
+
 namespace {
 
 CStringX StoredProximity(const CStringX& record)
@@ -137,3 +139,5 @@ TEST_F(ProximityDialogTest, AskGivesTheKilometresOnOkAndNothingOnCancel)
     });
     EXPECT_EQ(CProximityDialog::Ask(nullptr, "ManageNearbyFeatures"), std::nullopt);
 }
+
+} // namespace proximity_dialog_test

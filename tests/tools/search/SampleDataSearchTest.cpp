@@ -18,6 +18,8 @@
 
 #include <filesystem>
 
+namespace sample_data_search_test {
+
 using namespace searchtest;
 
 TEST(SampleDataSearch, WelListsWellingtonAndGoesToItsPosition)
@@ -66,3 +68,5 @@ TEST(SampleDataSearch, WelListsWellingtonAndGoesToItsPosition)
     qputenv("TARNWICK_DATA_DIR", saved);
 #endif
 }
+
+} // namespace sample_data_search_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace search_tables_test {
+
 using namespace searchtest;
 
 TEST(SearchTables, AMissingFileIsTriedAgainUntilItLoads)
@@ -56,3 +58,5 @@ TEST(SearchTables, OnlyTheGazetteerTablesHaveFiles)
     CMemoryTable features("User features");
     EXPECT_FALSE(tarnwick::EnsureSearchTableLoaded(features, "/nonexistent"));
 }
+
+} // namespace search_tables_test
