@@ -47,9 +47,10 @@ constexpr double kMi = 0.6214 / 1000;
 // One 100 m grid step as the program measures it: the chord through its
 // sphere (radius 6378135 m) between the step's ends, their latitude and
 // longitude from PROJ, e.g. for the first north and east steps below:
-//   printf '5455000 1741800\n5455100 1741800\n5455200 1741900\n' |
+//   printf '5455000 1741800\n5455100 1741800\n5455200 1741800\n5455200 1741900\n' |
 //       cs2cs -f "%.10f" EPSG:2193 EPSG:4167
-//   -41.0438865392 174.6871428257 / -41.0429861134 174.6871198236 / ...
+//   -41.0438865392 174.6871428257, -41.0429861134 174.6871198236,
+//   -41.0420856875 174.6870968226, -41.0420682673 174.6882861013
 // then |v(a) - v(b)| with v = R (cos lat cos lon, cos lat sin lon, sin lat).
 // Every step of the small tracks gives these to 0.1 mm.
 constexpr double kNorthStep = 100.2535;
