@@ -10,7 +10,6 @@
 #include "tools/print/PageViewportCopy.h"
 #include "tools/print/PrintViewLink.h"
 
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QImageWriter>
 #include <QMenu>
@@ -21,17 +20,15 @@
 using namespace tarnwick;
 
 CPrintPreviewDialog::CPrintPreviewDialog(QWidget* parent)
-    : CDialogFX(kTemplateId, parent), m_pWatch(new SizeMoveWatch(this, this))
+    : CPrintPreviewWindow(kTemplateId, 1, parent), m_pWatch(new SizeMoveWatch(this, this))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
     SetAcceleratorTable({{QKeySequence(Qt::CTRL | Qt::Key_T), kToggleOrientationCommand}});
     OnCommand(kSaveHighQualityCommand, [this] { OnSaveHighQuality(); });
     // The view's own commands: it runs them once this window's event is done.
     for (int command : {kToggleOrientationCommand, kPrintMapCommand})
         OnCommand(command, [this, command] {
-            if (m_pLink)
-                m_pLink->PostViewCommand(command);
+            if (IPrintViewLink* link = Link())
+                link->PostViewCommand(command);
         });
     connect(m_pWatch, &SizeMoveWatch::settled, this, [this] { OnSizeMoveSettled(); });
 }
@@ -98,12 +95,6 @@ void CPrintPreviewDialog::SetCentre(const CBaseQuillonViewPort& source)
     update();
 }
 
-void CPrintPreviewDialog::Rebuild()
-{
-    if (m_pLink)
-        m_pLink->RefreshPrintWindow(this);
-}
-
 void CPrintPreviewDialog::paintEvent(QPaintEvent*)
 {
     // While the user sizes the window the page waits for the new shape.
@@ -146,17 +137,6 @@ void CPrintPreviewDialog::RestorePlacement(bool landscape)
 {
     if (CWinAppX* app = CWinAppX::GetApp())
         app->RestoreWindowPlacement(PlacementName(landscape), this, false, true);
-}
-
-void CPrintPreviewDialog::closeEvent(QCloseEvent* event)
-{
-    if (!m_bClosed) {
-        m_bClosed = true;
-        StorePlacement();
-        if (m_pLink)
-            m_pLink->OnPreviewClosed(m_nPreviewId);
-    }
-    event->accept();
 }
 
 void CPrintPreviewDialog::contextMenuEvent(QContextMenuEvent* event)
