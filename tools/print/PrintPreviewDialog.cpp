@@ -3,15 +3,16 @@
 #include "foundation/Printer.h"
 #include "foundation/WinAppX.h"
 #include "platform/FileChooser.h"
+#include "platform/LargePages.h"
 #include "platform/MessageBox.h"
 #include "platform/SizeMoveWatch.h"
 #include "render/BaseQuillonViewPort.h"
 #include "render/PrintPage.h"
+#include "tools/print/BmpWriter.h"
 #include "tools/print/PageViewportCopy.h"
 #include "tools/print/PrintViewLink.h"
 
 #include <QContextMenuEvent>
-#include <QImageWriter>
 #include <QMenu>
 #include <QPainter>
 #include <QSaveFile>
@@ -152,9 +153,13 @@ std::optional<QImage> CPrintPreviewDialog::RenderPage()
     if (!m_pPageViewPort)
         return std::nullopt;
     const QRect page = m_pPageViewPort->GetViewRect();
-    QImage image(page.size(), QImage::Format_RGB888);
+    // 32 bits a pixel: what the painter draws on directly; a 24-bit page was
+    // converted a row at a time by the painter and copied whole by the writer.
+    QImage image(page.size(), QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
+    // A page is some 100 MB at 600 dpi: faulted in 4 KB at a time it costs more than drawing it.
+    PreferLargePages(image.bits(), static_cast<size_t>(image.sizeInBytes()));
     image.fill(Qt::white);
     if (m_pPrinter) {
         // Pixels per 0.1 mm, as dots per metre: the caption's point sizes come out as on paper.
@@ -184,8 +189,7 @@ void CPrintPreviewDialog::OnSaveHighQuality()
     bool saved = false;
     if (file.open(QIODevice::WriteOnly)) {
         const std::optional<QImage> image = RenderPage();
-        QImageWriter writer(&file, "bmp");
-        saved = image && writer.write(*image) && file.commit();
+        saved = image && WriteBmp24(file, *image) && file.commit();
     }
     if (!saved)
         ShowMessageBox("Could not create file", "Error", MessageButtons::Ok, MessageIcon::Error);
