@@ -111,6 +111,24 @@ protected:
         view.viewport.SetTopLeft(kNorth - row * kSegmentMetres - 0.2, kEast + column * kSegmentMetres + 0.2);
         view.window.Invalidate(view.window.GetClientRect());
     }
+    // A4 at 600 dpi into a PDF file, its document started.
+    bool StartPage(CPrinter& printer)
+    {
+        printer.SetOutputFile(temp.File("page.pdf"));
+        const PrinterDriverSettings a4 = A4AtSixHundred();
+        printer.SetDevMode(&a4);
+        printer.Open();
+        return printer.IsOpen() && printer.StartDocument("Page");
+    }
+    // A print viewport 1600 × 1200 pixels large over 5 × 4 segments.
+    static void SetUpPage(CQuillonViewPort& page)
+    {
+        page.SetCaching(false);
+        page.SetPrinting(true);
+        page.SetViewRect(QRect(0, 0, 1600, 1200));
+        page.SetScales(0.4, 0.4);
+        page.SetTopLeft(kNorth - 100.0, kEast + 100.0);
+    }
     // Whether the tile of segment (row, column) shows its colour, or white.
     static bool Shows(const ScreenView& view, int x, int y, QColor colour)
     {
@@ -240,20 +258,10 @@ TEST_F(RasterThreads, TrimmingEvictsTheLeastRecentlyUsedSegmentsNotInUseDownToTw
 TEST_F(RasterThreads, APrintedPageLoadsOnThisThreadDeletesItsSegmentsAndNeverPrefetches)
 {
     CPrinter printer;
-    printer.SetOutputFile(temp.File("page.pdf"));
-    const PrinterDriverSettings a4 = A4AtSixHundred();
-    printer.SetDevMode(&a4);
-    printer.Open();
-    ASSERT_TRUE(printer.IsOpen());
-    ASSERT_TRUE(printer.StartDocument("Page"));
-
+    ASSERT_TRUE(StartPage(printer));
     CQuillonViewPort page(series.get(), nullptr);
     Attach(page);
-    page.SetCaching(false);
-    page.SetPrinting(true);
-    page.SetViewRect(QRect(0, 0, 1600, 1200));
-    page.SetScales(0.4, 0.4);
-    page.SetTopLeft(kNorth - 100.0, kEast + 100.0);
+    SetUpPage(page);
     page.Draw(&printer, 0, 0, 0, 1600, 1200);
     printer.EndDocument();
 
@@ -269,18 +277,9 @@ TEST_F(RasterThreads, APrintedPageLoadsOnThisThreadDeletesItsSegmentsAndNeverPre
 TEST_F(RasterThreads, APrintedPageLetsEachSegmentGoBeforeLoadingTheNextAndACancelledOneLoadsNoMore)
 {
     CPrinter printer;
-    printer.SetOutputFile(temp.File("page.pdf"));
-    const PrinterDriverSettings a4 = A4AtSixHundred();
-    printer.SetDevMode(&a4);
-    printer.Open();
-    ASSERT_TRUE(printer.StartDocument("Page"));
-
+    ASSERT_TRUE(StartPage(printer));
     CQuillonViewPort page(series.get(), nullptr);
-    page.SetCaching(false);
-    page.SetPrinting(true);
-    page.SetViewRect(QRect(0, 0, 1600, 1200));
-    page.SetScales(0.4, 0.4);
-    page.SetTopLeft(kNorth - 100.0, kEast + 100.0);
+    SetUpPage(page);
     // The segments still held when each load starts; Cancel after the load given.
     std::vector<int> held;
     size_t cancelAfter = 0;
