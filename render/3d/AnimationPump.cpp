@@ -41,8 +41,10 @@ bool EventLoopPump::PumpUntil(uint32_t deadline)
             loop.quit();
         });
     timer.start(wait);
-    loop.exec();
-    return !quitting && !IsQuitting();
+    // Once the application was told to quit, no loop of its thread runs any
+    // more: exec returns -1 at once, and there is nothing left to wait for.
+    const int code = loop.exec();
+    return code >= 0 && !quitting && !IsQuitting();
 }
 
 } // namespace tarnwick
