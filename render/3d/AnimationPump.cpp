@@ -41,10 +41,11 @@ bool EventLoopPump::PumpUntil(uint32_t deadline)
             loop.quit();
         });
     timer.start(wait);
-    // Once the application was told to quit, no loop of its thread runs any
-    // more: exec returns -1 at once, and there is nothing left to wait for.
-    const int code = loop.exec();
-    return code >= 0 && !quitting && !IsQuitting();
+    loop.exec();
+    // Only the deadline ends this loop, but for QCoreApplication::exit: it
+    // ends every loop of the thread and keeps new ones from running at all.
+    // A deadline still to come means the program quits.
+    return !timer.isActive() && !quitting && !IsQuitting();
 }
 
 } // namespace tarnwick
