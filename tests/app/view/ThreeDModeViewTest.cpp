@@ -2,6 +2,7 @@
 // whose OpenGL cannot carry the 3D view keeps every 3D command in 2D, and
 // presentations walk their stops on the 2D map with a fake photo viewer.
 #include "FeatureEditFixture.h"
+#include "ProgramLoop.h"
 
 #include "app/view/GLProbe.h"
 #include "foundation/CommandUpdate.h"
@@ -217,17 +218,18 @@ TEST_F(PresentationView, AQuitOfTheProgramEndsThePresentationAndRestoresTheView)
     bool presentingAtQuit = false;
     bool returned = false;
     CGroundPoint centreAtQuit;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] {
+    const int code = RunFromTheProgramLoop(
+        [&] {
+            View().OnPresent();
+            returned = true;
+        },
+        [&] {
             QTest::keyClick(&View(), Qt::Key_Right); // to track point 2
             presentingAtQuit = View().IsPresenting();
             centreAtQuit = View().GetCentre();
             QCoreApplication::exit(0);
         });
-        View().OnPresent();
-        returned = true;
-    });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(code, 0);
     EXPECT_TRUE(returned);
     EXPECT_TRUE(presentingAtQuit);
     EXPECT_TRUE(NearGround(centreAtQuit, {5455000, 1743000}, 10)) << DescribeGround(centreAtQuit);

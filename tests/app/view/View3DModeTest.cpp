@@ -4,6 +4,7 @@
 // the terrain on screen, the camera kept between runs, resizes, flights and
 // closing during one. Run with the test view_3d_widget.
 #include "FeatureEditFixture.h"
+#include "ProgramLoop.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/view/3DViewWidget.h"
@@ -141,6 +142,21 @@ protected:
         ASSERT_TRUE(View().Is3DMode());
         ASSERT_TRUE(View().Get3DViewPort());
         ASSERT_TRUE(View().Get3DWidget());
+    }
+    // "Print preview" in 3D, the map printer a PDF file at 600 dpi: the 3D
+    // preview window, or null.
+    C3DPrintPreviewDialog* Open3DPreview()
+    {
+        CPrinter& printer = View().GetMapPrinter();
+        printer.SetPrinterName("PDF file");
+        PrinterDriverSettings driver = A4AtSixHundred();
+        printer.SetDevMode(&driver);
+        if (!world.Frame().GetRouter()->Execute(31814))
+            return nullptr;
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (shown->isVisible() && shown->windowTitle() == "3D print preview screen centered")
+                return qobject_cast<C3DPrintPreviewDialog*>(shown);
+        return nullptr;
     }
     C3DQuillonViewPort& Viewport() { return *View().Get3DViewPort(); }
     Vector3 Eye() { return *Viewport().GetEyeVector(); }
@@ -439,8 +455,12 @@ TEST_F(View3DFlight, AQuitOfTheProgramEndsAPresentationAndBringsTheCameraBack)
     CGroundPoint focusAtQuit;
     bool presentingAtQuit = false;
     bool returned = false;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] {
+    const int code = RunFromTheProgramLoop(
+        [&] {
+            View().OnPresent();
+            returned = true;
+        },
+        [&] {
             // The camera the presentation saved at its first stop.
             savedEye = Eye();
             savedClearance = Viewport().GetClearance();
@@ -451,10 +471,7 @@ TEST_F(View3DFlight, AQuitOfTheProgramEndsAPresentationAndBringsTheCameraBack)
             Viewport().SetAnimationPump(std::make_unique<EventLoopPump>());
             QCoreApplication::exit(0);
         });
-        View().OnPresent();
-        returned = true;
-    });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(code, 0);
     EXPECT_TRUE(returned);
     EXPECT_TRUE(presentingAtQuit);
     EXPECT_TRUE(NearGround(focusAtQuit, trackPoints[2], 2)) << DescribeGround(focusAtQuit);
@@ -473,17 +490,9 @@ TEST_F(View3DMode, ThePrintPreviewShowsThe3DPage)
 {
     Start();
     Enter();
-    CPrinter& printer = View().GetMapPrinter();
-    printer.SetPrinterName("PDF file");
-    PrinterDriverSettings driver = A4AtSixHundred();
-    printer.SetDevMode(&driver);
     MessageBoxRecorder boxes;
-    ASSERT_TRUE(world.Frame().GetRouter()->Execute(31814)); // Print preview
+    QWidget* preview = Open3DPreview();
     EXPECT_EQ(boxes.Count(), 0u);
-    QWidget* preview = nullptr;
-    for (QWidget* shown : QApplication::topLevelWidgets())
-        if (shown->isVisible() && shown->windowTitle() == "3D print preview screen centered")
-            preview = shown;
     ASSERT_NE(preview, nullptr);
     preview->close();
 }
@@ -494,15 +503,7 @@ TEST_F(View3DMode, TheTimerRebuildsThe3DPreviewAfterADrag)
 {
     Start();
     Enter();
-    CPrinter& printer = View().GetMapPrinter();
-    printer.SetPrinterName("PDF file");
-    PrinterDriverSettings driver = A4AtSixHundred();
-    printer.SetDevMode(&driver);
-    ASSERT_TRUE(world.Frame().GetRouter()->Execute(31814)); // Print preview
-    C3DPrintPreviewDialog* preview = nullptr;
-    for (QWidget* shown : QApplication::topLevelWidgets())
-        if (shown->isVisible() && shown->windowTitle() == "3D print preview screen centered")
-            preview = qobject_cast<C3DPrintPreviewDialog*>(shown);
+    C3DPrintPreviewDialog* preview = Open3DPreview();
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(preview->GetViewPort());
     const CGroundPoint printed = preview->GetViewPort()->GetTargetPoint();
