@@ -118,8 +118,8 @@ private:
     // Pass 1: queues every visible tile's segment for painting when all are
     // decoded already; false (nothing queued) otherwise.
     bool QueueCachedTiles(const std::vector<Tile>& tiles, const QRegion& visible);
-    // Pass 2: queues every visible tile's segment and loads the missing ones;
-    // true when some had to be loaded by threads.
+    // Pass 2: queues every visible tile's segment and, but for a printout,
+    // loads the missing ones; true when some had to be loaded by threads.
     bool QueueAndLoadTiles(const std::vector<Tile>& tiles, const QRegion& visible, bool printing);
     void TrimCache();
     CacheEntry* FindEntry(const CMapSegment* segment);
@@ -133,6 +133,7 @@ private:
     CMapSegment* GetNextReadySegment();
     void StartLoaders(int count);
     void PaintReadySegments(QPainter& painter, bool printing);
+    void PrintSegments(QPainter& painter);
     void StartPrefetch();
     void QueuePrefetch(CMapSegment* segment);
     void PrefetchThreadProc();

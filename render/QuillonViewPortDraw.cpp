@@ -182,10 +182,9 @@ bool CQuillonViewPort::QueueAndLoadTiles(const std::vector<Tile>& tiles, const Q
         if (CMapSegment* segment = SegmentOfVisibleTile(tile, visible))
             QueueSegmentForDraw(segment);
     m_readyEvent.Reset();
-    if (printing) {
-        LoadThreadProc();
+    // A printout loads each segment just before painting it (PrintSegments).
+    if (printing)
         return false;
-    }
     int waiting = 0;
     {
         CSectionLock lock(m_queueLock);
@@ -198,16 +197,36 @@ bool CQuillonViewPort::QueueAndLoadTiles(const std::vector<Tile>& tiles, const Q
 
 void CQuillonViewPort::PaintReadySegments(QPainter& painter, bool printing)
 {
-    CPrinter* printer = printing ? CPrinter::FromPainter(&painter) : nullptr;
+    if (printing) {
+        PrintSegments(painter);
+        return;
+    }
     while (CMapSegment* segment = GetNextReadySegment()) {
-        if (printing) {
-            // The progress window's Cancel sets the printer's aborted flag.
-            PumpMessages();
-            if (!printer || !printer->IsAborted())
-                segment->Draw(painter, segment->GetScreenRect());
-        } else {
-            segment->Draw(painter, segment->GetScreenRect());
+        segment->Draw(painter, segment->GetScreenRect());
+        DoneWithSegment(segment);
+    }
+}
+
+void CQuillonViewPort::PrintSegments(QPainter& painter)
+{
+    // One segment at a time, loaded on this thread, painted and let go: at
+    // printer resolution a page's segments together weigh as much as the page.
+    CPrinter* printer = CPrinter::FromPainter(&painter);
+    const auto aborted = [printer] { return printer && printer->IsAborted(); };
+    for (;;) {
+        CMapSegment* segment = TakeFirst(m_queueLock, m_readyQueue);
+        if (!segment) {
+            segment = TakeFirst(m_queueLock, m_loadQueue);
+            if (!segment)
+                return;
+            // A cancelled printout paints nothing more, so it loads nothing more.
+            if (!aborted())
+                LoadSegment(*segment, LoadKind::Draw);
         }
+        // The progress window's Cancel sets the printer's aborted flag.
+        PumpMessages();
+        if (!aborted())
+            segment->Draw(painter, segment->GetScreenRect());
         DoneWithSegment(segment);
     }
 }

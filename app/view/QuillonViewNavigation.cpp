@@ -27,6 +27,15 @@ constexpr int kStopCurrentOperation = 32016;
 // One notch of the wheel moves a sixth of the window: 120 / 720.
 constexpr int kWheelDivisor = 720;
 
+// An open print preview, 3D preview or page navigator is rebuilt for the
+// new place; they have a "Rebuild" slot once they exist.
+void RebuildOpenPreviews(std::initializer_list<QPointer<QWidget>*> previews)
+{
+    for (QPointer<QWidget>* preview : previews)
+        if (*preview)
+            QMetaObject::invokeMethod(*preview, "Rebuild", Qt::DirectConnection);
+}
+
 } // namespace
 
 // ---- Zoom ----
@@ -197,7 +206,11 @@ void CQuillonView::AfterScroll()
     if (m_b3DMode && m_p3DViewPort) {
         m_p3DViewPort->EndScroll();
         UpdateOverviewWindow();
-        RebuildPreviews();
+        // The 3D preview's picture is made anew at timer 77's next tick,
+        // once the scroll's frames have played, not at every release.
+        RebuildOpenPreviews({&m_pPreview, &m_pNavigator});
+        if (m_p3DPreview)
+            m_b3DPreviewStale = true;
         return;
     }
     m_pViewPort->LoadVisibleFeatures();
@@ -396,9 +409,5 @@ void CQuillonView::UpdateOverviewWindow()
 
 void CQuillonView::RebuildPreviews()
 {
-    // An open print preview, 3D preview or page navigator is rebuilt for the
-    // new place; they have a "Rebuild" slot once they exist.
-    for (QPointer<QWidget>* preview : {&m_pPreview, &m_p3DPreview, &m_pNavigator})
-        if (*preview)
-            QMetaObject::invokeMethod(*preview, "Rebuild", Qt::DirectConnection);
+    RebuildOpenPreviews({&m_pPreview, &m_p3DPreview, &m_pNavigator});
 }

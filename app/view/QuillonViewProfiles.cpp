@@ -7,6 +7,7 @@
 #include "foundation/CommandUpdate.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
+#include "geodata/geometry/GeoPath.h"
 #include "tools/graphs/Graph.h"
 #include "tools/graphs/TrackProfileDialog.h"
 #include "tools/graphs/TrackProfileTabCtrl.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <memory>
 
 using namespace tarnwick;
 
@@ -39,21 +41,49 @@ struct ProfileExtent {
     double longestSpan = 0;
 };
 
-// One graph of a kind and the series its features give it.
+// One graph of a kind, its tab and the series its features give it.
 struct ProfileKind {
+    const char* tab;
     const char* title;
     bool byTime;
     const char* yTitle;
     int seriesType;
 };
 
-// The graphs of timed tracks, in the order they are made.
-constexpr ProfileKind kTimedKinds[] = {
-    {"Horizontal speed vs Distance", false, "Horizontal speed", kSpeedByDistance},
-    {"Distance vs Time", true, "Distance", kDistanceByTime},
-    {"Horizontal speed vs Time", true, "Horizontal speed", kSpeedByTime},
-    {"Altitude vs Time", true, "Altitude", kAltitudeByTime},
+// The graphs in the order of their tabs; the first is made for every track,
+// the others for tracks whose times run in one direction.
+constexpr ProfileKind kProfileKinds[] = {
+    {"Altitude-Distance", "Altitude vs Distance", false, "Altitude", kAltitudeByDistance},
+    {"Altitude-Time", "Altitude vs Time", true, "Altitude", kAltitudeByTime},
+    {"Distance-Time", "Distance vs Time", true, "Distance", kDistanceByTime},
+    {"Speed-Time", "Horizontal speed vs Time", true, "Horizontal speed", kSpeedByTime},
+    {"Speed-Distance", "Horizontal speed vs Distance", false, "Horizontal speed", kSpeedByDistance},
 };
+
+// A feature's points thinned once for all its graphs: as they are, and
+// sorted by time for the timed graphs (none when its times are not in order).
+struct ThinnedProfile {
+    std::unique_ptr<CGeoPath> points;
+    std::unique_ptr<CGeoPath> sortedPoints;
+    const CGeoPath* byTime = nullptr;
+};
+
+ThinnedProfile ThinForProfiles(const CGeoPath& path)
+{
+    ThinnedProfile thinned;
+    thinned.points = path.Thin(CGraph::kSeriesSpacing);
+    const int order = path.GetTimeOrder();
+    if (order == 3) {
+        // Times that never fall are already sorted (the sort is stable).
+        thinned.byTime = thinned.points.get();
+    } else if (order == 4) {
+        CGeoPath sorted = path;
+        sorted.SortByTime();
+        thinned.sortedPoints = sorted.Thin(CGraph::kSeriesSpacing);
+        thinned.byTime = thinned.sortedPoints.get();
+    }
+    return thinned;
+}
 
 } // namespace
 
@@ -82,19 +112,12 @@ QWidget* CQuillonView::ShowTrackProfiles(const std::vector<CUserFeature*>& featu
             feature->RebuildNavRoutePath();
         paths.push_back(feature);
         const CGeoPath& path = feature->GetPath();
-        int lowest = 0;
-        int highest = 0;
-        if (!path.IsEmpty()) {
-            path.GetAltitudeRange(&lowest, &highest);
-            extent.lowestAltitude = std::min(extent.lowestAltitude, lowest);
-            extent.highestAltitude = std::max(extent.highestAltitude, highest);
-        }
+        // The ranges widen from the extremes so far: a track's own lowest
+        // altitude or speed counts even when it is above 0.
+        path.GetAltitudeRange(&extent.lowestAltitude, &extent.highestAltitude);
         if (path.IsTimeOrdered()) {
-            double slowest = 0;
-            double fastest = 0;
-            path.GetSpeedRange(&slowest, &fastest);
-            extent.lowestSpeed = std::min(extent.lowestSpeed, slowest);
-            extent.highestSpeed = std::min(kMaxAxisSpeed, std::max(extent.highestSpeed, fastest));
+            path.GetSpeedRange(&extent.lowestSpeed, &extent.highestSpeed);
+            extent.highestSpeed = std::min(kMaxAxisSpeed, extent.highestSpeed);
         }
         extent.longestLength = std::max(extent.longestLength, feature->GetPathLength());
         extent.longestSpan = std::max(extent.longestSpan, path.GetTimeSpan());
@@ -120,36 +143,30 @@ QWidget* CQuillonView::ShowTrackProfiles(const std::vector<CUserFeature*>& featu
         SetYAxis(*graph, axis);
         return graph;
     };
-    auto addSeries = [this](CGraph& graph, CUserFeature* feature, const CGeoPath& path, int type) {
-        CSeries* series = graph.AddSeries(feature->GetName() + "\n" + feature->GetLengthAreaText(m_Options),
-                                          feature->GetTrackColor(), int32_t(feature->GetId()));
-        CGraph::BuildSeries(path, *series, type, m_Options);
-    };
-
-    std::unique_ptr<CGraph> byDistance = makeGraph("Altitude vs Distance", false, "Altitude", altitude);
-    std::unique_ptr<CGraph> timed[std::size(kTimedKinds)];
+    std::unique_ptr<CGraph> graphs[std::size(kProfileKinds)];
     for (CUserFeature* feature : paths) {
-        const CGeoPath copy = feature->GetPath();
-        addSeries(*byDistance, feature, copy, kAltitudeByDistance);
-        if (!copy.IsTimeOrdered())
-            continue;
-        CGeoPath sorted = copy;
-        sorted.SortByTime();
-        for (size_t kind = 0; kind < std::size(kTimedKinds); ++kind) {
-            const ProfileKind& k = kTimedKinds[kind];
-            if (!timed[kind]) {
+        const ThinnedProfile thinned = ThinForProfiles(feature->GetPath());
+        const CStringX name = feature->GetName() + "\n" + feature->GetLengthAreaText(m_Options);
+        for (size_t kind = 0; kind < std::size(kProfileKinds); ++kind) {
+            const ProfileKind& k = kProfileKinds[kind];
+            const bool everyTrack = k.seriesType == kAltitudeByDistance;
+            if (!everyTrack && !thinned.byTime)
+                continue;
+            if (!graphs[kind]) {
                 const bool speedAxis = k.seriesType == kSpeedByDistance || k.seriesType == kSpeedByTime;
-                timed[kind] = makeGraph(k.title, k.byTime, k.yTitle,
-                                        speedAxis ? speed : (k.seriesType == kDistanceByTime ? distance : altitude));
+                graphs[kind] = makeGraph(k.title, k.byTime, k.yTitle,
+                                         speedAxis ? speed : (k.seriesType == kDistanceByTime ? distance : altitude));
             }
-            addSeries(*timed[kind], feature, sorted, k.seriesType);
+            CSeries* series = graphs[kind]->AddSeries(name, feature->GetTrackColor(), int32_t(feature->GetId()));
+            CGraph::BuildSeriesFromThinned(everyTrack ? *thinned.points : *thinned.byTime, *series, k.seriesType,
+                                           m_Options);
         }
     }
     CTrackProfileTabCtrl& tabs = dialog->GetTabCtrl();
-    tabs.AddGraph("Altitude vs Distance", std::move(byDistance), m_pGraphHost.get());
-    for (size_t kind = 0; kind < std::size(kTimedKinds); ++kind)
-        if (timed[kind])
-            tabs.AddGraph(kTimedKinds[kind].title, std::move(timed[kind]), m_pGraphHost.get());
+    for (size_t kind = 0; kind < std::size(kProfileKinds); ++kind)
+        if (graphs[kind])
+            tabs.AddGraph(kProfileKinds[kind].tab, std::move(graphs[kind]), m_pGraphHost.get());
+    dialog->ShowGraph(0);
     dialog->show();
     return dialog;
 }

@@ -1,11 +1,10 @@
 #include "editing/photos/ChoosePhotosDialog.h"
 
 #include "editing/photos/PictureDialog.h"
-#include "foundation/ByteStream.h"
+#include "foundation/DialogRectRecord.h"
 #include "foundation/ListCtrlX.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/Utilities.h"
-#include "foundation/WinAppX.h"
 #include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 
@@ -106,28 +105,14 @@ bool CChoosePhotosDialog::OnInitDialog()
 
 void CChoosePhotosDialog::LoadSettings()
 {
-    CWinAppX* app = CWinAppX::GetApp();
-    CByteStream* record = app ? app->GetStream(kSettingsRecord) : nullptr;
-    if (!record)
-        return;
-    record->SetPosition(0);
-    CParameterStreamer block(*record, CParameterStreamer::modeRead);
-    RestoreRect(block);
-    m_strLastFolder = block.GetString(kPhotoPathKey);
+    RestoreRectRecord(*this, kSettingsRecord,
+                      [this](const CParameterStreamer& block) { m_strLastFolder = block.GetString(kPhotoPathKey); });
 }
 
 void CChoosePhotosDialog::SaveSettings()
 {
-    CWinAppX* app = CWinAppX::GetApp();
-    if (!app)
-        return;
-    CByteStream stream;
-    {
-        CParameterStreamer block(stream, CParameterStreamer::modeWrite);
-        SaveRect(block);
-        block.PutString(kPhotoPathKey, m_strLastFolder);
-    }
-    app->SetStream(kSettingsRecord, stream);
+    SaveRectRecord(*this, kSettingsRecord,
+                   [this](CParameterStreamer& block) { block.PutString(kPhotoPathKey, m_strLastFolder); });
 }
 
 void CChoosePhotosDialog::FillList()

@@ -1,9 +1,7 @@
 #include "editing/photos/PictureDialog.h"
 
-#include "foundation/ByteStream.h"
-#include "foundation/ParameterStreamer.h"
+#include "foundation/DialogRectRecord.h"
 #include "foundation/Utilities.h"
-#include "foundation/WinAppX.h"
 #include "platform/SizeMoveWatch.h"
 
 #include <QGuiApplication>
@@ -70,13 +68,7 @@ void CPictureDialog::CreateAndShow(bool show)
         LoadPicture();
     else
         m_bMissing = true;
-    if (CWinAppX* app = CWinAppX::GetApp()) {
-        if (CByteStream* record = app->GetStream(GetPlacementRecord())) {
-            record->SetPosition(0);
-            CParameterStreamer block(*record, CParameterStreamer::modeRead);
-            RestoreRect(block);
-        }
-    }
+    tarnwick::RestoreRectRecord(*this, GetPlacementRecord());
     FitAspectRatio();
     m_settledSize = size();
     if (show)
@@ -167,15 +159,7 @@ void CPictureDialog::OnRefresh(bool sizing)
 
 void CPictureDialog::SaveSettings()
 {
-    CWinAppX* app = CWinAppX::GetApp();
-    if (!app)
-        return;
-    CByteStream stream;
-    {
-        CParameterStreamer block(stream, CParameterStreamer::modeWrite);
-        SaveRect(block);
-    }
-    app->SetStream(GetPlacementRecord(), stream);
+    tarnwick::SaveRectRecord(*this, GetPlacementRecord());
 }
 
 void CPictureDialog::paintEvent(QPaintEvent*)

@@ -42,7 +42,10 @@ bool EventLoopPump::PumpUntil(uint32_t deadline)
         });
     timer.start(wait);
     loop.exec();
-    return !quitting && !IsQuitting();
+    // Only the deadline ends this loop, but for QCoreApplication::exit: it
+    // ends every loop of the thread and keeps new ones from running at all.
+    // A deadline still to come means the program quits.
+    return !timer.isActive() && !quitting && !IsQuitting();
 }
 
 } // namespace tarnwick

@@ -5,7 +5,9 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace tarnwick {
@@ -31,6 +33,34 @@ bool HasExtension(const GLFunctions& gl, const char* name)
 }
 
 } // namespace
+
+QImage TerrainScreenGL::HalfLevel(const QImage& level)
+{
+    const int width = std::max(level.width() / 2, 1);
+    const int height = std::max(level.height() / 2, 1);
+    QImage half(width, height, QImage::Format_RGB32);
+    const int lastX = level.width() - 1;
+    const int lastY = level.height() - 1;
+    for (int y = 0; y < height; ++y) {
+        const auto* upper = reinterpret_cast<const uint32_t*>(level.constScanLine(std::min(2 * y, lastY)));
+        const auto* lower = reinterpret_cast<const uint32_t*>(level.constScanLine(std::min(2 * y + 1, lastY)));
+        auto* to = reinterpret_cast<uint32_t*>(half.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int left = std::min(2 * x, lastX);
+            const int right = std::min(2 * x + 1, lastX);
+            const uint32_t texels[4] = {upper[left], upper[right], lower[left], lower[right]};
+            // Red and blue, then alpha and green, two channels a sum.
+            uint32_t redBlue = 2 * 0x00010001u;
+            uint32_t alphaGreen = 2 * 0x00010001u;
+            for (uint32_t texel : texels) {
+                redBlue += texel & 0x00FF00FFu;
+                alphaGreen += (texel >> 8) & 0x00FF00FFu;
+            }
+            to[x] = ((redBlue >> 2) & 0x00FF00FFu) | (((alphaGreen >> 2) & 0x00FF00FFu) << 8);
+        }
+    }
+    return half;
+}
 
 Matrix4 TerrainScreenGL::GLProjection(const Matrix4& projection)
 {
@@ -156,7 +186,6 @@ void TerrainScreenGL::UploadTexture(Resident& resident, const CMapSegment& segme
         gl.GenTextures(1, &resident.texture);
     gl.BindTexture(GL_TEXTURE_2D, resident.texture);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Repeating would blend each edge with the opposite one: a seam between segments.
@@ -164,9 +193,18 @@ void TerrainScreenGL::UploadTexture(Resident& resident, const CMapSegment& segme
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (m_anisotropic)
         gl.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2.0f);
-    // Rows top first, so texture coordinate v = 0 (the mesh's north edge) is the top row.
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, texels.width(), texels.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                  texels.constBits());
+    // Rows top first, so texture coordinate v = 0 (the mesh's north edge) is
+    // the top row. The smaller levels are made here: a software driver asked
+    // to generate them renders each level as a pass of its own, many times
+    // the cost of the upload, on the thread that shows the frame.
+    QImage level = texels;
+    for (GLint index = 0;; ++index) {
+        gl.TexImage2D(GL_TEXTURE_2D, index, GL_RGB8, level.width(), level.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                      level.constBits());
+        if (level.width() == 1 && level.height() == 1)
+            break;
+        level = HalfLevel(level);
+    }
 }
 
 void TerrainScreenGL::UploadMesh(Resident& resident, std::shared_ptr<const TerrainMesh> mesh)

@@ -113,22 +113,27 @@ CSeries* CGraph::AddSeries(const CStringX& name, int32_t colour, int32_t key)
 
 void CGraph::BuildSeries(const CGeoPath& path, CSeries& series, int type, const CQuillonOptions& options)
 {
-    std::unique_ptr<CGeoPath> thinned = path.Thin(80);
+    const std::unique_ptr<CGeoPath> thinned = path.Thin(kSeriesSpacing);
+    BuildSeriesFromThinned(*thinned, series, type, options);
+}
+
+void CGraph::BuildSeriesFromThinned(const CGeoPath& thinned, CSeries& series, int type, const CQuillonOptions& options)
+{
     series.m_nType = type;
-    if (!thinned || thinned->IsEmpty())
+    if (thinned.IsEmpty())
         return;
-    const int count = thinned->GetCount();
+    const int count = thinned.GetCount();
     const bool timedOnly = TakesTimedPointsOnly(type);
-    const double origin = thinned->GetAt(0).time;
+    const double origin = thinned.GetAt(0).time;
     std::vector<double> speeds;
     if (type == kSpeedByTime || type == kSpeedByDistance)
-        speeds = thinned->GetAverageSpeeds();
+        speeds = thinned.GetAverageSpeeds();
     double distance = 0;
     series.m_Points.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        const CGeoPoint& point = thinned->GetAt(i);
+        const CGeoPoint& point = thinned.GetAt(i);
         if (i > 0)
-            distance += ConvertDistance(std::sqrt(point.SquaredChordTo(thinned->GetAt(i - 1))), options.DistanceUnits);
+            distance += ConvertDistance(std::sqrt(point.SquaredChordTo(thinned.GetAt(i - 1))), options.DistanceUnits);
         if (timedOnly && !(point.time > kFirstRealTime))
             continue;
         CGraphPoint graphPoint;

@@ -16,6 +16,9 @@ class QPainter;
 
 class CGraph {
 public:
+    // Series are built from a track's points thinned to this spacing (metres).
+    static constexpr double kSeriesSpacing = 80;
+
     CGraph();
     virtual ~CGraph();
 
@@ -24,6 +27,10 @@ public:
     // Fills the series with the profile of the type from the track's points,
     // thinned to 80 m, in the units of the options.
     static void BuildSeries(const CGeoPath& path, CSeries& series, int type, const CQuillonOptions& options);
+    // The same from points already thinned to 80 m, so that one thinning can
+    // serve every graph of a track.
+    static void BuildSeriesFromThinned(const CGeoPath& thinned, CSeries& series, int type,
+                                       const CQuillonOptions& options);
     // Paints the whole graph into the rectangle and keeps its layout.
     void Draw(QPainter& painter, const QRect& rect);
     // Whether a point of some series lies within 15 pixels of (x, y) in the

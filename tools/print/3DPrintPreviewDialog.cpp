@@ -3,18 +3,14 @@
 #include "foundation/WinAppX.h"
 #include "platform/SizeMoveWatch.h"
 #include "render/3d/3DQuillonBitmapViewPort.h"
-#include "tools/print/PrintViewLink.h"
 
-#include <QCloseEvent>
 #include <QPainter>
 
 using namespace tarnwick;
 
 C3DPrintPreviewDialog::C3DPrintPreviewDialog(QWidget* parent)
-    : CDialogFX(kTemplateId, parent), m_pWatch(new SizeMoveWatch(this, this))
+    : CPrintPreviewWindow(kTemplateId, 3, parent), m_pWatch(new SizeMoveWatch(this, this))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
     connect(m_pWatch, &SizeMoveWatch::settled, this, [this] { KeepAspect(); });
 }
 
@@ -52,12 +48,6 @@ bool C3DPrintPreviewDialog::SetViewPort(std::unique_ptr<C3DQuillonBitmapViewPort
     return true;
 }
 
-void C3DPrintPreviewDialog::Rebuild()
-{
-    if (m_pLink)
-        m_pLink->RefreshPrintWindow(this);
-}
-
 void C3DPrintPreviewDialog::paintEvent(QPaintEvent*)
 {
     if (!m_Bitmap.GetBits())
@@ -79,15 +69,4 @@ void C3DPrintPreviewDialog::StorePlacement()
 {
     if (CWinAppX* app = CWinAppX::GetApp(); app && isVisible())
         app->SaveWindowPlacement(PlacementName(), this, false);
-}
-
-void C3DPrintPreviewDialog::closeEvent(QCloseEvent* event)
-{
-    if (!m_bClosed) {
-        m_bClosed = true;
-        StorePlacement();
-        if (m_pLink)
-            m_pLink->OnPreviewClosed(m_nPreviewId);
-    }
-    event->accept();
 }

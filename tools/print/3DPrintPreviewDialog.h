@@ -3,18 +3,17 @@
 #pragma once
 
 #include "foundation/DIBSection.h"
-#include "foundation/DialogFX.h"
+#include "tools/print/PrintPreviewWindow.h"
 
 #include <memory>
 
 class C3DQuillonBitmapViewPort;
 
 namespace tarnwick {
-class IPrintViewLink;
 class SizeMoveWatch;
 } // namespace tarnwick
 
-class C3DPrintPreviewDialog : public CDialogFX {
+class C3DPrintPreviewDialog : public CPrintPreviewWindow {
     Q_OBJECT
 public:
     static constexpr uint32_t kTemplateId = 291;
@@ -23,9 +22,6 @@ public:
 
     explicit C3DPrintPreviewDialog(QWidget* parent = nullptr);
     ~C3DPrintPreviewDialog() override;
-
-    void SetLink(tarnwick::IPrintViewLink* link) { m_pLink = link; }
-    void SetPreviewId(int id) { m_nPreviewId = id; }
 
     // Takes the page's 3D viewport (its view rectangle the page in printer
     // pixels) and renders the picture from (0, 0) at the page's shape; the
@@ -39,23 +35,16 @@ public:
     const C3DQuillonBitmapViewPort* GetViewPort() const { return m_pViewPort.get(); }
     const char* PlacementName() const { return m_dAspect < 1 ? "3DPrintPreviewL" : "3DPrintPreviewP"; }
 
-public slots:
-    void Rebuild();
-
 protected:
     bool OnInitDialog() override;
     void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void StorePlacement() override;
 
 private:
     void KeepAspect();
-    void StorePlacement();
 
-    tarnwick::IPrintViewLink* m_pLink = nullptr;
-    int m_nPreviewId = 3;
     std::unique_ptr<C3DQuillonBitmapViewPort> m_pViewPort;
     DIBSection m_Bitmap;
     double m_dAspect = 1.0;
     tarnwick::SizeMoveWatch* m_pWatch;
-    bool m_bClosed = false;
 };

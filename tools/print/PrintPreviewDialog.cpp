@@ -3,16 +3,16 @@
 #include "foundation/Printer.h"
 #include "foundation/WinAppX.h"
 #include "platform/FileChooser.h"
+#include "platform/LargePages.h"
 #include "platform/MessageBox.h"
 #include "platform/SizeMoveWatch.h"
 #include "render/BaseQuillonViewPort.h"
 #include "render/PrintPage.h"
+#include "tools/print/BmpWriter.h"
 #include "tools/print/PageViewportCopy.h"
 #include "tools/print/PrintViewLink.h"
 
-#include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QImageWriter>
 #include <QMenu>
 #include <QPainter>
 #include <QSaveFile>
@@ -21,17 +21,15 @@
 using namespace tarnwick;
 
 CPrintPreviewDialog::CPrintPreviewDialog(QWidget* parent)
-    : CDialogFX(kTemplateId, parent), m_pWatch(new SizeMoveWatch(this, this))
+    : CPrintPreviewWindow(kTemplateId, 1, parent), m_pWatch(new SizeMoveWatch(this, this))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
     SetAcceleratorTable({{QKeySequence(Qt::CTRL | Qt::Key_T), kToggleOrientationCommand}});
     OnCommand(kSaveHighQualityCommand, [this] { OnSaveHighQuality(); });
     // The view's own commands: it runs them once this window's event is done.
     for (int command : {kToggleOrientationCommand, kPrintMapCommand})
         OnCommand(command, [this, command] {
-            if (m_pLink)
-                m_pLink->PostViewCommand(command);
+            if (IPrintViewLink* link = Link())
+                link->PostViewCommand(command);
         });
     connect(m_pWatch, &SizeMoveWatch::settled, this, [this] { OnSizeMoveSettled(); });
 }
@@ -98,12 +96,6 @@ void CPrintPreviewDialog::SetCentre(const CBaseQuillonViewPort& source)
     update();
 }
 
-void CPrintPreviewDialog::Rebuild()
-{
-    if (m_pLink)
-        m_pLink->RefreshPrintWindow(this);
-}
-
 void CPrintPreviewDialog::paintEvent(QPaintEvent*)
 {
     // While the user sizes the window the page waits for the new shape.
@@ -148,17 +140,6 @@ void CPrintPreviewDialog::RestorePlacement(bool landscape)
         app->RestoreWindowPlacement(PlacementName(landscape), this, false, true);
 }
 
-void CPrintPreviewDialog::closeEvent(QCloseEvent* event)
-{
-    if (!m_bClosed) {
-        m_bClosed = true;
-        StorePlacement();
-        if (m_pLink)
-            m_pLink->OnPreviewClosed(m_nPreviewId);
-    }
-    event->accept();
-}
-
 void CPrintPreviewDialog::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
@@ -172,9 +153,13 @@ std::optional<QImage> CPrintPreviewDialog::RenderPage()
     if (!m_pPageViewPort)
         return std::nullopt;
     const QRect page = m_pPageViewPort->GetViewRect();
-    QImage image(page.size(), QImage::Format_RGB888);
+    // 32 bits a pixel: what the painter draws on directly; a 24-bit page was
+    // converted a row at a time by the painter and copied whole by the writer.
+    QImage image(page.size(), QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
+    // A page is some 100 MB at 600 dpi: faulted in 4 KB at a time it costs more than drawing it.
+    PreferLargePages(image.bits(), static_cast<size_t>(image.sizeInBytes()));
     image.fill(Qt::white);
     if (m_pPrinter) {
         // Pixels per 0.1 mm, as dots per metre: the caption's point sizes come out as on paper.
@@ -204,8 +189,7 @@ void CPrintPreviewDialog::OnSaveHighQuality()
     bool saved = false;
     if (file.open(QIODevice::WriteOnly)) {
         const std::optional<QImage> image = RenderPage();
-        QImageWriter writer(&file, "bmp");
-        saved = image && writer.write(*image) && file.commit();
+        saved = image && WriteBmp24(file, *image) && file.commit();
     }
     if (!saved)
         ShowMessageBox("Could not create file", "Error", MessageButtons::Ok, MessageIcon::Error);

@@ -4,8 +4,8 @@
 // its right-click menu saves the page at the printer's resolution.
 #pragma once
 
-#include "foundation/DialogFX.h"
 #include "foundation/StringX.h"
+#include "tools/print/PrintPreviewWindow.h"
 
 #include <QImage>
 
@@ -16,11 +16,10 @@ class CBaseQuillonViewPort;
 class CPrinter;
 
 namespace tarnwick {
-class IPrintViewLink;
 class SizeMoveWatch;
 } // namespace tarnwick
 
-class CPrintPreviewDialog : public CDialogFX {
+class CPrintPreviewDialog : public CPrintPreviewWindow {
     Q_OBJECT
 public:
     static constexpr uint32_t kTemplateId = 156;
@@ -36,9 +35,6 @@ public:
     void SetPrinter(CPrinter* printer) { m_pPrinter = printer; }
     // The orientation the placement was last restored for.
     void SetLandscape(bool landscape) { m_bLandscape = landscape; }
-    void SetLink(tarnwick::IPrintViewLink* link) { m_pLink = link; }
-    void SetPreviewId(int id) { m_nPreviewId = id; }
-    int GetPreviewId() const { return m_nPreviewId; }
 
     // Shows the page of the source, a print viewport the caller keeps: the
     // window takes the page's shape and the placement of its orientation.
@@ -55,21 +51,16 @@ public:
     const CBaseQuillonViewPort* GetPageViewPort() const { return m_pPageViewPort.get(); }
     static const char* PlacementName(bool landscape) { return landscape ? "PrintPreviewL" : "PrintPreviewP"; }
 
-public slots:
-    // The view's word that the printer or the map changed: built again.
-    void Rebuild();
-
 protected:
     bool OnInitDialog() override;
     void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void StorePlacement() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildViewPorts(const CBaseQuillonViewPort& source);
     void OnSizeMoveSettled();
     void KeepPageAspect();
-    void StorePlacement();
     void RestorePlacement(bool landscape);
     // Client height for a width at the page's shape.
     static int HeightForWidth(int width, QSize page);
@@ -78,9 +69,6 @@ private:
     std::unique_ptr<CBaseQuillonViewPort> m_pScreenViewPort;
     std::unique_ptr<CBaseQuillonViewPort> m_pPageViewPort;
     CPrinter* m_pPrinter = nullptr;
-    tarnwick::IPrintViewLink* m_pLink = nullptr;
-    int m_nPreviewId = 1;
     CStringX m_strCaption;
     tarnwick::SizeMoveWatch* m_pWatch;
-    bool m_bClosed = false;
 };

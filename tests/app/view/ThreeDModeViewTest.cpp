@@ -2,16 +2,19 @@
 // whose OpenGL cannot carry the 3D view keeps every 3D command in 2D, and
 // presentations walk their stops on the 2D map with a fake photo viewer.
 #include "FeatureEditFixture.h"
+#include "ProgramLoop.h"
 
 #include "app/view/GLProbe.h"
 #include "foundation/CommandUpdate.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace threed_mode_view_test {
@@ -203,6 +206,49 @@ TEST_F(PresentationView, WhilePresentingOnlyStopPresentationIsOffered)
     View().OnPresent();
     EXPECT_FALSE(presentEnabled);
     EXPECT_TRUE(stopEnabled);
+    EXPECT_FALSE(View().IsPresenting());
+}
+
+// The program told to quit (QCoreApplication::exit) while a presentation
+// started from its event loop waits for keys: the presentation's own loop
+// ends with the application's, and the view is left as before it.
+TEST_F(PresentationView, AQuitOfTheProgramEndsThePresentationAndRestoresTheView)
+{
+    FeatureRef first(Present("First", {5455030, 1743000}, 0));
+    StartWithPoints({first.get()});
+    const int references = track->GetRefCount();
+    bool presentingAtQuit = false;
+    bool returned = false;
+    CGroundPoint centreAtQuit;
+    const int code = RunFromTheProgramLoop(
+        [&] {
+            View().OnPresent();
+            returned = true;
+        },
+        [&] {
+            QTest::keyClick(&View(), Qt::Key_Right); // to track point 2
+            presentingAtQuit = View().IsPresenting();
+            centreAtQuit = View().GetCentre();
+            QCoreApplication::exit(0);
+        });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(presentingAtQuit);
+    EXPECT_TRUE(NearGround(centreAtQuit, {5455000, 1743000}, 10)) << DescribeGround(centreAtQuit);
+    EXPECT_FALSE(View().IsPresenting());
+    EXPECT_EQ(View().GetPresentFeature(), nullptr);
+    EXPECT_EQ(track->GetRefCount(), references);
+    EXPECT_TRUE(Enabled(32021));
+    EXPECT_FALSE(Enabled(31958));
+    // The arrow keys are the map's again: Right pans it by a third of the view.
+    const CGroundPoint before = View().GetCentre();
+    QTest::keyClick(&View(), Qt::Key_Right);
+    EXPECT_GT(std::abs(View().GetCentre().east - before.east), 1000);
+    // And a new presentation runs as ever.
+    PressLater({Qt::Key_Right});
+    View().OnPresent();
+    ASSERT_EQ(centres.size(), 1u);
+    EXPECT_TRUE(NearGround(centres[0], {5455000, 1743000}, 10)) << DescribeGround(centres[0]);
     EXPECT_FALSE(View().IsPresenting());
 }
 

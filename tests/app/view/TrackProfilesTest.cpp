@@ -61,11 +61,11 @@ TEST_F(TrackProfiles, TimedTracksGetFiveGraphsUntimedOnlyOne)
 
     CTrackProfileDialog* untimed = Show({livePlain});
     ASSERT_NE(untimed, nullptr);
-    EXPECT_EQ(Tabs(untimed), std::vector<std::string>{"Altitude vs Distance"});
+    EXPECT_EQ(Tabs(untimed), std::vector<std::string>{"Altitude-Distance"});
     CTrackProfileDialog* both = Show({liveTimed, livePlain});
-    EXPECT_EQ(Tabs(both), (std::vector<std::string>{"Altitude vs Distance", "Horizontal speed vs Distance",
-                                                    "Distance vs Time", "Horizontal speed vs Time",
-                                                    "Altitude vs Time"}));
+    EXPECT_EQ(Tabs(both), (std::vector<std::string>{"Altitude-Distance", "Altitude-Time", "Distance-Time",
+                                                    "Speed-Time", "Speed-Distance"}));
+    EXPECT_EQ(both->GetTabCtrl().currentIndex(), 0) << "the first graph shown";
     const CGraph& byDistance = both->GetTabCtrl().GetGraphWnd(0)->GetGraph();
     ASSERT_EQ(byDistance.GetSeries().size(), 2u);
     EXPECT_EQ(byDistance.GetSeries()[0]->m_nKey, int32_t(liveTimed->GetId()));

@@ -4,6 +4,7 @@
 // the terrain on screen, the camera kept between runs, resizes, flights and
 // closing during one. Run with the test view_3d_widget.
 #include "FeatureEditFixture.h"
+#include "ProgramLoop.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/view/3DViewWidget.h"
@@ -13,8 +14,10 @@
 #include "geodata/coords/Projections.h"
 #include "geodata/geometry/AltitudeGrid.h"
 #include "platform/SettingsStore.h"
+#include "render/3d/3DQuillonBitmapViewPort.h"
 #include "render/3d/3DQuillonViewPort.h"
 #include "render/3d/3DScene.h"
+#include "render/3d/AnimationPump.h"
 #include "render/3d/RecordingScreen.h"
 #include "render/PrintPage.h"
 #include "support/AltitudeFileWriter.h"
@@ -25,9 +28,12 @@
 #include "support/RasterSegmentWriter.h"
 #include "support/SeriesFolderWriter.h"
 #include "support/TempFolder.h"
+#include "tools/print/3DPrintPreviewDialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -138,6 +144,21 @@ protected:
         ASSERT_TRUE(View().Is3DMode());
         ASSERT_TRUE(View().Get3DViewPort());
         ASSERT_TRUE(View().Get3DWidget());
+    }
+    // "Print preview" in 3D, the map printer a PDF file at 600 dpi: the 3D
+    // preview window, or null.
+    C3DPrintPreviewDialog* Open3DPreview()
+    {
+        CPrinter& printer = View().GetMapPrinter();
+        printer.SetPrinterName("PDF file");
+        PrinterDriverSettings driver = A4AtSixHundred();
+        printer.SetDevMode(&driver);
+        if (!world.Frame().GetRouter()->Execute(31814))
+            return nullptr;
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (shown->isVisible() && shown->windowTitle() == "3D print preview screen centered")
+                return qobject_cast<C3DPrintPreviewDialog*>(shown);
+        return nullptr;
     }
     C3DQuillonViewPort& Viewport() { return *View().Get3DViewPort(); }
     Vector3 Eye() { return *Viewport().GetEyeVector(); }
@@ -417,22 +438,103 @@ TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)
     EXPECT_FALSE(View().IsPresenting());
 }
 
+// The program told to quit (QCoreApplication::exit) while a 3D presentation
+// started from its event loop waits for keys: the presentation ends, the
+// camera flies back to the eye it saved on the program's own pump, which
+// no longer waits, and the view stays in 3D with nothing left playing.
+TEST_F(View3DFlight, AQuitOfTheProgramEndsAPresentationAndBringsTheCameraBack)
+{
+    FeatureRef present(MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
+    present->SetPresentPoint(true);
+    extraFeatures = {present.get()};
+    StartWithZigZag();
+    View().GetOptions().RestoreStateAfterFly = true;
+    View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
+    View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
+    const int references = track->GetRefCount();
+    Vector3 savedEye;
+    int savedClearance = 0;
+    CGroundPoint focusAtQuit;
+    bool presentingAtQuit = false;
+    bool returned = false;
+    const int code = RunFromTheProgramLoop(
+        [&] {
+            View().OnPresent();
+            returned = true;
+        },
+        [&] {
+            // The camera the presentation saved at its first stop.
+            savedEye = Eye();
+            savedClearance = Viewport().GetClearance();
+            QTest::keyClick(&View(), Qt::Key_Right); // flown to the lookout
+            presentingAtQuit = View().IsPresenting();
+            focusAtQuit = Viewport().GetScene()->GetFocusPoint();
+            pump_ = nullptr;
+            Viewport().SetAnimationPump(std::make_unique<EventLoopPump>());
+            QCoreApplication::exit(0);
+        });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(presentingAtQuit);
+    EXPECT_TRUE(NearGround(focusAtQuit, trackPoints[2], 2)) << DescribeGround(focusAtQuit);
+    EXPECT_FALSE(View().IsPresenting());
+    EXPECT_EQ(View().GetPresentFeature(), nullptr);
+    EXPECT_EQ(track->GetRefCount(), references);
+    ASSERT_TRUE(View().Is3DMode());
+    ASSERT_TRUE(View().Get3DViewPort());
+    EXPECT_FALSE(View().IsFlightPlaying());
+    EXPECT_TRUE(View().IsMapReady());
+    ExpectSameDirection(Eye(), savedEye);
+    EXPECT_EQ(Viewport().GetClearance(), savedClearance);
+}
+
 TEST_F(View3DMode, ThePrintPreviewShowsThe3DPage)
 {
     Start();
     Enter();
-    CPrinter& printer = View().GetMapPrinter();
-    printer.SetPrinterName("PDF file");
-    PrinterDriverSettings driver = A4AtSixHundred();
-    printer.SetDevMode(&driver);
     MessageBoxRecorder boxes;
-    ASSERT_TRUE(world.Frame().GetRouter()->Execute(31814)); // Print preview
+    QWidget* preview = Open3DPreview();
     EXPECT_EQ(boxes.Count(), 0u);
-    QWidget* preview = nullptr;
-    for (QWidget* shown : QApplication::topLevelWidgets())
-        if (shown->isVisible() && shown->windowTitle() == "3D print preview screen centered")
-            preview = shown;
     ASSERT_NE(preview, nullptr);
+    preview->close();
+}
+
+// Timer 77 rebuilds an open 3D preview once a drag of the 3D view has
+// ended: not while the button is held, and not at the release itself.
+TEST_F(View3DMode, TheTimerRebuildsThe3DPreviewAfterADrag)
+{
+    Start();
+    Enter();
+    C3DPrintPreviewDialog* preview = Open3DPreview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->GetViewPort());
+    const CGroundPoint printed = preview->GetViewPort()->GetTargetPoint();
+    EXPECT_TRUE(NearGround(printed, Viewport().GetTargetPoint(), 0));
+    const auto pageTarget = [&] { return preview->GetViewPort()->GetTargetPoint(); };
+
+    // A drag of 60 pixels down in four steps, each step's frames played.
+    const QPoint from(View().width() / 2, View().height() / 2);
+    QTest::mousePress(&View(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint at = from + QPoint(0, 15 * i);
+        QMouseEvent event(QEvent::MouseMove, at, View().mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&View(), &event);
+        ASSERT_TRUE(WaitUntil([&] { return View().IsMapReady(); }, 5000));
+    }
+    ASSERT_FALSE(NearGround(Viewport().GetTargetPoint(), printed, 10)) << "the drag moved the camera";
+    // A tick of the timer while the button is still held changes nothing.
+    QTest::qWait(1200);
+    EXPECT_TRUE(NearGround(pageTarget(), printed, 0));
+    QTest::mouseRelease(&View(), Qt::LeftButton, {}, from + QPoint(0, 60));
+    EXPECT_TRUE(NearGround(pageTarget(), printed, 0)) << "the release leaves the rebuild to the timer";
+    // The next tick makes the page anew from where the camera is now, in the same window.
+    ASSERT_TRUE(WaitUntil([&] { return !NearGround(pageTarget(), printed, 0); }, 2500));
+    EXPECT_TRUE(NearGround(pageTarget(), Viewport().GetTargetPoint(), 0));
+    EXPECT_TRUE(preview->isVisible());
+    // Once made, it is not made again at every tick.
+    const C3DQuillonBitmapViewPort* rebuilt = preview->GetViewPort();
+    QTest::qWait(1200);
+    EXPECT_EQ(preview->GetViewPort(), rebuilt);
     preview->close();
 }
 

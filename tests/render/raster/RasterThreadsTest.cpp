@@ -1,9 +1,9 @@
 // The raster viewport's threads and cache: loader counts, one lasting pool of
 // threads serving draw after draw, cached redraws without loading, least-
-// recently-used trimming, printing on the calling thread, loads that throw,
-// threads that cannot start, prefetching around the view, handing the cache
-// over while prefetch loads run, the end of a viewport while it prefetches,
-// and many preview draws. Run under ThreadSanitizer by scripts/test.sh.
+// recently-used trimming, printing on the calling thread a segment at a time,
+// loads that throw, threads that cannot start, prefetching around the view,
+// handing the cache over while prefetch loads run, the end of a viewport
+// while it prefetches, and many preview draws. Run under ThreadSanitizer by scripts/test.sh.
 #include "../RenderTestSupport.h"
 #include "foundation/Printer.h"
 #include "geodata/series/MapSegment.h"
@@ -112,6 +112,24 @@ protected:
     {
         view.viewport.SetTopLeft(kNorth - row * kSegmentMetres - 0.2, kEast + column * kSegmentMetres + 0.2);
         view.window.Invalidate(view.window.GetClientRect());
+    }
+    // A4 at 600 dpi into a PDF file, its document started.
+    bool StartPage(CPrinter& printer)
+    {
+        printer.SetOutputFile(temp.File("page.pdf"));
+        const PrinterDriverSettings a4 = A4AtSixHundred();
+        printer.SetDevMode(&a4);
+        printer.Open();
+        return printer.IsOpen() && printer.StartDocument("Page");
+    }
+    // A print viewport 1600 × 1200 pixels large over 5 × 4 segments.
+    static void SetUpPage(CQuillonViewPort& page)
+    {
+        page.SetCaching(false);
+        page.SetPrinting(true);
+        page.SetViewRect(QRect(0, 0, 1600, 1200));
+        page.SetScales(0.4, 0.4);
+        page.SetTopLeft(kNorth - 100.0, kEast + 100.0);
     }
     // Whether the tile of segment (row, column) shows its colour, or white.
     static bool Shows(const ScreenView& view, int x, int y, QColor colour)
@@ -242,20 +260,10 @@ TEST_F(RasterThreads, TrimmingEvictsTheLeastRecentlyUsedSegmentsNotInUseDownToTw
 TEST_F(RasterThreads, APrintedPageLoadsOnThisThreadDeletesItsSegmentsAndNeverPrefetches)
 {
     CPrinter printer;
-    printer.SetOutputFile(temp.File("page.pdf"));
-    const PrinterDriverSettings a4 = A4AtSixHundred();
-    printer.SetDevMode(&a4);
-    printer.Open();
-    ASSERT_TRUE(printer.IsOpen());
-    ASSERT_TRUE(printer.StartDocument("Page"));
-
+    ASSERT_TRUE(StartPage(printer));
     CQuillonViewPort page(series.get(), nullptr);
     Attach(page);
-    page.SetCaching(false);
-    page.SetPrinting(true);
-    page.SetViewRect(QRect(0, 0, 1600, 1200));
-    page.SetScales(0.4, 0.4);
-    page.SetTopLeft(kNorth - 100.0, kEast + 100.0);
+    SetUpPage(page);
     page.Draw(&printer, 0, 0, 0, 1600, 1200);
     printer.EndDocument();
 
@@ -266,6 +274,37 @@ TEST_F(RasterThreads, APrintedPageLoadsOnThisThreadDeletesItsSegmentsAndNeverPre
     EXPECT_EQ(loads.threads, std::set<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(page.GetCachedCount(), 0);
     EXPECT_EQ(page.GetUncachedCount(), 0);
+}
+
+TEST_F(RasterThreads, APrintedPageLetsEachSegmentGoBeforeLoadingTheNextAndACancelledOneLoadsNoMore)
+{
+    CPrinter printer;
+    ASSERT_TRUE(StartPage(printer));
+    CQuillonViewPort page(series.get(), nullptr);
+    SetUpPage(page);
+    // The segments still held when each load starts; Cancel after the load given.
+    std::vector<int> held;
+    size_t cancelAfter = 0;
+    page.SetSegmentLoader([&](CMapSegment& segment, CQuillonViewPort::LoadKind) {
+        held.push_back(page.GetUncachedCount());
+        segment.Load();
+        if (held.size() == cancelAfter)
+            printer.SetAborted(true);
+    });
+
+    page.Draw(&printer, 0, 0, 0, 1600, 1200);
+    std::vector<int> oneLess(20);
+    for (size_t i = 0; i < oneLess.size(); ++i)
+        oneLess[i] = static_cast<int>(20 - i);
+    EXPECT_EQ(held, oneLess);
+    EXPECT_EQ(page.GetUncachedCount(), 0);
+
+    held.clear();
+    cancelAfter = 3;
+    page.Draw(&printer, 0, 0, 0, 1600, 1200);
+    EXPECT_EQ(held, (std::vector<int>{20, 19, 18}));
+    EXPECT_EQ(page.GetUncachedCount(), 0);
+    printer.AbortDocument();
 }
 
 TEST_F(RasterThreads, ALoadThatThrowsEndsTheDrawWithItsTileWhite)
