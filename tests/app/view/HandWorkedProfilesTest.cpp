@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace hand_worked_profiles_test {
+
 using namespace featuretest;
 using namespace tarnwick;
 
@@ -473,3 +475,5 @@ TEST_F(HandWorkedProfiles, ATrackStandingStillWidensItsDistanceAxisToOne)
     EXPECT_EQ(points[1].y, 0);
     EXPECT_NEAR(points[1].x, kStepDays, 1e-9);
 }
+
+} // namespace hand_worked_profiles_test

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace animation_pump_test {
+
 using tarnwick::EventLoopPump;
 
 namespace {
@@ -47,3 +49,5 @@ TEST(EventLoopPump, OnceTheProgramIsToldToQuitItSaysSo)
 }
 
 } // namespace
+
+} // namespace animation_pump_test

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace mipmap_level_test {
+
 using tarnwick::TerrainScreenGL;
 
 namespace {
@@ -60,3 +62,5 @@ TEST(MipmapLevel, OddSidesDropTheirLastTexelAndSidesOfOneStay)
 }
 
 } // namespace
+
+} // namespace mipmap_level_test

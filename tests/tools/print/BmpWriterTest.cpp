@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
+namespace bmp_writer_test {
+
 namespace {
 
 // Pixels that tell every row, column and channel apart.
@@ -60,3 +62,5 @@ TEST(BmpWriter, RefusesOtherFormatsAndFailedWrites)
     QBuffer closed;
     EXPECT_FALSE(tarnwick::WriteBmp24(closed, Pattern(4, 4)));
 }
+
+} // namespace bmp_writer_test
