@@ -92,10 +92,13 @@ void BM_BulkProperties(benchmark::State& state)
             state.SkipWithError("the features were not stored");
             break;
         }
+        // Redo times its own step only: the undo before it is set-up.
         if (phase != kSave) {
-            state.ResumeTiming();
+            if (phase == kUndo)
+                state.ResumeTiming();
             view.OnUndo();
-            state.PauseTiming();
+            if (phase == kUndo)
+                state.PauseTiming();
         }
         if (phase == kRedo) {
             state.ResumeTiming();

@@ -741,9 +741,11 @@ public:
     // "Email XML/GPX file" (31901): the context feature, mailed.
     void OnEmailXmlGpxFile();
     // Exports the collection into the mail attachments' folder under the
-    // name (sanitised; "TarnwickUserFeatures" when nothing is left) and
-    // mails it; false when the export failed (no mail then).
+    // name (sanitised; kMailFileName when nothing is left) and mails it;
+    // false when the export failed (no mail then).
     bool MailFeatures(CDatabaseObjectCollection* collection, const CStringX& name);
+    // The attachment's name when the features mailed have no name of their own.
+    static constexpr const char* kMailFileName = "TarnwickUserFeatures";
     // The nearby-features commands after their proximity question: range in
     // km around the context position. False when no feature lies in range
     // ("No features within the specified range" said) or the export failed.
@@ -902,7 +904,9 @@ private:
     class GpsTransferScope;
     void RegisterGpsCommands();
     void RegisterExportCommands();
-    void RegisterNearbyCommand(int command, const char* recordName, bool (CQuillonView::*exportNearby)(int));
+    // needsGps: the command is disabled while the GPS setting is "NMEA".
+    void RegisterNearbyCommand(int command, const char* recordName, bool needsGps,
+                               bool (CQuillonView::*exportNearby)(int));
     // "Export failed - " and the system's text for the errno.
     static void ReportExportFailure(int error);
     // The context position's features within range km, loaded; null, after

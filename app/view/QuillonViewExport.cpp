@@ -37,7 +37,6 @@ constexpr const char* kGpxFilter = "GPX Files (*.gpx)";
 constexpr const char* kCsvFilter = "Csv files (*.csv)";
 constexpr const char* kAllFilter = "All Files (*)";
 constexpr const char* kNoFeaturesInRange = "No features within the specified range";
-constexpr const char* kMailName = "TarnwickUserFeatures";
 
 bool IsGpxExtension(const CStringX& extension)
 {
@@ -79,20 +78,22 @@ void CQuillonView::RegisterExportCommands()
     OnCommand(kEmailXmlGpxFileCommand, [this] { OnEmailXmlGpxFile(); });
     OnUpdateCommand(kEmailXmlGpxFileCommand,
                     [this](CommandUpdate& update) { update.Enable(IsFree() && IsMailAvailable()); });
-    RegisterNearbyCommand(kNearbyToGpsCommand, "NearbyFeaturesToGPS", &CQuillonView::NearbyFeaturesToGps);
-    RegisterNearbyCommand(kNearbyToFileCommand, "NearbyFeaturesToXml", &CQuillonView::NearbyFeaturesToXmlGpxFile);
-    RegisterNearbyCommand(kNearbyToEmailCommand, "NearbyFeaturesToEmail", &CQuillonView::NearbyFeaturesToEmail);
+    RegisterNearbyCommand(kNearbyToGpsCommand, "NearbyFeaturesToGPS", true, &CQuillonView::NearbyFeaturesToGps);
+    RegisterNearbyCommand(kNearbyToFileCommand, "NearbyFeaturesToXml", false,
+                          &CQuillonView::NearbyFeaturesToXmlGpxFile);
+    RegisterNearbyCommand(kNearbyToEmailCommand, "NearbyFeaturesToEmail", false,
+                          &CQuillonView::NearbyFeaturesToEmail);
 }
 
 // A nearby-features command: the distance asked under the command's own
 // record, then the export of the features within it.
-void CQuillonView::RegisterNearbyCommand(int command, const char* recordName, bool (CQuillonView::*exportNearby)(int))
+void CQuillonView::RegisterNearbyCommand(int command, const char* recordName, bool needsGps,
+                                         bool (CQuillonView::*exportNearby)(int))
 {
     OnCommand(command, [this, recordName, exportNearby] {
         if (std::optional<int> range = CProximityDialog::Ask(this, recordName))
             (this->*exportNearby)(*range);
     });
-    const bool needsGps = command == kNearbyToGpsCommand;
     OnUpdateCommand(command, [this, needsGps](CommandUpdate& update) {
         update.Enable(IsFree() && m_UserFeaturesTable.GetRowCount() > 0 && (!needsGps || m_Options.GPS != "NMEA"));
     });
@@ -202,7 +203,7 @@ bool CQuillonView::MailFeatures(CDatabaseObjectCollection* collection, const CSt
     }
     CStringX fileName = ProposedFileName(name);
     if (fileName.IsEmpty())
-        fileName = kMailName;
+        fileName = kMailFileName;
     const CStringX extension = m_strImportExtension.IsEmpty() ? CStringX("xmlf") : m_strImportExtension;
     // The attachment stays in the private folder until the program ends: the
     // mail program reads it after xdg-email has returned.
@@ -267,5 +268,5 @@ bool CQuillonView::NearbyFeaturesToXmlGpxFile(int range)
 bool CQuillonView::NearbyFeaturesToEmail(int range)
 {
     std::unique_ptr<CDatabaseObjectCollection> collection = LoadedNearbyFeatures(range);
-    return collection && MailFeatures(collection.get(), kMailName);
+    return collection && MailFeatures(collection.get(), kMailFileName);
 }

@@ -17,7 +17,6 @@
 namespace {
 constexpr int kManageInBulkCommand = 31823;
 constexpr int kManageNearbyCommand = 32003;
-constexpr const char* kMailName = "TarnwickUserFeatures";
 
 std::vector<CUserFeature*> FeaturesOf(CDatabaseObjectCollection& collection)
 {
@@ -95,7 +94,7 @@ void CQuillonView::ConnectManageFeaturesWindow(CManageUserFeaturesDialog* window
         ExportFeaturesToCsv(parent, &features);
     });
     window->SetFeaturesAction(Window::kEmailFile, [this](QWidget*, CDatabaseObjectCollection& features) {
-        MailFeatures(&features, kMailName);
+        MailFeatures(&features, kMailFileName);
     });
     window->SetFeaturesAction(Window::kPrintReport, [this](QWidget*, CDatabaseObjectCollection& features) {
         PrintFeatureReport(&features);

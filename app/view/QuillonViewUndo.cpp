@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 using namespace tarnwick;
 
 namespace {
@@ -149,35 +151,63 @@ void CQuillonView::ApplyStep(CUndoItem& step, CUndoItem& opposite, bool redo)
     }
 }
 
+// The changed features are loaded together, given their saved states and
+// stored as one collection: one write for the lot, as the edit that recorded
+// them made it, rather than a write per feature.
 void CQuillonView::RestoreChangedCopies(CUndoItem& step, CUndoItem& opposite)
 {
-    for (int i = 0; i < step.GetCount(CUndoItem::Changed) && !m_pOperation->HasFailed(); ++i) {
-        CUserFeature* live = LoadFeature(step.GetId(CUndoItem::Changed, i));
-        if (!live)
-            continue;
-        RedrawFeature(live);
-        opposite.AddChangedCopy(live);
-        CUserFeature* saved = step.MakeFeature(CUndoItem::Changed, i);
-        CObjectManager* manager = live->GetManager();
-        live->CopyFrom(saved);
-        live->SetManager(manager);
-        saved->Release();
-        if (SaveFeature(live))
-            RedisplayFeature(live);
-        live->Release();
+    const int count = step.GetCount(CUndoItem::Changed);
+    if (count == 0 || m_pOperation->HasFailed())
+        return;
+    CDatabaseObjectCollection loaded(&CUserFeature::ClassInfo, m_pDocument);
+    std::vector<int> copies; // the step's copy of each loaded entry
+    for (int i = 0; i < count; ++i) {
+        if (const uint32_t id = step.GetId(CUndoItem::Changed, i)) {
+            loaded.AppendId(id);
+            copies.push_back(i);
+        }
     }
+    loaded.LoadRange(0, -1);
+    // A copy whose feature is gone is skipped.
+    CDatabaseObjectCollection live(&CUserFeature::ClassInfo, m_pDocument);
+    std::vector<int> liveCopies;
+    for (int n = 0; n < loaded.GetCount(); ++n) {
+        if (auto* feature = dynamic_cast<CUserFeature*>(loaded.GetEntry(n).object)) {
+            live.Add(feature);
+            liveCopies.push_back(copies[static_cast<size_t>(n)]);
+        }
+    }
+    if (live.IsEmpty())
+        return;
+    // Where they are drawn now, before they change.
+    RedrawFeatures(&live);
+    for (int n = 0; n < live.GetCount(); ++n) {
+        auto* feature = static_cast<CUserFeature*>(live.GetEntry(n).object);
+        opposite.AddChangedCopy(feature);
+        CUserFeature* saved = step.MakeFeature(CUndoItem::Changed, liveCopies[static_cast<size_t>(n)]);
+        CObjectManager* manager = feature->GetManager();
+        feature->CopyFrom(saved);
+        feature->SetManager(manager);
+        saved->Release();
+    }
+    if (!SaveFeatures(&live))
+        return;
+    for (int n = 0; n < live.GetCount(); ++n)
+        RedisplayFeature(static_cast<CUserFeature*>(live.GetEntry(n).object));
 }
 
 void CQuillonView::RedisplayFeature(CUserFeature* feature)
 {
-    const CSourceMap* series = GetCurrentSourceMap();
+    CSourceMap* series = GetCurrentSourceMap();
     // Only a feature on the series' grid has a place on this map to go to.
     if (!feature || !series || !m_pViewPort || !feature->SetGridKind(series->GetCoordinateSystem()))
         return;
     if (feature->GetKind() != 0)
         return;
+    // A point off the series' sheets is left alone: going there would only
+    // say that the map has no such place, once for each point of a step.
     const CGeoPoint root = feature->GetRoot();
-    if (!m_pViewPort->IsGroundPointInView(root.north, root.east))
+    if (!m_pViewPort->IsGroundPointInView(root.north, root.east) && series->SegmentExists(root.north, root.east))
         GoToPosition(root.north, root.east, false);
 }
 

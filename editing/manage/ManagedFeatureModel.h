@@ -63,6 +63,10 @@ public:
     // Called once the rows were reset wholesale.
     void SetResetHandler(std::function<void()> handler) { m_onReset = std::move(handler); }
 
+    // A flat list: the tree view lays out every row before its first paint,
+    // asking each for its index and flags, so both are answered directly.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

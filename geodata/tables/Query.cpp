@@ -39,6 +39,9 @@ std::unique_ptr<CQuery> CQuery::Refine(std::unique_ptr<CSelectCriteria> criteria
     if (!criteria)
         return result;
     criteria->SetColumnIndex(m_table->GetColumnIndex(criteria->GetColumnName()));
+    // Room for every row at once: a criterion often keeps most of them, and
+    // growing by doubling copies and faults in twice the memory.
+    result->m_rows.reserve(m_rows.size());
     for (int32_t row : m_rows) {
         if (m_table->Matches(row, criteria.get()))
             result->m_rows.push_back(row);

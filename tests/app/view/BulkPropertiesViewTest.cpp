@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
 namespace bulk_properties_view_test {
 
@@ -218,6 +220,51 @@ TEST_F(BulkProperties, AFeatureWithoutAnIdChangesInPlaceOutsideTheStep)
     const CUndoItem* step = View().GetUndoStack().GetTop();
     EXPECT_EQ(step->GetCount(CUndoItem::Changed), 1);
     EXPECT_EQ(step->GetId(CUndoItem::Changed, 0), hut->GetId());
+}
+
+TEST_F(BulkProperties, AnUndoWhoseWriteIsRefusedLeavesEverythingAsSaved)
+{
+    // Records that shrink on Save and grow back on Undo, in a file with no page to spare.
+    std::deque<FeatureRef> points;
+    std::vector<CUserFeature*> stored;
+    for (int i = 0; i < 12; ++i) {
+        points.emplace_back(MakePoint("P" + std::to_string(i), {kSavedPlace.north + 100 * i, kSavedPlace.east}));
+        points.back()->SetGroup1(std::string(3000, 'g'));
+        stored.push_back(points.back().get());
+    }
+    Start(stored);
+    std::vector<uint32_t> ids;
+    for (CUserFeature* point : stored)
+        ids.push_back(point->GetId());
+    Bulk(ids, [](Dialog* dialog) {
+        Retype(dialog->findChild<QComboBox*>("group1Combo")->lineEdit(), "Short");
+        ClickButton(dialog, "saveButton");
+    });
+    ASSERT_EQ(boxes.Count(), 0u);
+    const ViewState saved = Capture();
+    Sql("VACUUM; PRAGMA max_page_count = 1;");
+    View().OnUndo();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].caption, "Error");
+    EXPECT_EQ(Capture(), saved) << "the step stays on the undo stack, nothing on the redo stack";
+    ExpectCacheMatchesFile();
+    Sql("PRAGMA max_page_count = 1000000;");
+}
+
+TEST_F(BulkProperties, PointsOffTheSeriesComeBackByUndoAndRedoWithoutAWord)
+{
+    // On the grid, hundreds of kilometres from the series' sheets: the map has no place to show them.
+    FeatureRef near(MakePoint("Near", kSavedPlace, uftHut));
+    FeatureRef far(MakePoint("Far", {kSavedPlace.north + 300000, kSavedPlace.east}, uftHut));
+    FeatureRef farther(MakePoint("Farther", {kSavedPlace.north + 300000, kSavedPlace.east + 5000}, uftHut));
+    Start({near.get(), far.get(), farther.get()});
+    const ViewState before = Capture();
+    Bulk({near->GetId(), far->GetId(), farther->GetId()}, [](Dialog* dialog) {
+        Retype(dialog->findChild<QComboBox*>("group1Combo")->lineEdit(), "Alpine");
+        ClickButton(dialog, "saveButton");
+    });
+    ExpectUndoRedo(before);
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 } // namespace bulk_properties_view_test

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
 
 namespace managed_feature_model_test {
 
@@ -110,6 +113,45 @@ TEST_F(ManagedModel, EveryColumnSortsBothWaysAsASortOfItsKeysDoes)
                 return direction > 0 ? order < 0 : order > 0;
             };
             EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), before)) << "column " << column << " " << direction;
+        }
+    }
+}
+
+// Names ordered as CompareNoCase orders them, equal ones in table order either
+// way round: names that share a long start and differ only far past it, differ
+// in case alone, are empty, are the start of another or hold a macron.
+TEST(ManagedModelNames, SortAsAStableSortOfTheNamesDoesBothWays)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"Waypoint 0001 north end", "waypoint 0001 north", "WAYPOINT 0001 NORTH END", "Waypoint 0001 north endb",
+         "Waypoint 0001", "Waypoint 0002", "Waypoint 0001 north end"},
+        {"b", "", "B", "a", "", "ab", "A"},
+        {"same", "SAME", "Same"},
+        {"\xC5\x8Chau", "ohau", "\xC5\x8Chau hut", "Zed", "\xC5\x8Chau"},
+    };
+    for (const std::vector<std::string>& names : cases) {
+        CMemoryTable table{"User features"};
+        std::vector<FeatureRow> rows;
+        for (size_t i = 0; i < names.size(); ++i)
+            rows.push_back({.name = names[i], .shortName = std::to_string(i)});
+        ASSERT_TRUE(LoadFeatureRows(table, rows));
+        ManagedFeatureModel model(table, [] { return tarnwick::ListGeometry(); });
+        model.Fill(*table.GetAllRows());
+        for (int direction : {1, -1}) {
+            model.Sort(2 * direction);
+            std::vector<size_t> expected(names.size());
+            std::iota(expected.begin(), expected.end(), size_t{0});
+            std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+                const int order = tarnwick::CompareNoCase(names[a], names[b]);
+                return direction > 0 ? order < 0 : order > 0;
+            });
+            std::vector<std::string> listed;
+            std::vector<std::string> wanted;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                listed.push_back(model.data(model.index(row, 2)).toString().toStdString());
+                wanted.push_back(std::to_string(expected[static_cast<size_t>(row)]));
+            }
+            EXPECT_EQ(listed, wanted) << names.front() << " " << direction;
         }
     }
 }
