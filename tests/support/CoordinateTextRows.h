@@ -8,6 +8,8 @@
 #include "geodata/geometry/GeoPoint.h"
 #include "support/TableFileWriter.h"
 
+#include <ostream>
+
 constexpr double kNoGridExpected = 1000;
 
 struct CoordinateTextRow {
@@ -20,6 +22,12 @@ struct CoordinateTextRow {
     double east = kNoGridExpected; // the grid coordinates, for grid results
     double north = kNoGridExpected;
 };
+
+// A failing row is named in the test's output.
+inline std::ostream& operator<<(std::ostream& out, const CoordinateTextRow& row)
+{
+    return out << row.name;
+}
 
 // Expected positions: degrees typed on NZGD2000 or WGS84 are the position
 // itself; every other one comes from PROJ 9.1.1's cs2cs (commands beside the

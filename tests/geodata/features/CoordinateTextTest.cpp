@@ -29,11 +29,6 @@ namespace coordinate_text_test {
 
 namespace {
 
-std::ostream& operator<<(std::ostream& out, const CoordinateTextRow& row)
-{
-    return out << row.name;
-}
-
 std::string WriteSheets(const TempFolder& folder)
 {
     const std::string path = folder.File("Sheets.dat");
