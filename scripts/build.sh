@@ -2,8 +2,9 @@
 # Configures build/ (Ninja, optimised with debug info) and builds the program
 # with its data folder and the sample map data; the tests and benchmarks are
 # configured but not built (scripts/test.sh, or `cmake --build build`, builds
-# them). Extra arguments go to CMake.
+# them). The libraries compile in batches of files, the quickest whole build
+# (-DTARNWICK_UNITY=OFF builds file by file). Extra arguments go to CMake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_UNITY=ON "$@"
 cmake --build build -j"$(nproc)" --target tarnwick_with_data
