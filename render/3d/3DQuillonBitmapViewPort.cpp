@@ -129,6 +129,7 @@ bool C3DQuillonBitmapViewPort::RenderToBitmap(DIBSection& bitmap)
     Frame frame;
     frame.width = width;
     frame.height = height;
+    FindPendingSegments();
     C3DScene* scene = GetScene();
     CProjectedPath* labels = GetProjectedPath();
     if (scene) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 using tarnwick::Vector3;
 
@@ -138,6 +139,7 @@ uint32_t C3DQuillonViewPort::HitTestFeatureId(int x, int y)
 {
     if (!m_scene)
         return 0;
+    FindPendingSegments();
     // A reload of some segment's features may have freed the feature of the last hit.
     const uint64_t reloads = m_loader.OverlayReloads();
     if (m_hitId != 0 && reloads == m_hitReloads && std::abs(x - m_hitX) < 3 && std::abs(y - m_hitY) < 3)
@@ -169,6 +171,15 @@ void C3DQuillonViewPort::SetShowHidden(bool show)
 void C3DQuillonViewPort::SetScene(std::unique_ptr<C3DScene> scene)
 {
     m_scene = std::move(scene);
+    m_pendingEye.reset();
+}
+
+void C3DQuillonViewPort::FindPendingSegments()
+{
+    if (!m_scene || !m_pendingEye)
+        return;
+    const PendingEye eye = *std::exchange(m_pendingEye, std::nullopt);
+    BuildScene(*m_scene, eye.target, nullptr, eye.targetAltitude, eye.clearance, eye.eyeVector);
 }
 
 C3DSceneJob* C3DQuillonViewPort::QueueFrame(CGroundPoint target, const CGroundPoint* focus, int targetAltitude,

@@ -102,9 +102,14 @@ public:
     virtual int GetMeanAltitude(int north, int east, int radius);
 
     // ---- Scenes ----
+    // The current scene. After SetEye it holds the camera only until its
+    // segments are found (FindPendingSegments; the next frame does it).
     C3DScene* GetScene() const { return m_scene.get(); }
     // Deletes the current scene and takes the new one.
     void SetScene(std::unique_ptr<C3DScene> scene);
+    // The current scene's segments, when SetEye left them to be found.
+    void FindPendingSegments();
+    bool HasPendingSegments() const { return m_pendingEye.has_value(); }
     // Finds the segments the camera of the scene sees. target at
     // targetAltitude, focus point or null; eye as in C3DScene::SetCamera.
     // Cancelled (the flag set) between samples it returns false with the
@@ -227,7 +232,9 @@ public:
     // "EyeX", "EyeY", "EyeZ" and "Clearance" as a parameter block; nothing without a scene.
     void SaveEye(CByteStream& stream) const;
     // The camera for the point from the stream's values (or the ones given
-    // without a stream), made current without drawing.
+    // without a stream), made current without drawing. Its segments are
+    // found when they are first needed: a camera set anew before that (as
+    // entering 3D mode does, looking at the centre) never searches them.
     void SetEye(CGroundPoint point, int clearance, const tarnwick::Vector3& eyeVector, CByteStream* stream);
     // The same camera, reached in an animation. True when stopped.
     bool FlyToSavedEye(CGroundPoint point, CByteStream& stream);
@@ -305,12 +312,21 @@ protected:
     virtual bool LoadsForScreen() const { return true; }
 
 private:
-    void AddSegmentsAt(int x, int y, C3DScene& scene, int tileWidth, int tileHeight);
     void AddSegmentsNear(double north, double east, C3DScene& scene, int tileWidth, int tileHeight);
     // The interior of the view, row by row from the bottom edge towards the
-    // far point (null: the top-left corner's point); false when cancelled.
-    bool AddInteriorSegments(C3DScene& scene, const RayHit* farPoint, int tileWidth, int tileHeight,
-                             const std::atomic<bool>* cancel);
+    // far point (null: the top-left corner's point); corners: the rays of
+    // the top-left, top-right, bottom-right and bottom-left corners. False
+    // when cancelled.
+    bool AddInteriorSegments(C3DScene& scene, const RayHit corners[4], const RayHit* farPoint, int tileWidth,
+                             int tileHeight, const std::atomic<bool>* cancel);
+    // The grid rays through the points, in their order, cast on a few
+    // threads; the recorder is told of them all first. Rays not cast once
+    // the flag is set stay empty.
+    std::vector<RayHit> CastGridRays(const std::vector<QPoint>& points, const C3DScene& scene,
+                                     const std::atomic<bool>* cancel);
+    // CastRay without the recorder. With grid altitudes it reads only the
+    // altitude grid and the scene: several threads may trace at once.
+    RayHit TraceRay(int x, int y, const C3DScene& scene, bool gridAltitudes);
     CSourceMap& Series() const { return *GetSourceMap(); }
     // The switch given to new terrain segments: the one set, else the options' on-screen one.
     bool ShowsUserFeatures() const;
@@ -320,6 +336,9 @@ private:
     // The map segments purged since the last frame: their GL objects go.
     std::vector<uint64_t> TakePurgedSerials();
 
+    // The scene's camera and focus point, without its segments.
+    void SetSceneCamera(C3DScene& scene, CGroundPoint target, const CGroundPoint* focus, int targetAltitude,
+                        int clearance, const tarnwick::Vector3& eyeVector);
     // A new scene for the camera, built now; null when building failed.
     std::unique_ptr<C3DScene> BuildSceneNow(CGroundPoint target, const CGroundPoint* focus, int targetAltitude,
                                             int clearance, const tarnwick::Vector3& eyeVector);
@@ -383,6 +402,14 @@ private:
     CGroundPoint m_targetMarker;
     bool m_powerOfTwo = false;
     std::unique_ptr<C3DScene> m_scene;
+    // What SetEye gave the scene whose segments are still to be found.
+    struct PendingEye {
+        CGroundPoint target;
+        int targetAltitude = 0;
+        int clearance = 0;
+        tarnwick::Vector3 eyeVector;
+    };
+    std::optional<PendingEye> m_pendingEye;
     QRect m_clientRect;
     QPoint m_screenOffset;
     QSize m_viewSize;

@@ -209,8 +209,10 @@ void C3DQuillonViewPort::SetEye(CGroundPoint point, int clearance, const Vector3
         v = {}; // damaged: the default below
     CheckStoredEye(v, c);
     const int altitude = GetTargetAltitude(point, v, c, 3000);
-    if (std::unique_ptr<C3DScene> scene = BuildSceneNow(point, nullptr, altitude, c, v))
-        SetScene(std::move(scene));
+    auto scene = std::make_unique<C3DScene>(GetDocument());
+    SetSceneCamera(*scene, point, nullptr, altitude, c, v);
+    SetScene(std::move(scene));
+    m_pendingEye = PendingEye{point, altitude, c, v};
 }
 
 bool C3DQuillonViewPort::FlyToSavedEye(CGroundPoint point, CByteStream& stream)

@@ -5,6 +5,7 @@
 #include "render/3d/3DQuillonViewPort.h"
 
 #include "foundation/QuillonOptions.h"
+#include "foundation/ParallelFor.h"
 #include "geodata/series/MapSegment.h"
 #include "geodata/series/SourceMap.h"
 #include "render/3d/3DScene.h"
@@ -21,6 +22,10 @@ namespace {
 // Ray steps through the altitude grid and through the segments' grids.
 constexpr double kGridRayStep = 250.0;
 constexpr double kTerrainRayStep = 30.0;
+// A scene's rays are cast on up to this many threads, each given at least
+// the second number of rays.
+constexpr int kRayThreads = 4;
+constexpr int kRaysPerThread = 16;
 
 struct Point3 {
     double x = 0.0;
@@ -56,58 +61,80 @@ bool Cancelled(const std::atomic<bool>* cancel)
 
 } // namespace
 
+void C3DQuillonViewPort::SetSceneCamera(C3DScene& scene, CGroundPoint target, const CGroundPoint* focus,
+                                        int targetAltitude, int clearance, const Vector3& eyeVector)
+{
+    const int width = m_viewSize.width();
+    const int height = m_viewSize.height();
+    scene.SetLoader(&m_loader);
+    scene.SetCamera(target, targetAltitude, clearance, Series().fScale / 50000.0, eyeVector,
+                    height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
+    if (focus)
+        scene.SetFocusPoint(*focus);
+}
+
 bool C3DQuillonViewPort::BuildScene(C3DScene& scene, CGroundPoint target, const CGroundPoint* focus,
                                     int targetAltitude, int clearance, const Vector3& eyeVector,
                                     const std::atomic<bool>* cancel)
 {
     const CSourceMap& series = Series();
-    scene.SetLoader(&m_loader);
     const int tw = GetTextureSize(series.iSegmentPixelWidth);
     const int th = GetTextureSize(series.iSegmentPixelHeight);
     const int width = m_viewSize.width();
     const int height = m_viewSize.height();
-    scene.SetCamera(target, targetAltitude, clearance, series.fScale / 50000.0, eyeVector,
-                    height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
-    if (focus)
-        scene.SetFocusPoint(*focus);
+    SetSceneCamera(scene, target, focus, targetAltitude, clearance, eyeVector);
     if (width < 1 || height < 1)
         return true;
 
     const double mb = MetresPerPixel(-1.0f, scene);
     const double mt = MetresPerPixel(1.0f, scene);
     const double f = series.iSegmentGroundHeight / 5;
-    // The left and right edges, bottom up.
+    // Where the view is sampled: the left and right edges bottom up, the top
+    // row, the bottom row and the corners (for the interior). The rays are
+    // cast first, on a few threads; the segments they meet are added in
+    // this order after.
+    std::vector<QPoint> points;
     for (int y = height; y >= 0;) {
-        if (Cancelled(cancel))
-            return false;
-        AddSegmentsAt(0, y, scene, tw, th);
-        AddSegmentsAt(width, y, scene, tw, th);
+        points.emplace_back(0, y);
+        points.emplace_back(width, y);
         y -= SampleStep(f, ((height - y) * mt + y * mb) / height, height);
     }
-    // The top row, keeping the farthest point.
-    RayHit farPoint;
-    bool haveFar = false;
-    const int topStep = SampleStep(f, mt, width);
-    for (int x = width; x >= 0; x -= topStep) {
+    const size_t topRow = points.size();
+    for (int x = width, step = SampleStep(f, mt, width); x >= 0; x -= step)
+        points.emplace_back(x, 0);
+    const size_t bottomRow = points.size();
+    for (int x = width, step = SampleStep(f, mb, width); x >= 0; x -= step)
+        points.emplace_back(x, height);
+    const size_t corners = points.size();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(width, 0), QPoint(width, height), QPoint(0, height)})
+        points.push_back(corner);
+    const std::vector<RayHit> rays = CastGridRays(points, scene, cancel);
+
+    for (size_t i = 0; i < topRow; ++i) {
+        if (i % 2 == 0 && Cancelled(cancel))
+            return false;
+        if (rays[i].hit)
+            AddSegmentsNear(rays[i].north, rays[i].east, scene, tw, th);
+    }
+    // The top row keeps the farthest point.
+    const RayHit* farPoint = nullptr;
+    for (size_t i = topRow; i < bottomRow; ++i) {
         if (Cancelled(cancel))
             return false;
-        const RayHit ray = CastRay(x, 0, scene, true);
+        const RayHit& ray = rays[i];
         if (!ray.sampled)
             continue;
         AddSegmentsNear(ray.north, ray.east, scene, tw, th);
-        if (!haveFar || ray.length > farPoint.length) {
-            farPoint = ray;
-            haveFar = true;
-        }
+        if (!farPoint || ray.length > farPoint->length)
+            farPoint = &ray;
     }
-    // The bottom row.
-    const int bottomStep = SampleStep(f, mb, width);
-    for (int x = width; x >= 0; x -= bottomStep) {
+    for (size_t i = bottomRow; i < corners; ++i) {
         if (Cancelled(cancel))
             return false;
-        AddSegmentsAt(x, height, scene, tw, th);
+        if (rays[i].hit)
+            AddSegmentsNear(rays[i].north, rays[i].east, scene, tw, th);
     }
-    if (!AddInteriorSegments(scene, haveFar ? &farPoint : nullptr, tw, th, cancel))
+    if (!AddInteriorSegments(scene, &rays[corners], farPoint, tw, th, cancel))
         return false;
     scene.SetShowHidden(GetShowHidden());
     scene.SetShowUserFeatures(ShowsUserFeatures());
@@ -115,19 +142,35 @@ bool C3DQuillonViewPort::BuildScene(C3DScene& scene, CGroundPoint target, const 
     return true;
 }
 
-bool C3DQuillonViewPort::AddInteriorSegments(C3DScene& scene, const RayHit* farPoint, int tileWidth, int tileHeight,
-                                             const std::atomic<bool>* cancel)
+std::vector<C3DQuillonViewPort::RayHit> C3DQuillonViewPort::CastGridRays(const std::vector<QPoint>& points,
+                                                                          const C3DScene& scene,
+                                                                          const std::atomic<bool>* cancel)
 {
-    const int width = m_viewSize.width();
-    const int height = m_viewSize.height();
+    if (m_rayRecorder)
+        for (const QPoint& point : points)
+            m_rayRecorder(point.x(), point.y(), true);
+    std::vector<RayHit> rays(points.size());
+    const int count = static_cast<int>(points.size());
+    // Threads only for enough rays to be worth starting them.
+    const int jobs = std::clamp(count / kRaysPerThread, 1, kRayThreads);
+    tarnwick::ParallelFor(count, jobs, [&](int i) {
+        if (!Cancelled(cancel))
+            rays[i] = TraceRay(points[i].x(), points[i].y(), scene, true);
+    });
+    return rays;
+}
+
+bool C3DQuillonViewPort::AddInteriorSegments(C3DScene& scene, const RayHit corners[4], const RayHit* farPoint,
+                                             int tileWidth, int tileHeight, const std::atomic<bool>* cancel)
+{
     const double f = Series().iSegmentGroundHeight / 5;
     // A corner above the horizon gives the last point its ray sampled; a ray
     // not sampled at all (no depth between near and far) leaves no depth to
     // walk the rows over.
-    const RayHit tl = CastRay(0, 0, scene, true);
-    const RayHit tr = CastRay(width, 0, scene, true);
-    const RayHit br = CastRay(width, height, scene, true);
-    const RayHit bl = CastRay(0, height, scene, true);
+    const RayHit& tl = corners[0];
+    const RayHit& tr = corners[1];
+    const RayHit& br = corners[2];
+    const RayHit& bl = corners[3];
     if (!tl.sampled || !tr.sampled || !br.sampled || !bl.sampled || !(f > 0))
         return true;
     const double depth = std::min(GroundDistance(bl.north, bl.east, tl.north, tl.east), double(scene.GetFar()));
@@ -152,13 +195,6 @@ bool C3DQuillonViewPort::AddInteriorSegments(C3DScene& scene, const RayHit* farP
         }
     }
     return true;
-}
-
-void C3DQuillonViewPort::AddSegmentsAt(int x, int y, C3DScene& scene, int tileWidth, int tileHeight)
-{
-    const RayHit ray = CastRay(x, y, scene, true);
-    if (ray.hit)
-        AddSegmentsNear(ray.north, ray.east, scene, tileWidth, tileHeight);
 }
 
 void C3DQuillonViewPort::AddSegmentsNear(double north, double east, C3DScene& scene, int tileWidth, int tileHeight)
@@ -226,6 +262,11 @@ C3DQuillonViewPort::RayHit C3DQuillonViewPort::CastRay(int x, int y, const C3DSc
 {
     if (m_rayRecorder)
         m_rayRecorder(x, y, gridAltitudes);
+    return TraceRay(x, y, scene, gridAltitudes);
+}
+
+C3DQuillonViewPort::RayHit C3DQuillonViewPort::TraceRay(int x, int y, const C3DScene& scene, bool gridAltitudes)
+{
     RayHit result;
     const double zNear = scene.GetNear();
     const double zFar = scene.GetFar();

@@ -50,6 +50,7 @@ int C3DQuillonViewPort::Redraw()
         }
         return kNoScene;
     }
+    FindPendingSegments();
     m_scene->PrepareSegments(LoadsForScreen());
     return RenderFrame();
 }

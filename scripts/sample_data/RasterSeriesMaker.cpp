@@ -1,7 +1,7 @@
 #include "RasterSeriesMaker.h"
 
 #include "JpegEncoder.h"
-#include "ParallelFor.h"
+#include "foundation/ParallelFor.h"
 #include "support/SeriesFolderWriter.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "VectorSeriesMaker.h"
 
-#include "ParallelFor.h"
+#include "foundation/ParallelFor.h"
 #include "RingClip.h"
 #include "geodata/vector/DigitalMapLineList.h"
 #include "support/PackedSeriesWriter.h"

@@ -9,6 +9,7 @@
 #include "foundation/ParameterStreamer.h"
 #include "geodata/geometry/GeoPath.h"
 #include "render/3d/3DSceneJob.h"
+#include "render/3d/3DSegmentData.h"
 
 #include <cmath>
 #include <numbers>
@@ -374,6 +375,54 @@ TEST_F(CameraActions, SavedEyeRoundTripsExactly)
     EXPECT_FALSE(viewport->FlyToSavedEye(SegmentCentre(1, 1), stream));
     EXPECT_FLOAT_EQ(viewport->GetScene()->GetEyeVector().z, saved.z);
     EXPECT_EQ(viewport->GetScene()->GetTarget(), SegmentCentre(1, 1));
+}
+
+// The segments a set eye sees are found once something needs them: the
+// first frame, a hit test or a camera set anew, which finds only its own.
+TEST_F(CameraActions, SetEyeFindsItsSegmentsAtTheFirstFrame)
+{
+    std::vector<QPoint> rays;
+    viewport->SetRayRecorder([&](int x, int y, bool) { rays.emplace_back(x, y); });
+    const Vector3 eye{0.2f, 0.7f, -0.6f};
+    viewport->SetEye(SegmentCentre(1, 1), 2500, eye, nullptr);
+    ASSERT_NE(viewport->GetScene(), nullptr);
+    EXPECT_TRUE(rays.empty());
+    EXPECT_TRUE(viewport->GetScene()->GetSegments().empty());
+    EXPECT_TRUE(viewport->HasPendingSegments());
+
+    // The first frame finds what a scene built at once for the camera holds.
+    EXPECT_EQ(viewport->Redraw(), C3DQuillonViewPort::kFrameDrawn);
+    EXPECT_FALSE(viewport->HasPendingSegments());
+    const C3DScene& shown = *viewport->GetScene();
+    const std::unique_ptr<C3DScene> direct =
+        Scene(shown.GetTarget(), eye, shown.GetClearance());
+    ASSERT_FALSE(shown.GetSegments().empty());
+    ASSERT_EQ(shown.GetSegments().size(), direct->GetSegments().size());
+    for (size_t i = 0; i < shown.GetSegments().size(); ++i)
+        EXPECT_EQ(shown.GetSegments()[i]->GetRect(), direct->GetSegments()[i]->GetRect()) << i;
+    EXPECT_EQ(shown.GetBounds(), direct->GetBounds());
+
+    // A hit test needs them too.
+    viewport->SetEye(SegmentCentre(2, 2), 2500, eye, nullptr);
+    viewport->HitTestFeatureId(kView.width() / 2, kView.height() / 2);
+    EXPECT_FALSE(viewport->HasPendingSegments());
+    EXPECT_FALSE(viewport->GetScene()->GetSegments().empty());
+}
+
+TEST_F(CameraActions, LookingAtAPointRightAfterSetEyeSearchesOneScene)
+{
+    size_t rays = 0;
+    viewport->SetRayRecorder([&](int, int, bool) { ++rays; });
+    viewport->SetEye(SegmentCentre(1, 1), 2500, Vector3{0.0f, 400.0f, -1000.0f}, nullptr);
+    viewport->LookAtPoint(SegmentCentre(1, 1), 0, false);
+    const size_t entering = rays;
+    EXPECT_FALSE(viewport->HasPendingSegments());
+    EXPECT_EQ(screen->frames.size(), 1u);
+    // Looking at the same point again with that camera casts the same rays once.
+    rays = 0;
+    viewport->LookAtPoint(SegmentCentre(1, 1), 0, false);
+    EXPECT_GT(rays, 0u);
+    EXPECT_EQ(entering, rays);
 }
 
 TEST_F(CameraActions, DamagedStoredEyesGiveTheDefault)

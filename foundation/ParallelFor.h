@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace tarnwick::sample {
+namespace tarnwick {
 
 template <typename Body>
 void ParallelFor(int count, int jobs, const Body& body)
@@ -41,4 +41,4 @@ void ParallelFor(int count, int jobs, const Body& body)
         std::rethrow_exception(error);
 }
 
-} // namespace tarnwick::sample
+} // namespace tarnwick
