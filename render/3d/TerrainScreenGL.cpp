@@ -178,9 +178,10 @@ void TerrainScreenGL::UploadTexture(Resident& resident, const CMapSegment& segme
         resident.texture = 0;
         return;
     }
-    const QImage texels = texture.format() == QImage::Format_RGB32 || texture.format() == QImage::Format_ARGB32
-                              ? texture
-                              : texture.convertToFormat(QImage::Format_RGB32);
+    // Opaque texels: the terrain draws no alpha into the frame, whatever the
+    // image carries.
+    const QImage texels =
+        texture.format() == QImage::Format_RGB32 ? texture : texture.convertToFormat(QImage::Format_RGB32);
     const GLFunctions& gl = m_gl;
     if (!resident.texture)
         gl.GenTextures(1, &resident.texture);
@@ -196,10 +197,13 @@ void TerrainScreenGL::UploadTexture(Resident& resident, const CMapSegment& segme
     // Rows top first, so texture coordinate v = 0 (the mesh's north edge) is
     // the top row. The smaller levels are made here: a software driver asked
     // to generate them renders each level as a pass of its own, many times
-    // the cost of the upload, on the thread that shows the frame.
+    // the cost of the upload, on the thread that shows the frame. The
+    // internal format is the base one, GL_RGBA: the driver may then keep the
+    // texels as given (blue, green, red, alpha) and copy them, where GL_RGB8
+    // or GL_RGBA8 make a software driver convert every texel.
     QImage level = texels;
     for (GLint index = 0;; ++index) {
-        gl.TexImage2D(GL_TEXTURE_2D, index, GL_RGB8, level.width(), level.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+        gl.TexImage2D(GL_TEXTURE_2D, index, GL_RGBA, level.width(), level.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                       level.constBits());
         if (level.width() == 1 && level.height() == 1)
             break;

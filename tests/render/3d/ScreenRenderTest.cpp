@@ -6,7 +6,9 @@
 // bottom-up bitmap and the GL objects of purged segments.
 #include "foundation/DIBSection.h"
 #include "foundation/Utilities.h"
+#include "geodata/series/MapSegment.h"
 #include "render/3d/3DQuillonBitmapViewPort.h"
+#include "render/3d/3DSegmentData.h"
 #include "render/3d/OffscreenContext.h"
 #include "render/3d/OffscreenScreen.h"
 #include "render/3d/ScreenMarkers.h"
@@ -234,6 +236,34 @@ TEST_F(ScreenRender, FrameCopiesOutBottomUp)
             ASSERT_EQ(pixel | 0xFF000000u, frame.pixel(rect.left() + column, rect.top() + row) | 0xFF000000u)
                 << column << "," << row;
         }
+}
+
+TEST_F(ScreenRender, TerrainDrawsOpaqueWhateverAlphaItsTextureCarries)
+{
+    const CGroundPoint target = SegmentCentre(2, 2);
+    ShowScene(*viewport, target, 0, 4000, kDown);
+    const QImage opaque = Frame();
+    C3DSegmentData* terrain = viewport->GetScene()->FindSegment(target);
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_NE(terrain->GetMapSegment(), nullptr);
+    terrain->GetMapSegment()->EditTexture([](QImage* texels) {
+        ASSERT_NE(texels, nullptr);
+        QImage translucent = texels->convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < translucent.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(translucent.scanLine(y));
+            for (int x = 0; x < translucent.width(); ++x)
+                row[x] = (row[x] & 0x00FFFFFFu) | 0x40000000u;
+        }
+        *texels = translucent;
+    });
+    const QImage frame = Frame();
+    // The bytes as the framebuffer holds them, alpha included.
+    const auto rawPixel = [](const QImage& image, QPoint at) {
+        return reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
+    };
+    const QPoint centre(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(qAlpha(rawPixel(frame, centre)), 255);
+    EXPECT_EQ(rawPixel(frame, centre), rawPixel(opaque, centre));
 }
 
 TEST_F(ScreenRender, TexturesStayUntilTheirSegmentsArePurged)
