@@ -115,6 +115,13 @@ public:
     // which every load, upload and drape increases; a null image without one.
     QImage GetTexture(uint64_t* generation = nullptr) const;
     uint64_t GetTextureGeneration() const;
+    // Makes the texture's smaller mipmap levels (tarnwick::SmallerLevels),
+    // so that the thread that draws need not; a loader calls it once the
+    // texture of its load is final.
+    void MakeTextureLevels();
+    // The levels MakeTextureLevels made, handed over once, when they belong
+    // to the generation; none otherwise.
+    std::vector<QImage> TakeTextureLevels(uint64_t generation) const;
     // Null until CreateTerrainMesh made one.
     std::shared_ptr<const tarnwick::TerrainMesh> GetMesh() const;
     bool HasMesh() const { return GetMesh() != nullptr; }
@@ -277,6 +284,9 @@ private:
     mutable std::mutex m_textureLock;
     QImage m_texture;
     uint64_t m_textureGeneration = 0;
+    // Handed over (moved out) by the const drawing code.
+    mutable std::vector<QImage> m_textureLevels;
+    uint64_t m_textureLevelsGeneration = 0;
     std::shared_ptr<const tarnwick::TerrainMesh> m_mesh;
     const uint64_t m_serial;
 };

@@ -6,6 +6,7 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/TerrainMesh.h"
+#include "geodata/series/TextureLevels.h"
 
 #include <QPainter>
 
@@ -168,6 +169,32 @@ uint64_t CMapSegment::GetTextureGeneration() const
 {
     std::lock_guard<std::mutex> lock(m_textureLock);
     return m_textureGeneration;
+}
+
+void CMapSegment::MakeTextureLevels()
+{
+    uint64_t generation = 0;
+    const QImage texture = GetTexture(&generation);
+    // Only texels the drawing uploads as they are; the levels are made
+    // outside the lock from the copy.
+    if (texture.isNull() || texture.format() != QImage::Format_RGB32)
+        return;
+    std::vector<QImage> levels = tarnwick::SmallerLevels(texture);
+    std::lock_guard<std::mutex> lock(m_textureLock);
+    if (generation != m_textureGeneration)
+        return; // changed meanwhile: the drawing makes its own
+    m_textureLevels = std::move(levels);
+    m_textureLevelsGeneration = generation;
+}
+
+std::vector<QImage> CMapSegment::TakeTextureLevels(uint64_t generation) const
+{
+    std::lock_guard<std::mutex> lock(m_textureLock);
+    std::vector<QImage> levels = std::move(m_textureLevels);
+    m_textureLevels.clear();
+    if (m_textureLevelsGeneration != generation)
+        levels.clear();
+    return levels;
 }
 
 std::vector<uint8_t> CMapSegment::ToPackedRGB(const QImage& image)

@@ -319,6 +319,7 @@ void C3DSegmentData::LoadForScreen(CMapSegment& segment)
     }
     if (!segment.HasMesh())
         segment.CreateTerrainMesh();
+    segment.MakeTextureLevels();
 }
 
 void C3DSegmentData::LoadForPrinting(CMapSegment& segment)

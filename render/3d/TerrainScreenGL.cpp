@@ -2,6 +2,7 @@
 
 #include "geodata/series/MapSegment.h"
 #include "geodata/series/TerrainMesh.h"
+#include "geodata/series/TextureLevels.h"
 
 #include <QImage>
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tarnwick {
 
@@ -33,34 +35,6 @@ bool HasExtension(const GLFunctions& gl, const char* name)
 }
 
 } // namespace
-
-QImage TerrainScreenGL::HalfLevel(const QImage& level)
-{
-    const int width = std::max(level.width() / 2, 1);
-    const int height = std::max(level.height() / 2, 1);
-    QImage half(width, height, QImage::Format_RGB32);
-    const int lastX = level.width() - 1;
-    const int lastY = level.height() - 1;
-    for (int y = 0; y < height; ++y) {
-        const auto* upper = reinterpret_cast<const uint32_t*>(level.constScanLine(std::min(2 * y, lastY)));
-        const auto* lower = reinterpret_cast<const uint32_t*>(level.constScanLine(std::min(2 * y + 1, lastY)));
-        auto* to = reinterpret_cast<uint32_t*>(half.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int left = std::min(2 * x, lastX);
-            const int right = std::min(2 * x + 1, lastX);
-            const uint32_t texels[4] = {upper[left], upper[right], lower[left], lower[right]};
-            // Red and blue, then alpha and green, two channels a sum.
-            uint32_t redBlue = 2 * 0x00010001u;
-            uint32_t alphaGreen = 2 * 0x00010001u;
-            for (uint32_t texel : texels) {
-                redBlue += texel & 0x00FF00FFu;
-                alphaGreen += (texel >> 8) & 0x00FF00FFu;
-            }
-            to[x] = ((redBlue >> 2) & 0x00FF00FFu) | (((alphaGreen >> 2) & 0x00FF00FFu) << 8);
-        }
-    }
-    return half;
-}
 
 Matrix4 TerrainScreenGL::GLProjection(const Matrix4& projection)
 {
@@ -170,6 +144,8 @@ void TerrainScreenGL::UploadTexture(Resident& resident, const CMapSegment& segme
 {
     uint64_t generation = 0;
     const QImage texture = segment.GetTexture(&generation);
+    // The smaller levels, when a loader made them for this texture.
+    std::vector<QImage> levels = segment.TakeTextureLevels(generation);
     resident.hasTexture = true;
     resident.textureGeneration = generation;
     if (texture.isNull()) {
@@ -195,9 +171,10 @@ void TerrainScreenGL::UploadTexture(Resident& resident, const CMapSegment& segme
     if (m_anisotropic)
         gl.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2.0f);
     // Rows top first, so texture coordinate v = 0 (the mesh's north edge) is
-    // the top row. The smaller levels are made here: a software driver asked
-    // to generate them renders each level as a pass of its own, many times
-    // the cost of the upload, on the thread that shows the frame. The
+    // the top row. The smaller levels are made by hand (by the loader, or
+    // here for a texture changed since): a software driver asked to generate
+    // them renders each level as a pass of its own, many times the cost of
+    // the upload, on the thread that shows the frame. The
     // internal format is the base one, GL_RGBA: the driver may then keep the
     // texels as given (blue, green, red, alpha) and copy them, where GL_RGB8
     // or GL_RGBA8 make a software driver convert every texel.
@@ -207,7 +184,8 @@ void TerrainScreenGL::UploadTexture(Resident& resident, const CMapSegment& segme
                       level.constBits());
         if (level.width() == 1 && level.height() == 1)
             break;
-        level = HalfLevel(level);
+        const auto made = static_cast<size_t>(index);
+        level = made < levels.size() ? std::move(levels[made]) : HalfLevel(level);
     }
 }
 

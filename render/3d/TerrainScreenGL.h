@@ -58,10 +58,6 @@ public:
     // The projection with depth remapped from 0 .. 1 to GL's -1 .. 1
     // (z' = 2z - w), still as row vectors.
     static Matrix4 GLProjection(const Matrix4& projection);
-    // The next smaller mipmap level of 32-bit texels: each texel the mean of
-    // the 2 x 2 it covers, rounded (a side of 1 stays 1, an odd side drops
-    // its last texel), the box filter drivers generate their levels with.
-    static QImage HalfLevel(const QImage& level);
 
 private:
     struct Resident {

@@ -1,6 +1,6 @@
 // The smaller mipmap levels the 3D view makes for its textures, worked by
 // hand: the rounded mean of each 2 x 2, odd sides and sides of 1.
-#include "render/3d/TerrainScreenGL.h"
+#include "geodata/series/TextureLevels.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace mipmap_level_test {
 
-using tarnwick::TerrainScreenGL;
+using tarnwick::HalfLevel;
 
 namespace {
 
@@ -28,10 +28,22 @@ TEST(MipmapLevel, EachTexelIsTheRoundedMeanOfItsTwoByTwo)
     const QImage level = Texels(4, 2,
                                 {qRgb(10, 20, 30), qRgb(20, 30, 40), qRgb(1, 1, 0), qRgb(1, 2, 0),
                                  qRgb(30, 40, 50), qRgb(41, 50, 61), qRgb(1, 2, 1), qRgb(2, 2, 1)});
-    const QImage half = TerrainScreenGL::HalfLevel(level);
+    const QImage half = HalfLevel(level);
     ASSERT_EQ(half.size(), QSize(2, 1));
     EXPECT_EQ(half.pixel(0, 0), qRgb(25, 35, 45));
     EXPECT_EQ(half.pixel(1, 0), qRgb(1, 2, 1));
+}
+
+TEST(MipmapLevel, TheChainHalvesDownToOneTexel)
+{
+    const QImage texels = Texels(6, 3, std::vector<QRgb>(18, qRgb(90, 120, 30)));
+    const std::vector<QImage> levels = tarnwick::SmallerLevels(texels);
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0].size(), QSize(3, 1));
+    EXPECT_EQ(levels[1].size(), QSize(1, 1));
+    for (const QImage& level : levels)
+        EXPECT_EQ(level.pixel(0, 0), qRgb(90, 120, 30));
+    EXPECT_TRUE(tarnwick::SmallerLevels(QImage()).empty());
 }
 
 TEST(MipmapLevel, OddSidesDropTheirLastTexelAndSidesOfOneStay)
@@ -46,7 +58,7 @@ TEST(MipmapLevel, OddSidesDropTheirLastTexelAndSidesOfOneStay)
         for (int y = 0; y < c.from.height(); ++y)
             for (int x = 0; x < c.from.width(); ++x)
                 texels.push_back(qRgb(40 * x, 40 * y, 7));
-        const QImage half = TerrainScreenGL::HalfLevel(Texels(c.from.width(), c.from.height(), texels));
+        const QImage half = HalfLevel(Texels(c.from.width(), c.from.height(), texels));
         ASSERT_EQ(half.size(), c.to) << c.from.width() << "x" << c.from.height();
         // Texel (x, y) covers columns 2x, 2x + 1 and rows 2y, 2y + 1, the
         // last one twice where the side is 1.

@@ -266,6 +266,22 @@ TEST_F(ScreenRender, TerrainDrawsOpaqueWhateverAlphaItsTextureCarries)
     EXPECT_EQ(rawPixel(frame, centre), rawPixel(opaque, centre));
 }
 
+TEST_F(ScreenRender, LevelsTheLoaderMadeDrawAsLevelsMadeAtTheUpload)
+{
+    const CGroundPoint target = SegmentCentre(2, 2);
+    // Far and low, so that the distant terrain samples the small levels.
+    ShowScene(*viewport, target, 0, 3000, DefaultEyeVector());
+    const QImage loaded = Frame();
+    // Each texture made anew, unchanged: the upload makes its own levels.
+    for (C3DSegmentData* terrain : viewport->GetScene()->GetSegments())
+        if (CMapSegment* segment = terrain->GetMapSegment()) {
+            segment->EditTexture([](QImage*) {});
+            EXPECT_TRUE(segment->TakeTextureLevels(segment->GetTextureGeneration()).empty());
+        }
+    const QImage uploaded = Frame();
+    EXPECT_EQ(loaded, uploaded);
+}
+
 TEST_F(ScreenRender, TexturesStayUntilTheirSegmentsArePurged)
 {
     ShowScene(*viewport, SegmentCentre(2, 2), 0, 3000, DefaultEyeVector());
