@@ -76,6 +76,17 @@ GLProbeFacts ReadGLProbeFacts()
     return facts;
 }
 
+GLProbeFacts ReadGLProbeFactsOnce()
+{
+    // Making the probe's context costs a few milliseconds at every "3D";
+    // what the driver reports does not change while the program runs. A
+    // probe that made no context is tried again at the next call.
+    static GLProbeFacts read;
+    if (!read.context)
+        read = ReadGLProbeFacts();
+    return read;
+}
+
 std::string GLFailureMessage(const std::string& failure)
 {
     return "3D initialization failed - " + failure + "\nProbably due to incompatible graphics card.";

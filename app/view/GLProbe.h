@@ -38,6 +38,8 @@ GLProbeDecision DecideGLProbe(const GLProbeFacts& facts);
 // The facts of a compatibility-profile 2.1 context on an offscreen surface
 // (the GUI thread only).
 GLProbeFacts ReadGLProbeFacts();
+// The same, read once a run: the first facts with a context are kept.
+GLProbeFacts ReadGLProbeFactsOnce();
 // "3D initialization failed - <failure>\nProbably due to incompatible graphics card."
 std::string GLFailureMessage(const std::string& failure);
 

@@ -96,7 +96,7 @@ void CQuillonView::SetGLProbeSource(std::function<GLProbeFacts()> source)
 
 bool CQuillonView::ProbeDirect3D(std::string& failure)
 {
-    const GLProbeFacts facts = m_GLProbeSource ? m_GLProbeSource() : ReadGLProbeFacts();
+    const GLProbeFacts facts = m_GLProbeSource ? m_GLProbeSource() : ReadGLProbeFactsOnce();
     const GLProbeDecision decision = DecideGLProbe(facts);
     if (!decision.usable) {
         failure = decision.failure;

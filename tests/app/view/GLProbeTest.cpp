@@ -72,6 +72,22 @@ TEST(GLProbe, TheMessageNamesTheFailedCheck)
               "Probably due to incompatible graphics card.");
 }
 
+// Read once a run, the facts are those a fresh probe reads (with or
+// without a GL platform).
+TEST(GLProbe, FactsReadOnceAreTheProbesOwn)
+{
+    const GLProbeFacts fresh = ReadGLProbeFacts();
+    for (int call = 0; call < 2; ++call) {
+        const GLProbeFacts kept = ReadGLProbeFactsOnce();
+        EXPECT_EQ(kept.context, fresh.context);
+        EXPECT_EQ(kept.majorVersion * 10 + kept.minorVersion, fresh.majorVersion * 10 + fresh.minorVersion);
+        EXPECT_EQ(kept.maxTextureSize, fresh.maxTextureSize);
+        EXPECT_EQ(kept.npotTextures, fresh.npotTextures);
+        EXPECT_EQ(kept.software, fresh.software);
+        EXPECT_EQ(kept.maxSamples, fresh.maxSamples);
+    }
+}
+
 } // namespace
 
 } // namespace gl_probe_test
