@@ -14,8 +14,6 @@
 
 #include <QCoreApplication>
 
-#include <vector>
-
 using namespace tarnwick;
 
 namespace {
@@ -159,32 +157,25 @@ void CQuillonView::RestoreChangedCopies(CUndoItem& step, CUndoItem& opposite)
     const int count = step.GetCount(CUndoItem::Changed);
     if (count == 0 || m_pOperation->HasFailed())
         return;
-    CDatabaseObjectCollection loaded(&CUserFeature::ClassInfo, m_pDocument);
-    std::vector<int> copies; // the step's copy of each loaded entry
-    for (int i = 0; i < count; ++i) {
-        if (const uint32_t id = step.GetId(CUndoItem::Changed, i)) {
-            loaded.AppendId(id);
-            copies.push_back(i);
-        }
-    }
-    loaded.LoadRange(0, -1);
-    // A copy whose feature is gone is skipped.
+    // Each entry's tag is the position of its copy in the step.
     CDatabaseObjectCollection live(&CUserFeature::ClassInfo, m_pDocument);
-    std::vector<int> liveCopies;
-    for (int n = 0; n < loaded.GetCount(); ++n) {
-        if (auto* feature = dynamic_cast<CUserFeature*>(loaded.GetEntry(n).object)) {
-            live.Add(feature);
-            liveCopies.push_back(copies[static_cast<size_t>(n)]);
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        if (const uint32_t id = step.GetId(CUndoItem::Changed, i))
+            live.SetTagAt(live.AppendId(id), i);
+    live.LoadRange(0, -1);
+    // A copy whose feature is gone is skipped.
+    for (int n = live.GetCount() - 1; n >= 0; --n)
+        if (!dynamic_cast<CUserFeature*>(live.GetEntry(n).object))
+            live.RemoveAt(n);
     if (live.IsEmpty())
         return;
     // Where they are drawn now, before they change.
     RedrawFeatures(&live);
     for (int n = 0; n < live.GetCount(); ++n) {
-        auto* feature = static_cast<CUserFeature*>(live.GetEntry(n).object);
+        const ObjectEntry& entry = live.GetEntry(n);
+        auto* feature = static_cast<CUserFeature*>(entry.object);
         opposite.AddChangedCopy(feature);
-        CUserFeature* saved = step.MakeFeature(CUndoItem::Changed, liveCopies[static_cast<size_t>(n)]);
+        CUserFeature* saved = step.MakeFeature(CUndoItem::Changed, static_cast<int>(entry.tag));
         CObjectManager* manager = feature->GetManager();
         feature->CopyFrom(saved);
         feature->SetManager(manager);

@@ -2,7 +2,7 @@
 #include "editing/manage/FeatureSelection.h"
 
 #include "editing/BulkFeatureValues.h"
-#include "foundation/DatabaseObjectCollection.h"
+#include "editing/manage/VisitFeaturesInBatches.h"
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/UserFeature.h"
@@ -17,9 +17,6 @@
 
 namespace tarnwick {
 namespace {
-
-// Features are loaded this many at a time by the steps that read them whole.
-constexpr int kCriterionLoadBatch = 5000;
 
 void Narrow(std::unique_ptr<CQuery>& query, std::unique_ptr<CSelectCriteria> criteria)
 {
@@ -62,21 +59,15 @@ void KeepLoadedFeatures(CQuery& query, CObjectManager* document, const std::func
     const CMemoryTable& table = *query.GetTable();
     const int idColumn = table.GetColumnIndex("Id");
     std::vector<int32_t>& rows = query.Rows();
-    CDatabaseObjectCollection features(&CUserFeature::ClassInfo, document);
+    std::vector<uint32_t> ids;
+    ids.reserve(rows.size());
     for (int32_t row : rows)
-        features.AppendId(static_cast<uint32_t>(table.GetInt(row, idColumn)));
+        ids.push_back(static_cast<uint32_t>(table.GetInt(row, idColumn)));
     std::vector<char> drop(rows.size(), 0);
-    const int count = features.GetCount();
-    for (int first = 0; first < count; first += kCriterionLoadBatch) {
-        const int last = std::min(count, first + kCriterionLoadBatch) - 1;
-        features.LoadRange(first, last);
-        for (int i = first; i <= last; ++i) {
-            const auto* feature = dynamic_cast<const CUserFeature*>(features.GetEntry(i).object);
-            if (feature && !keep(*feature))
-                drop[static_cast<size_t>(i)] = 1;
-        }
-        features.UnloadRange(first, last);
-    }
+    VisitFeaturesInBatches(document, ids, [&](size_t i, const CUserFeature* feature) {
+        if (feature && !keep(*feature))
+            drop[i] = 1;
+    });
     size_t at = 0;
     std::erase_if(rows, [&](int32_t) { return drop[at++] != 0; });
 }

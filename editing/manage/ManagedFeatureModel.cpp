@@ -1,6 +1,6 @@
 #include "editing/manage/ManagedFeatureModel.h"
 
-#include "foundation/DatabaseObjectCollection.h"
+#include "editing/manage/VisitFeaturesInBatches.h"
 #include "foundation/StringX.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
@@ -18,9 +18,6 @@
 
 namespace tarnwick {
 namespace {
-
-// Path features are loaded this many at a time to measure their distance.
-constexpr int kLoadBatch = 5000;
 
 QString FromUtf8(std::string_view text)
 {
@@ -95,28 +92,20 @@ void ManagedFeatureModel::MeasurePaths(std::vector<ManagedFeatureRecord*>& paths
 {
     if (paths.empty())
         return;
-    CDatabaseObjectCollection features(&CUserFeature::ClassInfo, geometry.document);
+    std::vector<uint32_t> ids;
+    ids.reserve(paths.size());
     for (const ManagedFeatureRecord* record : paths)
-        features.AppendId(static_cast<uint32_t>(m_table.GetInt(record->row, m_idColumn)));
-    const int count = features.GetCount();
-    for (int first = 0; first < count; first += kLoadBatch) {
-        const int last = std::min(count, first + kLoadBatch) - 1;
-        if (geometry.document)
-            features.LoadRange(first, last);
-        for (int i = first; i <= last; ++i) {
-            ManagedFeatureRecord& record = *paths[static_cast<size_t>(i)];
-            auto* feature = dynamic_cast<CUserFeature*>(features.GetEntry(i).object);
-            if (!feature) {
-                record.distance = 0;
-                continue;
-            }
-            if (geometry.gridKind != 0 && feature->SetGridKind(geometry.gridKind) &&
-                feature->GetGridKind() == geometry.gridKind)
-                record.distance =
-                    Kilometres(feature->GetPath().DistanceTo(geometry.centre.north, geometry.centre.east));
+        ids.push_back(static_cast<uint32_t>(m_table.GetInt(record->row, m_idColumn)));
+    VisitFeaturesInBatches(geometry.document, ids, [&](size_t i, CUserFeature* feature) {
+        ManagedFeatureRecord& record = *paths[i];
+        if (!feature) {
+            record.distance = 0;
+            return;
         }
-        features.UnloadRange(first, last);
-    }
+        if (geometry.gridKind != 0 && feature->SetGridKind(geometry.gridKind) &&
+            feature->GetGridKind() == geometry.gridKind)
+            record.distance = Kilometres(feature->GetPath().DistanceTo(geometry.centre.north, geometry.centre.east));
+    });
 }
 
 void ManagedFeatureModel::Refresh(int position)

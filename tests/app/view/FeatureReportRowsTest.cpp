@@ -14,8 +14,6 @@ namespace feature_report_rows_test {
 namespace {
 
 using namespace tarnwick::test;
-// The test support's Ground takes north first; the import fixture's, east first.
-using tarnwick::test::Ground;
 
 CUserFeature* NewFeature(const char* name, int order)
 {

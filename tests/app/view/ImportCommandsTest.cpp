@@ -10,6 +10,7 @@
 #include "foundation/ObjectManager.h"
 #include "foundation/XmlObjectCollection.h"
 #include "foundation/XmlObjectDocument.h"
+#include "geodata/features/FeatureTestSupport.h"
 #include "geodata/features/QuillonDatabaseManager.h"
 #include "geodata/features/UserFeature.h"
 #include "platform/FileChooser.h"
@@ -32,6 +33,7 @@ namespace import_commands_test {
 
 namespace fs = std::filesystem;
 using tarnwick::MessageBoxRequest;
+using tarnwick::test::Ground;
 
 namespace {
 
@@ -193,12 +195,12 @@ TEST_F(ImportCommands, AFeatureFileOfEveryTypeIsListed)
         CUserFeature feature;
         feature.SetType(type);
         feature.SetName("F" + std::to_string(type));
-        CGeoPoint root = Ground(1750000 + type * 100, 5430000);
+        CGeoPoint root = Ground(5430000, 1750000 + type * 100);
         feature.SetRoot(root);
         if (feature.IsTrackOrRoute()) {
             CGeoPath path(kNztm);
             path.GetPoints().push_back(root);
-            path.GetPoints().push_back(Ground(1750050 + type * 100, 5430050));
+            path.GetPoints().push_back(Ground(5430050, 1750050 + type * 100));
             feature.SetPath(path);
         }
         feature.WriteXml(*collection->AddRow());
@@ -235,7 +237,7 @@ TEST_F(ImportCommands, AnotherDatabaseIsReadWithoutBeingTouched)
         for (const char* name : {"Hut A", "Hut B"}) {
             auto* feature = new CUserFeature;
             feature->SetName(name);
-            feature->SetRoot(Ground(1750000, 5430000));
+            feature->SetRoot(Ground(5430000, 1750000));
             feature->SetId(document.GetDatabaseManager()->NextId(1));
             feature->AddRef();
             ASSERT_TRUE(document.OnObjectEvent(feature, ObjectInserted));
@@ -300,9 +302,9 @@ TEST_F(ImportCommands, WhatIsNotAUsableFeatureDatabaseIsRefused)
 
 TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
 {
-    const CGeoPoint base = Ground(1750000, 5430000);
+    const CGeoPoint base = Ground(5430000, 1750000);
     const uint32_t longName = Store(uftHut, "Kime Hut on the ridge", "KIMEHT", base); // 21 characters
-    const uint32_t shortName = Store(uftHut, "Southern", "SOUTH", Ground(1760000, 5430000));
+    const uint32_t shortName = Store(uftHut, "Southern", "SOUTH", Ground(5430000, 1760000));
     const uint32_t track = Store(uftTrack, "Ridge", "RIDGE", base);
     const uint32_t route = Store(uftNavigationRoute, "Tour", "TOUR", base);
     struct Case {
@@ -312,10 +314,10 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
         uint32_t expected;
     };
     const std::vector<Case> cases = {
-        {"short name, long stored name, 49 m", "kimeht", Ground(1750049, 5430000), longName},
-        {"short name, long stored name, 51 m", "KIMEHT", Ground(1750051, 5430000), 0},
-        {"short name, 8 other characters, 10 m", "SOUTH", Ground(1760010, 5430000), 0},
-        {"name itself, 49 m", "southern", Ground(1760000, 5430049), shortName},
+        {"short name, long stored name, 49 m", "kimeht", Ground(5430000, 1750049), longName},
+        {"short name, long stored name, 51 m", "KIMEHT", Ground(5430000, 1750051), 0},
+        {"short name, 8 other characters, 10 m", "SOUTH", Ground(5430000, 1760010), 0},
+        {"name itself, 49 m", "southern", Ground(5430049, 1760000), shortName},
         {"a track is no point", "Ridge", base, 0},
     };
     for (const Case& c : cases) {

@@ -100,12 +100,3 @@ protected:
     TempFolder folder;
     MessageBoxRecorder boxes;
 };
-
-inline CGeoPoint Ground(int east, int north)
-{
-    CGeoPoint point;
-    EXPECT_TRUE(point.SetFromGrid(east, north, 0, 0.0, kNztm));
-    return point;
-}
-
-

@@ -1,6 +1,7 @@
 // Undo and redo of user-feature edits on a running view with a real file:
-// the menu texts, the steps applied through the commit operations, and a
-// failed write that must leave everything as it was.
+// the menu texts, the steps applied through the commit operations, a changed
+// feature deleted since its step, and a failed write that must leave
+// everything as it was.
 #include "FeatureEditFixture.h"
 
 #include "app/commands/CommandTable.h"
@@ -309,6 +310,57 @@ int StoredChildCount(const std::string& path, uint32_t id)
 }
 
 } // namespace
+
+TEST_F(UndoRedo, AChangedFeatureDeletedSinceIsSkippedAndTheOthersComeBack)
+{
+    FeatureRef first(MakePoint("First hut", kSavedPlace, uftHut));
+    FeatureRef second(MakePoint("Second hut", {kSavedPlace.north + 100, kSavedPlace.east}, uftHut));
+    FeatureRef third(MakePoint("Third hut", {kSavedPlace.north + 200, kSavedPlace.east}, uftHut));
+    Start({first.get(), second.get(), third.get()});
+    CQuillonView& view = View();
+    const std::vector<uint32_t> ids{first->GetId(), second->GetId(), third->GetId()};
+    std::vector<std::unique_ptr<FeatureRef>> live;
+    for (uint32_t id : ids) {
+        live.push_back(std::make_unique<FeatureRef>(Live(id)));
+        ASSERT_NE(live.back()->get(), nullptr);
+    }
+    // All three renamed in one step.
+    {
+        FeatureOperationScope scope(view);
+        CUndoItem* step = view.PushUndoItem("features", ukEdit);
+        for (auto& feature : live) {
+            step->AddChangedCopy(feature->get());
+            (*feature)->SetName("Renamed " + std::string((*feature)->GetName()));
+            ASSERT_TRUE(view.SaveFeature(feature->get()));
+        }
+        ASSERT_TRUE(scope.End());
+    }
+    // The middle one goes outside the step.
+    {
+        FeatureOperationScope scope(view);
+        ASSERT_TRUE(view.DeleteFeature(live[1]->get(), false, nullptr));
+        ASSERT_TRUE(scope.End());
+    }
+
+    view.OnUndo();
+    auto nameInTable = [&](uint32_t id) {
+        const int row = view.FindFeatureRow(id);
+        return row < 0 ? std::string("(no row)") : std::string(view.GetUserFeaturesTable().GetString(row, "Name"));
+    };
+    EXPECT_EQ(nameInTable(ids[0]), "First hut");
+    EXPECT_EQ(nameInTable(ids[1]), "(no row)");
+    EXPECT_EQ(nameInTable(ids[2]), "Third hut");
+    const auto stored = StoredRecords(path);
+    EXPECT_EQ(stored.count(ids[1]), 0u) << "the deleted feature stays deleted";
+    EXPECT_EQ(stored.at(ids[2]), RecordOf(*third.get())) << "stored as it was before the step";
+    ASSERT_EQ(view.GetRedoStack().GetCount(), 1);
+    EXPECT_EQ(Ids(*view.GetRedoStack().GetTop(), CUndoItem::Changed), (std::vector<uint32_t>{ids[0], ids[2]}));
+
+    view.OnRedo();
+    EXPECT_EQ(nameInTable(ids[0]), "Renamed First hut");
+    EXPECT_EQ(nameInTable(ids[1]), "(no row)");
+    EXPECT_EQ(nameInTable(ids[2]), "Renamed Third hut");
+}
 
 TEST_F(UndoRedo, ARouteDeletedWithItsPointsComesBackPointsFirst)
 {
