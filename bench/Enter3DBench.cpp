@@ -8,7 +8,9 @@
 // - Enter3DFirstFullFrame: the view's "3D" command on a 1920 × 1080 view of
 //   the sample data's 250 m series at 40.8°S 175.4°E, until the first frame
 //   on screen in which every segment of the scene is drawn (one entry before
-//   the timed ones, so that each starts as the second "3D" of a session);
+//   the timed ones, so that each starts as the second "3D" of a session;
+//   that first entry, which also reads the OpenGL probe's facts kept for
+//   the run and makes the window's GL surface, is the counter first_ms);
 // - DecodeOnOneThreadAndOneFrame: the same segments' files read and decoded
 //   on one thread at the sizes the 3D view asks for, plus one frame of the
 //   loaded scene on the same surface.
@@ -111,6 +113,7 @@ struct Enter3DWorld {
     std::unique_ptr<bench::BenchProgram> program;
     CGroundPoint centre;
     std::vector<SegmentFile> files;
+    double firstEntrySeconds = 0;
     std::string failure;
 
     Enter3DWorld()
@@ -146,8 +149,10 @@ struct Enter3DWorld {
         view.GoToPosition(centre.north, centre.east, true);
         ServeUntil([&] { return view.IsMapReady(); });
         // The first "3D" of a session also makes the window's GL surface.
+        const Clock::time_point first = Clock::now();
         if (!EnterAndWait())
             return;
+        firstEntrySeconds = Seconds(first);
         const C3DScene& scene = *view.Get3DViewPort()->GetScene();
         for (C3DSegmentData* terrain : scene.GetSegments())
             if (const CMapSegment* segment = terrain->GetMapSegment(); segment && !segment->IsMissing())
@@ -217,6 +222,7 @@ void Enter3DFirstFullFrame(benchmark::State& state)
         world.Leave();
     }
     state.counters["segments"] = static_cast<double>(segments);
+    state.counters["first_ms"] = world.firstEntrySeconds * 1000.0;
 }
 BENCHMARK(Enter3DFirstFullFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
