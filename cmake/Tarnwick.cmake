@@ -51,20 +51,12 @@ function(tarnwick_driving_code target)
 endfunction()
 
 # Every library reaches Qt's Widgets through the platform layer; parsing these
-# headers once, not once per file, saves most of the build's time. The
-# libraries compile with the same flags, so the first one's serves them all.
+# headers once per library, not once per file, takes most of the build's time.
 function(tarnwick_precompile_common_headers target)
-  if(NOT TARNWICK_PCH)
-    return()
-  endif()
-  get_property(pch_owner GLOBAL PROPERTY tarnwick_library_pch_owner)
-  if(pch_owner)
-    target_precompile_headers(${target} REUSE_FROM ${pch_owner})
-  else()
+  if(TARNWICK_PCH)
     target_precompile_headers(${target} PRIVATE <QtCore/QObject> <QtCore/QString> <QtGui/QImage> <QtGui/QPainter>
                               <QtWidgets/QWidget> <algorithm> <functional> <map> <memory> <mutex> <string>
                               <vector>)
-    set_property(GLOBAL PROPERTY tarnwick_library_pch_owner ${target})
   endif()
 endfunction()
 
