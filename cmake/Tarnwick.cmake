@@ -42,11 +42,15 @@ function(tarnwick_batch_files target)
 endfunction()
 
 # Code that only drives the code under test (test programs, benchmarks) is
-# compiled unoptimised under the sanitizers: it then builds about three times
-# quicker, and the libraries it drives keep their optimisation and speed.
+# compiled unoptimised under the sanitizers, and AddressSanitizer alone checks
+# it: it then builds about four times quicker, while the libraries it drives
+# keep their optimisation, their speed and UndefinedBehaviorSanitizer.
 function(tarnwick_driving_code target)
   if(TARNWICK_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(TARNWICK_SANITIZE STREQUAL "address")
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
