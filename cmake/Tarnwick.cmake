@@ -31,7 +31,26 @@ function(tarnwick_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   tarnwick_precompile_common_headers(${target})
   if(TARNWICK_UNITY AND NOT ARG_NO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    tarnwick_batch_files(${target})
+  endif()
+endfunction()
+
+# Compiles a target's files in batches of 16 (TARNWICK_UNITY): the headers
+# are then parsed once per batch, not once per file.
+function(tarnwick_batch_files target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+endfunction()
+
+# Code that only drives the code under test (test programs, benchmarks) is
+# compiled unoptimised under the sanitizers, and AddressSanitizer alone checks
+# it: it then builds about four times quicker, while the libraries it drives
+# keep their optimisation, their speed and UndefinedBehaviorSanitizer.
+function(tarnwick_driving_code target)
+  if(TARNWICK_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(TARNWICK_SANITIZE STREQUAL "address")
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
@@ -54,17 +73,25 @@ function(tarnwick_test_folder folder)
   set(target tarnwick_${folder}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE tarnwick_test_support ${ARG_DEPS})
+  tarnwick_driving_code(${target})
   if(TARNWICK_PCH_TESTS)
-    # Most of a test file's compile time is spent in these headers.
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <QtWidgets/QApplication>
-                              <QtGui/QPainter> <QtGui/QImage> <algorithm> <filesystem> <map> <memory>
-                              <string> <vector>)
+    # Most of a test file's compile time is spent in these headers. Every test
+    # program compiles with the same flags, so the first one's serves them all.
+    get_property(pch_owner GLOBAL PROPERTY tarnwick_test_pch_owner)
+    if(pch_owner)
+      target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <QtWidgets/QApplication>
+                                <QtGui/QPainter> <QtGui/QImage> <algorithm> <filesystem> <map> <memory>
+                                <string> <vector>)
+      set_property(GLOBAL PROPERTY tarnwick_test_pch_owner ${target})
+    endif()
   endif()
   if(TARNWICK_UNITY)
     # Each test file keeps its names in a namespace named after the file, so
     # files compiled in one batch do not clash. In a batch GCC takes a test
     # file's anonymous types for a header's, and warns about every fixture.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    tarnwick_batch_files(${target})
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   if(ARG_GTEST_FILTER)

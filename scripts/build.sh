@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures build/ (Ninja, optimised with debug info) and builds the program
 # with its data folder and the sample map data; the tests and benchmarks are
-# configured but not built (scripts/test.sh, or `cmake --build build`, builds
-# them). The libraries compile in batches of files, the quickest whole build
+# configured but not built (`cmake --build build` builds them; scripts/test.sh
+# builds them under the sanitizers in trees of its own). The libraries compile in batches of files, the quickest whole build
 # (-DTARNWICK_UNITY=OFF builds file by file). Extra arguments go to CMake.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -11,7 +11,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 apt-get update -q
 apt-get install -y -q --no-install-recommends \
-    build-essential cmake ninja-build pkg-config git python3 \
+    build-essential cmake ninja-build pkg-config git python3 mold \
     qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-positioning-dev libgl-dev \
     libsqlite3-dev sqlite3 liblzo2-dev libturbojpeg0-dev \
     libosmesa6-dev libglu1-mesa-dev libgl1-mesa-dri libusb-1.0-0-dev libmtp-dev libcups2-dev \
