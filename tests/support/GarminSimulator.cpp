@@ -232,6 +232,13 @@ void GarminSimulator::HandleHostPacket(const GarminSimPacket& packet)
     }
     // A resend of a packet whose ACK was lost has been taken already.
     const bool resent = m_lostAckPending && packet == m_lostAckPacket;
+    if (!resent) {
+        // The host speaking ends the unit's wait and whatever it was sending.
+        // The unit takes the packet in before it acknowledges it: once the
+        // host has the ACK of a transfer's end, the unit holds the records.
+        m_waiting = false;
+        m_app.Handle(packet);
+    }
     if (m_app.FaultAt(GarminSimFault::LoseAcks, true, number)) {
         m_lostAckPending = true;
         m_lostAckPacket = packet;
@@ -241,9 +248,6 @@ void GarminSimulator::HandleHostPacket(const GarminSimPacket& packet)
     }
     if (resent)
         return;
-    // The host speaking ends the unit's wait and whatever it was sending.
-    m_waiting = false;
-    m_app.Handle(packet);
     SendNext();
 }
 
