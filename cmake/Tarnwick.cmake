@@ -30,15 +30,39 @@ function(tarnwick_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   tarnwick_precompile_common_headers(${target})
-  if(TARNWICK_UNITY AND NOT ARG_NO_UNITY)
+  if(NOT ARG_NO_UNITY)
     tarnwick_batch_files(${target})
   endif()
 endfunction()
 
-# Compiles a target's files in batches of 16 (TARNWICK_UNITY): the headers
-# are then parsed once per batch, not once per file.
+# tarnwick_batch_files(<target> [TESTS])
+# Under TARNWICK_UNITY, compiles a target's files in batches of 16: the
+# headers are then parsed once per batch, not once per file. TESTS: test
+# files, each keeping its names in a namespace named after the file, so that
+# files of one batch do not clash; in a batch GCC takes a test file's
+# anonymous types for a header's and warns about every fixture.
 function(tarnwick_batch_files target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(NOT TARNWICK_UNITY)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  if(ARG_TESTS)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# tarnwick_shared_precompiled_headers(<target> <group> <headers...>)
+# The first target of a group precompiles the headers; the group's others,
+# compiled with the same flags, use what it made.
+function(tarnwick_shared_precompiled_headers target group)
+  get_property(owner GLOBAL PROPERTY tarnwick_pch_owner_${group})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY tarnwick_pch_owner_${group} ${target})
+  endif()
 endfunction()
 
 # Code that only drives the code under test (test programs, benchmarks) is
@@ -75,25 +99,12 @@ function(tarnwick_test_folder folder)
   target_link_libraries(${target} PRIVATE tarnwick_test_support ${ARG_DEPS})
   tarnwick_driving_code(${target})
   if(TARNWICK_PCH_TESTS)
-    # Most of a test file's compile time is spent in these headers. Every test
-    # program compiles with the same flags, so the first one's serves them all.
-    get_property(pch_owner GLOBAL PROPERTY tarnwick_test_pch_owner)
-    if(pch_owner)
-      target_precompile_headers(${target} REUSE_FROM ${pch_owner})
-    else()
-      target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <QtWidgets/QApplication>
-                                <QtGui/QPainter> <QtGui/QImage> <algorithm> <filesystem> <map> <memory>
-                                <string> <vector>)
-      set_property(GLOBAL PROPERTY tarnwick_test_pch_owner ${target})
-    endif()
+    # Most of a test file's compile time is spent in these headers.
+    tarnwick_shared_precompiled_headers(${target} tests <gtest/gtest.h> <gmock/gmock.h> <QtWidgets/QApplication>
+                                        <QtGui/QPainter> <QtGui/QImage> <algorithm> <filesystem> <map> <memory>
+                                        <string> <vector>)
   endif()
-  if(TARNWICK_UNITY)
-    # Each test file keeps its names in a namespace named after the file, so
-    # files compiled in one batch do not clash. In a batch GCC takes a test
-    # file's anonymous types for a header's, and warns about every fixture.
-    tarnwick_batch_files(${target})
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
+  tarnwick_batch_files(${target} TESTS)
   if(ARG_GTEST_FILTER)
     add_test(NAME ${folder} COMMAND ${target} --gtest_filter=${ARG_GTEST_FILTER})
   else()
