@@ -63,8 +63,9 @@ void CQuillonView::paintEvent(QPaintEvent* event)
 
 void CQuillonView::OnDraw(QPainter& painter, const QRect& clip)
 {
-    // In 3D mode the 3D surface covers the client area and paints itself.
-    if (m_b3DMode && m_p3DWidget)
+    // The 3D surface covers the client area from its making, as 3D mode is
+    // entered, and paints itself: the 2D map under it would never be seen.
+    if (m_p3DWidget)
         return;
     if (!IsMapReady() || !m_pViewPort) {
         painter.fillRect(clip, Qt::white);

@@ -55,9 +55,14 @@ double CAltitudeRow::GetAltitude(int x) const
     return a + static_cast<double>(offset % xStep) / xStep * (b - a);
 }
 
+int CAltitudeRow::GetHighestSample() const
+{
+    return m_samples.empty() ? 0 : *std::max_element(m_samples.begin(), m_samples.end());
+}
+
 void CAltitudeGrid::Clear()
 {
-    m_yMin = m_yMax = m_yStep = m_rowCount = 0;
+    m_yMin = m_yMax = m_yStep = m_rowCount = m_highest = 0;
     m_rows.clear();
 }
 
@@ -89,6 +94,10 @@ void CAltitudeGrid::Load(const char* path)
     m_yStep = yStep;
     m_rowCount = static_cast<int32_t>(rowCount);
     m_rows = std::move(rows);
+    // Every altitude given lies between two rows' values, each between two
+    // samples or a sample and 0.
+    for (const CAltitudeRow& row : m_rows)
+        m_highest = std::max(m_highest, row.GetHighestSample());
 }
 
 int CAltitudeGrid::GetAltitude(int x, int y) const

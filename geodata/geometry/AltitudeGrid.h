@@ -20,6 +20,8 @@ public:
     // Linear interpolation between the samples around x; 0 outside the row.
     double GetAltitude(int x) const;
     int16_t GetSample(int i) const { return m_samples.at(static_cast<size_t>(i)); }
+    // The highest sample; 0 for a row without samples.
+    int GetHighestSample() const;
 
     int32_t xMin = 0;
     int32_t xMax = 0;
@@ -42,6 +44,9 @@ public:
     void Load(const char* path);
     int GetAltitude(int x, int y) const;
     int GetMeanAltitude(int x, int y, int size) const;
+    // No GetAltitude is above this: the highest sample, or 0 (what the grid
+    // gives outside its rows) when every sample is lower.
+    int GetHighestAltitude() const { return m_highest; }
 
     bool IsEmpty() const { return m_rows.empty(); }
     int GetRowCount() const { return m_rowCount; }
@@ -54,4 +59,5 @@ private:
     std::vector<CAltitudeRow> m_rows;
     int32_t m_yStep = 0;
     int32_t m_rowCount = 0;
+    int m_highest = 0;
 };

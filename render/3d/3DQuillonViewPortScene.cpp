@@ -283,18 +283,33 @@ C3DQuillonViewPort::RayHit C3DQuillonViewPort::TraceRay(int x, int y, const C3DS
                                                      camera.Row(1) * static_cast<float>(ny) + camera.Row(2)));
     const Point3 origin = ToPoint(camera.Row(3));
     const double step = gridAltitudes ? kGridRayStep : kTerrainRayStep;
+    const auto groundAt = [&](const Point3& p) -> double {
+        const int north = tarnwick::TruncateToInt(p.z);
+        const int east = tarnwick::TruncateToInt(p.x);
+        return gridAltitudes ? GetGridAltitude(north, east) : GetAltitude(north, east);
+    };
+    // Above the grid's highest altitude a point is above the ground wherever
+    // it is: the ground there is read only should the next point hit.
+    const double ceiling = gridAltitudes ? m_altitudeGrid.GetHighestAltitude() : HUGE_VAL;
     Point3 above;
     double heightAbove = 0.0;
     bool sampledAbove = false;
+    bool heightAboveKnown = false;
     for (double t = zNear; t < zFar; t += step) {
         const Point3 p{origin.x + d.x * t, origin.y + d.y * t, origin.z + d.z * t};
-        const int north = tarnwick::TruncateToInt(p.z);
-        const int east = tarnwick::TruncateToInt(p.x);
-        const double ground = gridAltitudes ? GetGridAltitude(north, east) : GetAltitude(north, east);
         result.sampled = true;
+        if (p.y > ceiling) {
+            above = p;
+            sampledAbove = true;
+            heightAboveKnown = false;
+            continue;
+        }
+        const double ground = groundAt(p);
         if (p.y <= ground) {
             const double below = ground - p.y;
             Point3 hit = p;
+            if (sampledAbove && !heightAboveKnown)
+                heightAbove = above.y - groundAt(above);
             // Between the last point above the ground and this one below it,
             // each weighted by the other's height difference.
             if (sampledAbove && heightAbove + below > 0) {
@@ -311,6 +326,7 @@ C3DQuillonViewPort::RayHit C3DQuillonViewPort::TraceRay(int x, int y, const C3DS
         above = p;
         heightAbove = p.y - ground;
         sampledAbove = true;
+        heightAboveKnown = true;
     }
     result.north = above.z;
     result.east = above.x;

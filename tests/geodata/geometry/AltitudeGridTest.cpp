@@ -58,6 +58,27 @@ TEST(AltitudeGrid, InterpolatesBetweenSamplesAndRows)
     }
 }
 
+TEST(AltitudeGrid, TheHighestAltitudeBoundsEveryQuery)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int highest;
+    };
+    const Case cases[] = {
+        {"small", SmallGridBytes(), 800}, // in the last row
+        {"below sea level", AltitudeFileBytes(0, 10, 10, {MakeAltitudeRow(0, 10, {-5, -7}),
+                                                          MakeAltitudeRow(0, 10, {-1})}), 0},
+        {"truncated", SmallGridBytes().substr(0, 30), 0},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        CAltitudeGrid grid;
+        grid.Load(folder.Write(std::string(c.name) + ".dat", c.bytes).c_str());
+        EXPECT_EQ(grid.GetHighestAltitude(), c.highest) << c.name;
+    }
+}
+
 TEST(AltitudeGrid, NegativeResultsTruncateTowardZero)
 {
     TempFolder folder;

@@ -6,6 +6,7 @@
 #include "render/3d/3DQuillonBitmapViewPort.h"
 #include "render/3d/3DSegmentData.h"
 #include "render/3d/TerrainTestSupport.h"
+#include "support/AltitudeFileWriter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -142,6 +143,39 @@ TEST_F(TerrainCamera, RaysThePointLookedAtAndProjectionsOverFlatGround)
     const int width = viewport->GetViewWidth();
     EXPECT_GT(width, 0);
     EXPECT_LT(width, scene->GetFar());
+}
+
+// Over a plateau of the altitude grid a ray from high above meets the
+// ground where the line of sight crosses the plateau's height, the step
+// before it read only once the ray is below the grid's highest altitude.
+TEST_F(TerrainCamera, GridRaysMeetAPlateauWhereTheLineOfSightCrossesIt)
+{
+    constexpr int kPlateau = 400;
+    CGeoPoint southWest;
+    CGeoPoint northEast;
+    ASSERT_TRUE(southWest.SetFromGrid(kEast - 30000, kNorth - 35000, 0, 0, csNZTM));
+    ASSERT_TRUE(northEast.SetFromGrid(kEast + 35000, kNorth + 30000, 0, 0, csNZTM));
+    const int step = (northEast.latitude - southWest.latitude) / 8;
+    const int xStep = (northEast.longitude - southWest.longitude) / 8;
+    const std::vector<AltitudeFileRow> rows(
+        9, MakeAltitudeRow(southWest.longitude, xStep, std::vector<int16_t>(9, int16_t(kPlateau))));
+    std::ofstream(temp.Path() / CAltitudeGrid::FileName, std::ios::binary)
+        << AltitudeFileBytes(southWest.latitude, southWest.latitude + 8 * step, step, rows);
+    BuildTable();
+    auto viewport = MakeViewport(QSize(160, 120));
+    ASSERT_TRUE(viewport->HasAltitudeGrid());
+    const CGroundPoint target = SegmentCentre(2, 2);
+    ASSERT_EQ(viewport->GetGridAltitude(target.north, target.east), kPlateau);
+    C3DScene* scene = ShowScene(*viewport, target, kPlateau, 1000, DefaultEyeVector());
+    // The centre ray looks at the target on the plateau; the step before its
+    // hit is 250 m of ray back, above the plateau (a miss of that step's
+    // ground would put the hit there, about 230 m south).
+    const C3DQuillonViewPort::RayHit ray = viewport->CastRay(80, 60, *scene, true);
+    ASSERT_TRUE(ray.hit);
+    EXPECT_NEAR(ray.north, target.north, 40);
+    EXPECT_NEAR(ray.east, target.east, 1);
+    // Above the horizon a ray meets nothing, however high the plateau.
+    EXPECT_FALSE(viewport->CastRay(80, -400, *scene, true).hit);
 }
 
 TEST_F(TerrainCamera, MetresPerPixelStraightDown)
