@@ -36,7 +36,6 @@ public:
     tarnwick::TerrainScreenGL* GetRenderer() override;
     QSize GetFrameSize() const override;
     bool TakeContextLost() override;
-    void PaintOver(const std::function<void(QPainter&)>& paint) override;
     QImage GrabFrame() override;
     int GetRefreshRate() const override;
 
@@ -53,6 +52,8 @@ private:
     // The context goes: its GL objects with it, the context current.
     void OnContextDestroyed();
     void ReleaseGL();
+    // Paints over the frame in the framebuffer bound now.
+    void PaintOver(const std::function<void(QPainter&)>& paint);
 
     C3DQuillonViewPort* m_viewport = nullptr;
     std::function<void(QPainter&)> m_overlay;

@@ -39,11 +39,11 @@ class CMapSegment;
 class CByteStream;
 class CGeoPath;
 class CUserFeature;
-class QPainter;
 
 namespace tarnwick {
 class I3DScreen;
 class IAnimationPump;
+struct Sprite;
 class TerrainScreenGL;
 } // namespace tarnwick
 
@@ -142,8 +142,9 @@ public:
     // The scene's ready segments on the renderer, labels and user features
     // laid out first unless an animation plays or the view is dragged.
     void DrawSegments(tarnwick::TerrainScreenGL& renderer);
-    // The look-at and target markers and the north arrow over the frame.
-    void DrawOverlays(QPainter& painter);
+    // The look-at and target markers and the north arrow over the frame, in
+    // the view's pixels.
+    std::vector<tarnwick::Sprite> OverlaySprites();
     // Redraws, then copies the rectangle (in the surface's pixels) of the
     // frame into the buffer as a bottom-up 32-bit bitmap: width × 4 bytes a
     // row, the bottom row first. False without a frame.

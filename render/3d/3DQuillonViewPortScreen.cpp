@@ -15,7 +15,6 @@
 #include "render/ProjectedPath.h"
 #include "render/SegmentOverlay.h"
 
-#include <QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -80,9 +79,9 @@ int C3DQuillonViewPort::DrawFrame()
     if (m_scene) {
         renderer->SetMatrices(m_scene->GetView(), m_scene->GetProjection());
         DrawSegments(*renderer);
+        renderer->DrawSprites(OverlaySprites(), m_viewSize);
     }
     renderer->EndFrame();
-    m_screen->PaintOver([this](QPainter& painter) { DrawOverlays(painter); });
     m_lastLookAt = GetLookAtPoint();
     return kFrameDrawn;
 }
@@ -127,27 +126,23 @@ void C3DQuillonViewPort::DrawSegments(tarnwick::TerrainScreenGL& renderer)
     }
 }
 
-void C3DQuillonViewPort::DrawOverlays(QPainter& painter)
+std::vector<tarnwick::Sprite> C3DQuillonViewPort::OverlaySprites()
 {
-    if (!m_scene)
-        return;
-    painter.save();
-    auto drawMarker = [&](CGroundPoint point, const QImage& image) {
+    std::vector<tarnwick::Sprite> sprites;
+    const auto addMarker = [&](CGroundPoint point, const QImage& image) {
         if (point.east == 0 || image.isNull())
             return;
         const QPoint at = ProjectToScreen(point.north, point.east);
         if (at.x() == kOffView) // behind the eye
             return;
-        painter.drawImage(tarnwick::MarkerCorner(at), image);
+        const QPoint corner = tarnwick::MarkerCorner(at);
+        sprites.push_back({image, QTransform::fromTranslate(corner.x(), corner.y())});
     };
-    drawMarker(m_scene->GetMarkerPoint(), m_lookAtMarkerImage);
-    drawMarker(m_targetMarker, m_targetMarkerImage);
-    if (!m_northArrowImage.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setWorldTransform(tarnwick::NorthArrowTransform(m_scene->GetHeading()));
-        painter.drawImage(QPoint(0, 0), m_northArrowImage);
-    }
-    painter.restore();
+    addMarker(m_scene->GetMarkerPoint(), m_lookAtMarkerImage);
+    addMarker(m_targetMarker, m_targetMarkerImage);
+    if (!m_northArrowImage.isNull())
+        sprites.push_back({m_northArrowImage, tarnwick::NorthArrowTransform(m_scene->GetHeading())});
+    return sprites;
 }
 
 bool C3DQuillonViewPort::CopyFrameToBitmap(uint8_t* buffer, QRect rect)

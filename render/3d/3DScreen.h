@@ -7,9 +7,6 @@
 #include <QImage>
 #include <QSize>
 
-#include <functional>
-
-class QPainter;
 
 namespace tarnwick {
 
@@ -32,8 +29,6 @@ public:
     // While painting: the context was made anew since the last frame, and
     // the GL objects of the old one are gone. Asking clears it.
     virtual bool TakeContextLost() = 0;
-    // While painting, after the GL part of the frame: paints over it.
-    virtual void PaintOver(const std::function<void(QPainter&)>& paint) = 0;
     // The last frame as an image, top row first; null without one.
     virtual QImage GrabFrame() = 0;
     // The display's refresh rate in Hz; 0 when unknown.

@@ -50,6 +50,7 @@ bool GLFunctions::Load(const GLProcResolver& resolve)
                      Resolve(resolve, "glTexParameterf", table.TexParameterf) &&
                      Resolve(resolve, "glReadPixels", table.ReadPixels) &&
                      Resolve(resolve, "glDepthFunc", table.DepthFunc) &&
+                     Resolve(resolve, "glBlendFunc", table.BlendFunc) &&
                      Resolve(resolve, "glGenBuffers", table.GenBuffers) &&
                      Resolve(resolve, "glDeleteBuffers", table.DeleteBuffers) &&
                      Resolve(resolve, "glBindBuffer", table.BindBuffer) &&

@@ -53,6 +53,7 @@ struct GLFunctions {
     void(GLAPIENTRY* ReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                                  GLvoid* pixels) = nullptr;
     void(GLAPIENTRY* DepthFunc)(GLenum function) = nullptr;
+    void(GLAPIENTRY* BlendFunc)(GLenum source, GLenum destination) = nullptr;
     // OpenGL 1.5: buffer objects, for the on-screen view's meshes.
     void(GLAPIENTRY* GenBuffers)(GLsizei count, GLuint* buffers) = nullptr;
     void(GLAPIENTRY* DeleteBuffers)(GLsizei count, const GLuint* buffers) = nullptr;

@@ -5,8 +5,6 @@
 #include "render/3d/3DQuillonViewPort.h"
 #include "render/3d/OffscreenContext.h"
 
-#include <QPainter>
-
 namespace tarnwick {
 
 OffscreenScreen::OffscreenScreen(int width, int height) : m_width(width), m_height(height)
@@ -100,9 +98,11 @@ int OffscreenScreen::RepaintNow()
         if (!m_viewport && renderer.IsAttached()) {
             renderer.BeginFrame(m_width, m_height);
             renderer.EndFrame();
-            PaintOver([](QPainter&) {});
         }
-        context.Gl().Finish();
+        // A frame drawn, or the background of no scene.
+        const bool drawn = result == C3DQuillonViewPort::kFrameDrawn || result == C3DQuillonViewPort::kNoScene;
+        if (drawn && renderer.IsAttached())
+            TakeFrame();
         m_painting = false;
     });
     return result;
@@ -123,16 +123,12 @@ bool OffscreenScreen::TakeContextLost()
     return std::exchange(m_contextLost, false);
 }
 
-void OffscreenScreen::PaintOver(const std::function<void(QPainter&)>& paint)
+void OffscreenScreen::TakeFrame()
 {
-    if (!m_context)
-        return;
     m_context->Gl().Finish();
     // The context's rows lie bottom first; the frame is top first, as a window's.
     const std::vector<uint8_t>& pixels = m_context->GetPixels();
     m_frame = QImage(pixels.data(), m_width, m_height, m_width * 4, QImage::Format_RGB32).mirrored();
-    QPainter painter(&m_frame);
-    paint(painter);
 }
 
 QImage OffscreenScreen::GrabFrame()

@@ -48,12 +48,13 @@ public:
     TerrainScreenGL* GetRenderer() override;
     QSize GetFrameSize() const override;
     bool TakeContextLost() override;
-    void PaintOver(const std::function<void(QPainter&)>& paint) override;
     QImage GrabFrame() override;
     int GetRefreshRate() const override { return m_refreshRate; }
 
 private:
     void ThreadProc();
+    // The frame just drawn, read back.
+    void TakeFrame();
 
     int m_width;
     int m_height;

@@ -49,6 +49,7 @@ void TerrainScreenGL::Attach(const GLFunctions& gl)
     m_gl = gl;
     m_resident.clear();
     m_forgotten.clear();
+    m_sprites.Forget();
     m_anisotropic = m_gl.IsLoaded() && HasExtension(m_gl, "GL_EXT_texture_filter_anisotropic");
 }
 
@@ -109,6 +110,11 @@ bool TerrainScreenGL::DrawSegment(const CMapSegment& segment)
     return true;
 }
 
+void TerrainScreenGL::DrawSprites(const std::vector<Sprite>& sprites, QSizeF area)
+{
+    m_sprites.Draw(m_gl, sprites, area);
+}
+
 void TerrainScreenGL::EndFrame()
 {
     const GLFunctions& gl = m_gl;
@@ -119,6 +125,7 @@ void TerrainScreenGL::EndFrame()
     gl.DisableClientState(GL_VERTEX_ARRAY);
     gl.Disable(GL_TEXTURE_2D);
     gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_BLEND);
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
     gl.MatrixMode(GL_MODELVIEW);
@@ -133,9 +140,12 @@ void TerrainScreenGL::Forget(uint64_t serial)
 
 void TerrainScreenGL::ReleaseAll()
 {
-    if (m_gl.IsLoaded())
+    if (m_gl.IsLoaded()) {
         for (auto& [serial, resident] : m_resident)
             Delete(resident);
+        m_sprites.Release(m_gl);
+    }
+    m_sprites.Forget();
     m_resident.clear();
     m_forgotten.clear();
 }

@@ -1,12 +1,14 @@
 // The GL objects of the on-screen 3D view: one texture and one pair of
 // buffer objects per map segment, made from the segment's texture and mesh
 // on the thread of the context that draws them, again whenever either
-// changes, and kept between frames. Works on any context through the table
-// (the window's, or OSMesa's in tests and benchmarks).
+// changes, and kept between frames; and the images drawn over the terrain.
+// Works on any context through the table (the window's, or OSMesa's in tests
+// and benchmarks).
 #pragma once
 
 #include "geodata/geometry/Math3D.h"
 #include "render/3d/GLFunctions.h"
+#include "render/3d/SpritesGL.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +47,9 @@ public:
     // Uploads what changed of the segment and draws it; false when it has no
     // texture or mesh yet.
     bool DrawSegment(const CMapSegment& segment);
+    // After the segments: the images over the terrain, area being the
+    // frame's size in the sprites' units.
+    void DrawSprites(const std::vector<Sprite>& sprites, QSizeF area);
     // Leaves the state as a QPainter on the same context expects it.
     void EndFrame();
 
@@ -79,6 +84,7 @@ private:
     bool m_anisotropic = false;
     std::unordered_map<uint64_t, Resident> m_resident;
     std::vector<uint64_t> m_forgotten;
+    SpritesGL m_sprites;
 };
 
 } // namespace tarnwick

@@ -83,7 +83,6 @@ public:
     tarnwick::TerrainScreenGL* GetRenderer() override { return nullptr; }
     QSize GetFrameSize() const override { return m_viewport.GetViewSize(); }
     bool TakeContextLost() override { return false; }
-    void PaintOver(const std::function<void(QPainter&)>&) override {}
     QImage GrabFrame() override { return {}; }
     int GetRefreshRate() const override { return m_refresh; }
 

@@ -208,6 +208,28 @@ TEST_F(ScreenRender, ArrowTurnsWithTheHeading)
     EXPECT_LE(Distance(Frame().pixel(68, 88), Qt::black), 60);
 }
 
+// Half-transparent red over the grey background: each channel half of
+// each; around the sprite the background as it was.
+TEST_F(ScreenRender, SpritesBlendByTheirAlphaWhereTheirTransformPutsThem)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 0, 128));
+    QImage frame;
+    screen->Run([&](const tarnwick::OffscreenContext& context, tarnwick::TerrainScreenGL& renderer) {
+        renderer.BeginFrame(kWidth, kHeight);
+        renderer.DrawSprites({{image, QTransform::fromTranslate(10, 20)}}, QSizeF(kWidth, kHeight));
+        renderer.EndFrame();
+        context.Gl().Finish();
+        frame = QImage(context.GetPixels().data(), kWidth, kHeight, QImage::Format_RGB32).mirrored();
+    });
+    const double a = 128 / 255.0;
+    const QColor blended(qRound(255 * a + 200 * (1 - a)), qRound(200 * (1 - a)), qRound(200 * (1 - a)));
+    for (const QPoint inside : {QPoint(10, 20), QPoint(13, 23)})
+        EXPECT_LE(Distance(frame.pixel(inside), blended), 2) << inside.x() << "," << inside.y();
+    for (const QPoint outside : {QPoint(9, 20), QPoint(14, 23), QPoint(10, 19), QPoint(13, 24)})
+        EXPECT_EQ(Distance(frame.pixel(outside), kGrey), 0) << outside.x() << "," << outside.y();
+}
+
 TEST_F(ScreenRender, ANewContextIsTheLostDevice)
 {
     ShowScene(*viewport, SegmentCentre(2, 2), 0, 3000, DefaultEyeVector());
