@@ -92,7 +92,7 @@ bool OffscreenScreen::IsPainting() const
 int OffscreenScreen::RepaintNow()
 {
     int result = C3DQuillonViewPort::kFrameFailed;
-    Run([&](const OffscreenContext& context, TerrainScreenGL& renderer) {
+    Run([&](const OffscreenContext&, TerrainScreenGL& renderer) {
         m_painting = true;
         result = m_viewport ? m_viewport->Redraw() : C3DQuillonViewPort::kNoScene;
         if (!m_viewport && renderer.IsAttached()) {

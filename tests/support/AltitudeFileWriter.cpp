@@ -29,6 +29,17 @@ std::string AltitudeFileBytes(int32_t yMin, int32_t yMax, int32_t yStep, const s
     return bytes;
 }
 
+std::string FlatAltitudeFileBytes(int32_t south, int32_t west, int32_t north, int32_t east, int rows, int columns,
+                                  int16_t altitude)
+{
+    const int32_t yStep = (north - south) / (rows - 1);
+    const int32_t xStep = (east - west) / (columns - 1);
+    const std::vector<AltitudeFileRow> samples(
+        static_cast<size_t>(rows),
+        MakeAltitudeRow(west, xStep, std::vector<int16_t>(static_cast<size_t>(columns), altitude)));
+    return AltitudeFileBytes(south, south + (rows - 1) * yStep, yStep, samples);
+}
+
 AltitudeFileRow MakeAltitudeRow(int32_t xMin, int32_t xStep, const std::vector<int16_t>& samples)
 {
     AltitudeFileRow row;

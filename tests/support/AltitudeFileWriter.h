@@ -18,3 +18,10 @@ std::string AltitudeFileBytes(int32_t yMin, int32_t yMax, int32_t yStep, const s
 
 // A well-formed row: samples from xMin on, one every xStep.
 AltitudeFileRow MakeAltitudeRow(int32_t xMin, int32_t xStep, const std::vector<int16_t>& samples);
+
+// A well-formed file of rows × columns samples, all at the altitude, over the
+// box of latitudes south .. north and longitudes west .. east (semicircles):
+// the first row and column on its south and west edges, the last on (or just
+// short of) the others.
+std::string FlatAltitudeFileBytes(int32_t south, int32_t west, int32_t north, int32_t east, int rows, int columns,
+                                  int16_t altitude);

@@ -111,8 +111,9 @@ TEST_F(TrackProperties, ReverseTurnsThePathOnSaveAndTwiceDoesNothing)
             for (int i = 0; i < presses; ++i)
                 ClickButton(dialog, "reverseButton");
             EXPECT_EQ(dialog->IsReversed(), presses % 2 == 1);
-            if (presses == 2)
+            if (presses == 2) {
                 EXPECT_EQ(dialog->findChild<QLabel*>("coordinatesLabel")->text(), shown);
+            }
             ClickButton(dialog, "saveButton");
         });
     };

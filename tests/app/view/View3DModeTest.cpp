@@ -110,13 +110,9 @@ protected:
         CGeoPoint northEast;
         ASSERT_TRUE(southWest.SetFromGrid(kViewEastOrigin - 2000, kViewNorthOrigin - 8000, 0, 0, csNZTM));
         ASSERT_TRUE(northEast.SetFromGrid(kViewEastOrigin + 8000, kViewNorthOrigin + 2000, 0, 0, csNZTM));
-        const int step = (northEast.latitude - southWest.latitude) / 4;
-        const int xStep = (northEast.longitude - southWest.longitude) / 8;
-        std::vector<AltitudeFileRow> rows;
-        for (int i = 0; i < 5; ++i)
-            rows.push_back(MakeAltitudeRow(southWest.longitude, xStep, std::vector<int16_t>(9, int16_t(150))));
         std::ofstream(world.ProgramFolder() + "/" + CAltitudeGrid::FileName, std::ios::binary)
-            << AltitudeFileBytes(southWest.latitude, southWest.latitude + 4 * step, step, rows);
+            << FlatAltitudeFileBytes(southWest.latitude, southWest.longitude, northEast.latitude, northEast.longitude,
+                                     5, 9, 150);
     }
 
     // "3D", then the first frames: the window may make its surface anew for

@@ -155,12 +155,9 @@ TEST_F(TerrainCamera, GridRaysMeetAPlateauWhereTheLineOfSightCrossesIt)
     CGeoPoint northEast;
     ASSERT_TRUE(southWest.SetFromGrid(kEast - 30000, kNorth - 35000, 0, 0, csNZTM));
     ASSERT_TRUE(northEast.SetFromGrid(kEast + 35000, kNorth + 30000, 0, 0, csNZTM));
-    const int step = (northEast.latitude - southWest.latitude) / 8;
-    const int xStep = (northEast.longitude - southWest.longitude) / 8;
-    const std::vector<AltitudeFileRow> rows(
-        9, MakeAltitudeRow(southWest.longitude, xStep, std::vector<int16_t>(9, int16_t(kPlateau))));
     std::ofstream(temp.Path() / CAltitudeGrid::FileName, std::ios::binary)
-        << AltitudeFileBytes(southWest.latitude, southWest.latitude + 8 * step, step, rows);
+        << FlatAltitudeFileBytes(southWest.latitude, southWest.longitude, northEast.latitude, northEast.longitude, 9,
+                                 9, kPlateau);
     BuildTable();
     auto viewport = MakeViewport(QSize(160, 120));
     ASSERT_TRUE(viewport->HasAltitudeGrid());
