@@ -1,5 +1,5 @@
 // Drawing the 3D view on screen: the scene's terrain segments through the
-// surface's GL objects, then the markers and the north arrow painted over
+// surface's GL objects, then the markers and the north arrow drawn over
 // the frame, and the frame copied out as a bitmap.
 #include "render/3d/3DQuillonViewPort.h"
 
@@ -14,7 +14,6 @@
 #include "render/3d/TerrainScreenGL.h"
 #include "render/ProjectedPath.h"
 #include "render/SegmentOverlay.h"
-
 
 #include <algorithm>
 #include <cstring>

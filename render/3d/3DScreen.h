@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QSize>
 
-
 namespace tarnwick {
 
 class TerrainScreenGL;
