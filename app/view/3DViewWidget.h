@@ -10,6 +10,8 @@
 
 #include <QOpenGLWidget>
 
+#include <functional>
+
 class C3DQuillonViewPort;
 
 class C3DViewWidget : public QOpenGLWidget, public tarnwick::I3DScreen {
