@@ -66,6 +66,15 @@ OffscreenContext::~OffscreenContext()
     OSMesaDestroyContext(m_context);
 }
 
+QImage OffscreenContext::GetFrame() const
+{
+    if (!IsValid())
+        return {};
+    m_gl.Finish();
+    // The rows lie bottom first in the buffer.
+    return QImage(m_pixels.data(), m_width, m_height, m_width * 4, QImage::Format_RGB32).mirrored();
+}
+
 double OffscreenContext::GetDepth(int x, int y) const
 {
     if (!m_context || x < 0 || y < 0 || x >= m_width || y >= m_height)

@@ -7,6 +7,8 @@
 
 #include "render/3d/GLFunctions.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ public:
     int GetHeight() const { return m_height; }
     // width × height pixels of 4 bytes, blue first, the bottom row first.
     const std::vector<uint8_t>& GetPixels() const { return m_pixels; }
+    // Once GL has finished: the pixels as an opaque image, top row first, as
+    // a window's frame.
+    QImage GetFrame() const;
     // The depth at the pixel (row y counted from the bottom) as 0 (near) .. 1
     // (far); -1 outside the buffer or without a depth buffer.
     double GetDepth(int x, int y) const;

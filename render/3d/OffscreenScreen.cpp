@@ -92,7 +92,7 @@ bool OffscreenScreen::IsPainting() const
 int OffscreenScreen::RepaintNow()
 {
     int result = C3DQuillonViewPort::kFrameFailed;
-    Run([&](const OffscreenContext&, TerrainScreenGL& renderer) {
+    Run([&](const OffscreenContext& context, TerrainScreenGL& renderer) {
         m_painting = true;
         result = m_viewport ? m_viewport->Redraw() : C3DQuillonViewPort::kNoScene;
         if (!m_viewport && renderer.IsAttached()) {
@@ -102,7 +102,7 @@ int OffscreenScreen::RepaintNow()
         // A frame drawn, or the background of no scene.
         const bool drawn = result == C3DQuillonViewPort::kFrameDrawn || result == C3DQuillonViewPort::kNoScene;
         if (drawn && renderer.IsAttached())
-            TakeFrame();
+            m_frame = context.GetFrame();
         m_painting = false;
     });
     return result;
@@ -121,14 +121,6 @@ QSize OffscreenScreen::GetFrameSize() const
 bool OffscreenScreen::TakeContextLost()
 {
     return std::exchange(m_contextLost, false);
-}
-
-void OffscreenScreen::TakeFrame()
-{
-    m_context->Gl().Finish();
-    // The context's rows lie bottom first; the frame is top first, as a window's.
-    const std::vector<uint8_t>& pixels = m_context->GetPixels();
-    m_frame = QImage(pixels.data(), m_width, m_height, m_width * 4, QImage::Format_RGB32).mirrored();
 }
 
 QImage OffscreenScreen::GrabFrame()

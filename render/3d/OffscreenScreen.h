@@ -53,8 +53,6 @@ public:
 
 private:
     void ThreadProc();
-    // The frame just drawn, read back.
-    void TakeFrame();
 
     int m_width;
     int m_height;

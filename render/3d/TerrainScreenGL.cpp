@@ -184,10 +184,10 @@ void TerrainScreenGL::UploadTexture(Resident& resident, const CMapSegment& segme
     // the top row. The smaller levels are made by hand (by the loader, or
     // here for a texture changed since): a software driver asked to generate
     // them renders each level as a pass of its own, many times the cost of
-    // the upload, on the thread that shows the frame. The
-    // internal format is the base one, GL_RGBA: the driver may then keep the
-    // texels as given (blue, green, red, alpha) and copy them, where GL_RGB8
-    // or GL_RGBA8 make a software driver convert every texel.
+    // the upload, on the thread that shows the frame. The internal format is
+    // the base one, GL_RGBA: the driver may then keep the texels as given
+    // (blue, green, red, alpha) and copy them, where GL_RGB8 or GL_RGBA8 make
+    // a software driver convert every texel.
     QImage level = texels;
     for (GLint index = 0;; ++index) {
         gl.TexImage2D(GL_TEXTURE_2D, index, GL_RGBA, level.width(), level.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,

@@ -219,8 +219,7 @@ TEST_F(ScreenRender, SpritesBlendByTheirAlphaWhereTheirTransformPutsThem)
         renderer.BeginFrame(kWidth, kHeight);
         renderer.DrawSprites({{image, QTransform::fromTranslate(10, 20)}}, QSizeF(kWidth, kHeight));
         renderer.EndFrame();
-        context.Gl().Finish();
-        frame = QImage(context.GetPixels().data(), kWidth, kHeight, QImage::Format_RGB32).mirrored();
+        frame = context.GetFrame();
     });
     const double a = 128 / 255.0;
     const QColor blended(qRound(255 * a + 200 * (1 - a)), qRound(200 * (1 - a)), qRound(200 * (1 - a)));
