@@ -4,6 +4,7 @@
 // reference that draws exactly the same lines and areas with the same pens.
 #pragma once
 
+#include "geodata/vector/BandedFill.h"
 #include "render/RecordingDevice.h"
 
 #include <QPaintDevice>
@@ -135,7 +136,8 @@ private:
 };
 
 // Draws the recorded operations with a plain painter: the state is set only
-// where it changed, then each path, polygon or polyline is drawn.
+// where it changed, then each path, polygon or polyline is drawn (a recording
+// device is not a raster one, so its textured fills come as single paths).
 inline void ReplayOperations(QPainter& painter, const RecordingPaintEngine& recording)
 {
     int current = -1;
@@ -159,7 +161,13 @@ inline void ReplayOperations(QPainter& painter, const RecordingPaintEngine& reco
                 painter.setBrush(state.brush);
         }
         switch (operation.kind) {
-        case PaintOperation::Path: painter.drawPath(operation.path); break;
+        case PaintOperation::Path:
+            // Textured fills as our drawing makes them, in bands kept on this thread.
+            if (painter.pen().style() == Qt::NoPen && painter.brush().style() == Qt::TexturePattern)
+                tarnwick::FillInRowBands(painter, operation.path, painter.brush());
+            else
+                painter.drawPath(operation.path);
+            break;
         case PaintOperation::Polyline: painter.drawPolyline(operation.points); break;
         case PaintOperation::OddEvenPolygon: painter.drawPolygon(operation.points, Qt::OddEvenFill); break;
         case PaintOperation::WindingPolygon: painter.drawPolygon(operation.points, Qt::WindingFill); break;

@@ -2,6 +2,7 @@
 // styles of symbols, lines, roads, tracks, areas, patterns, shading and names.
 #include "geodata/vector/DigitalMapFeature.h"
 
+#include "geodata/vector/BandedFill.h"
 #include "geodata/vector/DeviceStroke.h"
 #include "geodata/vector/PatternTiles.h"
 #include "geodata/vector/TextBlock.h"
@@ -88,6 +89,18 @@ QPolygonF PartPolygon(const CDigitalMapPart& part)
     for (int32_t i = 0; i < part.GetCount(); ++i)
         polygon << QPointF(part[i].x, part[i].y);
     return polygon;
+}
+
+// Part 0 and its holes as one odd-even path: the holes stay open while they
+// lie inside part 0.
+QPainterPath AreaWithHoles(const std::vector<CDigitalMapPart>& parts)
+{
+    QPainterPath area;
+    area.setFillRule(Qt::OddEvenFill);
+    for (const CDigitalMapPart& part : parts)
+        if (part.GetCount() > 0)
+            area.addPolygon(PartPolygon(part));
+    return area;
 }
 
 // The part pushed sideways by distance (left of its direction for a positive
@@ -687,16 +700,8 @@ void CDigitalMapFeature::FillParts(QPainter& painter, const QBrush& brush) const
 
 void CDigitalMapFeature::FillWithHoles(QPainter& painter, const QBrush& brush) const
 {
-    if (m_pParts.empty())
-        return;
-    // Part 0 and its holes as one odd-even path: the holes stay open while
-    // they lie inside part 0.
-    QPainterPath area;
-    area.setFillRule(Qt::OddEvenFill);
-    for (const CDigitalMapPart& part : m_pParts)
-        if (part.GetCount() > 0)
-            area.addPolygon(PartPolygon(part));
-    painter.fillPath(area, brush);
+    if (!m_pParts.empty())
+        painter.fillPath(AreaWithHoles(m_pParts), brush);
 }
 
 void CDigitalMapFeature::DrawOutline(QPainter& painter, QPen pen) const
@@ -764,7 +769,7 @@ void CDigitalMapFeature::FillPattern(int index, QPainter& painter, double scale)
     QBrush brush(tile);
     const CDigitalMapPoint& anchor = m_pParts[0][0];
     brush.setTransform(QTransform(scale, 0, 0, -scale, anchor.x, anchor.y));
-    FillWithHoles(painter, brush);
+    tarnwick::FillInRowBands(painter, AreaWithHoles(m_pParts), brush);
 }
 
 void CDigitalMapFeature::DrawBaselineText(QPainter& painter, const char* text, QColor colour, bool italic,

@@ -224,6 +224,11 @@ void DrawTextBlock(QPainter& painter, const std::vector<std::string>& lines, QPo
             painter.fillPath(line.shaped, style.colour);
             continue;
         }
+        // Thin halos are stroked in pixels, as StrokeInDevice does, all the
+        // line's glyphs at once: a pen of a pixel or less draws each figure
+        // by itself, so one stroke of them all is the picture of one stroke
+        // a glyph.
+        QPainterPath thinHalos;
         for (const GlyphCache::Glyph& glyph : line.glyphs) {
             if (haloWidth <= 0)
                 break;
@@ -233,11 +238,12 @@ void DrawTextBlock(QPainter& painter, const std::vector<std::string>& lines, QPo
                 painter.setTransform(glyphTransform);
                 painter.fillPath(*glyph.halo, style.haloColour);
             } else {
-                // Stroked in pixels, as StrokeInDevice does, without saving
-                // the state: every glyph sets its own transform first.
-                painter.setTransform(QTransform());
-                painter.strokePath(glyphTransform.map(*glyph.outline), DevicePen(glyphTransform, thinPen));
+                thinHalos.addPath(glyphTransform.map(*glyph.outline));
             }
+        }
+        if (!thinHalos.isEmpty()) {
+            painter.setTransform(QTransform());
+            painter.strokePath(thinHalos, DevicePen(lineTransform, thinPen));
         }
         for (const GlyphCache::Glyph& glyph : line.glyphs) {
             painter.setTransform(QTransform::fromTranslate(glyph.origin.x(), glyph.origin.y()) * lineTransform);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kShareBeyond = 0.005;
-
 bool Updating()
 {
     const char* value = std::getenv("TARNWICK_UPDATE_CONTROL_IMAGES");
@@ -32,7 +30,7 @@ std::string ControlImagePath(const std::string& folder, const std::string& name)
 }
 
 std::string CompareWithControlImage(const QImage& render, const std::string& folder, const std::string& name,
-                                    int tolerance)
+                                    int tolerance, double shareBeyond)
 {
     const std::string path = ControlImagePath(folder, name);
     const QImage actual = render.convertToFormat(QImage::Format_RGB32);
@@ -66,7 +64,7 @@ std::string CompareWithControlImage(const QImage& render, const std::string& fol
             }
         }
         const double share = static_cast<double>(beyond) / (double(actual.width()) * actual.height());
-        if (share > kShareBeyond)
+        if (share > shareBeyond)
             problem = name + ": " + std::to_string(beyond) + " pixels differ by more than " +
                       std::to_string(tolerance) + " levels";
     }
@@ -76,4 +74,10 @@ std::string CompareWithControlImage(const QImage& render, const std::string& fol
     actual.save(QString::fromStdString(base + "-render.png"), "PNG");
     difference.save(QString::fromStdString(base + "-difference.png"), "PNG");
     return problem + " (render and difference written to " + base + "-*.png)";
+}
+
+std::string CompareCloselyWithControlImage(const QImage& render, const std::string& folder, const std::string& name)
+{
+    const std::string problem = CompareWithControlImage(render, folder, name, 1, 0);
+    return problem.empty() ? CompareWithControlImage(render, folder, name, 0, 0.001) : problem;
 }

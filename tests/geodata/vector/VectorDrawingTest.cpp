@@ -19,10 +19,13 @@ using sheet::Square;
 
 const std::string kData = "tests/geodata/data";
 
+// Within the usual tolerance, and as closely as drawings that must not change.
 void ExpectControl(const QImage& render, const std::string& name)
 {
     const std::string problem = CompareWithControlImage(render, kData, name);
     EXPECT_TRUE(problem.empty()) << problem;
+    const std::string change = CompareCloselyWithControlImage(render, kData, name);
+    EXPECT_TRUE(change.empty()) << change;
 }
 
 QRgb Opaque(QRgb rgb)
