@@ -16,9 +16,9 @@
 //   loaded scene on the same surface.
 // Without a display or the sample data the benchmarks are skipped.
 #include "BenchProgram.h"
+#include "SampleDataFolder.h"
 
 #include "app/view/3DViewWidget.h"
-#include "foundation/Utilities.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/series/JPEGFile.h"
 #include "geodata/series/JpegDecoder.h"
@@ -47,14 +47,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::string SampleFolder()
-{
-    if (const char* folder = std::getenv("TARNWICK_SAMPLE_DATA_DIR"))
-        return folder;
-    return (bench::fs::path(std::string(GetProgramPath())).parent_path().parent_path() / "share" / "tarnwick")
-        .string();
 }
 
 // Serves events until the condition holds; false after the time.
@@ -122,7 +114,7 @@ struct Enter3DWorld {
             failure = "no display: run under xvfb-run (see the file's first lines)";
             return;
         }
-        const std::string folder = SampleFolder();
+        const std::string folder = bench::SampleDataFolder();
         if (!bench::fs::exists(bench::fs::path(folder) / "Series.dat")) {
             failure = "no sample data (build with TARNWICK_SAMPLE_DATA, or set TARNWICK_SAMPLE_DATA_DIR)";
             return;
