@@ -1,8 +1,9 @@
 // The map view at 1920 × 1080 on the sample data's packed vector series, its
 // segments cold (none loaded or rendered yet), beside the same on the sample
-// raster series at the same places, each at its zoom step nearest the vector
-// series' own 125 m a pixel (counter metres_a_pixel), through the whole program (application, main window,
-// view, viewport, back buffer) on the offscreen platform:
+// 100 m raster series at the same places, each at its zoom step nearest the
+// vector series' own 125 m a pixel (counter metres_a_pixel), through the whole
+// program (application, main window, view, viewport, back buffer) on the
+// offscreen platform:
 // - FirstPaintCold: the view sent to a place and painted, alternately
 //   Wellington and Christchurch, every segment dropped from the cache first;
 // - KeyCold: an arrow key and its paint, the third it uncovers not loaded.
