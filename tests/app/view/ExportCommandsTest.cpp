@@ -1,10 +1,11 @@
 // The view's exports on a running program: the one export entry by the
 // path's extension and its failure message, each failed file's own error
-// with the old files kept, the context command with its proposed name, the
-// backup by extension, the comma-separated export's tracks file, mail
-// through a fake xdg-email, uploads onto a mass-storage unit laid out in a
-// folder and onto a folder-backed portable device, and the nearby-features
-// commands by range and through their distance question.
+// with the old files kept, names as long as the file system allows, the
+// context command with its proposed name, the backup by extension, the
+// comma-separated export's tracks file, mail through a fake xdg-email,
+// uploads onto a mass-storage unit laid out in a folder and onto a
+// folder-backed portable device, and the nearby-features commands by range
+// and through their distance question.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
@@ -246,6 +247,39 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedBackupCase{"FolderIsAFile", WriteFailure::FolderIsAFile, "Not a directory"},
                       FailedBackupCase{"TargetIsAFolder", WriteFailure::TargetIsAFolder, "Is a directory"}),
     [](const ::testing::TestParamInfo<FailedBackupCase>& info) { return std::string(info.param.name); });
+
+// Names as long as the file system allows (255 bytes) export in every format.
+TEST_F(ExportCommands, TheLongestNamesExport)
+{
+    StartWithSample();
+    const auto longest = [](char letter, const std::string& extension) {
+        return std::string(255 - extension.size(), letter) + extension;
+    };
+    const struct {
+        std::string name;
+        std::string_view start;
+        std::string tracksName; // empty: no tracks file
+    } formats[] = {
+        {longest('g', ".gpx"), kGpxDocumentStart, ""},
+        {longest('x', ".xmlf"), "<?xml version=\"1.0\" ?>\r\n<Quillon>", ""},
+        {longest('p', ".csv"), "Id,Name,Short name,", longest('t', ".csv")},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name.substr(250));
+        TempFolder folder;
+        SaveAnswers answers({folder.File(format.name), folder.File(format.tracksName)});
+        Trigger(31851);
+        EXPECT_TRUE(ReadFileBytes(folder.File(format.name)).starts_with(format.start));
+        std::vector<std::string> expected{format.name};
+        if (!format.tracksName.empty()) {
+            expected.push_back(format.tracksName);
+            EXPECT_TRUE(ReadFileBytes(folder.File(format.tracksName)).starts_with("Id,Altitude,Date/time,"));
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FolderEntryNames(folder.Path()), expected);
+    }
+    EXPECT_TRUE(Texts().empty()) << Texts().front();
+}
 
 TEST_F(ExportCommands, TheContextCommandProposesThePlainName)
 {
