@@ -3,9 +3,9 @@
 // with the old files kept, names as long as the file system allows, the
 // context command with its proposed name, the backup by extension, the
 // comma-separated export's tracks file, mail through a fake xdg-email,
-// uploads onto a mass-storage unit laid out in a folder and onto a
-// folder-backed portable device, and the nearby-features commands by range
-// and through their distance question.
+// uploads onto a mass-storage unit laid out in a folder (a receiving folder
+// linked off the unit refused) and onto a folder-backed portable device, and
+// the nearby-features commands by range and through their distance question.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
@@ -504,6 +504,35 @@ TEST_F(UnitExport, AFolderLeadingOffTheUnitIsRefused)
     EXPECT_FALSE(Upload(0));
     EXPECT_EQ(Texts(), std::vector<std::string>{"Export failed - Permission denied"});
     EXPECT_FALSE(fs::exists(drive.Path() / "x"));
+}
+
+// A receiving folder that is a link to a folder beside the unit, holding
+// earlier uploads of its own: the upload is refused before anything is
+// listed, deleted or written there.
+TEST_F(UnitExport, ALinkedReceivingFolderLeadingOffTheUnitIsRefused)
+{
+    const fs::path elsewhere = drive.Path() / "elsewhere";
+    fs::create_directories(drive.File("unit/Garmin"));
+    drive.Write("elsewhere/Z1.gpx", "<gpx>not the unit's</gpx>");
+    drive.Write("elsewhere/Z2.gpx", "<gpx>nor this</gpx>");
+    fs::create_directory_symlink("../../elsewhere", drive.File("unit/Garmin/NewFiles"));
+    for (const char* name : {"Z1.gpx", "Z2.gpx"})
+        fs::last_write_time(elsewhere / name, fs::file_time_type::clock::now() - std::chrono::hours(72));
+    unit.DriveRoot = drive.File("unit") + "/";
+    unit.InputOutputPath = "";
+    View().GetOptions().AgeMargin = 0;
+    const std::map<std::string, std::string> before = HashList(elsewhere);
+
+    bool asked = false;
+    ModalDialogAnswerer<CDeletePreviousFeaturesDialog> answerer([&](CDeletePreviousFeaturesDialog* dialog) {
+        asked = true;
+        dialog->done(CDeletePreviousFeaturesDialog::kDeletePrevious);
+    });
+    CDatabaseObjectCollection collection = Collection({hutId});
+    EXPECT_FALSE(View().ExportToMassStorage(unit, &View(), &collection));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Export failed - Permission denied"});
+    EXPECT_EQ(HashList(elsewhere), before);
 }
 
 // A portable device on a folder: the Garmin kind asks before deleting its
