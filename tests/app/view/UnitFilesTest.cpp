@@ -2,9 +2,10 @@
 // Garmin unit in mass-storage mode and a phone holding the companion
 // description, both mounted folders named by "Machine/DriveRoots"; imports
 // from them (a GPX file held twice gives its features once, sub-folders,
-// the fitness history and FIT activities,
-// long tracks thinned), "About connected GPS", a description that is not
-// well formed, and the mass-storage setting with nothing attached. Then the automatic search over USB first.
+// the fitness history and FIT activities, long tracks thinned), "About
+// connected GPS", a description that is not well formed, and the
+// mass-storage setting with nothing attached. Then the automatic search over
+// USB first.
 #include "FeatureEditFixture.h"
 #include "ViewFixture.h"
 
