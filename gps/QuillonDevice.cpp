@@ -1,6 +1,7 @@
 #include "gps/QuillonDevice.h"
 
 #include "foundation/Utilities.h"
+#include "gps/devices/DriveRootJoin.h"
 #include "gps/devices/OwnUploadName.h"
 
 #include <algorithm>
@@ -87,6 +88,9 @@ const std::vector<tarnwick::StoreObject>& CQuillonDevice::ListChildren(const CSt
 
 CStringX CQuillonDevice::ResolvePath(const CStringX& startId, const CStringX& path)
 {
+    // Refused as on a drive, so that a description means the same wherever the unit is reached.
+    if (!tarnwick::IsFollowedPath(path))
+        return CStringX();
     const auto [first, rest] = SplitFirstName(path);
     // The listing is copied: resolving below a child lists further folders.
     const std::vector<tarnwick::StoreObject> children = ListChildren(startId);

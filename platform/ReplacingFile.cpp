@@ -11,12 +11,24 @@
 
 namespace tarnwick {
 
-ReplacingFile::ReplacingFile(std::string path) : m_path(std::move(path))
+namespace {
+
+// A unique name in the target's own folder, so that the final rename stays on
+// one file system and replaces the target in one step. The name is short and
+// not made of the target's: a target whose name is as long as the file system
+// allows still has room beside it.
+std::string TemporaryPathBeside(const std::string& path)
 {
-    // A unique name in the target's own folder, so that the final rename stays
-    // on one file system and replaces the target in one step.
     static std::atomic<unsigned> counter{0};
-    m_temporary = m_path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folder + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+} // namespace
+
+ReplacingFile::ReplacingFile(std::string path) : m_path(std::move(path)), m_temporary(TemporaryPathBeside(m_path))
+{
     m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (m_fd < 0)
         m_error = errno != 0 ? errno : EIO;

@@ -71,17 +71,18 @@ bool CQuillonView::ExportCsv(QWidget* parent, CDatabaseObjectCollection* collect
     const CSourceMap* series = GetCurrentSourceMap();
     const FeatureCsvWriter writer(series, m_Options.LatLonFormat);
     bool written = true;
-    // Each file on its own: a failed one is reported and the other still tried.
-    const auto report = [&written](bool ok, int error) {
-        if (ok)
+    // Each file on its own: a failed one is reported with its own error and
+    // the other still tried. The error is read only once its write has run.
+    const auto write = [&](auto writeFile, const std::string& path) {
+        int error = 0;
+        if ((writer.*writeFile)(*collection, path, error))
             return;
         written = false;
         ReportExportFailure(error);
     };
-    int error = 0;
-    report(writer.WritePointsFile(*collection, pointsPath, error), error);
+    write(&FeatureCsvWriter::WritePointsFile, pointsPath);
     if (tracksPath)
-        report(writer.WriteTracksFile(*collection, *tracksPath, error), error);
+        write(&FeatureCsvWriter::WriteTracksFile, *tracksPath);
     return written;
 }
 

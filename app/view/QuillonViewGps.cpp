@@ -65,17 +65,6 @@ std::unique_ptr<CBaseGarminCommunicatorDialog> NewCommunicator(QWidget* parent, 
     return communicator;
 }
 
-// Whether a unit was found; one whose description is not well formed ends
-// the search (the XML parser has said so) as not found.
-bool Described(const std::function<bool()>& read)
-{
-    try {
-        return read();
-    } catch (const CUserException&) {
-        return false;
-    }
-}
-
 // Runs a transfer; an exception ends it with its message (the XML parser has
 // shown its own), the transfer cancelled.
 void RunTransfer(CBaseGarminCommunicatorDialog& communicator, const std::function<void()>& transfer)
@@ -366,9 +355,19 @@ bool CQuillonView::ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollectio
         // A unit reached as files takes a GPX file; else the search goes on
         // over USB and the serial ports ("AUTO" only).
         CGPS unit;
-        if (Described([&] { return FindMassStorageGps(unit); }))
+        bool onDrive = false;
+        bool onDevice = false;
+        try {
+            onDrive = FindMassStorageGps(unit);
+            onDevice = !onDrive && FindPortableDevice(unit);
+        } catch (const CUserException&) {
+            // A description that is not well formed: the parser has said so,
+            // and the upload ends there rather than search on and say more.
+            return false;
+        }
+        if (onDrive)
             return ExportToMassStorage(unit, parent, collection);
-        if (Described([&] { return FindPortableDevice(unit); }))
+        if (onDevice)
             return ExportToPortableDevice(unit, parent, collection);
         if (port == kPortMassStorage) {
             ShowMessageBox(kNoBulkGps, "Error", MessageButtons::Ok, MessageIcon::Error);

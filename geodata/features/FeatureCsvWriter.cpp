@@ -23,6 +23,20 @@ std::string Quoted(const CStringX& text)
     return CStringX::Quote(text);
 }
 
+// A navigation route's lines are its points' positions, every one of them.
+// The route's path, rebuilt in its grid, would leave out a point the grid
+// cannot hold (one over 180 degrees); here such a point keeps its latitude
+// and longitude, and only its grid cells stay empty.
+std::vector<CGeoPoint> NavigationRoutePoints(CUserFeature& feature)
+{
+    std::vector<CGeoPoint> points;
+    CDatabaseObjectCollection* children = feature.FindChildren();
+    for (int i = 0; children && i < children->GetCount(); ++i)
+        if (const auto* child = dynamic_cast<CUserFeature*>(children->GetAt(i)))
+            points.push_back(child->GetRoot());
+    return points;
+}
+
 } // namespace
 
 std::string CsvFieldQuotedWhenNeeded(const std::string& text)
@@ -108,17 +122,20 @@ std::string FeatureCsvWriter::TrackLines(CUserFeature& feature) const
 {
     if (!HasCsvTrack(feature.GetType()))
         return {};
-    if (feature.GetType() == uftNavigationRoute)
-        feature.RebuildNavRoutePath();
     const std::string id = std::to_string(feature.GetId());
-    std::string lines;
-    for (const CGeoPoint& point : feature.PathRef().GetPoints()) {
-        std::string time;
-        if (point.time > 0)
-            time = FormatOleDate(UtcToLocalTime(OleDate{point.time, true}), "%d/%m/%y %H:%M:%S");
-        lines += id + "," + std::to_string(point.altitude) + "," + time + Coordinates(point) + kLineEnd;
-    }
-    return lines;
+    const auto linesOf = [&](const std::vector<CGeoPoint>& points) {
+        std::string lines;
+        for (const CGeoPoint& point : points) {
+            std::string time;
+            if (point.time > 0)
+                time = FormatOleDate(UtcToLocalTime(OleDate{point.time, true}), "%d/%m/%y %H:%M:%S");
+            lines += id + "," + std::to_string(point.altitude) + "," + time + Coordinates(point) + kLineEnd;
+        }
+        return lines;
+    };
+    if (feature.GetType() == uftNavigationRoute)
+        return linesOf(NavigationRoutePoints(feature));
+    return linesOf(feature.PathRef().GetPoints());
 }
 
 bool FeatureCsvWriter::WriteFile(CDatabaseObjectCollection& collection, const std::string& path,

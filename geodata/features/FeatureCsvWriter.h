@@ -35,8 +35,9 @@ public:
     std::string TracksHeader() const;
     // The feature's line in the points file.
     std::string PointLine(const CUserFeature& feature) const;
-    // The lines of a track's, route's or navigation route's path points (a
-    // navigation route's path rebuilt from its points first); none for a point.
+    // The lines of a track's or route's path points, or of a navigation
+    // route's points (each one, with empty grid cells where the grid cannot
+    // hold it); none for a point.
     std::string TrackLines(CUserFeature& feature) const;
 
     // Writes the file (replacing an earlier one only after a complete write);

@@ -2,6 +2,7 @@
 
 #include "foundation/StringX.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -29,12 +30,9 @@ std::string MatchEntry(const fs::path& folder, const std::string& name)
     return best.empty() ? name : best;
 }
 
-} // namespace
-
-std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_view relative)
+// The names of a relative path, "\\" taken as "/", empty names and "." passed over.
+std::vector<std::string> NamesOnPath(std::string_view relative)
 {
-    if (relative.find(':') != std::string_view::npos)
-        return std::nullopt;
     std::vector<std::string> names;
     std::string name;
     const auto take = [&] {
@@ -49,20 +47,50 @@ std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_vi
             name.push_back(ch);
     }
     take();
-    for (const std::string& part : names)
-        if (part == "..")
-            return std::nullopt;
+    return names;
+}
+
+bool LiesWithin(const fs::path& path, const fs::path& root)
+{
+    return std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end();
+}
+
+} // namespace
+
+bool IsFollowedPath(std::string_view relative)
+{
+    if (relative.find(':') != std::string_view::npos)
+        return false;
+    const std::vector<std::string> names = NamesOnPath(relative);
+    return std::find(names.begin(), names.end(), "..") == names.end();
+}
+
+std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_view relative)
+{
+    if (!IsFollowedPath(relative))
+        return std::nullopt;
+    const std::vector<std::string> names = NamesOnPath(relative);
     std::string path = root;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    bool exists = true;
+    // Each name that exists is followed where its links lead, which must stay
+    // on the unit: a linked folder would otherwise take the reads, the writes
+    // and the deletions of earlier uploads somewhere else. A link that leads
+    // nowhere is refused as well, as what it would make cannot be told.
+    std::error_code error;
+    const fs::path unit = fs::canonical(path.empty() ? fs::path("/") : fs::path(path), error);
+    bool exists = !error;
     for (const std::string& part : names) {
         const std::string matched = exists ? MatchEntry(path, part) : part;
         if (path.empty() || path.back() != '/')
             path += '/';
         path += matched;
-        std::error_code error;
-        exists = exists && fs::exists(path, error);
+        exists = exists && fs::exists(fs::symlink_status(path, error));
+        if (!exists)
+            continue;
+        const fs::path leadsTo = fs::canonical(path, error);
+        if (error || !LiesWithin(leadsTo, unit))
+            return std::nullopt;
     }
     const bool folder = relative.empty() || relative.back() == '\\' || relative.back() == '/';
     if (folder && (path.empty() || path.back() != '/'))

@@ -11,12 +11,17 @@
 
 namespace tarnwick {
 
+// Whether a folder or file a unit's description names is followed at all: not
+// when a name on the path is ".." or the path holds a ":" (a drive letter or
+// a stream), on a drive and on a portable device alike.
+bool IsFollowedPath(std::string_view relative);
+
 // The path of the relative folder or file below the root: "\" taken as "/",
 // each name matched to an existing entry of any letter case (one that does not
 // exist yet kept as written), empty names passed over, a trailing separator
-// kept. None when the path has a ".." name or a ":" (a drive letter or a
-// stream): a crafted description would otherwise steer writes and deletions
-// off the unit.
+// kept. None when the path is not followed (above), or when a name on it is a
+// link that leads off the unit or nowhere: a crafted description or unit
+// would otherwise steer reads, writes and deletions off the unit.
 std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_view relative);
 
 } // namespace tarnwick

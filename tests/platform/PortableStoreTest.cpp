@@ -1,8 +1,8 @@
 // The stores of units reached as files, and where they are looked for: a
 // folder store's ids, names and times, what it refuses (links, ids leaving
 // its folder, an existing name), writes with progress and a cancel; the
-// volume lists named by "Machine/DriveRoots"; libusb's transport and the MTP
-// search with nothing attached (no USB bus here).
+// volume lists named by "Machine/DriveRoots", in the form the README shows;
+// libusb's transport and the MTP search with nothing attached (no USB bus here).
 #include "platform/SettingsStore.h"
 #include "platform/devices/DriveRoots.h"
 #include "platform/devices/FolderStore.h"
@@ -127,6 +127,38 @@ TEST(DriveRoots, TheMachineSettingReplacesTheMountedVolumes)
     ASSERT_TRUE(tarnwick::WriteSettingsText("DriveRoots", "", "Machine"));
     EXPECT_TRUE(tarnwick::DriveRoots().empty());
     EXPECT_TRUE(tarnwick::RemovableVolumeFolders().empty());
+}
+
+// The settings line the README shows, put in the settings file as a user
+// would, names every one of its folders; and it is what the program writes.
+TEST(DriveRoots, TheReadmesSettingsLineIsReadWhole)
+{
+    std::ifstream readme(TARNWICK_SOURCE_DIR "/README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)), {});
+    const size_t start = text.find("`DriveRoots=");
+    ASSERT_NE(start, std::string::npos) << "the README shows the line";
+    const std::string line = text.substr(start + 1, text.find('`', start + 1) - start - 1);
+    // The folders the line names: between its double quotes, separated by ";".
+    std::string value = line.substr(line.find('=') + 1);
+    ASSERT_TRUE(value.size() > 2 && value.front() == '"' && value.back() == '"') << line;
+    value = value.substr(1, value.size() - 2);
+    std::vector<std::string> folders;
+    for (size_t from = 0; from <= value.size();) {
+        const size_t end = std::min(value.find(';', from), value.size());
+        folders.push_back(value.substr(from, end - from));
+        from = end + 1;
+    }
+    ASSERT_GE(folders.size(), 2u) << line;
+
+    TempFolder settings;
+    tarnwick::RedirectSettingsFolder(settings.Path().string());
+    Make(tarnwick::SettingsFilePath(), "[Machine]\n" + line + "\n");
+    EXPECT_EQ(tarnwick::DriveRoots(), folders);
+    fs::remove(tarnwick::SettingsFilePath());
+    ASSERT_TRUE(tarnwick::WriteSettingsText("DriveRoots", value, "Machine"));
+    std::ifstream written(tarnwick::SettingsFilePath());
+    const std::string file((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_NE(file.find("\n" + line + "\n"), std::string::npos) << file;
 }
 
 TEST(DriveRoots, TheDesktopsMtpMountsAreRemovableVolumes)

@@ -1,9 +1,11 @@
 // The view's exports on a running program: the one export entry by the
-// path's extension and its failure message, the context command with its
-// proposed name, the backup by extension, the comma-separated export's tracks
-// file, mail through a fake xdg-email, uploads onto a mass-storage unit laid
-// out in a folder and onto a folder-backed portable device, and the
-// nearby-features commands by range and through their distance question.
+// path's extension and its failure message, each failed file's own error
+// with the old files kept, names as long as the file system allows, the
+// context command with its proposed name, the backup by extension, the
+// comma-separated export's tracks file, mail through a fake xdg-email,
+// uploads onto a mass-storage unit laid out in a folder (a receiving folder
+// linked off the unit refused) and onto a folder-backed portable device, and
+// the nearby-features commands by range and through their distance question.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
@@ -23,10 +25,13 @@
 #include "platform/devices/FolderStore.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
+#include "support/FileSizeLimit.h"
+#include "support/SmallFilesystem.h"
 #include "support/TempFolder.h"
 #include "tools/search/ProximityDialog.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,12 +39,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
 
 namespace export_commands_test {
 
 namespace fs = std::filesystem;
 using namespace featuretest;
 using namespace tarnwick;
+using tarnwick::test::FileSizeLimit;
+using tarnwick::test::SmallFilesystem;
 
 namespace {
 
@@ -56,17 +67,41 @@ public:
                 return std::nullopt;
             std::optional<std::string> answer = m_answers.front();
             m_answers.erase(m_answers.begin());
+            if (m_answers.empty() && afterLast)
+                afterLast();
             // As the dialog does for a bare name: the first filter's suffix.
             return answer ? std::optional(WithSuffix(*answer, FilterSuffix(request.filters.front()))) : answer;
         });
     }
     ~SaveAnswers() { SetSaveFileHook(m_previous); }
     std::vector<SaveFileRequest> requests;
+    // Runs as the last answer is given: after the user's choices, before the writes.
+    std::function<void()> afterLast;
 
 private:
     std::vector<std::optional<std::string>> m_answers;
     SaveFileHook m_previous;
 };
+
+// Every entry below a folder by its path, with a hash of a file's bytes, the
+// target of a link, or "folder".
+std::map<std::string, std::string> HashList(const fs::path& folder)
+{
+    std::map<std::string, std::string> list;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        std::string& item = list[fs::relative(entry.path(), folder).string()];
+        if (entry.is_symlink())
+            item = "link to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            item = "folder";
+        else
+            item = QCryptographicHash::hash(QByteArray::fromStdString(ReadFileBytes(entry.path().string())),
+                                            QCryptographicHash::Sha256)
+                       .toHex()
+                       .toStdString();
+    }
+    return list;
+}
 
 class ExportCommands : public FeatureEditTest {
 protected:
@@ -85,6 +120,16 @@ protected:
         for (uint32_t id : ids)
             collection.AddId(id);
         return collection;
+    }
+    // Runs the command as its menu item does.
+    void Trigger(int command)
+    {
+        CommandRouter& router = *world.Frame().GetRouter();
+        QAction* action = router.GetAction(command);
+        ASSERT_NE(action, nullptr);
+        router.UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
     }
     std::vector<std::string> Texts() const
     {
@@ -127,6 +172,113 @@ TEST_F(ExportCommands, AFailedWriteSaysSoAndKeepsTheOldFile)
     EXPECT_EQ(boxes.Requests()[0].caption, "Error");
     EXPECT_EQ(boxes.Requests()[0].icon, MessageIcon::Error);
     EXPECT_EQ(ReadFileBytes(out.File("plain")), "a file");
+}
+
+// A comma-separated backup whose points file and tracks file both fail the
+// same way: each says its own error once, and the folder keeps what it held.
+enum class WriteFailure { FileSizeLimit, FullDisk, FolderIsAFile, TargetIsAFolder };
+
+struct FailedBackupCase {
+    const char* name;
+    WriteFailure way;
+    const char* error;
+};
+
+void PrintTo(const FailedBackupCase& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+class FailedCsvBackup : public ExportCommands, public ::testing::WithParamInterface<FailedBackupCase> {};
+
+TEST_P(FailedCsvBackup, EachFileSaysItsOwnErrorAndTheOldFilesStay)
+{
+    StartWithSample();
+    const FailedBackupCase& failure = GetParam();
+    const std::string folder = out.File("backups");
+    fs::create_directories(folder);
+    std::string points = folder + "/backup.csv";
+    std::string tracks = folder + "/backup_Tracks.csv";
+    std::optional<SmallFilesystem> disk;
+    std::optional<FileSizeLimit> limit;
+    const auto writeOldFiles = [&] {
+        out.Write("backups/backup.csv", "the points backed up before");
+        out.Write("backups/backup_Tracks.csv", "the tracks backed up before");
+    };
+    switch (failure.way) {
+    case WriteFailure::FileSizeLimit:
+        writeOldFiles();
+        break;
+    case WriteFailure::FullDisk:
+        // A tmpfs of 16 pages: the old files take a page each, a filler the rest.
+        disk.emplace(folder, 16 * 4096);
+        if (!disk->Mounted())
+            GTEST_SKIP() << "no small file system to fill: " << disk->Reason();
+        writeOldFiles();
+        ASSERT_TRUE(disk->Fill("filler"));
+        break;
+    case WriteFailure::FolderIsAFile:
+        out.Write("backups/plain", "a file, not a folder");
+        points = folder + "/plain/backup.csv";
+        tracks = folder + "/plain/backup_Tracks.csv";
+        break;
+    case WriteFailure::TargetIsAFolder:
+        out.Write("backups/backup.csv/kept.txt", "kept");
+        out.Write("backups/backup_Tracks.csv/kept.txt", "kept too");
+        break;
+    }
+    const std::map<std::string, std::string> before = HashList(folder);
+    SaveAnswers answers({points, tracks});
+    // The limit comes once both files are chosen: the view's settings are written before.
+    if (failure.way == WriteFailure::FileSizeLimit)
+        answers.afterLast = [&] { limit.emplace(16); };
+    Trigger(31851);
+    limit.reset();
+    ASSERT_EQ(answers.requests.size(), 2u);
+    const std::string message = std::string("Export failed - ") + failure.error;
+    EXPECT_EQ(Texts(), (std::vector<std::string>{message, message}));
+    EXPECT_EQ(HashList(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FailedCsvBackup,
+    ::testing::Values(FailedBackupCase{"FileSizeLimit", WriteFailure::FileSizeLimit, "File too large"},
+                      FailedBackupCase{"FullDisk", WriteFailure::FullDisk, "No space left on device"},
+                      FailedBackupCase{"FolderIsAFile", WriteFailure::FolderIsAFile, "Not a directory"},
+                      FailedBackupCase{"TargetIsAFolder", WriteFailure::TargetIsAFolder, "Is a directory"}),
+    [](const ::testing::TestParamInfo<FailedBackupCase>& info) { return std::string(info.param.name); });
+
+// Names as long as the file system allows (255 bytes) export in every format.
+TEST_F(ExportCommands, TheLongestNamesExport)
+{
+    StartWithSample();
+    const auto longest = [](char letter, const std::string& extension) {
+        return std::string(255 - extension.size(), letter) + extension;
+    };
+    const struct {
+        std::string name;
+        std::string_view start;
+        std::string tracksName; // empty: no tracks file
+    } formats[] = {
+        {longest('g', ".gpx"), kGpxDocumentStart, ""},
+        {longest('x', ".xmlf"), "<?xml version=\"1.0\" ?>\r\n<Quillon>", ""},
+        {longest('p', ".csv"), "Id,Name,Short name,", longest('t', ".csv")},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name.substr(250));
+        TempFolder folder;
+        SaveAnswers answers({folder.File(format.name), folder.File(format.tracksName)});
+        Trigger(31851);
+        EXPECT_TRUE(ReadFileBytes(folder.File(format.name)).starts_with(format.start));
+        std::vector<std::string> expected{format.name};
+        if (!format.tracksName.empty()) {
+            expected.push_back(format.tracksName);
+            EXPECT_TRUE(ReadFileBytes(folder.File(format.tracksName)).starts_with("Id,Altitude,Date/time,"));
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FolderEntryNames(folder.Path()), expected);
+    }
+    EXPECT_TRUE(Texts().empty()) << Texts().front();
 }
 
 TEST_F(ExportCommands, TheContextCommandProposesThePlainName)
@@ -352,6 +504,35 @@ TEST_F(UnitExport, AFolderLeadingOffTheUnitIsRefused)
     EXPECT_FALSE(Upload(0));
     EXPECT_EQ(Texts(), std::vector<std::string>{"Export failed - Permission denied"});
     EXPECT_FALSE(fs::exists(drive.Path() / "x"));
+}
+
+// A receiving folder that is a link to a folder beside the unit, holding
+// earlier uploads of its own: the upload is refused before anything is
+// listed, deleted or written there.
+TEST_F(UnitExport, ALinkedReceivingFolderLeadingOffTheUnitIsRefused)
+{
+    const fs::path elsewhere = drive.Path() / "elsewhere";
+    fs::create_directories(drive.File("unit/Garmin"));
+    drive.Write("elsewhere/Z1.gpx", "<gpx>not the unit's</gpx>");
+    drive.Write("elsewhere/Z2.gpx", "<gpx>nor this</gpx>");
+    fs::create_directory_symlink("../../elsewhere", drive.File("unit/Garmin/NewFiles"));
+    for (const char* name : {"Z1.gpx", "Z2.gpx"})
+        fs::last_write_time(elsewhere / name, fs::file_time_type::clock::now() - std::chrono::hours(72));
+    unit.DriveRoot = drive.File("unit") + "/";
+    unit.InputOutputPath = "";
+    View().GetOptions().AgeMargin = 0;
+    const std::map<std::string, std::string> before = HashList(elsewhere);
+
+    bool asked = false;
+    ModalDialogAnswerer<CDeletePreviousFeaturesDialog> answerer([&](CDeletePreviousFeaturesDialog* dialog) {
+        asked = true;
+        dialog->done(CDeletePreviousFeaturesDialog::kDeletePrevious);
+    });
+    CDatabaseObjectCollection collection = Collection({hutId});
+    EXPECT_FALSE(View().ExportToMassStorage(unit, &View(), &collection));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Export failed - Permission denied"});
+    EXPECT_EQ(HashList(elsewhere), before);
 }
 
 // A portable device on a folder: the Garmin kind asks before deleting its

@@ -2,9 +2,10 @@
 // Garmin unit in mass-storage mode and a phone holding the companion
 // description, both mounted folders named by "Machine/DriveRoots"; imports
 // from them (a GPX file held twice gives its features once, sub-folders,
-// the fitness history and FIT activities,
-// long tracks thinned), "About connected GPS", and the mass-storage setting
-// with nothing attached. Then the automatic search over USB first.
+// the fitness history and FIT activities, long tracks thinned), "About
+// connected GPS", a description that is not well formed, and the
+// mass-storage setting with nothing attached. Then the automatic search over
+// USB first.
 #include "FeatureEditFixture.h"
 #include "ViewFixture.h"
 
@@ -40,6 +41,7 @@ using namespace featuretest;
 namespace {
 
 constexpr int kImportFromGps = 31846;
+constexpr int kExportToGps = 31819;
 constexpr int kAboutGps = 31854;
 constexpr int kPortMassStorage = -3;
 constexpr int kPortAutomatic = -2;
@@ -295,15 +297,23 @@ TEST_F(UnitFiles, AboutSaysHowTheUnitIsReached)
     EXPECT_EQ(Boxes().back(), "GPS connected on Media: GPS: Phone\nUnsupported");
 }
 
+// Downloading and uploading alike: the parser's one message, and the command
+// ends there (the drive is also searched as a portable device's folder).
 TEST_F(UnitFiles, AMalformedDescriptionIsTheParsersToReport)
 {
     ASSERT_TRUE(WriteUnitFile(drive.Path().string(), "Garmin/GarminDevice.xml", "<Device><Model></Device>"));
     UseVolumes({drive.Path().string()});
-    const Offered offered = Run(kImportFromGps);
-    EXPECT_FALSE(offered.opened);
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_NE(Boxes()[0].find("Invalid xml document - "), std::string::npos);
-    EXPECT_FALSE(View().IsGpsBusy());
+    world.Access().ContextFeature() = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
+    for (int command : {kImportFromGps, kExportToGps}) {
+        SCOPED_TRACE(command);
+        const size_t before = Boxes().size();
+        const Offered offered = Run(command);
+        EXPECT_FALSE(offered.opened);
+        ASSERT_EQ(Boxes().size(), before + 1) << Boxes().back();
+        EXPECT_NE(Boxes().back().find("Invalid xml document - "), std::string::npos);
+        EXPECT_FALSE(View().IsGpsBusy());
+    }
+    EXPECT_EQ(FolderEntryNames(drive.File("Garmin")), std::vector<std::string>{"GarminDevice.xml"});
 }
 
 // With the mass-storage setting and nothing attached, an upload says so,

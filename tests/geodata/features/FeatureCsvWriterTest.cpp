@@ -1,10 +1,12 @@
 // The comma-separated export: headings from a series naming NZTM, NZMG,
 // NZGD2000 and NZGD49; fields that need quotes; Python's csv reader; the
 // coordinate columns against PROJ's cs2cs; track times in New Zealand's
-// local time across the change to daylight saving, against Python's zoneinfo.
+// local time across the change to daylight saving, against Python's zoneinfo;
+// a navigation route over 180 degrees against gpsbabel's reading of its GPX.
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/FeatureCsvWriter.h"
 #include "geodata/features/FeatureTestSupport.h"
+#include "geodata/features/GpxDocument.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/SourceMap.h"
 #include "support/TempFolder.h"
@@ -193,6 +195,72 @@ TEST(FeatureCsvWriter, TrackTimesAreLocalAcrossDaylightSaving)
     EXPECT_EQ(rows[3][2], "") << "a point without a time";
     for (const auto& row : rows)
         EXPECT_EQ(row.size(), rows[0].size());
+}
+
+// A navigation route from Castlepoint over 180 degrees to the Chatham Islands:
+// NZTM holds only its first point, and every point still has its line, with
+// the latitude and longitude gpsbabel reads from the GPX of the same route.
+TEST(FeatureCsvWriter, ANavigationRouteOver180DegreesKeepsEveryPoint)
+{
+    CSourceMap series;
+    series.sProjection = "NZTM";
+    series.sDatum1 = "NZGD2000";
+    CDatabaseObjectCollection collection{&CUserFeature::ClassInfo, nullptr};
+    auto* route = new CUserFeature();
+    route->SetId(50);
+    route->SetType(uftNavigationRoute);
+    route->SetName("To the Chathams");
+    const std::tuple<const char*, double, double> places[] = {
+        {"CASTLEPOINT", -40.902, 176.229}, {"DATELINE", -42.5, -179.5}, {"WAITANGI", -43.954, -176.56}};
+    for (const auto& [name, latitude, longitude] : places) {
+        auto* point = new CUserFeature();
+        point->SetName(name);
+        point->SetShortName(name);
+        point->SetRoot(PointAt(latitude, longitude));
+        route->AddChild(point);
+    }
+    route->SetRoot(PointAt(-40.9, 176.23));
+    // The route as the series shows it, in its grid.
+    ASSERT_TRUE(route->SetGridKind(csNZTM));
+    collection.Add(route);
+
+    TempFolder folder;
+    int error = -1;
+    ASSERT_TRUE(FeatureCsvWriter(&series, 1).WriteTracksFile(collection, folder.File("tracks.csv"), error));
+    ASSERT_TRUE(WriteGpxDocumentFile(collection, folder.File("route.gpx"), false, error));
+    // gpsbabel -r -i gpx -f route.gpx -o unicsv -F -   (No,Latitude,Longitude,Name)
+    const ToolResult babel =
+        RunTool("gpsbabel", {"-r", "-i", "gpx", "-f", QString::fromStdString(folder.File("route.gpx")), "-o", "unicsv",
+                             "-F", "-"});
+    ASSERT_EQ(babel.exitCode, 0) << babel.errors;
+    std::vector<std::vector<std::string>> expected;
+    std::istringstream lines(babel.output);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            fields.push_back(cell);
+        expected.push_back(fields);
+    }
+    ASSERT_EQ(expected.size(), 3u) << babel.output;
+
+    const std::vector<std::vector<std::string>> rows = PythonRows(folder.File("tracks.csv"));
+    ASSERT_EQ(rows.size(), 4u) << "a header and the route's three points";
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Id", "Altitude", "Date/time", "NZTMEast", "NZTMNorth",
+                                                 "NZGD2000Lat", "NZGD2000Lon"}));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::string>& row = rows[i + 1];
+        ASSERT_EQ(row.size(), 7u);
+        EXPECT_EQ(row[0], "50");
+        EXPECT_NEAR(SignedDegrees(row[5]), std::stod(expected[i][1]), 6e-6);
+        EXPECT_NEAR(SignedDegrees(row[6]), std::stod(expected[i][2]), 6e-6);
+        // Only the first point lies where NZTM reaches.
+        EXPECT_EQ(row[3].empty(), i > 0) << row[3];
+        EXPECT_EQ(row[4].empty(), i > 0) << row[4];
+    }
 }
 
 TEST(FeatureCsvWriter, FieldsQuotedOnlyWhenTheyMustBe)

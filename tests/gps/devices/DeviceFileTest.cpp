@@ -226,10 +226,18 @@ TEST_F(MountedUnit, ACompanionDescriptionIsReadFromItsFolder)
 
 TEST(DriveRootJoin, MatchesNamesInAnyCaseAndRefusesPathsOffTheUnit)
 {
+    // The unit is a folder beside another one, which links on it lead to.
     TempFolder drive;
-    const std::string root = drive.Path().string();
+    const std::string root = drive.File("unit");
     ASSERT_TRUE(WriteUnitFile(root, "GARMIN/gpx/Current.gpx", ""));
     ASSERT_TRUE(WriteUnitFile(root, "GARMIN/GarminDevice.XML", ""));
+    ASSERT_TRUE(WriteUnitFile(drive.Path().string(), "outside/Z1.gpx", ""));
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink("../../outside", root + "/GARMIN/Linked");
+    fs::create_directory_symlink(drive.File("outside"), root + "/GARMIN/Absolute");
+    fs::create_directory_symlink("gpx", root + "/GARMIN/Inside");
+    fs::create_directory_symlink("../../missing", root + "/GARMIN/Nowhere");
+    fs::create_symlink("../../outside/Z1.gpx", root + "/GARMIN/gpx/Z2.gpx");
     struct Case {
         const char* relative;
         std::optional<std::string> expected; // below the root
@@ -246,6 +254,14 @@ TEST(DriveRootJoin, MatchesNamesInAnyCaseAndRefusesPathsOffTheUnit)
         {"Garmin/GPX/..", std::nullopt},
         {"C:\\Garmin\\GPX\\", std::nullopt},
         {"Garmin\\GPX:stream", std::nullopt},
+        // Links are followed where they lead, which must be on the unit.
+        {"Garmin\\Inside\\", "/GARMIN/Inside/"},
+        {"Garmin\\Inside\\current.gpx", "/GARMIN/Inside/Current.gpx"},
+        {"Garmin\\Linked\\", std::nullopt},
+        {"garmin\\LINKED\\NewFiles\\", std::nullopt},
+        {"Garmin\\Absolute\\Z1.gpx", std::nullopt},
+        {"Garmin\\Nowhere\\", std::nullopt},
+        {"Garmin\\GPX\\Z2.gpx", std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> joined = tarnwick::JoinDriveRoot(root, c.relative);
@@ -254,8 +270,10 @@ TEST(DriveRootJoin, MatchesNamesInAnyCaseAndRefusesPathsOffTheUnit)
         else
             EXPECT_EQ(joined.value_or("(refused)"), root + *c.expected) << c.relative;
     }
-    // A root given with its trailing separator joins the same.
+    // A root given with its trailing separator joins the same, and so does a root that is itself a link.
     EXPECT_EQ(tarnwick::JoinDriveRoot(root + "/", "Garmin\\GPX\\"), root + "/GARMIN/gpx/");
+    fs::create_directory_symlink("unit", drive.File("mounted"));
+    EXPECT_EQ(tarnwick::JoinDriveRoot(drive.File("mounted"), "Garmin\\Inside\\"), drive.File("mounted") + "/GARMIN/Inside/");
 }
 
 TEST(OwnUploadName, IsZANumberAndGpxInAnyCase)

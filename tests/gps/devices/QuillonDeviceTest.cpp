@@ -161,6 +161,27 @@ TEST_F(PortableDevice, PathsResolveAtAnyDepthWithEitherSeparator)
     EXPECT_EQ(device.ResolvePath("DEVICE", "Garmin/Missing"), "");
 }
 
+// As on a drive, a name holding ":" is not followed, though a folder of that name is there.
+TEST_F(PortableDevice, NamesHoldingAColonAreNotFollowed)
+{
+    Put("Phone/Tarnwick:In/Z1.gpx", kGpx);
+    Put("Phone/Tarnwick/In:x/Z1.gpx", kGpx);
+    Put("Phone/Maps:a/map.sqlite");
+    CQuillonDevice device(std::make_unique<tarnwick::FolderStore>(Root()));
+    for (const char* path : {"Tarnwick:In", "Tarnwick:In/", "Phone\\Tarnwick:In\\", "Tarnwick/In:x/", "C:\\Tarnwick"})
+        EXPECT_EQ(device.ResolvePath("DEVICE", path), "") << path;
+    EXPECT_EQ(device.ResolvePath("DEVICE", "Tarnwick/"), "Phone/Tarnwick") << "the same names without one are";
+    device.ResolveInputToDevice("Tarnwick:In/");
+    device.AddImportFolder("Tarnwick/In:x/");
+    device.ResolveInputOutput("Tarnwick:In/");
+    device.SetDescription(CQuillonDevice::kQuillonDescription, "Phone", "");
+    device.ResolveMaps("Maps:a/");
+    EXPECT_EQ(device.GetInputToDeviceFolderId(), "");
+    EXPECT_EQ(device.GetReceivingFileCount(), 0);
+    EXPECT_EQ(device.GetImportFileCount(), 0);
+    EXPECT_TRUE(device.GetMapFiles().empty());
+}
+
 TEST_F(PortableDevice, ACompanionDescriptionsFoldersAndFiles)
 {
     Put("Phone/Quillon/Quillon.xml",
