@@ -217,6 +217,13 @@ void C3DQuillonViewPort::AddSegmentsNear(double north, double east, C3DScene& sc
         C3DSegmentData* terrain = FindSegmentData(centre, true);
         if (!terrain)
             continue;
+        // Beyond the series' origin the segment found need not hold the
+        // centre, and an earlier point may have added it already.
+        const std::vector<C3DSegmentData*>& added = scene.GetSegments();
+        if (std::find(added.begin(), added.end(), terrain) != added.end()) {
+            terrain->Release();
+            continue;
+        }
         scene.AddSegment(terrain);
         if (terrain->GetMapSegment())
             continue;
