@@ -212,7 +212,8 @@ public:
 
     // ---- Animations (3DQuillonViewPortAnimation.cpp) ----
     // Shows the queued frames in order, each held for the duration of the
-    // picture before it (never shorter than a display refresh), then
+    // picture before it (never shorter than a display refresh) while the
+    // program's events are served (at least once a frame, late or not), then
     // deletes them. False at once while an animation plays; otherwise true
     // when it was stopped (the camera stays at the last frame shown).
     bool PlayAnimation();

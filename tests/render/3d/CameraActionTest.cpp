@@ -1,7 +1,7 @@
 // The 3D view's camera actions and animations, hand-worked: the turn angle
 // of a drag, the clearance and pitch limits, the ground size of a pixel,
 // and the frames that turns, moves and flights give, recorded with a fake
-// clock over flat ground.
+// clock over flat ground; input that comes faster than frames.
 #include "render/3d/RecordingScreen.h"
 #include "render/3d/TerrainTestSupport.h"
 
@@ -11,8 +11,12 @@
 #include "render/3d/3DSceneJob.h"
 #include "render/3d/3DSegmentData.h"
 
+#include <QTimer>
+
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace camera_action_test {
 
@@ -287,6 +291,23 @@ TEST_F(CameraActions, AlternatingKindsWaitAsOneOfEach)
     viewport->Scroll(0, 2);
     EXPECT_EQ(waiting, 2u);
     EXPECT_TRUE(viewport->GetActions().empty());
+}
+
+// Frames slower than the display (a loaded machine): the events waiting are
+// still served between them, so a stop posted during the first frame (as
+// Escape is) ends the animation after it.
+TEST_F(CameraActions, EventsAreServedBetweenFramesThatComeLate)
+{
+    Start(SegmentCentre(1, 1), EyeAtPitch(1.45));
+    viewport->SetAnimationPump(std::make_unique<tarnwick::EventLoopPump>());
+    screen->afterFrame = [&](size_t count) {
+        if (count == 1)
+            QTimer::singleShot(0, [&] { viewport->StopAnimation(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * 1000 / 60));
+    };
+    viewport->ProcessTurn(0.2f); // 11 frames
+    EXPECT_EQ(screen->frames.size(), 1u);
+    EXPECT_FALSE(viewport->IsAnimating());
 }
 
 // A flight along a straight track 3 km east over flat ground, frame by frame.
