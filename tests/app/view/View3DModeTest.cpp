@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTest>
@@ -409,11 +410,13 @@ TEST_F(View3DFlight, CommandsThatReloadTheMapsAreOffDuringAFlightAndAReloadWaits
     StartWithZigZag();
     View().GetOptions().RestoreStateAfterFly = true;
     CommandRouter& router = *world.Frame().GetRouter();
+    QMenu* fileMenu = router.FindMenu("&File");
+    ASSERT_NE(fileMenu, nullptr);
     const std::pair<int, const char*> commands[] = {{232, "Manage map images"}, {31811, "Options"}};
+    // As the File menu shows them when it opens.
     const auto enabled = [&](int id) {
-        QAction* action = router.GetAction(id);
-        router.UpdateAction(action);
-        return action->isEnabled();
+        emit fileMenu->aboutToShow();
+        return router.GetAction(id)->isEnabled();
     };
     for (const auto& [id, name] : commands)
         EXPECT_TRUE(enabled(id)) << name << " before the flight";
@@ -426,7 +429,10 @@ TEST_F(View3DFlight, CommandsThatReloadTheMapsAreOffDuringAFlightAndAReloadWaits
         reloaded = true;
         View().ReloadMaps();
     };
-    View().OnFly();
+    QAction* fly = router.GetAction(31989);
+    router.UpdateAction(fly);
+    ASSERT_TRUE(fly->isEnabled());
+    fly->trigger();
     ASSERT_TRUE(reloaded);
     EXPECT_FALSE(View().IsFlightPlaying());
     ASSERT_TRUE(WaitUntil([&] { return View().IsMapLoaded() && View().Is3DMode() && View().Get3DViewPort(); }, 10000));
