@@ -1207,6 +1207,8 @@ private:
     CStringX m_strBackupExtension;
     CStringX m_strJPEGDirectory;
     CSourceMaps m_SourceMaps;
+    // The series of a closed map while its 3D viewport waits for its flight to stop.
+    CSourceMaps m_3DExitSourceMaps;
     CSourceMaps m_LegendMaps;
     CSourceMap m_GarminMap;
     CStringX m_strCurrentMap;

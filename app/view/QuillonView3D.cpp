@@ -204,6 +204,7 @@ void CQuillonView::Exit3DMode()
     m_3DTimer.stop();
     Destroy3DDevice();
     m_p3DViewPort.reset();
+    m_3DExitSourceMaps.DeleteAll();
     InvalidateWindow();
 }
 

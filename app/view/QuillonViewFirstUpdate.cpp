@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 using namespace tarnwick;
 
@@ -558,6 +559,10 @@ void CQuillonView::CloseMap()
         }
     m_bPresenting = false;
     m_pViewPort.reset();
+    // A 3D exit that waits for its flight to stop leaves the 3D viewport
+    // reading its series until then: the series go with that viewport.
+    if (m_p3DViewPort)
+        std::move(m_SourceMaps.begin(), m_SourceMaps.end(), std::back_inserter(m_3DExitSourceMaps));
     m_SourceMaps.DeleteAll();
     m_LegendMaps.DeleteAll();
     m_bMapLoaded = false;

@@ -51,13 +51,15 @@ void CQuillonView::RegisterWindowCommands()
         update.Enable(IsMapReady());
         update.SetCheck(m_hOverviewWnd != nullptr);
     });
+    // Both end in a reload of the maps, which a 3D flight or animation still
+    // reads. Neither needs a map: the getting-started dialog offers the first without one.
+    const auto updateReloading = [this](CommandUpdate& update) {
+        update.Enable(!m_bGpsBusy && !m_hManageFeaturesWnd && !Is3DBusy() && !IsFlightPlaying());
+    };
     OnCommand(kManageMapImagesCommand, [this] { OnManageMapImages(); });
-    // Also without a map: the getting-started dialog offers it then.
-    OnUpdateCommand(kManageMapImagesCommand,
-                    [this](CommandUpdate& update) { update.Enable(!m_bGpsBusy && !m_hManageFeaturesWnd); });
+    OnUpdateCommand(kManageMapImagesCommand, updateReloading);
     OnCommand(kOptionsCommand, [this] { OnOptions(); });
-    OnUpdateCommand(kOptionsCommand,
-                    [this](CommandUpdate& update) { update.Enable(!m_bGpsBusy && !m_hManageFeaturesWnd); });
+    OnUpdateCommand(kOptionsCommand, updateReloading);
 }
 
 // ---- The description popup and the distance display ----

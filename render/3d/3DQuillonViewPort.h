@@ -175,7 +175,10 @@ public:
         float angle = 0.0f;
     };
     // Each queues its action and works the queue off, unless input is
-    // blocked; actions queued during an animation run after it.
+    // blocked; actions queued during an animation run after it. An action
+    // of a kind that waits already is added to the waiting one (scroll
+    // pixels, turn angles, climb pixels and pitch drags add up), so at most
+    // one action of each kind waits.
     void Scroll(int dx, int dy) override;
     void QueueTurn(QPoint first, QPoint second);
     void QueueClimb(int dy);
@@ -209,7 +212,8 @@ public:
 
     // ---- Animations (3DQuillonViewPortAnimation.cpp) ----
     // Shows the queued frames in order, each held for the duration of the
-    // picture before it (never shorter than a display refresh), then
+    // picture before it (never shorter than a display refresh) while the
+    // program's events are served (at least once a frame, late or not), then
     // deletes them. False at once while an animation plays; otherwise true
     // when it was stopped (the camera stays at the last frame shown).
     bool PlayAnimation();
@@ -274,8 +278,9 @@ public:
 
     // ---- Segments ----
     // The first terrain segment holding the point, one reference more and
-    // its use refreshed; with create a new one for the point's segment when
-    // none holds it. Null otherwise.
+    // its use refreshed; with create, when none holds it, the one of the
+    // point's segment rectangle (beyond the series' origin that rectangle
+    // does not hold the point), made when there is none. Null otherwise.
     C3DSegmentData* FindSegmentData(CGroundPoint point, bool create);
     // The newest cached map segment holding the point, one use more, else a
     // new one at the tile size.
@@ -367,6 +372,9 @@ private:
     // at, pitch in radians.
     std::unique_ptr<C3DScene> FlightScene(CGroundPoint from, CGroundPoint to, float pitch, int clearance,
                                           int targetClearance);
+    // Queues the action, merged into a waiting one of its kind, and works the queue off.
+    void QueueAction(const SAction& action);
+    static void MergeAction(SAction& into, const SAction& next);
     void StartSceneBuilder();
     void StopSceneBuilder();
     void SceneBuilderProc();

@@ -27,10 +27,7 @@ Vector3 TurnedAboutVertical(const Vector3& v, float angle)
 
 void C3DQuillonViewPort::Scroll(int dx, int dy)
 {
-    if (m_inputBlocked)
-        return;
-    m_actions.push_back({kScrollAction, dx, dy, 0.0f});
-    ProcessActions();
+    QueueAction({kScrollAction, dx, dy, 0.0f});
 }
 
 float C3DQuillonViewPort::TurnAngle(QPoint first, QPoint second, QSize view)
@@ -48,26 +45,55 @@ float C3DQuillonViewPort::TurnAngle(QPoint first, QPoint second, QSize view)
 
 void C3DQuillonViewPort::QueueTurn(QPoint first, QPoint second)
 {
-    if (m_inputBlocked)
-        return;
-    m_actions.push_back({kTurnAction, 0, 0, TurnAngle(first, second, m_viewSize)});
-    ProcessActions();
+    QueueAction({kTurnAction, 0, 0, TurnAngle(first, second, m_viewSize)});
 }
 
 void C3DQuillonViewPort::QueueClimb(int dy)
 {
-    if (m_inputBlocked)
-        return;
-    m_actions.push_back({kClimbAction, dy, 0, 0.0f});
-    ProcessActions();
+    QueueAction({kClimbAction, dy, 0, 0.0f});
 }
 
 void C3DQuillonViewPort::QueuePitch(int first, int second)
 {
+    QueueAction({kPitchAction, first, second, 0.0f});
+}
+
+void C3DQuillonViewPort::QueueAction(const SAction& action)
+{
     if (m_inputBlocked)
         return;
-    m_actions.push_back({kPitchAction, first, second, 0.0f});
+    // Input faster than frames can be shown must not pile up: an action of
+    // the same kind still waiting takes this one's amount, so the queue holds
+    // at most one of each kind and the camera still ends where the input says.
+    const auto waiting = std::find_if(m_actions.begin(), m_actions.end(),
+                                      [&](const SAction& queued) { return queued.type == action.type; });
+    if (waiting == m_actions.end())
+        m_actions.push_back(action);
+    else
+        MergeAction(*waiting, action);
     ProcessActions();
+}
+
+void C3DQuillonViewPort::MergeAction(SAction& into, const SAction& next)
+{
+    switch (into.type) {
+    case kScrollAction:
+        into.first += next.first;
+        into.second += next.second;
+        break;
+    case kTurnAction:
+        into.angle += next.angle;
+        break;
+    case kClimbAction:
+        into.first += next.first;
+        break;
+    case kPitchAction:
+        // The pitch follows the drag from first to second: the drags join end to end.
+        into.second += next.second - next.first;
+        break;
+    default:
+        break;
+    }
 }
 
 void C3DQuillonViewPort::ProcessActions()

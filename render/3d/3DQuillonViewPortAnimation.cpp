@@ -89,9 +89,14 @@ bool C3DQuillonViewPort::PlayAnimation()
         if (m_refreshRate > 0 && hold < 1000 / m_refreshRate)
             hold = 1000 / m_refreshRate + 1;
         const uint32_t until = m_frameStart + hold;
-        while (m_animating && static_cast<int32_t>(m_pump->Now() - until) <= 0)
+        // A frame late already still lets the events waiting in once: input,
+        // a stop and timers are not held up until the animation ends.
+        bool pumped = false;
+        while (m_animating && (!pumped || static_cast<int32_t>(m_pump->Now() - until) <= 0)) {
+            pumped = true;
             if (!m_pump->PumpUntil(until + 1))
                 break; // the program quits: no more waiting
+        }
         if (!m_animating) {
             ClearActions();
             stopped = true;

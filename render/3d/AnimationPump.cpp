@@ -27,8 +27,12 @@ bool EventLoopPump::PumpUntil(uint32_t deadline)
     if (IsQuitting())
         return false;
     const auto wait = static_cast<int32_t>(deadline - Now());
-    if (wait <= 0)
-        return true;
+    if (wait <= 0) {
+        // Late: what waits meanwhile (input, a stop, timers) is served once,
+        // so that the program still answers while frames come slower than asked.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return !IsQuitting();
+    }
     QEventLoop loop;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);

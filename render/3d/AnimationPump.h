@@ -11,8 +11,9 @@ public:
     virtual ~IAnimationPump() = default;
     // Milliseconds of a steady clock.
     virtual uint32_t Now() = 0;
-    // Handles the program's events until the clock reaches the deadline;
-    // false at once, or as soon as it happens, when the program quits.
+    // Handles the program's events until the clock reaches the deadline (a
+    // deadline passed already: the events waiting, once); false at once, or
+    // as soon as it happens, when the program quits.
     virtual bool PumpUntil(uint32_t deadline) = 0;
 };
 

@@ -30,9 +30,11 @@
 #include "support/TempFolder.h"
 #include "tools/print/3DPrintPreviewDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTest>
@@ -397,6 +399,45 @@ TEST_F(View3DFlight, ClosingDuringAFlightStopsItAndClosesAtTheRetry)
     EXPECT_FALSE(View().IsFlightPlaying());
     // The request posted again closes the window.
     EXPECT_TRUE(WaitUntil([&] { return !world.IsRunning() || !View().window()->isVisible(); }, 5000));
+}
+
+// "Manage map images" and "Options" end in a reload of the maps, which a
+// flight still reads: they are off while it plays. A reload that comes
+// anyway stops the flight, whose way back (the camera restored) still reads
+// the old series, and the maps come back in 3D.
+TEST_F(View3DFlight, CommandsThatReloadTheMapsAreOffDuringAFlightAndAReloadWaitsForIt)
+{
+    StartWithZigZag();
+    View().GetOptions().RestoreStateAfterFly = true;
+    CommandRouter& router = *world.Frame().GetRouter();
+    QMenu* fileMenu = router.FindMenu("&File");
+    ASSERT_NE(fileMenu, nullptr);
+    const std::pair<int, const char*> commands[] = {{232, "Manage map images"}, {31811, "Options"}};
+    // As the File menu shows them when it opens.
+    const auto enabled = [&](int id) {
+        emit fileMenu->aboutToShow();
+        return router.GetAction(id)->isEnabled();
+    };
+    for (const auto& [id, name] : commands)
+        EXPECT_TRUE(enabled(id)) << name << " before the flight";
+    bool reloaded = false;
+    pump_->onPump = [&] {
+        if (reloaded)
+            return;
+        for (const auto& [id, name] : commands)
+            EXPECT_FALSE(enabled(id)) << name << " during the flight";
+        reloaded = true;
+        View().ReloadMaps();
+    };
+    QAction* fly = router.GetAction(31989);
+    router.UpdateAction(fly);
+    ASSERT_TRUE(fly->isEnabled());
+    fly->trigger();
+    ASSERT_TRUE(reloaded);
+    EXPECT_FALSE(View().IsFlightPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return View().IsMapLoaded() && View().Is3DMode() && View().Get3DViewPort(); }, 10000));
+    for (const auto& [id, name] : commands)
+        EXPECT_TRUE(enabled(id)) << name << " after the reload";
 }
 
 TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)

@@ -1,7 +1,7 @@
 // The 3D view's camera actions and animations, hand-worked: the turn angle
 // of a drag, the clearance and pitch limits, the ground size of a pixel,
 // and the frames that turns, moves and flights give, recorded with a fake
-// clock over flat ground.
+// clock over flat ground; input that comes faster than frames.
 #include "render/3d/RecordingScreen.h"
 #include "render/3d/TerrainTestSupport.h"
 
@@ -11,8 +11,12 @@
 #include "render/3d/3DSceneJob.h"
 #include "render/3d/3DSegmentData.h"
 
+#include <QTimer>
+
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace camera_action_test {
 
@@ -194,6 +198,116 @@ TEST_F(CameraActions, ActionsWaitWhileInputIsBlocked)
     viewport->QueueTurn(from, to);
     const float angle = C3DQuillonViewPort::TurnAngle(from, to, kView);
     EXPECT_EQ(screen->frames.size(), size_t(int(std::fabs(angle / 0.02f)) + 1));
+}
+
+// Steps of one kind arriving faster than frames can be shown (all during the
+// first step's first frame) wait as one action of their summed amount: the
+// frames are those of the first step and then of one step of the rest, and
+// the camera ends where it does. Looking steeply down, every step takes a
+// frame or two.
+TEST_F(CameraActions, StepsArrivingDuringAnAnimationWaitAsOneOfTheirSum)
+{
+    constexpr int kSteps = 4;
+    const QPoint c(kView.width() / 2, kView.height() / 2);
+    const QPoint from = c + QPoint(40, 0);
+    const QPoint to = c + QPoint(40, -1);
+    struct Case {
+        const char* kind;
+        // Step i of the burst.
+        std::function<void(C3DQuillonViewPort&, int)> step;
+        // The same input as one step, then one step of the other steps' sum.
+        std::function<void(C3DQuillonViewPort&)> firstThenRest;
+    };
+    const Case cases[] = {
+        {"scroll", [](C3DQuillonViewPort& v, int) { v.Scroll(1, 2); },
+         [](C3DQuillonViewPort& v) {
+             v.Scroll(1, 2);
+             v.Scroll(kSteps - 1, 2 * (kSteps - 1));
+         }},
+        {"turn", [&](C3DQuillonViewPort& v, int) { v.QueueTurn(from, to); },
+         [&](C3DQuillonViewPort& v) {
+             v.QueueTurn(from, to);
+             v.ProcessTurn(C3DQuillonViewPort::TurnAngle(from, to, kView) * (kSteps - 1));
+         }},
+        {"climb", [](C3DQuillonViewPort& v, int) { v.QueueClimb(2); },
+         [](C3DQuillonViewPort& v) {
+             v.QueueClimb(2);
+             v.QueueClimb(2 * (kSteps - 1));
+         }},
+        // A drag down, each step starting where the one before ended.
+        {"pitch", [](C3DQuillonViewPort& v, int i) { v.QueuePitch(40 + i, 41 + i); },
+         [](C3DQuillonViewPort& v) {
+             v.QueuePitch(40, 41);
+             v.QueuePitch(41, 40 + kSteps);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.kind);
+        Start(SegmentCentre(1, 1), EyeAtPitch(1.45));
+        screen->frames.clear();
+        test.firstThenRest(*viewport);
+        const std::vector<RecordedFrame> expected = screen->frames;
+        ASSERT_GT(expected.size(), 1u);
+
+        Start(SegmentCentre(1, 1), EyeAtPitch(1.45));
+        screen->frames.clear();
+        size_t waiting = 0;
+        screen->afterFrame = [&](size_t count) {
+            if (count != 1)
+                return;
+            for (int i = 1; i < kSteps; ++i)
+                test.step(*viewport, i);
+            waiting = viewport->GetActions().size();
+        };
+        test.step(*viewport, 0);
+        screen->afterFrame = nullptr;
+        EXPECT_EQ(waiting, 1u);
+        EXPECT_TRUE(viewport->GetActions().empty());
+        ASSERT_EQ(screen->frames.size(), expected.size());
+        const RecordedFrame& end = screen->frames.back();
+        EXPECT_EQ(end.target, expected.back().target);
+        EXPECT_EQ(end.clearance, expected.back().clearance);
+        EXPECT_NEAR(end.eye.x, expected.back().eye.x, 1e-4);
+        EXPECT_NEAR(end.eye.y, expected.back().eye.y, 1e-4);
+        EXPECT_NEAR(end.eye.z, expected.back().eye.z, 1e-4);
+    }
+}
+
+// Steps of two kinds in turns while an animation plays: one of each waits.
+TEST_F(CameraActions, AlternatingKindsWaitAsOneOfEach)
+{
+    Start(SegmentCentre(1, 1), EyeAtPitch(1.45));
+    const QPoint c(kView.width() / 2, kView.height() / 2);
+    size_t waiting = 0;
+    screen->afterFrame = [&](size_t count) {
+        if (count != 1)
+            return;
+        for (int i = 0; i < 5; ++i) {
+            viewport->QueueTurn(c + QPoint(40, 0), c + QPoint(40, -1));
+            viewport->QueueClimb(1);
+        }
+        waiting = viewport->GetActions().size();
+    };
+    viewport->Scroll(0, 2);
+    EXPECT_EQ(waiting, 2u);
+    EXPECT_TRUE(viewport->GetActions().empty());
+}
+
+// Frames slower than the display (a loaded machine): the events waiting are
+// still served between them, so a stop posted during the first frame (as
+// Escape is) ends the animation after it.
+TEST_F(CameraActions, EventsAreServedBetweenFramesThatComeLate)
+{
+    Start(SegmentCentre(1, 1), EyeAtPitch(1.45));
+    viewport->SetAnimationPump(std::make_unique<tarnwick::EventLoopPump>());
+    screen->afterFrame = [&](size_t count) {
+        if (count == 1)
+            QTimer::singleShot(0, [&] { viewport->StopAnimation(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * 1000 / 60));
+    };
+    viewport->ProcessTurn(0.2f); // 11 frames
+    EXPECT_EQ(screen->frames.size(), 1u);
+    EXPECT_FALSE(viewport->IsAnimating());
 }
 
 // A flight along a straight track 3 km east over flat ground, frame by frame.

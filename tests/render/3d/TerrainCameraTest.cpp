@@ -1,13 +1,14 @@
 // The 3D view's camera and terrain geometry without GL: the camera the view
 // starts with, worked by hand; texture sizes; rays, the look-at point and
 // projections over flat ground; scenes built over a fixture series; hit
-// tests with their cache; damaged segments.
+// tests with their cache; damaged segments; scenes beyond the series' origin.
 #include "geodata/series/MapSegment.h"
 #include "render/3d/3DQuillonBitmapViewPort.h"
 #include "render/3d/3DSegmentData.h"
 #include "render/3d/TerrainTestSupport.h"
 #include "support/AltitudeFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +213,31 @@ TEST_F(TerrainCamera, AScenesSegmentsCoverTheGroundUnderTheView)
     const int made = viewport->GetSegmentCount();
     ShowScene(*viewport, target, 0, 1500, {0.0f, 1.0f, -0.05f});
     EXPECT_EQ(viewport->GetSegmentCount(), made);
+}
+
+// West and north of the series' origin a segment's rectangle does not hold
+// the point it was looked up for (the offsets truncate towards the origin):
+// scenes there share their segments as scenes elsewhere do, each once.
+TEST_F(TerrainCamera, ScenesBeyondTheSeriesOriginShareTheirSegments)
+{
+    auto viewport = MakeViewport(QSize(160, 120));
+    const std::pair<const char*, CGroundPoint> targets[] = {
+        {"west", {kNorth - 2500, kEast - 2500}},
+        {"north", {kNorth + 2500, kEast + 2500}},
+        {"north-west", {kNorth + 2500, kEast - 2500}},
+    };
+    for (const auto& [where, target] : targets) {
+        SCOPED_TRACE(where);
+        ShowScene(*viewport, target, 0, 1500, {0.0f, 1.0f, -0.05f});
+        const int made = viewport->GetSegmentCount();
+        for (int i = 0; i < 3; ++i)
+            ShowScene(*viewport, target, 0, 1500, {0.0f, 1.0f, -0.05f});
+        EXPECT_EQ(viewport->GetSegmentCount(), made);
+        std::vector<C3DSegmentData*> shown = viewport->GetScene()->GetSegments();
+        ASSERT_FALSE(shown.empty());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
+    }
 }
 
 TEST_F(TerrainCamera, HitTestsUseTheCacheUntilFeaturesAreReloaded)
