@@ -4,9 +4,11 @@
 // the summary at the timer's next turn; refills on undo; rows deleted
 // elsewhere; photo paths with one undo step; the link rules; busy; the join's
 // end choice; the view's actions on the selected rows; "Manage nearby
-// features"; and a cleared table closing the window.
+// features"; and a cleared table closing the window. Commands are chosen
+// from the window's menu bar as a click chooses them.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
+#include "MenuWalk.h"
 
 #include "app/shell/QuillonDoc.h"
 #include "editing/manage/FeatureListRefresh.h"
@@ -137,6 +139,12 @@ protected:
                 return action->isEnabled();
         return false;
     }
+    // Chooses the item from the window's menu bar, as a click does.
+    static void Choose(Window* window, int command)
+    {
+        EXPECT_TRUE(menuwalk::ChooseFromMenuBar(*window->GetDialogMenu(), command))
+            << command << " was not offered enabled";
+    }
     static std::vector<QString> Names(Window* window)
     {
         std::vector<QString> names;
@@ -195,12 +203,12 @@ TEST_F(ManageWindow, GridPositionsAndDistancesAgreeWithProj)
     EXPECT_EQ(Names(window).front(), "Rarotonga");
     Select(window, {"Rarotonga"});
     ASSERT_TRUE(Enabled(window, Window::kGoTo));
-    window->ExecuteCommand(Window::kGoTo);
+    Choose(window, Window::kGoTo);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Requests().back().text, "Feature not in current map");
     EXPECT_EQ(boxes.Requests().back().caption, "Error");
     Select(window, {"Close"});
-    window->ExecuteCommand(Window::kGoTo);
+    Choose(window, Window::kGoTo);
     // In view already: the map stays and the marker moves there.
     EXPECT_TRUE(NearGround(View().GetMarker(), onMap, 1)) << DescribeGround(View().GetMarker());
     // The opening commands wait while the window is open.
@@ -258,13 +266,13 @@ TEST_F(ManageWindow, DeleteAsksAndRemovesTheSelectedFeatures)
     ASSERT_NE(window, nullptr);
     Select(window, {"Alpha"});
     boxes.SetAnswer(tarnwick::MessageAnswer::No);
-    window->ExecuteCommand(Window::kDelete);
+    Choose(window, Window::kDelete);
     EXPECT_EQ(boxes.Requests().back().text, "Are you sure you want to delete 1 user features?");
     EXPECT_EQ(boxes.Requests().back().caption, "Verify");
     EXPECT_EQ(Names(window).size(), 2u);
     boxes.SetAnswer(tarnwick::MessageAnswer::Yes);
     Select(window, {"Alpha"});
-    window->ExecuteCommand(Window::kDelete);
+    Choose(window, Window::kDelete);
     EXPECT_EQ(Names(window), (std::vector<QString>{"Bravo"}));
     EXPECT_EQ(StoredRecords(path).count(a->GetId()), 0u);
 }
@@ -283,7 +291,7 @@ TEST_F(ManageWindow, PhotoPathsChangeInOneStepThatOneUndoTakesBack)
     Select(window, {"Alpha", "Bravo", "No photos"});
     ASSERT_TRUE(Enabled(window, Window::kChangePhotoPath));
     // The view's question: the photo-paths dialog.
-    WithDialog<CChangePhotoPathsDialog>([&] { window->ExecuteCommand(Window::kChangePhotoPath); },
+    WithDialog<CChangePhotoPathsDialog>([&] { Choose(window, Window::kChangePhotoPath); },
                                         [](CChangePhotoPathsDialog* dialog) {
                                             dialog->GetOldPathEdit()->setText("/photos/trip");
                                             dialog->GetNewPathEdit()->setText("/media/pics");
@@ -311,7 +319,7 @@ TEST_F(ManageWindow, PhotoPathsChangeInOneStepThatOneUndoTakesBack)
         newPath = "/mnt";
         return true;
     });
-    window->ExecuteCommand(Window::kChangePhotoPath);
+    Choose(window, Window::kChangePhotoPath);
     FeatureRef bravo(Live(b->GetId()));
     EXPECT_EQ(bravo->GetPhotoPaths(), (CStringXVector{"/mnt/other/c.jpg"}));
 }
@@ -350,7 +358,7 @@ TEST_F(ManageWindow, LinksOpenSafelyAndOnlyForOneFeatureWithALink)
         boxes.SetAnswer(c.answer);
         EXPECT_EQ(Enabled(window, Window::kUrl), c.enabled);
         if (c.enabled)
-            window->ExecuteCommand(Window::kUrl);
+            Choose(window, Window::kUrl);
         EXPECT_EQ(opened.size(), c.opens.size());
         if (!opened.empty() && !c.opens.empty()) {
             EXPECT_NE(opened.front().find(c.opens.front()), std::string::npos) << opened.front();
@@ -401,7 +409,7 @@ TEST_F(ManageWindow, JoinTakesTheSecondTracksNearerEndOfAClosedLoop)
     ASSERT_NE(window, nullptr);
     Select(window, {"First", "Second"});
     ASSERT_TRUE(Enabled(window, Window::kJoin));
-    window->ExecuteCommand(Window::kJoin);
+    Choose(window, Window::kJoin);
     FeatureRef joined(Live(first->GetId()));
     const std::vector<CGroundPoint> grid = GridOf(*joined.get());
     ASSERT_EQ(grid.size(), 10u);
@@ -440,7 +448,7 @@ TEST_F(ManageWindow, TheViewsActionsTakeOnlyTheSelectedRows)
     tarnwick::SaveFileHook previous = tarnwick::SetSaveFileHook(
         [&](const tarnwick::SaveFileRequest&) -> std::optional<std::string> { return points; });
     Select(window, {"Bravo"});
-    window->ExecuteCommand(Window::kExportToCsv);
+    Choose(window, Window::kExportToCsv);
     tarnwick::SetSaveFileHook(previous);
     std::ostringstream written;
     written << std::ifstream(points).rdbuf();
@@ -449,7 +457,7 @@ TEST_F(ManageWindow, TheViewsActionsTakeOnlyTheSelectedRows)
 
     Select(window, {"Ridge"});
     ASSERT_TRUE(Enabled(window, Window::kTrackProfiles));
-    window->ExecuteCommand(Window::kTrackProfiles);
+    Choose(window, Window::kTrackProfiles);
     int profileWindows = 0;
     for (QWidget* shown : QApplication::topLevelWidgets())
         if (qobject_cast<CTrackProfileDialog*>(shown) && shown->isVisible())
