@@ -10,6 +10,8 @@
 #include "FeatureEditFixture.h"
 #include "MenuWalk.h"
 
+#include "app/commands/CommandRouter.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "editing/manage/FeatureListRefresh.h"
 #include "editing/manage/ManageUserFeaturesDialog.h"
@@ -39,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -322,6 +325,109 @@ TEST_F(ManageWindow, PhotoPathsChangeInOneStepThatOneUndoTakesBack)
     Choose(window, Window::kChangePhotoPath);
     FeatureRef bravo(Live(b->GetId()));
     EXPECT_EQ(bravo->GetPhotoPaths(), (CStringXVector{"/mnt/other/c.jpg"}));
+}
+
+// "Change photo path" is offered when a selected feature has photos, known
+// from the table's index as features are saved: opening the menu loads none.
+TEST_F(ManageWindow, PhotosAreKnownWithoutLoadingTheSelectedFeatures)
+{
+    FeatureRef a(MakePoint("Alpha", kNear.ground));
+    FeatureRef b(MakePoint("Bravo", kMiddle.ground));
+    FeatureRef c(MakePoint("Charlie", kFar.ground));
+    a->SetPhotoPaths({"/Photos/a.jpg"});
+    Start({a.get(), b.get(), c.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    auto setPhotos = [&](uint32_t id, const CStringXVector& photos) {
+        FeatureRef live(Live(id));
+        live->SetPhotoPaths(photos);
+        ASSERT_TRUE(View().SaveFeature(live.get()));
+    };
+    struct Case {
+        const char* state;
+        std::function<void()> change;
+        std::vector<QString> selected;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"none of them with photos", [] {}, {"Bravo", "Charlie"}, false},
+        {"one of them with photos", [] {}, {"Alpha", "Bravo"}, true},
+        {"a photo saved on one", [&] { setPhotos(b->GetId(), {"/Photos/b.jpg"}); }, {"Bravo", "Charlie"}, true},
+        {"its photo taken off again", [&] { setPhotos(b->GetId(), {}); }, {"Bravo", "Charlie"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.change();
+        Select(window, c.selected);
+        // The features the map holds (those on screen) stay cached; the others go.
+        Document().PurgeCache(0);
+        auto cached = [&](uint32_t id) {
+            CDatabaseObject* object = Document().FindCached(id);
+            if (object)
+                object->Release();
+            return object != nullptr;
+        };
+        std::vector<uint32_t> unloaded;
+        for (const QString& name : c.selected) {
+            const uint32_t id = static_cast<uint32_t>(
+                View().GetUserFeaturesTable().GetIntByName(window->Model()->Record(RowOf(window, name)).row, "Id"));
+            if (!cached(id))
+                unloaded.push_back(id);
+        }
+        ASSERT_FALSE(unloaded.empty());
+        EXPECT_EQ(Enabled(window, Window::kChangePhotoPath), c.offered);
+        for (uint32_t id : unloaded)
+            EXPECT_FALSE(cached(id)) << "feature " << id << " was loaded to open the menu";
+    }
+}
+
+// "Manage in bulk" lists the table's features: it is offered only while the
+// table has rows (and no management window is open).
+TEST_F(ManageWindow, ManageInBulkIsOfferedOnlyWithFeaturesInTheTable)
+{
+    Start();
+    QMenu* menu = world.Frame().GetRouter()->FindMenu("&User features");
+    ASSERT_NE(menu, nullptr);
+    auto offered = [&] {
+        bool enabled = false;
+        menuwalk::MenuOfBar(menu)([&](QMenu& shown) {
+            for (const menuwalk::Item& item : menuwalk::CommandItems(shown))
+                if (item.command == 31823)
+                    enabled = item.action->isEnabled();
+        });
+        return enabled;
+    };
+    uint32_t stored = 0;
+    struct Case {
+        const char* state;
+        std::function<void()> change;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"no features", [] {}, false},
+        {"a point stored",
+         [&] {
+             FeatureRef point(MakePoint("Kime Hut", kNear.ground));
+             ASSERT_TRUE(View().SaveFeature(point.get()));
+             stored = point->GetId();
+         },
+         true},
+        {"the window open", [&] { ASSERT_NE(OpenAll(), nullptr); }, false},
+        {"the window closed and the point deleted",
+         [&] {
+             View().GetManageFeaturesWindow()->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             CDatabaseObjectCollection one(&CUserFeature::ClassInfo, &Document());
+             one.AddId(stored);
+             ASSERT_TRUE(View().DeleteFeatures(&one));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.change();
+        EXPECT_EQ(offered(), c.offered);
+    }
 }
 
 TEST_F(ManageWindow, LinksOpenSafelyAndOnlyForOneFeatureWithALink)
