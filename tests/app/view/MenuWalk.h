@@ -16,6 +16,7 @@
 #include "platform/Printers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -173,6 +174,15 @@ private:
     tarnwick::OpenUrlHook m_urls;
     tarnwick::PdfFileChooser m_pdf;
 };
+
+// The first visible top-level window of the class, nullptr when none is up.
+template <typename Window> Window* Shown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
 
 // Lets the events through until the condition holds or the time is up.
 bool Settle(const std::function<bool()>& condition, int timeoutMs);

@@ -38,14 +38,6 @@ namespace {
 
 constexpr CGroundPoint kHut{5459500, 1748500};
 
-template <typename Shown> Shown* FindShown()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<Shown*>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
 class WindowMenus : public FeatureEditTest {
 protected:
     void SetUp() override
@@ -173,7 +165,7 @@ TEST_F(WindowMenus, EachItemChosenFromAMenuRunsItsCommand)
              Select(window, "Ridge walk");
              if (!menuwalk::ChooseFromMenuBar(*window->GetDialogMenu(), Window::kTrackProfiles))
                  return false;
-             auto* profiles = FindShown<CTrackProfileDialog>();
+             auto* profiles = menuwalk::Shown<CTrackProfileDialog>();
              saveTo = files.File("profile.jpg");
              return profiles &&
                     menuwalk::ChooseFromMenuBar(*profiles->GetDialogMenu(), CTrackProfileDialog::kSaveAsCommand);
@@ -192,7 +184,7 @@ TEST_F(WindowMenus, EachItemChosenFromAMenuRunsItsCommand)
              CMapObjectInfoDialog* info = CMapObjectInfoDialog::CreateModeless();
              return menuwalk::ChooseFromMenuBar(*info->GetDialogMenu(), CMapObjectInfoDialog::ID_INFO_EXIT);
          },
-         [&] { EXPECT_EQ(FindShown<CMapObjectInfoDialog>(), nullptr); }},
+         [&] { EXPECT_EQ(menuwalk::Shown<CMapObjectInfoDialog>(), nullptr); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
