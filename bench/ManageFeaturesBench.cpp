@@ -5,13 +5,17 @@
 // path distances; a header-click sort (Name, Dist(km), East, and East
 // reversed) beside std::sort of the same keys in vectors; a Description
 // criterion beside the document loading the same features as one collection.
-// The bytes the list keeps per row are reported as a counter.
+// The bytes the list keeps per row are reported as a counter. The Action
+// menu opening on all rows but one selected (the one with a photo, so the photo
+// rule sees every row) beside a plain pass over those rows' ids, and beside
+// loading and projecting the selected features as that rule once did.
 #include "BenchProgram.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/ViewManageFeaturesHost.h"
 #include "editing/manage/FeatureSelection.h"
 #include "editing/manage/ManageUserFeaturesDialog.h"
 #include "editing/manage/ManagedFeatureModel.h"
+#include "foundation/CommandTarget.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/StringX.h"
 #include "geodata/coords/Projections.h"
@@ -19,6 +23,8 @@
 #include "geodata/features/UserFeature.h"
 #include "geodata/tables/Query.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
@@ -26,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -35,6 +42,9 @@ constexpr int kPoints = 95000;
 constexpr int kTracks = 5000;
 constexpr int kTrackPoints = 200;
 constexpr int kFeatures = kPoints + kTracks;
+constexpr int kPhotoFeature = 0;
+// The id the feature with a photo was stored under.
+uint32_t photoFeatureId = 0;
 
 CGeoPoint At(double latitude, double longitude)
 {
@@ -61,6 +71,11 @@ void StoreFeatures(const bench::fs::path& root)
             feature->SetName("Feature " + std::to_string((i * 7919) % kFeatures) + " \xC5\x8Chau");
             feature->SetDescription(i % 10 == 0 ? "Swing bridge over the river" : "A hut in the bush");
             feature->SetRoot(At(latitude, longitude));
+            // One feature with a photo: the Action menu's photo rule looks for it.
+            if (i == kPhotoFeature) {
+                feature->SetPhotoPaths({"/Photos/Kime Hut.jpg"});
+                photoFeatureId = id;
+            }
             if (i < kPoints) {
                 feature->SetType(uftHut);
             } else {
@@ -219,6 +234,80 @@ void BM_DescriptionReference(benchmark::State& state)
     }
 }
 
+// Every row selected but the one whose feature has a photo: the photo rule
+// goes through all of them.
+void SelectAllButThePhoto(CManageUserFeaturesDialog* window, const CMemoryTable& table)
+{
+    window->List()->selectAll();
+    const int photo = static_cast<int>(photoFeatureId);
+    for (int position = 0; position < window->Model()->rowCount(); ++position)
+        if (table.GetIntByName(window->Model()->Record(position).row, "Id") == photo)
+            window->List()->selectionModel()->select(window->Model()->index(position, 0),
+                                                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+// The window with the items the map view adds to it, each with its rule, as
+// "Manage in bulk" opens it; the actions themselves are not run.
+CManageUserFeaturesDialog* OpenWithViewItems(CQuillonView& view)
+{
+    using Window = CManageUserFeaturesDialog;
+    Window* window = OpenOnAll(view);
+    for (int command : {Window::kExportToFile, Window::kExportToCsv, Window::kEmailFile, Window::kPrintReport,
+                        Window::kTrackProfiles})
+        window->SetFeaturesAction(command, [](QWidget*, CDatabaseObjectCollection&) {});
+    window->SetPhotoPathChooser([](QWidget*, CStringX&, CStringX&) { return false; });
+    return window;
+}
+
+// The Action menu opening on the selected rows: every item's rule, the
+// photos among them, brought up to date.
+void BM_ActionMenuOnSelectedRows(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    CManageUserFeaturesDialog* window = OpenWithViewItems(view);
+    SelectAllButThePhoto(window, view.GetUserFeaturesTable());
+    for (auto _ : state)
+        window->UpdateMenu(window->ActionMenu());
+    state.counters["selected"] = window->SelectedCount();
+    // 0: none of the selected rows has a photo, so every one was looked at.
+    for (QAction* item : window->ActionMenu()->actions())
+        if (tarnwick::CommandTarget::CommandIdOf(item) == CManageUserFeaturesDialog::kChangePhotoPath)
+            state.counters["photo_item_enabled"] = item->isEnabled();
+    Close(window);
+}
+
+// A plain pass over the same rows: each selected row's id looked up in a set
+// of the ids with photos.
+void BM_ActionMenuReference(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    CManageUserFeaturesDialog* window = OpenOnAll(view);
+    const CMemoryTable& table = view.GetUserFeaturesTable();
+    SelectAllButThePhoto(window, table);
+    const int idColumn = table.GetColumnIndex("Id");
+    const std::unordered_set<int> withPhotos = {static_cast<int>(photoFeatureId)};
+    for (auto _ : state) {
+        bool any = false;
+        for (const QItemSelectionRange& range : window->List()->selectionModel()->selection())
+            for (int position = range.top(); position <= range.bottom() && !any; ++position)
+                any = withPhotos.count(table.GetInt(window->Model()->Record(position).row, idColumn)) > 0;
+        benchmark::DoNotOptimize(any);
+    }
+    Close(window);
+}
+
+// What deciding the photo rule cost when it loaded and projected every
+// selected feature.
+void BM_SelectedFeaturesLoaded(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    CManageUserFeaturesDialog* window = OpenOnAll(view);
+    SelectAllButThePhoto(window, view.GetUserFeaturesTable());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window->SelectedFeatures()->GetCount());
+    Close(window);
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenOnAllRows)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -227,5 +316,8 @@ BENCHMARK(BM_HeaderSort)->Args({1, 0})->Args({7, 0})->Args({5, 0})->Args({5, 1})
 BENCHMARK(BM_SortReference)->Arg(1)->Arg(7)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DescriptionCriterion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DescriptionReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ActionMenuOnSelectedRows)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ActionMenuReference)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SelectedFeaturesLoaded)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 TARNWICK_BENCH_PROGRAM_MAIN()

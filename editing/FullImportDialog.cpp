@@ -468,8 +468,7 @@ std::unique_ptr<QMenu> CFullImportDialog::CreateContextMenu()
 void CFullImportDialog::ShowContextMenu(const QPoint& at)
 {
     std::unique_ptr<QMenu> menu = CreateContextMenu();
-    if (QAction* chosen = menu->exec(at))
-        ExecuteCommand(CommandIdOf(chosen));
+    menu->exec(at);
 }
 
 // ---- Closing ----

@@ -47,8 +47,7 @@ CManageNavigationRouteDialog::CManageNavigationRouteDialog(QWidget* parent)
     connect(m_ui->waypointList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
         BuildContextMenu(menu);
-        if (QAction* chosen = menu.exec(m_ui->waypointList->viewport()->mapToGlobal(at)))
-            ExecuteCommand(CommandIdOf(chosen));
+        menu.exec(m_ui->waypointList->viewport()->mapToGlobal(at));
     });
     RegisterCommands();
 }

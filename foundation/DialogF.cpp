@@ -136,7 +136,19 @@ QAction* CDialogF::AddMenuCommand(QMenu* menu, const QString& text, int id)
 {
     QAction* action = menu->addAction(text);
     tarnwick::CommandTarget::SetCommandId(action, id);
+    // The one way from an item to its command, for the menu bar and the
+    // context menus alike: a context menu needs no look at what exec returned.
+    connect(action, &QAction::triggered, this, [this, action] { OnMenuCommand(action); });
     return action;
+}
+
+void CDialogF::OnMenuCommand(QAction* action)
+{
+    // The item may have been enabled when its menu last opened, not now.
+    tarnwick::CommandTarget* targets[] = {&m_commandTarget};
+    tarnwick::UpdateCommandAction(action, targets);
+    if (action->isEnabled())
+        ExecuteCommand(CommandIdOf(action));
 }
 
 int CDialogF::CommandIdOf(const QAction* action)

@@ -68,7 +68,10 @@ public:
     void SetDialogMenu(QMenuBar* menu);
     QMenuBar* GetDialogMenu() const { return m_menu; }
     bool IsMenuLoaded() const { return m_menuLoaded; }
-    static QAction* AddMenuCommand(QMenu* menu, const QString& text, int id);
+    // An item of the dialog's menu bar or of a context menu: choosing it (a
+    // click, its key, QAction::trigger) runs the command, unless the command's
+    // update handler disables it by then.
+    QAction* AddMenuCommand(QMenu* menu, const QString& text, int id);
     static int CommandIdOf(const QAction* action);
     // Updates every command item of the popup before it shows: an item whose
     // command has neither an update nor a command handler is disabled.
@@ -105,6 +108,7 @@ protected:
 private:
     void LoadAccelerators();
     void WatchMenu(QMenu* menu);
+    void OnMenuCommand(QAction* action);
 
     uint32_t m_templateId;
     std::vector<Accelerator> m_acceleratorTable;

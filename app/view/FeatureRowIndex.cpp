@@ -10,6 +10,7 @@ void FeatureRowIndex::Clear()
     m_navRoutes.clear();
     m_numberCounts.clear();
     m_deferred.clear();
+    m_withPhotos.clear();
 }
 
 int FeatureRowIndex::Find(uint32_t id) const
@@ -18,15 +19,19 @@ int FeatureRowIndex::Find(uint32_t id) const
     return found == m_rows.end() ? -1 : found->second.row;
 }
 
-void FeatureRowIndex::Store(uint32_t id, int row, bool navRoute, uint32_t number)
+void FeatureRowIndex::Store(uint32_t id, int row, const Facts& facts)
 {
     auto [entry, added] = m_rows.try_emplace(id, Entry{row, 0});
     if (!added)
         Forget(entry->second.number);
-    entry->second = {row, number};
-    if (number != 0)
-        ++m_numberCounts[number];
-    if (navRoute)
+    entry->second = {row, facts.number};
+    if (facts.number != 0)
+        ++m_numberCounts[facts.number];
+    if (facts.hasPhotos)
+        m_withPhotos.insert(id);
+    else
+        m_withPhotos.erase(id);
+    if (facts.navRoute)
         m_navRoutes.insert(id);
     else
         m_navRoutes.erase(id);
@@ -41,6 +46,7 @@ int FeatureRowIndex::Remove(uint32_t id)
     Forget(found->second.number);
     m_rows.erase(found);
     m_navRoutes.erase(id);
+    m_withPhotos.erase(id);
     return row;
 }
 
@@ -49,6 +55,13 @@ void FeatureRowIndex::Forget(uint32_t number)
     const auto count = m_numberCounts.find(number);
     if (count != m_numberCounts.end() && --count->second <= 0)
         m_numberCounts.erase(count);
+}
+
+bool FeatureRowIndex::HasPhotos(uint32_t id) const
+{
+    // A set of its own, not a flag beside each row: few features have photos,
+    // and a question for each of 100,000 selected rows stays in the cache.
+    return m_withPhotos.count(id) > 0;
 }
 
 bool FeatureRowIndex::CarriesNumber(uint32_t number) const

@@ -269,6 +269,9 @@ void CQuillonView::RefreshNavRoutesContainingAny(const std::set<uint32_t>& point
                 InvalidateScreenRect(screen);
             }
             RedrawFeature(route);
+            // The distance window follows a waypoint of the route being built.
+            if (m_pNavRoute && m_pNavRoute->GetId() == routeId)
+                ShowNavRouteDistance();
         }
         route->Release();
     }

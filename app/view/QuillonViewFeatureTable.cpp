@@ -33,6 +33,12 @@ constexpr FeatureColumn kFeatureColumns[] = {
 };
 constexpr int kFeatureColumnCount = static_cast<int>(std::size(kFeatureColumns));
 constexpr const char* kDisplayColumns[] = {"Type", "Name", "Short name", "Group 1", "Group 2", "East", "North"};
+// What the index keeps beside the feature's row.
+tarnwick::FeatureRowIndex::Facts RowFacts(const CUserFeature& feature, uint32_t number)
+{
+    return {feature.GetType() == uftNavigationRoute, number, !feature.GetPhotoPaths().empty()};
+}
+
 void WriteText(CByteStream& image, const CStringX& text)
 {
     // A cell ends at its first NUL.
@@ -53,8 +59,7 @@ void CQuillonView::BuildUserFeatureTable()
     }
     struct Written {
         uint32_t id;
-        bool navRoute;
-        uint32_t number;
+        tarnwick::FeatureRowIndex::Facts facts;
     };
     std::vector<Written> written;
     if (m_pDocument) {
@@ -73,7 +78,7 @@ void CQuillonView::BuildUserFeatureTable()
             if (number != 0)
                 AddUsedNumber(number);
             AddFeatureRow(image, feature, this);
-            written.push_back({feature->GetId(), feature->GetType() == uftNavigationRoute, number});
+            written.push_back({feature->GetId(), RowFacts(*feature, number)});
             features.UnloadAt(i);
         }
     }
@@ -83,7 +88,7 @@ void CQuillonView::BuildUserFeatureTable()
         display.Add(column);
     m_UserFeaturesTable.Load(&image, &display);
     for (size_t row = 0; row < written.size(); ++row)
-        m_RowIndex.Store(written[row].id, static_cast<int>(row), written[row].navRoute, written[row].number);
+        m_RowIndex.Store(written[row].id, static_cast<int>(row), written[row].facts);
 }
 
 void CQuillonView::AddFeatureRow(CByteStream& image, CUserFeature* feature, QPaintDevice* device)
@@ -141,7 +146,7 @@ void CQuillonView::UpdateFeatureRow(CUserFeature* feature)
         else if (!m_UserFeaturesTable.SetRow(row, &image))
             row = -1;
         if (row >= 0)
-            m_RowIndex.Store(feature->GetId(), row, feature->GetType() == uftNavigationRoute, number);
+            m_RowIndex.Store(feature->GetId(), row, RowFacts(*feature, number));
     }
     if (number != 0)
         AddUsedNumber(number);

@@ -40,12 +40,14 @@ bool AskPhotoPaths(QWidget* parent, CStringX& oldPath, CStringX& newPath)
 
 void CQuillonView::RegisterManageFeaturesCommands()
 {
-    OnCommand(kManageInBulkCommand, [this] { OnManageInBulk(); });
-    OnUpdateCommand(kManageInBulkCommand, [this](tarnwick::CommandUpdate& update) { update.Enable(IsFree()); });
-    OnCommand(kManageNearbyCommand, [this] { OnManageNearbyFeatures(); });
-    OnUpdateCommand(kManageNearbyCommand, [this](tarnwick::CommandUpdate& update) {
+    // Both list features of the table: with no rows there is nothing to manage.
+    auto freeWithFeatures = [this](tarnwick::CommandUpdate& update) {
         update.Enable(IsFree() && m_UserFeaturesTable.GetRowCount() > 0);
-    });
+    };
+    OnCommand(kManageInBulkCommand, [this] { OnManageInBulk(); });
+    OnUpdateCommand(kManageInBulkCommand, freeWithFeatures);
+    OnCommand(kManageNearbyCommand, [this] { OnManageNearbyFeatures(); });
+    OnUpdateCommand(kManageNearbyCommand, freeWithFeatures);
 }
 
 CManageUserFeaturesDialog* CQuillonView::OnManageInBulk()

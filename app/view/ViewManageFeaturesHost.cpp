@@ -42,6 +42,11 @@ void ViewManageFeaturesHost::ProjectFeatures(CDatabaseObjectCollection& features
         viewport->ProjectFeatures(&features);
 }
 
+bool ViewManageFeaturesHost::HasPhotos(uint32_t id)
+{
+    return m_view.GetFeatureRowIndex().HasPhotos(id);
+}
+
 void ViewManageFeaturesHost::SelectInRange(CQuery& query, const CGeoPoint& centre, int rangeKm)
 {
     m_view.SelectFeaturesInRange(query, centre, rangeKm);

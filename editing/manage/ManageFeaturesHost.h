@@ -33,6 +33,8 @@ public:
     virtual CGeoPoint GetMapCentre() = 0;
     // Converts the features into the grid of the map shown.
     virtual void ProjectFeatures(CDatabaseObjectCollection& features) = 0;
+    // Whether the feature has photo paths, answered without loading it.
+    virtual bool HasPhotos(uint32_t id) = 0;
     virtual void SelectInRange(CQuery& query, const CGeoPoint& centre, int rangeKm) = 0;
     virtual void GoToPosition(int north, int east) = 0;
     // Each reports its own failure.

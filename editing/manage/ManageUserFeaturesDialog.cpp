@@ -321,16 +321,18 @@ bool CManageUserFeaturesDialog::SelectedArePaths() const
     return true;
 }
 
-bool CManageUserFeaturesDialog::AnySelectedHasPhotos()
+bool CManageUserFeaturesDialog::AnySelectedHasPhotos() const
 {
-    if (m_busy || SelectedCount() == 0)
+    if (m_busy)
         return false;
-    std::unique_ptr<CDatabaseObjectCollection> features = SelectedFeatures();
-    for (int i = 0; i < features->GetCount(); ++i) {
-        const auto* feature = dynamic_cast<const CUserFeature*>(features->GetAt(i));
-        if (feature && !feature->GetPhotoPaths().empty())
-            return true;
-    }
+    // The host knows from its index: the menu opens at once on any number of
+    // rows, where loading each feature took seconds.
+    const int idColumn = m_table.GetColumnIndex("Id");
+    for (const QItemSelectionRange& range : m_list->selectionModel()->selection())
+        if (range.left() == 0)
+            for (int position = range.top(); position <= range.bottom(); ++position)
+                if (m_host.HasPhotos(static_cast<uint32_t>(m_table.GetInt(m_model->Record(position).row, idColumn))))
+                    return true;
     return false;
 }
 

@@ -120,7 +120,7 @@ private:
     void OnMore(bool add);
     void OnExportToGps();
     bool CanJoin();
-    bool AnySelectedHasPhotos();
+    bool AnySelectedHasPhotos() const;
     bool SelectedArePaths() const;
 
     std::unique_ptr<tarnwick::IManageFeaturesHost> m_ownedHost;

@@ -18,8 +18,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace dialogf_test {
 
@@ -150,11 +154,11 @@ TEST(DialogF, MenuItemsFollowTheirHandlers)
     EditDialog dialog;
     auto* bar = new QMenuBar;
     QMenu* popup = bar->addMenu("Edit");
-    QAction* none = CDialogF::AddMenuCommand(popup, "None", kNoHandler);
-    QAction* command = CDialogF::AddMenuCommand(popup, "Command", kCommandOnly);
-    QAction* disabled = CDialogF::AddMenuCommand(popup, "Disabled", kDisabledByUpdate);
-    QAction* checked = CDialogF::AddMenuCommand(popup, "Checked", kChecked);
-    QAction* updateOnly = CDialogF::AddMenuCommand(popup, "Update only", kUpdateOnly);
+    QAction* none = dialog.AddMenuCommand(popup, "None", kNoHandler);
+    QAction* command = dialog.AddMenuCommand(popup, "Command", kCommandOnly);
+    QAction* disabled = dialog.AddMenuCommand(popup, "Disabled", kDisabledByUpdate);
+    QAction* checked = dialog.AddMenuCommand(popup, "Checked", kChecked);
+    QAction* updateOnly = dialog.AddMenuCommand(popup, "Update only", kUpdateOnly);
     int ran = 0;
     dialog.OnCommand(kCommandOnly, [&] { ++ran; });
     dialog.OnCommand(kDisabledByUpdate, [&] { ++ran; });
@@ -179,6 +183,65 @@ TEST(DialogF, MenuItemsFollowTheirHandlers)
     EXPECT_TRUE(dialog.ExecuteCommand(kCommandOnly));
     EXPECT_FALSE(dialog.ExecuteCommand(kNoHandler));
     EXPECT_EQ(ran, 1);
+}
+
+// A chosen item runs its command once, from the menu bar, from a context
+// menu chosen with the keyboard while it runs, and from QAction::trigger; an
+// item that its rule has disabled since its menu opened runs nothing.
+TEST(DialogF, ChosenMenuItemsRunTheirCommandsOnce)
+{
+    enum { kBarItem = 801, kContextItem = 802, kLateDisabled = 803 };
+    EditDialog dialog;
+    std::map<int, int> ran;
+    bool allowed = true;
+    for (int id : {kBarItem, kContextItem, kLateDisabled})
+        dialog.OnCommand(id, [&ran, id] { ++ran[id]; });
+    dialog.OnUpdateCommand(kLateDisabled, [&](tarnwick::CommandUpdate& update) { update.Enable(allowed); });
+    auto* bar = new QMenuBar;
+    QMenu* popup = bar->addMenu("Action");
+    QAction* barItem = dialog.AddMenuCommand(popup, "Bar item", kBarItem);
+    QAction* lateDisabled = dialog.AddMenuCommand(popup, "Late", kLateDisabled);
+    dialog.SetDialogMenu(bar);
+    dialog.show();
+
+    struct Case {
+        const char* how;
+        std::function<void()> choose;
+        int command;
+        int runs;
+    };
+    QMenu context(&dialog);
+    QAction* contextItem = dialog.AddMenuCommand(&context, "Context item", kContextItem);
+    const Case cases[] = {
+        {"menu bar item triggered", [&] { barItem->trigger(); }, kBarItem, 1},
+        {"context item chosen with the keyboard",
+         [&] {
+             QTimer::singleShot(0, [&] {
+                 QTest::keyClick(&context, Qt::Key_Down);
+                 QTest::keyClick(&context, Qt::Key_Return);
+             });
+             context.exec(dialog.mapToGlobal(QPoint(10, 10)));
+         },
+         kContextItem, 1},
+        {"context item triggered", [&] { contextItem->trigger(); }, kContextItem, 1},
+        {"item disabled after its menu opened",
+         [&] {
+             dialog.UpdateMenu(popup);
+             allowed = false;
+             lateDisabled->trigger();
+         },
+         kLateDisabled, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ran.clear();
+        c.choose();
+        int total = 0;
+        for (const auto& [id, runs] : ran)
+            total += runs;
+        EXPECT_EQ(total, c.runs) << "no other command ran";
+        EXPECT_EQ(ran[c.command], c.runs);
+    }
 }
 
 TEST(DialogF, AcceleratorsRunTheirCommands)
@@ -211,7 +274,7 @@ TEST_F(DialogFHelp, ContextComesFromMenuItemFocusOrTemplate)
     EditDialog dialog;
     auto* bar = new QMenuBar;
     QMenu* popup = bar->addMenu("File");
-    QAction* item = CDialogF::AddMenuCommand(popup, "Print", 700);
+    QAction* item = dialog.AddMenuCommand(popup, "Print", 700);
     QMenu* sub = popup->addMenu("More");
     dialog.SetDialogMenu(bar);
     tarnwick::SetHelpId(dialog.plain, 0x5005);

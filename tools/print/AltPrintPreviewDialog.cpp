@@ -402,8 +402,7 @@ std::unique_ptr<QMenu> CAltPrintPreviewDialog::MakeContextMenu(QPoint client)
 void CAltPrintPreviewDialog::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu = MakeContextMenu(event->pos());
-    if (QAction* chosen = menu->exec(event->globalPos()))
-        ExecuteCommand(CommandIdOf(chosen));
+    menu->exec(event->globalPos());
 }
 
 // ---- Commands ----

@@ -144,8 +144,7 @@ void CPrintPreviewDialog::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     AddMenuCommand(&menu, "Save high quality", kSaveHighQualityCommand);
-    if (QAction* chosen = menu.exec(event->globalPos()))
-        ExecuteCommand(CommandIdOf(chosen));
+    menu.exec(event->globalPos());
 }
 
 std::optional<QImage> CPrintPreviewDialog::RenderPage()

@@ -40,11 +40,8 @@ CMapObjectInfoDialog::CMapObjectInfoDialog(QWidget* parent) : CDialogFX(kTemplat
 
     auto* bar = new QMenuBar;
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    for (QAction* action : {AddMenuCommand(file, QStringLiteral("&Save"), ID_INFO_SAVE),
-                            AddMenuCommand(file, QStringLiteral("E&xit"), ID_INFO_EXIT)}) {
-        int id = CommandIdOf(action);
-        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-    }
+    AddMenuCommand(file, QStringLiteral("&Save"), ID_INFO_SAVE);
+    AddMenuCommand(file, QStringLiteral("E&xit"), ID_INFO_EXIT);
     SetDialogMenu(bar);
     OnCommand(ID_INFO_SAVE, [this] { OnSave(); });
     OnUpdateCommand(ID_INFO_SAVE, [this](tarnwick::CommandUpdate& update) { update.Enable(CanSave()); });

@@ -4,10 +4,14 @@
 // the summary at the timer's next turn; refills on undo; rows deleted
 // elsewhere; photo paths with one undo step; the link rules; busy; the join's
 // end choice; the view's actions on the selected rows; "Manage nearby
-// features"; and a cleared table closing the window.
+// features"; and a cleared table closing the window. Commands are chosen
+// from the window's menu bar as a click chooses them.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
+#include "MenuWalk.h"
 
+#include "app/commands/CommandRouter.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "editing/manage/FeatureListRefresh.h"
 #include "editing/manage/ManageUserFeaturesDialog.h"
@@ -37,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -137,6 +142,12 @@ protected:
                 return action->isEnabled();
         return false;
     }
+    // Chooses the item from the window's menu bar, as a click does.
+    static void Choose(Window* window, int command)
+    {
+        EXPECT_TRUE(menuwalk::ChooseFromMenuBar(*window->GetDialogMenu(), command))
+            << command << " was not offered enabled";
+    }
     static std::vector<QString> Names(Window* window)
     {
         std::vector<QString> names;
@@ -195,12 +206,12 @@ TEST_F(ManageWindow, GridPositionsAndDistancesAgreeWithProj)
     EXPECT_EQ(Names(window).front(), "Rarotonga");
     Select(window, {"Rarotonga"});
     ASSERT_TRUE(Enabled(window, Window::kGoTo));
-    window->ExecuteCommand(Window::kGoTo);
+    Choose(window, Window::kGoTo);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Requests().back().text, "Feature not in current map");
     EXPECT_EQ(boxes.Requests().back().caption, "Error");
     Select(window, {"Close"});
-    window->ExecuteCommand(Window::kGoTo);
+    Choose(window, Window::kGoTo);
     // In view already: the map stays and the marker moves there.
     EXPECT_TRUE(NearGround(View().GetMarker(), onMap, 1)) << DescribeGround(View().GetMarker());
     // The opening commands wait while the window is open.
@@ -258,13 +269,13 @@ TEST_F(ManageWindow, DeleteAsksAndRemovesTheSelectedFeatures)
     ASSERT_NE(window, nullptr);
     Select(window, {"Alpha"});
     boxes.SetAnswer(tarnwick::MessageAnswer::No);
-    window->ExecuteCommand(Window::kDelete);
+    Choose(window, Window::kDelete);
     EXPECT_EQ(boxes.Requests().back().text, "Are you sure you want to delete 1 user features?");
     EXPECT_EQ(boxes.Requests().back().caption, "Verify");
     EXPECT_EQ(Names(window).size(), 2u);
     boxes.SetAnswer(tarnwick::MessageAnswer::Yes);
     Select(window, {"Alpha"});
-    window->ExecuteCommand(Window::kDelete);
+    Choose(window, Window::kDelete);
     EXPECT_EQ(Names(window), (std::vector<QString>{"Bravo"}));
     EXPECT_EQ(StoredRecords(path).count(a->GetId()), 0u);
 }
@@ -283,7 +294,7 @@ TEST_F(ManageWindow, PhotoPathsChangeInOneStepThatOneUndoTakesBack)
     Select(window, {"Alpha", "Bravo", "No photos"});
     ASSERT_TRUE(Enabled(window, Window::kChangePhotoPath));
     // The view's question: the photo-paths dialog.
-    WithDialog<CChangePhotoPathsDialog>([&] { window->ExecuteCommand(Window::kChangePhotoPath); },
+    WithDialog<CChangePhotoPathsDialog>([&] { Choose(window, Window::kChangePhotoPath); },
                                         [](CChangePhotoPathsDialog* dialog) {
                                             dialog->GetOldPathEdit()->setText("/photos/trip");
                                             dialog->GetNewPathEdit()->setText("/media/pics");
@@ -311,9 +322,112 @@ TEST_F(ManageWindow, PhotoPathsChangeInOneStepThatOneUndoTakesBack)
         newPath = "/mnt";
         return true;
     });
-    window->ExecuteCommand(Window::kChangePhotoPath);
+    Choose(window, Window::kChangePhotoPath);
     FeatureRef bravo(Live(b->GetId()));
     EXPECT_EQ(bravo->GetPhotoPaths(), (CStringXVector{"/mnt/other/c.jpg"}));
+}
+
+// "Change photo path" is offered when a selected feature has photos, known
+// from the table's index as features are saved: opening the menu loads none.
+TEST_F(ManageWindow, PhotosAreKnownWithoutLoadingTheSelectedFeatures)
+{
+    FeatureRef a(MakePoint("Alpha", kNear.ground));
+    FeatureRef b(MakePoint("Bravo", kMiddle.ground));
+    FeatureRef c(MakePoint("Charlie", kFar.ground));
+    a->SetPhotoPaths({"/Photos/a.jpg"});
+    Start({a.get(), b.get(), c.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    auto setPhotos = [&](uint32_t id, const CStringXVector& photos) {
+        FeatureRef live(Live(id));
+        live->SetPhotoPaths(photos);
+        ASSERT_TRUE(View().SaveFeature(live.get()));
+    };
+    struct Case {
+        const char* state;
+        std::function<void()> change;
+        std::vector<QString> selected;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"none of them with photos", [] {}, {"Bravo", "Charlie"}, false},
+        {"one of them with photos", [] {}, {"Alpha", "Bravo"}, true},
+        {"a photo saved on one", [&] { setPhotos(b->GetId(), {"/Photos/b.jpg"}); }, {"Bravo", "Charlie"}, true},
+        {"its photo taken off again", [&] { setPhotos(b->GetId(), {}); }, {"Bravo", "Charlie"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.change();
+        Select(window, c.selected);
+        // The features the map holds (those on screen) stay cached; the others go.
+        Document().PurgeCache(0);
+        auto cached = [&](uint32_t id) {
+            CDatabaseObject* object = Document().FindCached(id);
+            if (object)
+                object->Release();
+            return object != nullptr;
+        };
+        std::vector<uint32_t> unloaded;
+        for (const QString& name : c.selected) {
+            const uint32_t id = static_cast<uint32_t>(
+                View().GetUserFeaturesTable().GetIntByName(window->Model()->Record(RowOf(window, name)).row, "Id"));
+            if (!cached(id))
+                unloaded.push_back(id);
+        }
+        ASSERT_FALSE(unloaded.empty());
+        EXPECT_EQ(Enabled(window, Window::kChangePhotoPath), c.offered);
+        for (uint32_t id : unloaded)
+            EXPECT_FALSE(cached(id)) << "feature " << id << " was loaded to open the menu";
+    }
+}
+
+// "Manage in bulk" lists the table's features: it is offered only while the
+// table has rows (and no management window is open).
+TEST_F(ManageWindow, ManageInBulkIsOfferedOnlyWithFeaturesInTheTable)
+{
+    Start();
+    QMenu* menu = world.Frame().GetRouter()->FindMenu("&User features");
+    ASSERT_NE(menu, nullptr);
+    auto offered = [&] {
+        bool enabled = false;
+        menuwalk::MenuOfBar(menu)([&](QMenu& shown) {
+            for (const menuwalk::Item& item : menuwalk::CommandItems(shown))
+                if (item.command == 31823)
+                    enabled = item.action->isEnabled();
+        });
+        return enabled;
+    };
+    uint32_t stored = 0;
+    struct Case {
+        const char* state;
+        std::function<void()> change;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"no features", [] {}, false},
+        {"a point stored",
+         [&] {
+             FeatureRef point(MakePoint("Kime Hut", kNear.ground));
+             ASSERT_TRUE(View().SaveFeature(point.get()));
+             stored = point->GetId();
+         },
+         true},
+        {"the window open", [&] { ASSERT_NE(OpenAll(), nullptr); }, false},
+        {"the window closed and the point deleted",
+         [&] {
+             View().GetManageFeaturesWindow()->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             CDatabaseObjectCollection one(&CUserFeature::ClassInfo, &Document());
+             one.AddId(stored);
+             ASSERT_TRUE(View().DeleteFeatures(&one));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.change();
+        EXPECT_EQ(offered(), c.offered);
+    }
 }
 
 TEST_F(ManageWindow, LinksOpenSafelyAndOnlyForOneFeatureWithALink)
@@ -350,7 +464,7 @@ TEST_F(ManageWindow, LinksOpenSafelyAndOnlyForOneFeatureWithALink)
         boxes.SetAnswer(c.answer);
         EXPECT_EQ(Enabled(window, Window::kUrl), c.enabled);
         if (c.enabled)
-            window->ExecuteCommand(Window::kUrl);
+            Choose(window, Window::kUrl);
         EXPECT_EQ(opened.size(), c.opens.size());
         if (!opened.empty() && !c.opens.empty()) {
             EXPECT_NE(opened.front().find(c.opens.front()), std::string::npos) << opened.front();
@@ -401,7 +515,7 @@ TEST_F(ManageWindow, JoinTakesTheSecondTracksNearerEndOfAClosedLoop)
     ASSERT_NE(window, nullptr);
     Select(window, {"First", "Second"});
     ASSERT_TRUE(Enabled(window, Window::kJoin));
-    window->ExecuteCommand(Window::kJoin);
+    Choose(window, Window::kJoin);
     FeatureRef joined(Live(first->GetId()));
     const std::vector<CGroundPoint> grid = GridOf(*joined.get());
     ASSERT_EQ(grid.size(), 10u);
@@ -440,7 +554,7 @@ TEST_F(ManageWindow, TheViewsActionsTakeOnlyTheSelectedRows)
     tarnwick::SaveFileHook previous = tarnwick::SetSaveFileHook(
         [&](const tarnwick::SaveFileRequest&) -> std::optional<std::string> { return points; });
     Select(window, {"Bravo"});
-    window->ExecuteCommand(Window::kExportToCsv);
+    Choose(window, Window::kExportToCsv);
     tarnwick::SetSaveFileHook(previous);
     std::ostringstream written;
     written << std::ifstream(points).rdbuf();
@@ -449,7 +563,7 @@ TEST_F(ManageWindow, TheViewsActionsTakeOnlyTheSelectedRows)
 
     Select(window, {"Ridge"});
     ASSERT_TRUE(Enabled(window, Window::kTrackProfiles));
-    window->ExecuteCommand(Window::kTrackProfiles);
+    Choose(window, Window::kTrackProfiles);
     int profileWindows = 0;
     for (QWidget* shown : QApplication::topLevelWidgets())
         if (qobject_cast<CTrackProfileDialog*>(shown) && shown->isVisible())

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -45,6 +46,8 @@ enum : int {
     kAddExisting = 221,
     kInsertNew = 32002,
     kStop = 222,
+    kMove = 31810,
+    kMoveToHere = 106,
 };
 
 QAction* FindCommand(QMenu& menu, int command)
@@ -283,6 +286,45 @@ TEST_F(NavRouteBuilding, FromAPointAddInsertAndAddExistingThenUndoAllAndRedoAll)
         for (const CGroundPoint& point : path)
             found = found || (std::abs(point.north - (placeB.north + 2000)) <= 1 && std::abs(point.east - placeB.east) <= 1);
         EXPECT_TRUE(found) << id;
+    }
+}
+
+// A waypoint of the route being built moves, however it moves: the distance
+// window shows the route's new length and last leg at once.
+TEST_F(NavRouteBuilding, TheDistanceWindowFollowsAWaypointMovedWhileBuilding)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    const CGroundPoint placeA{centre.north, centre.east - 300};
+    const uint32_t a = StorePoint("A", placeA);
+    ASSERT_TRUE(Choose(placeA, a, kFromPoint));
+    const uint32_t route = View().GetNavRoute()->GetId();
+    const CGroundPoint placeP{centre.north - 300, centre.east};
+    ASSERT_TRUE(Choose(placeP, 0, kAddNew));
+    const uint32_t p = View().GetContextFeature()->GetId();
+    ExpectFigures(route);
+    const CGroundPoint movedTo{centre.north - 600, centre.east + 400};
+    struct Case {
+        const char* how;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"Move, then Move to here",
+         [&] {
+             ASSERT_TRUE(Choose(placeP, p, kMove));
+             ASSERT_TRUE(View().IsMoving());
+             ASSERT_TRUE(Choose(movedTo, 0, kMoveToHere));
+             ASSERT_TRUE(Choose(movedTo, 0, kMove)) << "stop moving";
+         }},
+        {"the move undone", [&] { View().OnUndo(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const double total = View().GetDistanceFigures().total;
+        c.move();
+        ASSERT_TRUE(View().IsBuildingNavRoute());
+        EXPECT_NE(View().GetDistanceFigures().total, total);
+        ExpectFigures(route);
     }
 }
 

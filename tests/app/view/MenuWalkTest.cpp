@@ -1,0 +1,711 @@
+// Every menu of the program walked as a user walks it, on the sample data
+// with a few user features (a hut with a photo and a link, two more points,
+// two tracks and a navigation route through the three points): the main window's
+// menu bar, the map's right-button menus (on a raster and on the vector
+// series), and the menus and context menus of the windows they open. Every enabled item with a command is chosen through
+// QAction::trigger() with its menu open, and what it did is checked against
+// the table below. An enabled item the table does not know, or a row the walk
+// never reached, fails the walk.
+#include "FeatureEditFixture.h"
+#include "MenuWalk.h"
+
+#include "app/commands/CommandRouter.h"
+#include "app/commands/CommandTable.h"
+#include "app/shell/MainFrame.h"
+#include "foundation/Printer.h"
+#include "platform/MessageBox.h"
+#include "platform/Printers.h"
+#include "foundation/QuillonOptions.h"
+#include "geodata/features/UserFeature.h"
+#include "render/BaseQuillonViewPort.h"
+#include "editing/FullImportDialog.h"
+#include "editing/photos/PictureDialog.h"
+#include "editing/ManageNavigationRouteDialog.h"
+#include "editing/WaypointListModel.h"
+#include "editing/manage/ManageUserFeaturesDialog.h"
+#include "foundation/ListCtrlX.h"
+#include "tools/graphs/TrackProfileDialog.h"
+#include "tools/print/AltPrintPreviewDialog.h"
+#include "tools/print/PrintPreviewDialog.h"
+#include "tools/search/MapObjectInfoDialog.h"
+#include "support/GpxDocumentWriter.h"
+#include "support/PdfPages.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <tuple>
+
+namespace menu_walk_test {
+
+using namespace featuretest;
+using namespace menuwalk;
+using namespace tarnwick;
+
+namespace {
+
+// The map's centre during the walk and the features' places around it, some
+// 80 pixels apart on the first series of the sample data (250 m a pixel).
+constexpr CGroundPoint kCentre{5456000, 1760000};
+constexpr CGroundPoint kHut{kCentre.north, kCentre.east - 40000};
+constexpr CGroundPoint kSaddle{kCentre.north + 16000, kCentre.east - 52000};
+constexpr CGroundPoint kTrig{kCentre.north + 32000, kCentre.east - 40000};
+// Halfway from the hut to the saddle.
+constexpr CGroundPoint kRouteLeg{kCentre.north + 8000, kCentre.east - 46000};
+constexpr CGroundPoint kRidgeStart{kCentre.north - 10000, kCentre.east - 10000};
+constexpr CGroundPoint kRidgeMiddle{kCentre.north - 10000, kCentre.east + 10000};
+constexpr CGroundPoint kValleyStart{kCentre.north - 40000, kCentre.east - 10000};
+constexpr CGroundPoint kValleyMiddle{kCentre.north - 40000, kCentre.east + 10000};
+constexpr CGroundPoint kEmpty{kCentre.north + 30000, kCentre.east + 30000};
+// Away from the point a route started over nothing leaves at kEmpty.
+constexpr CGroundPoint kVectorEmpty{kCentre.north - 25000, kCentre.east + 40000};
+
+// A track of 41 points 1 km apart heading east, a minute between points and
+// an hour's gap in the middle.
+CUserFeature* TimedWalk(const std::string& name, CGroundPoint from)
+{
+    CUserFeature* track = MakeTrack(name, Line(from, 41, 500));
+    CGeoPath& path = track->GetPath();
+    for (int i = 0; i < path.GetCount(); ++i)
+        path.GetAt(i).time = 45000.0 + i / 1440.0 + (i >= 20 ? 1.0 / 24 : 0);
+    return track;
+}
+
+// The program on the sample data with the walk's features, its window of a
+// fixed size.
+class MenuWalkWorld {
+public:
+    explicit MenuWalkWorld(const std::string& sampleFolder)
+        : m_world(ChangedTables([](auto& t) { t.writeSeries = t.writeSheets = false; }), sampleFolder)
+    {
+    }
+
+    bool Start()
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        photo = m_files.File("hut.jpg");
+        picture.save(QString::fromStdString(photo));
+        FeatureRef hutFeature(MakePoint("Kime Hut", kHut, uftHut));
+        hutFeature->SetPhotoPaths({photo});
+        hutFeature->SetLink("https://www.doc.govt.nz");
+        FeatureRef saddleFeature(MakePoint("Saddle", kSaddle));
+        FeatureRef trigFeature(MakePoint("Trig", kTrig));
+        FeatureRef ridgeFeature(TimedWalk("Ridge walk", kRidgeStart));
+        FeatureRef valleyFeature(TimedWalk("Valley walk", kValleyStart));
+        StoreBeforeStart(DatabasePath(m_world.Environment()),
+                         {hutFeature.get(), saddleFeature.get(), trigFeature.get()});
+        FeatureRef routeFeature(
+            MakeNavRoute("Tops route", {hutFeature.get(), saddleFeature.get(), trigFeature.get()}));
+        std::string path;
+        if (!StartWithStoredFeatures(m_world, {ridgeFeature.get(), valleyFeature.get(), routeFeature.get()}, path))
+            return false;
+        hut = hutFeature->GetId();
+        trig = trigFeature->GetId();
+        ridge = ridgeFeature->GetId();
+        valley = valleyFeature->GetId();
+        route = routeFeature->GetId();
+        // Both printers print to "PDF file", whose file a chooser asks for.
+        for (CPrinter* printer : {&View().GetMapPrinter(), &View().GetReportPrinter()}) {
+            printer->SetPrinterName(kPdfPrinterName);
+            printer->SetFaceName("DejaVu Sans");
+            const PrinterDriverSettings driver = A4AtSixHundred();
+            printer->SetDevMode(&driver);
+        }
+        Frame().resize(1024, 768);
+        Frame().show();
+        Settle({}, 50);
+        Recentre();
+        // A file for the import window: a new waypoint, and a track named as a stored one.
+        gpx = m_files.Write("import.gpx",
+                            tarnwick::test::GpxDocument("<wpt lat=\"-41.05\" lon=\"175.2\"><name>Tarn</name></wpt>"
+                                                        "<trk><name>Ridge walk</name><trkseg>"
+                                                        "<trkpt lat=\"-41.1\" lon=\"175.1\"/>"
+                                                        "<trkpt lat=\"-41.1\" lon=\"175.2\"/>"
+                                                        "</trkseg></trk>"));
+        return View().IsMapLoaded() && View().GetUserFeaturesTable().GetRowCount() == 6;
+    }
+
+    CQuillonView& View() { return m_world.View(); }
+    CMainFrame& Frame() { return m_world.Frame(); }
+    tarnwick::CommandRouter& Router() { return *Frame().GetRouter(); }
+    QMenu* MainMenu(const QString& title) { return Router().FindMenu(title); }
+
+    // A series chosen opens from the event loop.
+    bool WaitForMap()
+    {
+        return Settle([this] { return View().GetViewPort() && View().IsMapReady(); }, 10000);
+    }
+    // Runs a command of the main window's menus and lets a series it changes open.
+    void RunCommand(int command)
+    {
+        Router().Execute(command);
+        WaitForMap();
+    }
+    // The map back at the walk's centre on its first series.
+    void Recentre() { View().GoToPosition(kCentre.north, kCentre.east, true); }
+    QPoint Screen(CGroundPoint at) { return View().GetViewPort()->ProjectToScreen(at.north, at.east); }
+    // The mouse over the place, as before a right click there.
+    void Hover(CGroundPoint at)
+    {
+        const QPoint point = Screen(at);
+        QMouseEvent move(QEvent::MouseMove, point, View().mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&View(), &move);
+    }
+    // Before each item: no mode an item left (Esc, and Yes to deleting a route
+    // of one point), the map back at the walk's centre and the mouse over the place.
+    void Prepare(CGroundPoint at)
+    {
+        WaitForMap();
+        const MessageBoxHook cautious =
+            SetMessageBoxHook([](const MessageBoxRequest&) { return MessageAnswer::Yes; });
+        View().OnStopCurrentOperation();
+        SetMessageBoxHook(cautious);
+        Recentre();
+        Hover(at);
+    }
+    MenuOpener RightClickAt(CGroundPoint at)
+    {
+        return RightClick(&View(), [this, at] { return Screen(at); });
+    }
+
+    uint32_t hut = 0;
+    uint32_t trig = 0;
+    uint32_t ridge = 0;
+    uint32_t valley = 0;
+    uint32_t route = 0;
+    std::string photo;
+    std::string gpx;
+    std::string Database() { return DatabasePath(m_world.Environment()); }
+
+private:
+    TempFolder m_files;
+    ViewWorld m_world;
+};
+
+std::string Text(bool value)
+{
+    return value ? "on" : "off";
+}
+
+// ---- The table ----
+
+// The feature menus of tracks and routes offer "New/Nav route" with the
+// command that starts a route from a point feature: on a track or a route it
+// has no point to start from, and does nothing.
+constexpr const char* kRouteFromPointOnly = "starts a route from a point only: on a track or route it does nothing";
+
+// The first window of the class anywhere in the program (a page inside a dialog too).
+template <typename Window> Window* Find()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget))
+            return window;
+        if (auto* inside = widget->findChild<Window*>())
+            return inside;
+    }
+    return nullptr;
+}
+
+// The planned pages of the page navigator: their rectangles and orientations.
+std::string PlannedPages()
+{
+    auto* navigator = Find<CAltPrintPreviewDialog>();
+    if (!navigator)
+        return "no navigator";
+    std::string text;
+    const CPreviewRectangles& pages = navigator->GetPlannedPages();
+    for (int i = 0; i < pages.GetCount(); ++i) {
+        const CMapRect rect = pages.GetAt(i)->GetRect();
+        text += std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+                std::to_string(rect.bottom) + (pages.GetAt(i)->IsLandscape() ? " landscape; " : " portrait; ");
+    }
+    return text;
+}
+
+// The waypoints the route window lists, in order.
+std::string ListedWaypoints()
+{
+    auto* page = Find<CManageNavigationRouteDialog>();
+    if (!page)
+        return "no route window";
+    std::string text;
+    for (int row = 0; row < page->GetRowCount(); ++row)
+        text += std::string(page->GetRowText(row, tarnwick::WaypointListModel::Name)) + "; ";
+    return text;
+}
+
+// The rows of the import window that are selected.
+std::string SelectedImportRows()
+{
+    auto* dialog = Find<CFullImportDialog>();
+    if (!dialog)
+        return "no import window";
+    std::string text;
+    for (QTreeWidgetItem* row : dialog->GetList()->selectedItems())
+        text += row->text(1).toStdString() + "; ";
+    return text;
+}
+
+std::vector<Row> Table(MenuWalkWorld& world)
+{
+    CQuillonView& view = world.View();
+    auto zoom = [&view] { return std::to_string(view.GetZoomIndex()); };
+    auto flag = [](std::function<bool()> read) { return [read] { return Text(read()); }; };
+    auto clipboard = [] { return std::to_string(QGuiApplication::clipboard()->image().cacheKey()); };
+    auto marker = [&view] { return DescribeGround(view.GetMarker()); };
+    auto currentMap = [&view] { return std::string(view.GetCurrentMap()); };
+    auto run = [&world](int command) { return [&world, command] { world.RunCommand(command); }; };
+    auto undoSteps = [&view] {
+        return std::to_string(view.GetUndoStack().GetCount()) + "/" + std::to_string(view.GetRedoStack().GetCount());
+    };
+    auto manageSelection = [&view] {
+        auto* window = qobject_cast<CManageUserFeaturesDialog*>(view.GetManageFeaturesWindow());
+        return window ? std::to_string(window->SelectedCount()) : std::string("no window");
+    };
+    const std::string noGps = "Could not find GPS after searching all ports";
+    const std::string no3D = "3D initialization failed";
+    const auto measuring = flag([&view] { return view.IsMeasuring(); });
+    const auto drawing = flag([&view] { return view.IsDrawing(); });
+    const auto building = flag([&view] { return view.IsBuildingNavRoute(); });
+    // A new track is made at the place clicked; undone, the next right click there finds what it found before.
+    auto undoNewTrack = [&world] {
+        world.Prepare(kEmpty);
+        world.View().OnUndo();
+    };
+    std::vector<Row> rows = {
+        // The map's right-button menu over nothing.
+        {"Map", 31866, "Measure distance", Changes("measuring", measuring)},
+        {"Map", 32003, "Manage nearby features", OpensModal("CProximityDialog")},
+        {"Map", 31969, "Features to GPS", OpensModal("CProximityDialog")},
+        {"Map", 31970, "Features to XML/GPX file", OpensModal("CProximityDialog")},
+        {"Map", 31999, "Features to XML/GPX Email", OpensModal("CProximityDialog")},
+        {"Map", 31825, "Point feature", OpensModal("CUserFeaturePropertiesDialog")},
+        {"Map", 31972, "Track", Then(Changes("drawing", drawing), undoNewTrack)},
+        {"Map", 32008, "Nav route", Changes("route building", building)},
+
+        // The map's right-button menu over nothing on the vector series.
+        {"Vector map", 31866, "Measure distance", Changes("measuring", measuring)},
+        {"Vector map", 32003, "Manage nearby features", OpensModal("CProximityDialog")},
+        {"Vector map", 31969, "Features to GPS", OpensModal("CProximityDialog")},
+        {"Vector map", 31970, "Features to XML/GPX file", OpensModal("CProximityDialog")},
+        {"Vector map", 31825, "Point feature", OpensModal("CUserFeaturePropertiesDialog")},
+        {"Vector map", 31972, "Track",
+         Then(Changes("drawing", drawing), [&world] {
+             world.Prepare(kVectorEmpty);
+             world.View().OnUndo();
+         })},
+        // Its route would leave a point where the items after it are chosen.
+        {"Vector map", 32008, "Nav route", Skipped("chosen from the raster series' menu")},
+        {"Vector map", 31984, "Create user feature",
+         Skipped("makes tracks of the map object under the click, and the walk's place has none")},
+        {"Vector map", 31983, "Info", Keeping(OpensWindow("CMapObjectInfoDialog"))},
+
+        // The map-object info window's File menu.
+        {"Map object info", CMapObjectInfoDialog::ID_INFO_SAVE, "Save", AsksForFile()},
+        {"Map object info", CMapObjectInfoDialog::ID_INFO_EXIT, "Exit",
+         Changes("the info window", flag([] { return Shown<CMapObjectInfoDialog>() != nullptr; }))},
+
+        // The map's right-button menus over the hut, the ridge walk and the route.
+        {"Point", 197, "View photos", RunsUntilEnded("the photo window", [] {
+             auto* photos = Shown<CPictureDialog>();
+             if (photos)
+                 photos->close();
+             return photos != nullptr;
+         })},
+        {"Point", 31942, "Url", OpensLink()},
+        {"Point", 31830, "Properties", OpensModal("CUserFeaturePropertiesDialog")},
+        {"Point", 31807, "Delete", ShowsBox("Do you really want to delete")},
+        {"Point", 31838, "Nav route from point", Changes("route building", building)},
+        {"Track", 31794, "Draw", Changes("drawing", drawing)},
+        {"Track", 31847, "Split", ShowsBox("Split track Ridge walk here ?")},
+        {"Track", 187, "Track profiles", OpensWindow("CTrackProfileDialog")},
+        {"Track", 31830, "Properties", OpensModal("CTrackPropertiesDialog")},
+        {"Track", 31807, "Delete", ShowsBox("Do you really want to delete")},
+        {"Track", 31838, "Nav route", Skipped(kRouteFromPointOnly)},
+        {"Track", 31912, "Split at time gaps", OpensModal("CEnterTimeGapDialog")},
+        {"Track", 31864, "Convert to nav route", OpensModal("CConvertTrackToNavRouteDialog")},
+        // A track is presented stop by stop at the presentation points near it; it has none.
+        {"Track", 32021, "Present", ShowsBox("Track must have one or more nearby presentation points")},
+        {"Navigation route", 31830, "Properties", OpensModal("CTabbedNavigationRouteDialog")},
+        {"Navigation route", 31807, "Delete", ShowsBox("Do you really want to delete")},
+        {"Navigation route", 31838, "Nav route", Skipped(kRouteFromPointOnly)},
+        {"Navigation route", 217, "Build", Changes("route building", building)},
+        {"Navigation route", 32021, "Present", RunsUntilEnded("the presentation", [&view] {
+             if (!view.IsPresenting())
+                 return false;
+             view.OnStopPresentation();
+             return true;
+         })},
+
+        // The main window's menu bar, menu by menu.
+        {"Main", 31811, "Options", OpensModal("CTabbedOptionsDialog")},
+        {"Main", 232, "Manage map images", OpensModal("CManageMapImagesDialog")},
+        {"Main", ID_COMPACT_DATABASE, "Compact database", Changes("the database file", [&world] {
+             return std::to_string(std::filesystem::last_write_time(world.Database()).time_since_epoch().count());
+         })},
+        {"Main", 31782, "Map printer setup", OpensModal("CPrinterSetupDialog")},
+        {"Main", 31852, "Report printer setup", OpensModal("CPrinterSetupDialog")},
+        {"Main", 31886, "Toggle landscape/portrait map printer",
+         Toggles("the map printer's orientation", flag([&view] { return view.GetMapPrinter().m_landscape; }))},
+        {"Main", 31785, "Print map", AsksForFile()},
+        {"Main", 31814, "Print map preview", OpensWindow("CPrintPreviewDialog")},
+        {"Main", 31917, "Print map preview navigator", OpensWindow("CAltPrintPreviewDialog")},
+        {"Main", 32017, "Print legend", AsksForFile()},
+        {"Main", 31850, "Save screen as", AsksForFile()},
+        {"Main", 31898, "Email screen", MailsFile()},
+        {"Main", ID_APP_EXIT, "Exit", Skipped("closes the program the walk runs in")},
+        {"Main", ID_EDIT_UNDO, "Undo", Changes("the undo and redo steps", undoSteps)},
+        {"Main", ID_EDIT_REDO, "Redo", Changes("the undo and redo steps", undoSteps)},
+        {"Main", ID_EDIT_COPY, "Copy", Changes("the clipboard", clipboard)},
+        {"Main", ID_EDIT_FONT, "Font", OpensModal("QFontDialog")},
+        {"Main", 32029, "Zoom 10%", Changes("the zoom", zoom)},
+        {"Main", 32028, "Zoom 15%", Changes("the zoom", zoom)},
+        {"Main", 32026, "Zoom 20%", Changes("the zoom", zoom)},
+        {"Main", 31781, "Zoom 33%", Changes("the zoom", zoom)},
+        {"Main", 31772, "Zoom 50%", Changes("the zoom", zoom)},
+        {"Main", 31773, "Zoom 75%", Changes("the zoom", zoom)},
+        {"Main", 31774, "Zoom 100%", Changes("the zoom", zoom)},
+        {"Main", 31775, "Zoom 150%", Changes("the zoom", zoom)},
+        {"Main", 31776, "Zoom 200%", Changes("the zoom", zoom)},
+        {"Main", 31946, "Zoom 300%", Changes("the zoom", zoom)},
+        {"Main", 31947, "Zoom 400%", Changes("the zoom", zoom)},
+        {"Main", ID_ZOOM_IN, "Zoom in", First(run(31774), Changes("the zoom", zoom))},
+        {"Main", ID_ZOOM_OUT, "Zoom out", Changes("the zoom", zoom)},
+        {"Main", 31780, "Overview", OpensWindow("COverviewDialog")},
+        {"Main", 31863, "Legend", OpensWindow("CLegendDialog")},
+        {"Main", 31813, "User features on screen",
+         Toggles("user features on screen", flag([&view] { return view.GetOptions().ShowUserFeaturesOnScreen; }))},
+        {"Main", 31909, "User features on printout",
+         Toggles("user features on printouts", flag([&view] { return view.GetOptions().ShowUserFeaturesOnPrintout; }))},
+        {"Main", 31914, "Hidden user features",
+         Toggles("hidden features shown", flag([&view] { return view.IsShowingHiddenFeatures(); }))},
+        {"Main", 31938, "Description on popups",
+         Toggles("descriptions on popups", flag([&view] { return view.GetOptions().ShowDescriptionOnPopups; }))},
+        {"Main", 204, "Dubious track spacing",
+         Toggles("dubious spacing shown", flag([&view] { return view.GetOptions().ShowDubiousSpacing; }))},
+        {"Main", ID_VIEW_STATUS_BAR, "Status bar",
+         Toggles("the status bar", flag([&world] { return world.Frame().statusBar()->isVisible(); }))},
+        {"Main", ID_VIEW_TOOLBAR, "Tool bar",
+         Toggles("the tool bar", flag([&world] { return world.Frame().GetMainToolBar()->isVisible(); }))},
+        {"Main", 31991, "3D", ShowsBox(no3D)},
+        {"Main", 31778, "Place", OpensModal("CPlaceSearchDialog")},
+        {"Main", 31779, "Road", OpensModal("CPlaceSearchDialog")},
+        {"Main", 31981, "Street address", OpensModal("CAddressSearchDialog")},
+        {"Main", 31812, "User feature", OpensModal("CPlaceSearchDialog")},
+        {"Main", 31777, "Coords", OpensModal("CCoordSearchDialog")},
+        {"Main", 31845, "Import from file", AsksForFile()},
+        {"Main", 31831, "Import from Quillon Pro file", AsksForFile()},
+        {"Main", 31843, "Import from Tarnwick database", AsksForFile()},
+        {"Main", 31846, "Import from GPS", ShowsBox(noGps)},
+        {"Main", 31881, "Capture track", ShowsBox(noGps)},
+        {"Main", 31882, "Capture point by averaging", ShowsBox(noGps)},
+        {"Main", 31967, "Track position", ShowsBox(noGps)},
+        {"Main", 31851, "Backup all features", AsksForFile()},
+        {"Main", 31823, "Manage in bulk", OpensModal("CSelectUserFeaturesDialog")},
+        // The series of the sample data; the walk's own is the first.
+        {"Main", kFirstMapCommand, "NZ sample 1:1,000,000",
+         First(run(kFirstMapCommand + 1), Changes("the map shown", currentMap))},
+        {"Main", kFirstMapCommand + 1, "NZ sample 1:4,000,000",
+         Then(Changes("the map shown", currentMap), run(kFirstMapCommand))},
+        {"Main", kFirstMapCommand + 2, "NZ sample 1:400,000",
+         Then(Changes("the map shown", currentMap), run(kFirstMapCommand))},
+        {"Main", kFirstMapCommand + 3, "NZ sample vector 1:500,000",
+         Then(Changes("the map shown", currentMap), run(kFirstMapCommand))},
+        {"Main", ID_HELP_INDEX, "Help contents", OpensLink()},
+        {"Main", 31854, "About connected GPS", ShowsBox(noGps)},
+        {"Main", 230, "Supported GPS's", OpensModal("CSupportedGPSDialog")},
+        {"Main", ID_APP_ABOUT, "About Tarnwick", OpensModal("CAboutDlg")},
+
+        // The print preview's and the page navigator's right-click menus.
+        {"Print preview", 116, "Save high quality", AsksForFile()},
+        {"Page navigator, on a page", CAltPrintPreviewDialog::kToggleOrientationCommand,
+         "Toggle landscape / portrait", Changes("the planned pages", PlannedPages)},
+        {"Page navigator, on a page", CAltPrintPreviewDialog::kDeletePageCommand, "Delete",
+         Changes("the planned pages", PlannedPages)},
+        {"Page navigator, on a page", CAltPrintPreviewDialog::kPreviewPageCommand, "Preview this",
+         OpensWindow("CPrintPreviewDialog")},
+        {"Page navigator, on a page", CAltPrintPreviewDialog::kPrintPageCommand, "Print this", AsksForFile()},
+        {"Page navigator, on a page", CAltPrintPreviewDialog::kPrintAllCommand, "Print all", AsksForFile()},
+        // The new page lies where the click was: taken away again, so that the
+        // next click there is beside the pages.
+        {"Page navigator, beside the pages", CAltPrintPreviewDialog::kNewPageCommand, "New",
+         Then(Changes("the planned pages", PlannedPages),
+              [] {
+                  CPreviewRectangles& pages = Find<CAltPrintPreviewDialog>()->GetPlannedPages();
+                  pages.RemoveAt(pages.GetCount() - 1);
+              })},
+        {"Page navigator, beside the pages", CAltPrintPreviewDialog::kPrintAllOffPageCommand, "Print all",
+         AsksForFile()},
+
+        // The route window's waypoint list, the middle waypoint selected.
+        {"Waypoints", CManageNavigationRouteDialog::kMoveDownCommand, "Move down",
+         Changes("the waypoints listed", ListedWaypoints)},
+        {"Waypoints", CManageNavigationRouteDialog::kMoveUpCommand, "Move up",
+         Changes("the waypoints listed", ListedWaypoints)},
+        {"Waypoints", CManageNavigationRouteDialog::kRemoveCommand, "Remove",
+         Changes("the waypoints listed", ListedWaypoints)},
+        {"Waypoints", CManageNavigationRouteDialog::kGoToCommand, "Go to",
+         First([&world] { world.View().GoToPosition(kValleyStart.north, kValleyStart.east, true); },
+               Changes("the marker", marker))},
+        {"Waypoints", CManageNavigationRouteDialog::kPropertiesCommand, "Waypoint properties",
+         OpensModal("CUserFeaturePropertiesDialog")},
+
+        // The import window's list, the track that matches a stored one selected.
+        {"Import", CFullImportDialog::kProperties, "Properties", OpensModal("CTrackPropertiesDialog")},
+        {"Import", CFullImportDialog::kGoTo, "Go to",
+         First([&world] { world.View().GoToPosition(kValleyStart.north, kValleyStart.east, true); },
+               Changes("the marker", marker))},
+        {"Import", CFullImportDialog::kImport, "Import", ShowsBox("")},
+        {"Import", CFullImportDialog::kSelectAll, "Select all", Changes("the rows selected", SelectedImportRows)},
+        {"Import", CFullImportDialog::kSelectNew, "Select new", Changes("the rows selected", SelectedImportRows)},
+
+        // The track profiles' Action menu.
+        {"Track profiles", CTrackProfileDialog::kCopyCommand, "Copy", Changes("the clipboard", clipboard)},
+        {"Track profiles", CTrackProfileDialog::kSaveAsCommand, "Save as", AsksForFile()},
+    };
+    // The items every feature's menu has.
+    for (const auto& [window, name] : {std::pair{"Point", "Kime Hut"}, std::pair{"Track", "Ridge walk"},
+                                       std::pair{"Navigation route", "Tops route"}}) {
+        const std::vector<std::tuple<int, std::string, Effect>> common = {
+            {31819, std::string(name) + " to GPS", ShowsBox(noGps)},
+            {203, std::string(name) + " to XML/GPX file", AsksForFile()},
+            {31901, std::string(name) + " to email as XML/GPX file", MailsFile()},
+            {31969, "Features to GPS", OpensModal("CProximityDialog")},
+            {31970, "Features to XML/GPX file", OpensModal("CProximityDialog")},
+            {31999, "Features to XML/GPX Email", OpensModal("CProximityDialog")},
+            {31866, "Measure distance", Changes("measuring", measuring)},
+            {31825, "Point feature", OpensModal("CUserFeaturePropertiesDialog")},
+            {31972, "Track", Then(Changes("drawing", drawing), undoNewTrack)},
+            {31810, "Move", Changes("moving", flag([&view] { return view.IsMoving(); }))},
+            {32003, "Manage nearby features", OpensModal("CProximityDialog")},
+        };
+        for (const auto& [command, item, effect] : common)
+            rows.push_back({window, command, item, effect});
+    }
+    for (const char* window : {"Track", "Navigation route"}) {
+        rows.push_back({window, 31872, "Join", Changes("joining", flag([&view] { return view.IsJoining(); }))});
+        // The offscreen platform has no OpenGL: the 3D view says it cannot start.
+        rows.push_back({window, 31994, "Fly 3D", ShowsBox(no3D)});
+        rows.push_back({window, 32019, "Present 3D", ShowsBox(no3D)});
+    }
+    // The management window's menu bar and its right-click menu ("Action").
+    using Manage = CManageUserFeaturesDialog;
+    const std::vector<std::tuple<int, const char*, Effect>> manageItems = {
+        {Manage::kExportToGps, "Export to GPS", ShowsBox(noGps)},
+        {Manage::kExportToFile, "Export to XML/GPX file", AsksForFile()},
+        {Manage::kExportToCsv, "Export to CSV file", AsksForFile()},
+        {Manage::kEmailFile, "Email XML/GPX file", MailsFile()},
+        {Manage::kUrl, "Url", OpensLink()},
+        {Manage::kGoTo, "Go to", First([&world] { world.View().GoToPosition(kValleyStart.north, kValleyStart.east, true); },
+                                       Changes("the marker", marker))},
+        {Manage::kPrintReport, "Print report", AsksForFile()},
+        {Manage::kChangePhotoPath, "Change photo path", OpensModal("CChangePhotoPathsDialog")},
+        {Manage::kJoin, "Join", ShowsBox("Features Ridge walk and Valley walk will be joined")},
+        {Manage::kTrackProfiles, "Track profiles", OpensWindow("CTrackProfileDialog")},
+        {Manage::kSelectAll, "Select all", Changes("the rows selected", manageSelection)},
+        {Manage::kProperties, "Properties", OpensModal("CUserFeaturePropertiesDialog")},
+        {Manage::kDelete, "Delete", ShowsBox("Are you sure you want to delete 1 user features?")},
+    };
+    for (const char* window : {"Manage user features", "Manage user features, right click"})
+        for (const auto& [command, item, effect] : manageItems)
+            rows.push_back({window, command, item, effect});
+    rows.push_back({"Manage user features", Manage::kAddMore, "Add more", OpensModal("CSelectUserFeaturesDialog")});
+    rows.push_back(
+        {"Manage user features", Manage::kExcludeMore, "Exclude more", OpensModal("CSelectUserFeaturesDialog")});
+    return rows;
+}
+
+// The rows of a window's list with the names, selected as a user selects them.
+void SelectRows(QAbstractItemView* list, const std::vector<QString>& names, int nameColumn)
+{
+    QItemSelectionModel* selection = list->selectionModel();
+    selection->clear();
+    QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (const QString& name : names)
+            if (model->index(row, nameColumn).data().toString() == name)
+                selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// The centre of the first selected row of a list, where a right click goes.
+QPoint SelectedRowCentre(QAbstractItemView* list)
+{
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? QPoint(5, 5) : list->visualRect(rows.front()).center();
+}
+
+// Answers a modal dialog by walking it once it is up (from the event loop, so
+// that the timer closing the dialogs its items open is free to run), then
+// cancelling it.
+std::function<bool(QWidget*)> WalkInside(const std::function<void(QWidget*)>& walk)
+{
+    return [walk](QWidget* dialog) {
+        QPointer<QWidget> shown = dialog;
+        QTimer::singleShot(0, [walk, shown] {
+            if (!shown)
+                return;
+            walk(shown);
+            if (auto* modal = qobject_cast<QDialog*>(shown.data()))
+                modal->reject();
+        });
+        return true;
+    };
+}
+
+} // namespace
+
+TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
+{
+    const QByteArray folder = qgetenv("TARNWICK_SAMPLE_DATA_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs on the sample data (CTest's menu_walk)";
+    MenuWalkWorld world(folder.toStdString());
+    ASSERT_TRUE(world.Start());
+    // The windows opened to be walked in their turn, some walked while they are up.
+    Walker* walking = nullptr;
+    std::vector<Row> rows = Table(world);
+    auto accept = [](QWidget* dialog) {
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    };
+    Effect import = AnswersModal("CFullImportDialog", WalkInside([&walking](QWidget* dialog) {
+        auto* list = dialog->findChild<CListCtrlX*>();
+        auto select = [list] {
+            list->clearSelection();
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                for (int column = 0; column < list->columnCount(); ++column)
+                    if (list->topLevelItem(row)->text(column).endsWith("Ridge walk"))
+                        list->topLevelItem(row)->setSelected(true);
+        };
+        walking->Walk("Import", RightClick(list->viewport(), [list] { return SelectedRowCentre(list); }), select);
+    }));
+    import.file = world.gpx;
+    const Row openings[] = {
+        {"Opening", 31823, "Manage in bulk", Keeping(AnswersModal("CSelectUserFeaturesDialog", accept))},
+        {"Opening", CManageUserFeaturesDialog::kTrackProfiles, "Track profiles",
+         Keeping(OpensWindow("CTrackProfileDialog"))},
+        {"Opening", 31814, "Print map preview", Keeping(OpensWindow("CPrintPreviewDialog"))},
+        {"Opening", 31917, "Print map preview navigator", Keeping(OpensWindow("CAltPrintPreviewDialog"))},
+        {"Opening", 31830, "Properties",
+         AnswersModal("CTabbedNavigationRouteDialog", WalkInside([&walking](QWidget* dialog) {
+                          auto* page = dialog->findChild<CManageNavigationRouteDialog*>();
+                          if (auto* tabs = dialog->findChild<QTabWidget*>())
+                              tabs->setCurrentWidget(page);
+                          QTreeView* waypoints = page->GetList();
+                          auto select = [waypoints] {
+                              waypoints->selectionModel()->select(waypoints->model()->index(1, 0),
+                                                                  QItemSelectionModel::ClearAndSelect |
+                                                                      QItemSelectionModel::Rows);
+                          };
+                          walking->Walk("Waypoints", RightClick(waypoints->viewport(), [waypoints] {
+                                            return SelectedRowCentre(waypoints);
+                                        }), select);
+                      }))},
+        {"Opening", 31845, "Import from file", import},
+    };
+    rows.insert(rows.end(), std::begin(openings), std::end(openings));
+    Walker walker(std::move(rows));
+    walking = &walker;
+    CQuillonView& view = world.View();
+
+    // The map's right-button menus, over nothing and over each kind of feature.
+    const std::pair<const char*, CGroundPoint> places[] = {
+        {"Map", kEmpty}, {"Point", kHut}, {"Track", kRidgeMiddle}, {"Navigation route", kRouteLeg}};
+    for (const auto& [window, place] : places)
+        walker.Walk(window, world.RightClickAt(place), [&world, place] { world.Prepare(place); });
+
+    // The main window's menus, left to right; then Edit again, for Redo once Undo has run.
+    for (QAction* title : world.Frame().menuBar()->actions())
+        if (QMenu* menu = title->menu())
+            walker.Walk("Main", MenuOfBar(menu), [&world] { world.Prepare(kEmpty); });
+    walker.Walk("Main", MenuOfBar(world.MainMenu("&Edit")), [&world] { world.Prepare(kEmpty); });
+
+    // The vector series' right-button menu, and the map-object info window it opens.
+    world.RunCommand(kFirstMapCommand + 3);
+    walker.Walk("Vector map", world.RightClickAt(kVectorEmpty), [&world] { world.Prepare(kVectorEmpty); });
+    auto* info = Shown<CMapObjectInfoDialog>();
+    ASSERT_NE(info, nullptr);
+    for (QAction* title : info->GetDialogMenu()->actions())
+        walker.Walk("Map object info", MenuOfBar(title->menu()));
+    world.RunCommand(kFirstMapCommand);
+
+    // The management window: its menu bar, then its right-click menu, each
+    // with a point, then with the two tracks selected.
+    world.Prepare(kEmpty);
+    ASSERT_TRUE(walker.Choose("Opening", MenuOfBar(world.MainMenu("&User features")), 31823));
+    auto* manage = qobject_cast<CManageUserFeaturesDialog*>(view.GetManageFeaturesWindow());
+    ASSERT_NE(manage, nullptr);
+    QTreeView* list = manage->List();
+    const std::vector<QString> selections[] = {{"Kime Hut"}, {"Ridge walk", "Valley walk"}};
+    for (const std::vector<QString>& names : selections) {
+        auto select = [list, names] { SelectRows(list, names, 1); };
+        for (QAction* title : manage->GetDialogMenu()->actions())
+            walker.Walk("Manage user features", MenuOfBar(title->menu()), select);
+        walker.Walk("Manage user features, right click",
+                    RightClick(list->viewport(), [list] { return SelectedRowCentre(list); }), select);
+    }
+
+    // The track profiles of the tracks, from the management window.
+    SelectRows(list, {"Ridge walk"}, 1);
+    ASSERT_TRUE(walker.Choose("Opening", MenuOfBar(manage->ActionMenu()), CManageUserFeaturesDialog::kTrackProfiles));
+    auto* profiles = Shown<CTrackProfileDialog>();
+    ASSERT_NE(profiles, nullptr);
+    for (QAction* title : profiles->GetDialogMenu()->actions())
+        walker.Walk("Track profiles", MenuOfBar(title->menu()));
+    profiles->close();
+    manage->close();
+    Settle({}, 20);
+
+    // The print preview and the page navigator, each by its right-click menu.
+    world.Prepare(kEmpty);
+    ASSERT_TRUE(walker.Choose("Opening", MenuOfBar(world.MainMenu("&File")), 31814));
+    auto* preview = Shown<CPrintPreviewDialog>();
+    ASSERT_NE(preview, nullptr);
+    walker.Walk("Print preview", RightClick(preview, [preview] { return preview->rect().center(); }));
+    preview->close();
+    world.Prepare(kEmpty);
+    ASSERT_TRUE(walker.Choose("Opening", MenuOfBar(world.MainMenu("&File")), 31917));
+    auto* navigator = Shown<CAltPrintPreviewDialog>();
+    ASSERT_NE(navigator, nullptr);
+    auto pageCentre = [navigator] {
+        const CPreviewRectangles& pages = navigator->GetPlannedPages();
+        return pages.GetCount() ? navigator->PageScreenRect(pages.GetAt(0)->GetRect()).normalized().center()
+                                : navigator->rect().center();
+    };
+    // A page to act on, however many the items before left.
+    auto onePage = [navigator] {
+        if (navigator->GetPlannedPages().GetCount() == 0)
+            navigator->OnNewPage();
+    };
+    walker.Walk("Page navigator, on a page", RightClick(navigator, pageCentre), onePage);
+    walker.Walk("Page navigator, beside the pages",
+                RightClick(navigator, [navigator] { return QPoint(navigator->width() - 3, 3); }), onePage);
+    navigator->close();
+    Settle({}, 20);
+
+    // The navigation route's waypoint list, in its property window, and the
+    // import window's list on a file of one waypoint.
+    world.Prepare(kRouteLeg);
+    ASSERT_TRUE(walker.Choose("Opening", world.RightClickAt(kRouteLeg), 31830));
+    world.Prepare(kEmpty);
+    ASSERT_TRUE(walker.Choose("Opening", MenuOfBar(world.MainMenu("&User features")), 31845));
+
+    walker.ExpectEveryRowReached();
+}
+
+} // namespace menu_walk_test
