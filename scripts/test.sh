@@ -22,7 +22,7 @@ thread_tests+=':CallQueue.*:AutoResetEvent.*:WorkerPool.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*'
 thread_tests+=':RasterThreads.*:FeatureArena.*:TerrainJobs.*:AnimationThreads.*'
 thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThreads.*:GarminUsbThreads.*'
-thread_tests+=':MapImageJobThreads.*:LivePositionThreads.*'
+thread_tests+=':MapImageJobThreads.*:LivePositionThreads.*:VectorSegmentDraw.FourThreads*'
 cmake -S . -B build-tsan "${sanitizer_flags[@]}" -DTARNWICK_SANITIZE=thread -DTARNWICK_SAMPLE_DATA=OFF \
       -DTARNWICK_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target tarnwick_thread_tests

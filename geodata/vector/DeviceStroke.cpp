@@ -42,6 +42,14 @@ void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen
     painter.restore();
 }
 
+void StrokeThinInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    if (DevicePen(painter.transform(), pen).widthF() < 0.999)
+        painter.strokePath(path, pen);
+    else
+        StrokeInDevice(painter, path, pen);
+}
+
 void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const QPen& pen)
 {
     const QTransform world = painter.transform();

@@ -21,6 +21,10 @@ QPen DevicePen(const QTransform& transform, QPen pen);
 // The pen's width (and so its dashes, counted in widths) scale with the
 // painter's transform; a width of 0 stays a one-pixel line.
 void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen);
+// A pen of a pixel or less, for which Qt maps the points as it draws: the
+// painter's transform stays, unless the pen is so near a pixel wide that Qt
+// might take it for a wider one.
+void StrokeThinInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen);
 void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const QPen& pen);
 // Each subpath of the path by itself: a wide stroke of many figures at once is
 // rasterised as one shape of many overlapping pieces, far more slowly than its

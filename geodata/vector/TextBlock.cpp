@@ -36,51 +36,41 @@ QFont ReferenceFont(const TextBlockStyle& style)
 // Glyph outlines at the reference size, and the outlines of their halos,
 // kept per loader thread: map names repeat their letters, and both asking the
 // font engine for an outline and stroking one cost far more than filling it.
+// Whole lines are kept too, their glyphs already in place: map names repeat
+// as a whole, and laying a line out again costs as much as filling it.
 class GlyphCache {
 public:
-    struct Glyph {
-        QPointF origin;              // where the glyph's outline is placed
-        const QPainterPath* outline;
-        const QPainterPath* halo;    // null when no halo outline was asked for
-    };
+    // Everything in reference units, the line's cell top at y = 0.
     struct Line {
-        std::vector<Glyph> glyphs;
-        QPainterPath shaped; // the whole line, for text that needs a shaper
+        std::vector<QPainterPath> glyphs; // each glyph's outline in its place
+        std::vector<QPainterPath> halos;  // their halo outlines, when asked for
+        QPainterPath outlines;            // all the glyphs' outlines in one path
+        QPainterPath shaped;              // the whole line, for text that needs a shaper
         double width = 0;
     };
 
     // haloWidth in reference units; 0 when no halo outline is wanted.
-    Line Layout(const TextBlockStyle& style, const QString& text, double haloWidth)
+    const Line& Layout(const TextBlockStyle& style, const std::string& utf8, double haloWidth)
     {
         Face& face = FaceFor(style);
-        // A bound on what a thread keeps: a full cache starts again, before
-        // the line takes pointers into it.
+        // Halo widths are kept in steps of a quarter of a reference unit
+        // (under half a percent of the em).
+        const int step = haloWidth > 0 ? std::max(1, static_cast<int>(std::lround(haloWidth * 4))) : 0;
+        std::string key = utf8;
+        key.push_back('\0');
+        key += std::to_string(step);
+        if (const auto it = face.lines.find(key); it != face.lines.end())
+            return it->second;
+        // A bound on what a thread keeps: a full cache starts again.
         constexpr size_t kMostHalos = 8192;
+        constexpr size_t kMostLines = 4096;
         if (face.halos > kMostHalos) {
             face.glyphs.clear();
             face.halos = 0;
         }
-        Line line;
-        if (NeedsShaping(text) || !face.raw.isValid()) {
-            line.shaped.addText(QPointF(0, face.ascent), face.font, text);
-            line.width = QFontMetricsF(face.font).horizontalAdvance(text);
-            return line;
-        }
-        const QList<quint32> indexes = face.raw.glyphIndexesForString(text);
-        const QList<QPointF> advances =
-            face.raw.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
-        // Halo widths are kept in steps of a quarter of a reference unit
-        // (under half a percent of the em).
-        const int step = haloWidth > 0 ? std::max(1, static_cast<int>(std::lround(haloWidth * 4))) : 0;
-        double x = 0;
-        for (qsizetype i = 0; i < indexes.size(); ++i) {
-            const CachedGlyph& glyph = GlyphFor(face, indexes[i], step);
-            if (!glyph.outline.isEmpty())
-                line.glyphs.push_back({QPointF(x, face.ascent), &glyph.outline, step ? &glyph.halos.at(step) : nullptr});
-            x += advances.value(i).x();
-        }
-        line.width = x;
-        return line;
+        if (face.lines.size() >= kMostLines)
+            face.lines.clear();
+        return face.lines.emplace(std::move(key), LayOut(face, QString::fromUtf8(utf8.c_str()), step)).first->second;
     }
 
 private:
@@ -94,7 +84,34 @@ private:
         double ascent = 0;
         std::unordered_map<quint32, CachedGlyph> glyphs;
         size_t halos = 0;
+        std::unordered_map<std::string, Line> lines; // by text and halo width step
     };
+
+    static Line LayOut(Face& face, const QString& text, int haloStep)
+    {
+        Line line;
+        if (NeedsShaping(text) || !face.raw.isValid()) {
+            line.shaped.addText(QPointF(0, face.ascent), face.font, text);
+            line.width = QFontMetricsF(face.font).horizontalAdvance(text);
+            return line;
+        }
+        const QList<quint32> indexes = face.raw.glyphIndexesForString(text);
+        const QList<QPointF> advances =
+            face.raw.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
+        double x = 0;
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            const CachedGlyph& glyph = GlyphFor(face, indexes[i], haloStep);
+            if (!glyph.outline.isEmpty()) {
+                line.glyphs.push_back(glyph.outline.translated(x, face.ascent));
+                line.outlines.addPath(line.glyphs.back());
+                if (haloStep > 0)
+                    line.halos.push_back(glyph.halos.at(haloStep).translated(x, face.ascent));
+            }
+            x += advances.value(i).x();
+        }
+        line.width = x;
+        return line;
+    }
 
     // Marks and other text that needs a shaper go through Qt's own layout.
     static bool NeedsShaping(const QString& text)
@@ -205,8 +222,7 @@ void DrawTextBlock(QPainter& painter, const std::vector<std::string>& lines, QPo
     for (size_t i = 0; i < lines.size(); ++i) {
         // Glyphs are laid out at the reference size with the cell's top at
         // the line's origin (the baseline one ascent below).
-        const GlyphCache::Line line =
-            glyphs.Layout(style, QString::fromUtf8(lines[i].c_str()), thinHalo ? 0 : haloWidth);
+        const GlyphCache::Line& line = glyphs.Layout(style, lines[i], thinHalo ? 0 : haloWidth);
         double x = origin.x();
         const double measured = line.width * toGround;
         if (style.align == TextAlign::Centre)
@@ -217,38 +233,23 @@ void DrawTextBlock(QPainter& painter, const std::vector<std::string>& lines, QPo
         const QTransform lineTransform =
             QTransform::fromScale(toGround, toGround) * QTransform::fromTranslate(x, y) * block;
         const QPen thinPen(style.haloColour, haloWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setTransform(lineTransform);
         if (!line.shaped.isEmpty()) {
-            painter.setTransform(lineTransform);
             if (haloWidth > 0)
                 StrokeInDevice(painter, line.shaped, thinPen);
             painter.fillPath(line.shaped, style.colour);
             continue;
         }
-        // Thin halos are stroked in pixels, as StrokeInDevice does, all the
-        // line's glyphs at once: a pen of a pixel or less draws each figure
-        // by itself, so one stroke of them all is the picture of one stroke
-        // a glyph.
-        QPainterPath thinHalos;
-        for (const GlyphCache::Glyph& glyph : line.glyphs) {
-            if (haloWidth <= 0)
-                break;
-            const QTransform glyphTransform =
-                QTransform::fromTranslate(glyph.origin.x(), glyph.origin.y()) * lineTransform;
-            if (glyph.halo) {
-                painter.setTransform(glyphTransform);
-                painter.fillPath(*glyph.halo, style.haloColour);
-            } else {
-                thinHalos.addPath(glyphTransform.map(*glyph.outline));
-            }
+        if (haloWidth > 0 && thinHalo) {
+            // A pen of a pixel or less draws each figure by itself, so one
+            // stroke of all the line's glyphs is the picture of one stroke a glyph.
+            StrokeThinInDevice(painter, line.outlines, thinPen);
+        } else {
+            for (const QPainterPath& halo : line.halos)
+                painter.fillPath(halo, style.haloColour);
         }
-        if (!thinHalos.isEmpty()) {
-            painter.setTransform(QTransform());
-            painter.strokePath(thinHalos, DevicePen(lineTransform, thinPen));
-        }
-        for (const GlyphCache::Glyph& glyph : line.glyphs) {
-            painter.setTransform(QTransform::fromTranslate(glyph.origin.x(), glyph.origin.y()) * lineTransform);
-            painter.fillPath(*glyph.outline, style.colour);
-        }
+        for (const QPainterPath& glyph : line.glyphs)
+            painter.fillPath(glyph, style.colour);
     }
     painter.restore();
 }

@@ -375,6 +375,24 @@ TEST(VectorDrawing, TextLinesAndTurns)
     EXPECT_NEAR((centred.left() + centred.right()) / 2.0, 100, 2);
 }
 
+TEST(VectorDrawing, NamesDrawnAgainAfterManyOthersLookTheSame)
+{
+    // Thin and wide halos, turned and not, drawn before and after far more
+    // names than a drawing thread keeps laid out.
+    auto draw = [](Canvas& canvas) {
+        canvas.Draw(*Feature(2003, {TextBlock(50, 900, 600, 80)}, {{1123, 0, "Mount Taranaki"}}));
+        canvas.Draw(*Feature(2044, {TextBlock(80, 300, 700, 90, 0.5)}, {{1123, 0, "Turned along the river"}}));
+    };
+    Canvas first(300, 1000);
+    draw(first);
+    Canvas others(100, 1000);
+    for (int i = 0; i < 5000; ++i)
+        others.Draw(*Feature(2003, {TextBlock(50, 900, 600, 80)}, {{1123, 0, "Name " + std::to_string(i)}}));
+    Canvas again(300, 1000);
+    draw(again);
+    EXPECT_EQ(first.Finish(), again.Finish());
+}
+
 TEST(VectorDrawing, TextTransparencyKeepsTheHalo)
 {
     // Code 2003: black text with a white halo of 8 m.
