@@ -162,7 +162,8 @@ bool CAddressRecord::PlainNumberMatches(int64_t from, int64_t to) const
         // A number of other than eight digits never equals an eight-digit candidate.
         return m_plainFrom >= from && m_plainFrom <= to;
     if (m_plainFrom >= 0 && m_plainTo >= 0)
-        return m_plainFrom <= to && from <= m_plainTo;
+        // A range written backwards ([40, 30]) holds no number.
+        return m_plainFrom <= m_plainTo && m_plainFrom <= to && from <= m_plainTo;
     for (int64_t i = from; i <= to; ++i) {
         if (NumberMatches(CandidateText(i)))
             return true;

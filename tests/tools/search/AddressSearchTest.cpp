@@ -66,6 +66,8 @@ const std::vector<Street> kTown = {
     {"Far Road, Karori", Near({"99999999999", "7"})},
     {"Broken Road, Karori", Near({"7"}), "8"},
     {"Short Road, Karori", Near({"7"}), std::string("9\0abcde", 7)},
+    {"Reverse Road, Karori", Near({"1", "3", "40-30", "62"})},
+    {"Backward Lane, Karori", Near({"40-30"})},
 };
 
 } // namespace
@@ -162,6 +164,10 @@ TEST(AddressRecord, MatchingWidensTheNumberAndKeepsTheUnit)
         {"99999999999", "99999999999 Main", 0, true},
         {"100000002", "99999999 Main", 3, true},
         {"7", "99999999999999999999999 Main", 9, false},
+        // A range written backwards holds no number.
+        {"40-30", "35 B", 9, false},        {"40-30", "30 B", 0, false},
+        {"40-30", "40 B", 0, false},        {"40-40", "40 B", 0, true},
+        {"200000000-100000000", "150000000 B", 0, false},
     };
     for (const Case& c : cases) {
         CAddressRecord record;
@@ -210,6 +216,9 @@ TEST(AddressSearch, KeystrokesListTheMatchingAddressesWithTheirStatus)
         {"12 Queen", "5", {"12 Queen Street, Townsville"}, "Found 1 matching addresses"},
         {"12 Queen", "2", {}, "Found 0 matching addresses"},
         {"12 Queen", "-5", {"12 Queen Street, Townsville"}, "Found 1 matching addresses"},
+        {"35 Reverse", "0", {}, "Found 0 matching addresses"},
+        {"35 Backward", "0", {}, "Found 0 matching addresses"},
+        {"2 Reverse", "0", {"1 Reverse Road, Karori", "3 Reverse Road, Karori"}, "Found 2 matching addresses"},
     };
     for (const Case& c : cases) {
         search.Run(c.text, c.proximity, Wellington());
