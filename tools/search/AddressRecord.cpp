@@ -33,17 +33,21 @@ int64_t PlainValue(const CStringX& padded)
     return value;
 }
 
-// One side of a stored address: "unit/number" or "number".
+// The digits of the number of one side of a stored address: "unit/number" or "number".
+std::string_view NumberDigits(std::string_view part)
+{
+    size_t slash = part.find('/');
+    return CAddressRecord::LeadingDigits(slash == std::string_view::npos ? part : part.substr(slash + 1));
+}
+
 void ParsePart(std::string_view part, CStringX& unit, CStringX& number)
 {
     size_t slash = part.find('/');
-    if (slash == std::string_view::npos) {
+    if (slash == std::string_view::npos)
         unit.clear();
-        number = CAddressRecord::Pad(CAddressRecord::LeadingDigits(part));
-        return;
-    }
-    unit = CAddressRecord::Pad(part.substr(0, slash));
-    number = CAddressRecord::Pad(CAddressRecord::LeadingDigits(part.substr(slash + 1)));
+    else
+        unit = CAddressRecord::Pad(part.substr(0, slash));
+    number = CAddressRecord::Pad(NumberDigits(part));
 }
 
 CStringX CandidateText(int64_t value)
@@ -130,6 +134,27 @@ SearchedHouseNumber CAddressRecord::ParseSearched(std::string_view text)
     if (!searched.number.empty())
         searched.value = searched.number.ToInt64();
     return searched;
+}
+
+bool CAddressRecord::NumberLevel(std::string_view text, const SearchedHouseNumber& searched, int64_t& level)
+{
+    if (searched.number.empty()) {
+        level = 0;
+        return true;
+    }
+    std::string_view trimmed = TrimSpaces(text);
+    if (trimmed.find('-') != std::string_view::npos)
+        return false;
+    // Padded to eight digits, the number equals exactly the candidate of its
+    // own value, and no candidate of another (see CAddressCandidates).
+    std::string_view digits = NumberDigits(trimmed);
+    if (digits.size() > kPadWidth)
+        return false;
+    int64_t value = 0;
+    for (char ch : digits)
+        value = value * 10 + (ch - '0');
+    level = value > searched.value ? value - searched.value : searched.value - value;
+    return true;
 }
 
 bool CAddressRecord::Matches(std::string_view searchText, int level) const

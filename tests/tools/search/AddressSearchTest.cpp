@@ -176,6 +176,37 @@ TEST(AddressRecord, MatchingWidensTheNumberAndKeepsTheUnit)
     }
 }
 
+TEST(AddressRecord, TheTextAloneTellsWhereMatchingBeginsAndWhetherAUnitCanMatch)
+{
+    // Texts whose level the text alone decides, and those only Matches can tell.
+    const char* decided[] = {"12", " 12A ", "3/12", "B/7", "0", "A", "3/ 12", "99999999", "00000012"};
+    const char* undecided[] = {"10-20", "40-30", "2/10-4/10", "100000002", "000000012"};
+    const char* searches[] = {"12 M", "15 M", "0 M", "3 M", "99999995 M", "100000001 M", "M",
+                              "99999999999999999999999 M"};
+    for (const char* search : searches) {
+        const SearchedHouseNumber searched = CAddressRecord::ParseSearched(search);
+        for (const char* text : decided) {
+            int64_t level = -1;
+            ASSERT_TRUE(CAddressRecord::NumberLevel(text, searched, level)) << text;
+            CAddressRecord record;
+            record.Parse(text);
+            for (int l = 0; l < AddressSearch::kLevels; ++l)
+                EXPECT_EQ(record.Matches(search, l), level <= l) << text << " / " << search << " L" << l;
+        }
+        int64_t level = 0;
+        for (const char* text : undecided)
+            EXPECT_EQ(CAddressRecord::NumberLevel(text, searched, level), searched.number.empty()) << text;
+    }
+    // A text without a unit answers no search for one.
+    for (const char* text : {"12", "10-20", "A", "3/12", "2/10-4/10"}) {
+        CAddressRecord record;
+        record.Parse(text);
+        if (!CAddressRecord::MayHaveUnit(text))
+            EXPECT_FALSE(record.Matches("3/12 M", 9)) << text;
+        EXPECT_EQ(CAddressRecord::MayHaveUnit(text), !record.unitFrom.empty()) << text;
+    }
+}
+
 TEST(AddressSearch, KeystrokesListTheMatchingAddressesWithTheirStatus)
 {
     auto table = LoadAddresses(kTown);
