@@ -8,9 +8,16 @@
 // that lists 1,000 addresses. Each beside the reference: plain code making the
 // same street match and passes over the rows read as strings and bytes.
 //
-// Goal: every keystroke within a frame (16 ms) on two cores (run it under
-// `taskset -c 0,1`) and no slower than the reference. Reported without a goal:
-// a table of 2,000,000 streets (about 40,000,000 addresses).
+// Typing: texts typed letter by letter into a freshly opened search, a house
+// number followed by the two-letter starts that select the most streets
+// (1,000 to 2,000 of them) and on to a whole word, every keystroke timed:
+// the worst, the 99th percentile and the worst first keystroke that reads
+// streets after opening, beside the reference typing the same texts.
+//
+// Goal: every keystroke, the first after opening included, within 10 ms on
+// two cores (run it under `taskset -c 0,1`) and no slower than the
+// reference. Reported without a goal: a table of 2,000,000 streets (about
+// 40,000,000 addresses).
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
 #include "tools/search/AddressSearch.h"
@@ -22,6 +29,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -201,6 +210,29 @@ PlainResult PlainSearch(const std::vector<PlainRow>& rows, const std::string& ty
 
 // ---- The texts ----
 
+int StreetCount(CMemoryTable& table, const std::string& text)
+{
+    return table.GetAllRows()
+        ->Refine(std::make_unique<CSelectCriteria>("Name", text.c_str(), TwoPartWordStart))
+        ->GetCount();
+}
+
+// The two-letter starts of the words of the street names (a sample of the
+// rows), each with the first whole word seen that begins with it.
+std::map<std::string, std::string> StreetWordStarts(CMemoryTable& table)
+{
+    std::map<std::string, std::string> words;
+    for (int row = 0; row < table.GetRowCount(); row += 97) {
+        const char* text = table.GetStringCell(row, 0);
+        for (const char* p = text; p && *p && *p != ','; ++p) {
+            if ((p == text || p[-1] == ' ') && std::isalpha(static_cast<unsigned char>(p[0])) &&
+                std::isalpha(static_cast<unsigned char>(p[1])))
+                words.emplace(Lower(std::string(p, 2)), Lower(std::string(p, std::strcspn(p, " ,"))));
+        }
+    }
+    return words;
+}
+
 // A street text selecting the most streets below 2,000: the two-letter starts
 // of the street names' words, alone or followed by another word's initial.
 std::string NearlyAllStreets(CMemoryTable& table)
@@ -208,32 +240,146 @@ std::string NearlyAllStreets(CMemoryTable& table)
     static std::map<CMemoryTable*, std::string> chosen;
     if (auto found = chosen.find(&table); found != chosen.end())
         return found->second;
-    std::set<std::string> starts;
-    for (int row = 0; row < table.GetRowCount(); row += 97) {
-        const char* text = table.GetStringCell(row, 0);
-        for (const char* p = text; p && *p && *p != ','; ++p) {
-            if ((p == text || p[-1] == ' ') && std::isalpha(static_cast<unsigned char>(p[0])) &&
-                std::isalpha(static_cast<unsigned char>(p[1])))
-                starts.insert(Lower(std::string(p, 2)));
-        }
-    }
-    std::vector<std::string> candidates(starts.begin(), starts.end());
-    for (const std::string& start : starts) {
+    const std::map<std::string, std::string> starts = StreetWordStarts(table);
+    std::vector<std::string> candidates;
+    for (const auto& [start, word] : starts)
+        candidates.push_back(start);
+    for (const auto& [start, word] : starts) {
         for (char initial : {'a', 'd', 'l', 'r', 's', 'w'})
             candidates.push_back(start + " " + initial);
     }
     std::string best;
     int bestCount = -1;
     for (const std::string& text : candidates) {
-        int count = table.GetAllRows()
-                        ->Refine(std::make_unique<CSelectCriteria>("Name", text.c_str(), TwoPartWordStart))
-                        ->GetCount();
+        int count = StreetCount(table, text);
         if (count < tarnwick::AddressSearch::kMaxStreets && count > bestCount) {
             best = text;
             bestCount = count;
         }
     }
     return chosen[&table] = best;
+}
+
+// The whole words whose two-letter starts select the most streets below 2,000.
+std::vector<std::string> BusiestStreetWords(CMemoryTable& table, size_t count)
+{
+    std::vector<std::pair<int, std::string>> ranked;
+    for (const auto& [start, word] : StreetWordStarts(table)) {
+        int streets = StreetCount(table, start);
+        if (streets < tarnwick::AddressSearch::kMaxStreets)
+            ranked.push_back({streets, word});
+    }
+    std::sort(ranked.rbegin(), ranked.rend());
+    std::vector<std::string> chosen;
+    for (size_t i = 0; i < ranked.size() && i < count; ++i)
+        chosen.push_back(ranked[i].second);
+    return chosen;
+}
+
+// ---- Typing ----
+
+// Each text a user types: a house number (with a unit, or none), then a
+// street word, letter by letter.
+const std::vector<std::string>& TypedTexts()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all;
+        for (const std::string& word : BusiestStreetWords(Addresses("100000"), 8)) {
+            for (const char* number : {"5 ", "19 ", "12 ", "3/12 ", "99999 ", ""})
+                all.push_back(number + word);
+        }
+        return all;
+    }();
+    return texts;
+}
+
+struct TypingTimes {
+    std::vector<double> all;   // milliseconds, every keystroke
+    std::vector<double> first; // the first keystroke of each text that read streets
+};
+
+double Percentile(std::vector<double> times, double share)
+{
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    size_t rank = static_cast<size_t>(std::ceil(share * static_cast<double>(times.size())));
+    return times[std::clamp<size_t>(rank, 1, times.size()) - 1];
+}
+
+void ReportTyping(benchmark::State& state, const TypingTimes& times)
+{
+    state.counters["keystrokes"] = static_cast<double>(times.all.size());
+    state.counters["worst_ms"] = Percentile(times.all, 1.0);
+    state.counters["p99_ms"] = Percentile(times.all, 0.99);
+    state.counters["first_worst_ms"] = Percentile(times.first, 1.0);
+}
+
+template <typename Run> double Milliseconds(Run&& run)
+{
+    auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Typing(benchmark::State& state, const char* proximity)
+{
+    benchkeystroke::EnsureApplication();
+    CMemoryTable& table = Addresses("100000");
+    const std::vector<std::string>& texts = TypedTexts();
+    CGeoPoint centre = Centre();
+    TypingTimes times;
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            state.PauseTiming();
+            // A dialog just opened: no result of an earlier one may serve.
+            for (int i = 0; i < table.GetRegisteredCount(); ++i)
+                table.GetRegistered(i)->SetFixed(true);
+            tarnwick::AddressSearch search(&table);
+            tarnwick::PlaceSearchModel model(&search);
+            state.ResumeTiming();
+            bool read = false;
+            for (size_t length = 1; length <= text.size(); ++length) {
+                double ms = Milliseconds([&] {
+                    model.BeginChange();
+                    search.Run(text.substr(0, length), proximity, centre);
+                    model.EndChange();
+                });
+                times.all.push_back(ms);
+                if (!read && search.GetStatus() != "More text needed") {
+                    read = true;
+                    times.first.push_back(ms);
+                }
+            }
+        }
+    }
+    ReportTyping(state, times);
+}
+
+void TypingReference(benchmark::State& state, int proximity)
+{
+    const std::vector<PlainRow>& rows = Plain(AddressesPath("100000"));
+    const std::vector<std::string>& texts = TypedTexts();
+    CGeoPoint centre = Centre();
+    TypingTimes times;
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            bool read = false;
+            for (size_t length = 1; length <= text.size(); ++length) {
+                PlainResult result;
+                double ms =
+                    Milliseconds([&] { result = PlainSearch(rows, text.substr(0, length), centre, proximity); });
+                benchmark::DoNotOptimize(result.listed.data());
+                times.all.push_back(ms);
+                std::string street = tarnwick::AddressSearch::GetStreetText(text.substr(0, length));
+                if (!read && (street.size() > 1 || proximity != 0)) {
+                    read = true;
+                    times.first.push_back(ms);
+                }
+            }
+        }
+    }
+    ReportTyping(state, times);
 }
 
 void Reference(benchmark::State& state, const std::string& path, const std::string& text, int proximity)
@@ -300,9 +446,26 @@ void RegisterTable(const char* prefix, const char* streets)
     })->Unit(benchmark::kMillisecond);
 }
 
+void RegisterTyping()
+{
+    for (const char* proximity : {"0", "10"}) {
+        benchmark::RegisterBenchmark((std::string("AddressTyping/") + proximity + "km").c_str(),
+                                     [proximity](benchmark::State& state) { Typing(state, proximity); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark((std::string("AddressTypingReference/") + proximity + "km").c_str(),
+                                     [proximity](benchmark::State& state) {
+                                         TypingReference(state, std::atoi(proximity));
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+}
+
 void RegisterAll()
 {
     RegisterTable("Address", "100000");
+    RegisterTyping();
     RegisterBig();
 }
 

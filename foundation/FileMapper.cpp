@@ -130,18 +130,23 @@ int32_t CFileMapper::Skip(int32_t count)
 
 CStringX CFileMapper::ReadLine()
 {
+    return ReadLineEndingAt(!m_lfLineEnds, m_lfLineEnds);
+}
+
+CStringX CFileMapper::ReadLineAtAnyEnd()
+{
+    return ReadLineEndingAt(true, true);
+}
+
+CStringX CFileMapper::ReadLineEndingAt(bool atCr, bool atLf)
+{
     if (m_position >= m_size || m_position < 0)
         return CStringX();
     const char* data = reinterpret_cast<const char*>(m_view);
     int32_t start = m_position;
     int32_t i = start;
-    if (m_lfLineEnds) {
-        while (i < m_size && data[i] != '\n' && data[i] != '\0')
-            ++i;
-    } else {
-        while (i < m_size && data[i] != '\r' && data[i] != '\0')
-            ++i;
-    }
+    while (i < m_size && data[i] != '\0' && !(atCr && data[i] == '\r') && !(atLf && data[i] == '\n'))
+        ++i;
     CStringX line(data + start, i - start);
     if (i >= m_size) {
         m_position = m_size;

@@ -28,12 +28,17 @@ public:
     // The next line: ends at CR (with a following LF), or at NUL; in a file
     // without any CR, at LF. Empty at the end of the file.
     CStringX ReadLine();
+    // The next line of a file whose lines may end in any way, as in
+    // comma-separated text: at CR LF, LF, a lone CR or NUL, wherever each
+    // occurs. Empty at the end of the file.
+    CStringX ReadLineAtAnyEnd();
 
     bool IsOpen() const { return m_view != nullptr; }
     const CStringX& GetPath() const { return m_path; }
 
 private:
     template <typename T> T ReadValue();
+    CStringX ReadLineEndingAt(bool atCr, bool atLf);
 
     CStringX m_path;
     int m_fd = -1;

@@ -77,9 +77,9 @@ bool ViewManageFeaturesHost::ExportFeaturesToGps(QWidget* parent, CDatabaseObjec
     return m_view.ExportFeaturesToGps(parent, &features);
 }
 
-CUndoItem* ViewManageFeaturesHost::PushUndoItem(const CStringX& description, int kind)
+std::unique_ptr<IImportStep> ViewManageFeaturesHost::BeginFeatureStep(const CStringX& description, int kind)
 {
-    return m_view.PushUndoItem(description, kind);
+    return ViewFeatureDialogHost(m_view).BeginFeatureStep(description, kind);
 }
 
 void ViewManageFeaturesHost::ShowProperties(QWidget* parent, CDatabaseObjectCollection& features)

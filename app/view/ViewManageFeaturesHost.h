@@ -26,7 +26,7 @@ public:
     bool JoinFeatures(QWidget* parent, CUserFeature* first, CUserFeature* second) override;
     bool SaveFeatures(CDatabaseObjectCollection& features) override;
     bool ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollection& features) override;
-    CUndoItem* PushUndoItem(const CStringX& description, int kind) override;
+    std::unique_ptr<IImportStep> BeginFeatureStep(const CStringX& description, int kind) override;
     void ShowProperties(QWidget* parent, CDatabaseObjectCollection& features) override;
 
 private:

@@ -4,16 +4,18 @@
 // features it runs for the window (go to, delete, join, save, properties).
 #pragma once
 
+#include "editing/ImportStep.h"
 #include "editing/manage/FeatureSelection.h"
 #include "foundation/StringX.h"
 #include "geodata/geometry/GeoPoint.h"
+
+#include <memory>
 
 class CDatabaseObjectCollection;
 class CMemoryTable;
 class CObjectManager;
 class CQuery;
 class CQuillonOptions;
-class CUndoItem;
 class CUserFeature;
 class QWidget;
 
@@ -42,7 +44,10 @@ public:
     virtual bool JoinFeatures(QWidget* parent, CUserFeature* first, CUserFeature* second) = 0;
     virtual bool SaveFeatures(CDatabaseObjectCollection& features) = 0;
     virtual bool ExportFeaturesToGps(QWidget* parent, CDatabaseObjectCollection& features) = 0;
-    virtual CUndoItem* PushUndoItem(const CStringX& description, int kind) = 0;
+    // Opens one operation holding one new undo step of the kind, so that a
+    // refused write takes back the step with the writes; null when nothing
+    // can be stored now.
+    virtual std::unique_ptr<IImportStep> BeginFeatureStep(const CStringX& description, int kind) = 0;
     // One feature's property dialog, or the bulk dialog for several.
     virtual void ShowProperties(QWidget* parent, CDatabaseObjectCollection& features) = 0;
 

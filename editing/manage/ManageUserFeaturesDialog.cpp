@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 using tarnwick::CommandUpdate;
 
@@ -447,13 +448,15 @@ void CManageUserFeaturesDialog::OnChangePhotoPaths()
     CStringX newPath;
     if (!m_choosePhotoPaths || !m_choosePhotoPaths(this, oldPath, newPath))
         return;
-    int changed;
+    std::optional<int> changed;
     {
         const tarnwick::WaitCursor wait;
         std::unique_ptr<CDatabaseObjectCollection> features = SelectedFeatures();
         changed = tarnwick::ChangePhotoPaths(m_host, *features, oldPath, newPath);
     }
-    tarnwick::ShowMessageBox(std::to_string(changed) + " photo path(s) changed", "Change photo paths");
+    // A refused write has told its own failure.
+    if (changed)
+        tarnwick::ShowMessageBox(std::to_string(*changed) + " photo path(s) changed", "Change photo paths");
 }
 
 void CManageUserFeaturesDialog::OnMore(bool add)

@@ -5,7 +5,45 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"
 
+#include <utility>
+#include <vector>
+
 namespace tarnwick {
+
+namespace {
+
+struct PathRewrite {
+    CUserFeature* feature;
+    CStringXVector paths;
+};
+
+// The new photo paths of every feature that has a matching one, in the order
+// the features are visited (last to first); the features without photos
+// leave the collection. Nothing is changed yet.
+std::vector<PathRewrite> PlanRewrites(CDatabaseObjectCollection& features, const CStringX& oldStart,
+                                      const CStringX& newStart, int& changed)
+{
+    std::vector<PathRewrite> rewrites;
+    for (int i = features.GetCount() - 1; i >= 0; --i) {
+        auto* feature = dynamic_cast<CUserFeature*>(features.GetAt(i));
+        if (!feature || feature->GetPhotoPaths().empty()) {
+            features.UnloadAt(i);
+            continue;
+        }
+        CStringXVector paths = feature->GetPhotoPaths();
+        int count = 0;
+        for (CStringX& path : paths)
+            count += ReplacePathStart(path, oldStart, newStart) ? 1 : 0;
+        if (count == 0)
+            continue;
+        changed += count;
+        rewrites.push_back({feature, std::move(paths)});
+    }
+    features.RemoveUnresolved();
+    return rewrites;
+}
+
+} // namespace
 
 bool ReplacePathStart(CStringX& path, const CStringX& oldStart, const CStringX& newStart)
 {
@@ -16,36 +54,25 @@ bool ReplacePathStart(CStringX& path, const CStringX& oldStart, const CStringX& 
     return true;
 }
 
-int ChangePhotoPaths(IManageFeaturesHost& host, CDatabaseObjectCollection& features, const CStringX& oldStart,
-                     const CStringX& newStart)
+std::optional<int> ChangePhotoPaths(IManageFeaturesHost& host, CDatabaseObjectCollection& features,
+                                    const CStringX& oldStart, const CStringX& newStart)
 {
-    CUndoItem* step = nullptr;
     int changed = 0;
-    for (int i = features.GetCount() - 1; i >= 0; --i) {
-        auto* feature = dynamic_cast<CUserFeature*>(features.GetAt(i));
-        if (!feature || feature->GetPhotoPaths().empty()) {
-            features.UnloadAt(i);
-            continue;
-        }
-        CStringXVector paths = feature->GetPhotoPaths();
-        bool copied = false;
-        for (CStringX& path : paths) {
-            CStringX rewritten = path;
-            if (!ReplacePathStart(rewritten, oldStart, newStart))
-                continue;
-            if (!step)
-                step = host.PushUndoItem("features", ukEdit);
-            if (!copied && step)
-                step->AddChangedCopy(feature);
-            copied = true;
-            path = rewritten;
-            ++changed;
-        }
-        if (copied)
-            feature->SetPhotoPaths(paths);
+    const std::vector<PathRewrite> rewrites = PlanRewrites(features, oldStart, newStart, changed);
+    // The features are saved whether or not a path changed; a step is pushed
+    // only when one did.
+    if (rewrites.empty())
+        return host.SaveFeatures(features) ? std::optional<int>(0) : std::nullopt;
+    std::unique_ptr<IImportStep> step = host.BeginFeatureStep("features", ukEdit);
+    if (!step)
+        return std::nullopt;
+    for (const PathRewrite& rewrite : rewrites) {
+        step->AddChangedCopy(*rewrite.feature);
+        rewrite.feature->SetPhotoPaths(rewrite.paths);
     }
-    features.RemoveUnresolved();
-    host.SaveFeatures(features);
+    step->SaveFeatures(features);
+    if (!step->Commit())
+        return std::nullopt;
     return changed;
 }
 

@@ -5,6 +5,8 @@
 
 #include "foundation/StringX.h"
 
+#include <optional>
+
 class CDatabaseObjectCollection;
 
 namespace tarnwick {
@@ -18,9 +20,11 @@ bool ReplacePathStart(CStringX& path, const CStringX& oldStart, const CStringX& 
 
 // Changes the photo paths of the loaded features; the features without
 // photos are dropped from the collection and the rest are saved through the
-// host. The first change pushes a "features" step holding each changed
-// feature as it was. Returns how many paths changed.
-int ChangePhotoPaths(IManageFeaturesHost& host, CDatabaseObjectCollection& features, const CStringX& oldStart,
-                     const CStringX& newStart);
+// host, in one operation with a "features" step holding each changed feature
+// as it was (no step when no path changed). Returns how many paths changed;
+// nothing when the store refused the write, which took back the step and the
+// changes and reported why.
+std::optional<int> ChangePhotoPaths(IManageFeaturesHost& host, CDatabaseObjectCollection& features,
+                                    const CStringX& oldStart, const CStringX& newStart);
 
 } // namespace tarnwick

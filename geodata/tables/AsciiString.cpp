@@ -15,6 +15,21 @@ uint64_t WordStartBit(char ch)
     return 0;
 }
 
+uint64_t WordStartBits(const char* word)
+{
+    uint64_t bits = WordStartBit(word[0]);
+    if (bits == 0 || word[1] == '\0')
+        return bits;
+    // The rest of the mask, above the letters and digits, holds the first two
+    // characters of words in buckets: a search word of two letters or more
+    // then passes over most rows that merely share its first letter.
+    constexpr unsigned kFirstPairBit = 36;
+    constexpr unsigned kPairBuckets = 64 - kFirstPairBit;
+    unsigned pair = static_cast<unsigned char>(AsciiLower(word[0])) * 31u +
+                    static_cast<unsigned char>(AsciiLower(word[1]));
+    return bits | uint64_t(1) << (kFirstPairBit + pair % kPairBuckets);
+}
+
 } // namespace tarnwick
 
 namespace {
@@ -59,7 +74,7 @@ uint64_t WordStartMask(const char* text, size_t* length)
         return mask;
     const char* p = text;
     for (;;) {
-        mask |= WordStartBit(*p);
+        mask |= WordStartBits(p);
         while (!kStops.stop[static_cast<unsigned char>(*p)])
             ++p;
         if (*p == '\0') {
@@ -78,8 +93,7 @@ CAsciiString::CAsciiString(std::string_view text) : m_text(text)
     m_lower.resize(m_text.size());
     for (size_t i = 0; i < m_text.size(); ++i)
         m_lower[i] = tarnwick::AsciiLower(m_text[i]);
-    if (!m_text.empty())
-        m_startBit = tarnwick::WordStartBit(m_text[0]);
+    m_startBits = tarnwick::WordStartBits(m_text.c_str());
 }
 
 bool CAsciiString::OccursIn(const char* text, int length) const
@@ -104,9 +118,14 @@ bool CAsciiString::StartsWordIn(const char* text, int length) const
     if (n == 0 || n > length || text == nullptr)
         return false;
     int last = length - n;
-    for (int p = 0; p <= last; ++p) {
-        if ((p == 0 || IsWordBoundary(text[p - 1])) && MatchesHere(m_lower, text + p))
+    for (int p = 0; p <= last;) {
+        // p is the start of the text or follows a boundary: only there can a
+        // word start, so the scan goes from boundary to boundary.
+        if (MatchesHere(m_lower, text + p))
             return true;
+        while (p < length && !IsWordBoundary(text[p]))
+            ++p;
+        ++p;
     }
     return false;
 }

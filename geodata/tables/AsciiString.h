@@ -28,26 +28,29 @@ public:
     bool OccursIn(const char* text) const;
     bool StartsWordIn(const char* text) const;
 
-    // The word-start bit of the word's first character (see WordStartMask); 0
-    // when that character has none.
-    uint64_t GetStartBit() const { return m_startBit; }
+    // The word-start bits of the word's first characters (see WordStartMask);
+    // 0 when its first character has none.
+    uint64_t GetStartBits() const { return m_startBits; }
 
 private:
     std::string m_text;
     // Searches run on every keystroke over whole tables, so the folded form is
     // made once here rather than per row.
     std::string m_lower;
-    uint64_t m_startBit = 0;
+    uint64_t m_startBits = 0;
 };
 
 namespace tarnwick {
 // One bit per letter (either case) and digit: the bit of a character that
 // can start a search word; 0 for any other character.
 uint64_t WordStartBit(char ch);
-// The bits of the characters that start a word in the text (at its start or
-// after a blank, ',', '/', ':' or ';'). A word can start a word of the text
-// only when its first character's bit is among them, which lets a search
-// pass over most rows without reading their texts.
+// The bits of a word that begins the NUL-terminated text: its first
+// character's, and with a second character one more for the two together.
+uint64_t WordStartBits(const char* word);
+// The bits of the words that start in the text (at its start or after a
+// blank, ',', '/', ':' or ';'). A word can start a word of the text only when
+// its bits are among them, which lets a search pass over most rows without
+// reading their texts.
 // When length is given it receives the text's length (the scan finds it anyway).
 uint64_t WordStartMask(const char* text, size_t* length = nullptr);
 } // namespace tarnwick

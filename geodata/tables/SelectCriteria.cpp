@@ -104,7 +104,7 @@ void CSelectCriteria::SplitText()
     }
     for (const CAsciiStringVector* list : {&m_words, &m_secondWords}) {
         for (int i = 0; i < list->GetCount(); ++i)
-            m_startBits |= list->GetAt(i).GetStartBit();
+            m_startBits |= list->GetAt(i).GetStartBits();
     }
 }
 

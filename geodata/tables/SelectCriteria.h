@@ -60,8 +60,7 @@ public:
     // rows matching this one (used to start a search from an earlier result).
     bool IsNarrowedBy(const CSelectCriteria& other) const;
 
-    // The word-start bits of the first characters of all words
-    // (tarnwick::WordStartMask).
+    // The word-start bits of all words (tarnwick::WordStartMask).
     uint64_t GetStartBits() const { return m_startBits; }
 
     // Within: whether a position (angle units of CGeoPoint) lies within the

@@ -70,9 +70,10 @@ bool SeparatedTextFile::ReadText(std::string& text)
     CsvQuoteState quotes;
     for (;;) {
         const std::string_view before = RemainingBytes(file);
-        const CStringX line = file.ReadLine();
+        const bool csv = ReadsCsvRecords();
+        const CStringX line = csv ? file.ReadLineAtAnyEnd() : file.ReadLine();
         text += line;
-        if (!QuotesSpanLines())
+        if (!csv)
             return true;
         quotes.Feed(line);
         // The line end as the file has it (CR LF, CR or LF) stays in the field.

@@ -40,9 +40,12 @@ public:
 protected:
     // Replaces the fields with those of one line.
     virtual void SplitLine(std::string_view line, CStringXVector& fields) const = 0;
-    // Whether a line that leaves a quoted field open goes on over the line
-    // end (kept in the field) to the field's closing quote.
-    virtual bool QuotesSpanLines() const { return false; }
+    // Whether lines are read as comma-separated text: a line ends at CR LF,
+    // LF or a lone CR wherever it occurs, and a line that leaves a quoted
+    // field open goes on over the line end (kept in the field) to the
+    // field's closing quote. Otherwise lines end as CFileMapper::ReadLine
+    // ends them.
+    virtual bool ReadsCsvRecords() const { return false; }
 
 private:
     bool ReadInto(CStringXVector& fields);

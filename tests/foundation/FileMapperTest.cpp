@@ -21,30 +21,33 @@ namespace file_mapper_test {
 
 namespace {
 
-std::vector<std::string> AllLines(CFileMapper& file)
+std::vector<std::string> AllLines(CFileMapper& file, CStringX (CFileMapper::*read)() = &CFileMapper::ReadLine)
 {
     std::vector<std::string> lines;
     while (file.GetPosition() < file.GetSize())
-        lines.push_back(file.ReadLine());
+        lines.push_back((file.*read)());
     return lines;
 }
 
 struct LineCase {
     const char* name;
     std::string bytes;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;       // by ReadLine
+    std::vector<std::string> anyEndLines; // by ReadLineAtAnyEnd
 };
 
 TEST(FileMapper, ReadLine)
 {
     const LineCase cases[] = {
-        {"crlf", "one\r\ntwo\r\nlast", {"one", "two", "last"}},
-        {"terminator at end", "one\r\n", {"one"}},
-        {"lone cr at end", "one\r", {"one"}},
-        {"two crs", "a\r\rb", {"a", "", "b"}},
-        {"nul ends a line", std::string("a\0b\r\n", 5), {"a", "b"}},
-        {"lf only", "one\ntwo\n\nthree", {"one", "two", "", "three"}},
-        {"lf inside a cr file", "a\nb\rc", {"a\nb", "c"}},
+        {"crlf", "one\r\ntwo\r\nlast", {"one", "two", "last"}, {"one", "two", "last"}},
+        {"terminator at end", "one\r\n", {"one"}, {"one"}},
+        {"lone cr at end", "one\r", {"one"}, {"one"}},
+        {"two crs", "a\r\rb", {"a", "", "b"}, {"a", "", "b"}},
+        {"nul ends a line", std::string("a\0b\r\n", 5), {"a", "b"}, {"a", "b"}},
+        {"lf only", "one\ntwo\n\nthree", {"one", "two", "", "three"}, {"one", "two", "", "three"}},
+        {"lf inside a cr file", "a\nb\rc", {"a\nb", "c"}, {"a", "b", "c"}},
+        {"crlf, lf and cr mixed", "a\r\nb\nc\rd", {"a", "b\nc", "d"}, {"a", "b", "c", "d"}},
+        {"lf before cr", "a\n\rb", {"a\n", "b"}, {"a", "", "b"}},
     };
     TempFolder folder;
     for (const auto& c : cases) {
@@ -52,6 +55,9 @@ TEST(FileMapper, ReadLine)
         EXPECT_EQ(AllLines(file), c.lines) << c.name;
         EXPECT_EQ(file.ReadLine(), "") << c.name;
         EXPECT_EQ(file.GetPosition(), file.GetSize()) << c.name;
+        CFileMapper again(folder.File("lines.txt"));
+        EXPECT_EQ(AllLines(again, &CFileMapper::ReadLineAtAnyEnd), c.anyEndLines) << c.name;
+        EXPECT_EQ(again.ReadLineAtAnyEnd(), "") << c.name;
     }
 }
 

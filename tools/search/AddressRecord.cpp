@@ -33,17 +33,21 @@ int64_t PlainValue(const CStringX& padded)
     return value;
 }
 
-// One side of a stored address: "unit/number" or "number".
+// The digits of the number of one side of a stored address: "unit/number" or "number".
+std::string_view NumberDigits(std::string_view part)
+{
+    size_t slash = part.find('/');
+    return CAddressRecord::LeadingDigits(slash == std::string_view::npos ? part : part.substr(slash + 1));
+}
+
 void ParsePart(std::string_view part, CStringX& unit, CStringX& number)
 {
     size_t slash = part.find('/');
-    if (slash == std::string_view::npos) {
+    if (slash == std::string_view::npos)
         unit.clear();
-        number = CAddressRecord::Pad(CAddressRecord::LeadingDigits(part));
-        return;
-    }
-    unit = CAddressRecord::Pad(part.substr(0, slash));
-    number = CAddressRecord::Pad(CAddressRecord::LeadingDigits(part.substr(slash + 1)));
+    else
+        unit = CAddressRecord::Pad(part.substr(0, slash));
+    number = CAddressRecord::Pad(NumberDigits(part));
 }
 
 CStringX CandidateText(int64_t value)
@@ -132,6 +136,27 @@ SearchedHouseNumber CAddressRecord::ParseSearched(std::string_view text)
     return searched;
 }
 
+bool CAddressRecord::NumberLevel(std::string_view text, const SearchedHouseNumber& searched, int64_t& level)
+{
+    if (searched.number.empty()) {
+        level = 0;
+        return true;
+    }
+    std::string_view trimmed = TrimSpaces(text);
+    if (trimmed.find('-') != std::string_view::npos)
+        return false;
+    // Padded to eight digits, the number equals exactly the candidate of its
+    // own value, and no candidate of another (see CAddressCandidates).
+    std::string_view digits = NumberDigits(trimmed);
+    if (digits.size() > kPadWidth)
+        return false;
+    int64_t value = 0;
+    for (char ch : digits)
+        value = value * 10 + (ch - '0');
+    level = value > searched.value ? value - searched.value : searched.value - value;
+    return true;
+}
+
 bool CAddressRecord::Matches(std::string_view searchText, int level) const
 {
     SearchedHouseNumber searched = ParseSearched(searchText);
@@ -162,7 +187,8 @@ bool CAddressRecord::PlainNumberMatches(int64_t from, int64_t to) const
         // A number of other than eight digits never equals an eight-digit candidate.
         return m_plainFrom >= from && m_plainFrom <= to;
     if (m_plainFrom >= 0 && m_plainTo >= 0)
-        return m_plainFrom <= to && from <= m_plainTo;
+        // A range written backwards ([40, 30]) holds no number.
+        return m_plainFrom <= m_plainTo && m_plainFrom <= to && from <= m_plainTo;
     for (int64_t i = from; i <= to; ++i) {
         if (NumberMatches(CandidateText(i)))
             return true;

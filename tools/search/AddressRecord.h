@@ -57,6 +57,16 @@ public:
     static void ParseHouseNumber(std::string_view text, CStringX& unit, CStringX& number);
     static SearchedHouseNumber ParseSearched(std::string_view text);
 
+    // From the stored text alone, without parsing it: the widening level from
+    // which the address's number answers the searched one (any level when
+    // none is searched). Decided for a single address whose number has at
+    // most eight digits; false for the rest (ranges, longer numbers), which
+    // only Matches can tell. The unit is not looked at.
+    static bool NumberLevel(std::string_view text, const SearchedHouseNumber& searched, int64_t& level);
+    // False when the stored text names no unit, so that the address answers
+    // no search for one.
+    static bool MayHaveUnit(std::string_view text) { return text.find('/') != std::string_view::npos; }
+
     // Whether the address answers the search text at the widening level.
     bool Matches(std::string_view searchText, int level) const;
     bool Matches(const CAddressCandidates& candidates) const;

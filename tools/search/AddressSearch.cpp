@@ -1,5 +1,5 @@
-// One keystroke's street-address search: the streets selected by name, their
-// addresses read once, the widening passes, the list's order and the choice.
+// One keystroke's street-address search: the streets selected by name, the
+// widening passes over their addresses, the list's order and the choice.
 #include "tools/search/AddressSearch.h"
 
 #include "geodata/tables/MemoryTable.h"
@@ -8,6 +8,7 @@
 #include "tools/search/PlaceSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 
@@ -88,11 +89,10 @@ void AddressSearch::Run(std::string_view typedText, std::string_view proximityTe
     CStringX text = NormaliseText(typedText);
     ClearList();
     m_keys.clear();
-    m_parsed.clear();
-    m_parsedStreet.clear();
     if (!m_table)
         return;
     m_nameColumn = m_table->GetColumnIndex("Name");
+    m_blobColumn = m_table->GetColumnIndex("Addresses");
 
     CStringX street = GetStreetText(text);
     if (PlaceSearch::CountCharacters(street) <= 1 && m_proximity == 0) {
@@ -105,11 +105,22 @@ void AddressSearch::Run(std::string_view typedText, std::string_view proximityTe
         return;
     }
     m_streets = streets;
-    ReadStreets(*streets);
-
     SearchedHouseNumber searched = CAddressRecord::ParseSearched(text);
+    // One walk finds the passes in which some address may answer; only
+    // those walk the addresses again. The rest list nothing.
+    std::array<int, kLevels + 1> firstPasses{};
+    bool undecided = false;
+    WalkAddresses([&](const StoredAddress& address) {
+        int pass = FirstPass(address.text, searched);
+        if (pass < 0)
+            undecided = true;
+        else
+            ++firstPasses[static_cast<size_t>(pass)];
+        return true;
+    });
+
     for (int level = 0; level < kLevels; ++level) {
-        bool truncated = RunPass(level, searched, centre);
+        bool truncated = (undecided || firstPasses[static_cast<size_t>(level)] > 0) && RunPass(level, searched, centre);
         SortList(m_sortType);
         m_status = truncated ? CStringX::Formatted("Search truncated after %d addresses", GetItemCount())
                              : CStringX::Formatted("Found %d matching addresses", GetItemCount());
@@ -119,51 +130,74 @@ void AddressSearch::Run(std::string_view typedText, std::string_view proximityTe
     m_streets = nullptr;
 }
 
-void AddressSearch::ReadStreets(const CQuery& streets)
+template <typename Visit> void AddressSearch::WalkAddresses(Visit&& visit) const
 {
-    int blobColumn = m_table->GetColumnIndex("Addresses");
-    CAddressRecord record;
-    for (int position = 0; position < streets.GetCount(); ++position) {
-        std::unique_ptr<CByteStream> blob = streets.GetBlob(position, blobColumn);
+    StoredAddress address{};
+    for (int position = 0; position < m_streets->GetCount(); ++position) {
+        std::unique_ptr<CByteStream> blob = m_streets->GetBlob(position, m_blobColumn);
         if (!blob || blob->GetSize() <= 0)
             continue;
         const char* at = reinterpret_cast<const char*>(blob->GetData());
         const char* end = at + blob->GetSize();
+        address.street = position;
         // A text without its NUL, or without a whole position after it, ends
         // the walk: what was read before it stands, nothing past the blob is read.
         while (at < end) {
             const char* nul = static_cast<const char*>(std::memchr(at, 0, static_cast<size_t>(end - at)));
             if (nul == nullptr || end - (nul + 1) < 8)
                 break;
-            record.Parse(std::string_view(at, static_cast<size_t>(nul - at)));
-            record.latitude = ReadInt32(nul + 1);
-            record.longitude = ReadInt32(nul + 5);
-            m_parsed.push_back(record);
-            m_parsedStreet.push_back(position);
+            address.text = std::string_view(at, static_cast<size_t>(nul - at));
+            address.position = nul + 1;
+            if (!visit(address))
+                return;
+            ++address.index;
             at = nul + 9;
         }
     }
 }
 
+int AddressSearch::FirstPass(std::string_view text, const SearchedHouseNumber& searched)
+{
+    if (!searched.unit.empty() && !CAddressRecord::MayHaveUnit(text))
+        return kLevels;
+    int64_t level = 0;
+    if (!CAddressRecord::NumberLevel(text, searched, level))
+        return -1;
+    return static_cast<int>(std::min<int64_t>(level, kLevels));
+}
+
 bool AddressSearch::RunPass(int level, const SearchedHouseNumber& searched, const CGeoPoint& centre)
 {
     CAddressCandidates candidates(searched, level);
-    for (size_t i = 0; i < m_parsed.size(); ++i) {
-        const CAddressRecord& record = m_parsed[i];
-        if (!record.Matches(candidates))
-            continue;
-        int32_t distance = PlaceSearch::DistanceKm(CGeoPoint(record.latitude, record.longitude, 0, 0.0), centre);
-        if (m_proximity != 0 && static_cast<int64_t>(distance) > static_cast<int64_t>(m_proximity))
-            continue;
-        CAddressRecord& item = m_items.emplace_back(record);
-        item.distance = distance;
-        item.street = m_streets->GetString(m_parsedStreet[i], m_nameColumn);
-        item.inGrid = ToGrid(item, centre.gridKind, item.north, item.east);
-        m_keys.push_back(static_cast<int64_t>(i));
-        if (GetItemCount() >= kMaxListed)
+    CAddressRecord record;
+    bool truncated = false;
+    WalkAddresses([&](const StoredAddress& address) {
+        // An address whose number answered at an earlier level failed there
+        // on its unit or its distance, neither of which widening changes.
+        int pass = FirstPass(address.text, searched);
+        if (pass >= 0 && pass != level)
             return true;
-    }
-    return false;
+        const CGeoPoint position(ReadInt32(address.position), ReadInt32(address.position + 4), 0, 0.0);
+        // With a proximity the distance, the cheaper test, goes first.
+        const int32_t distance = m_proximity != 0 ? PlaceSearch::DistanceKm(position, centre) : -1;
+        if (m_proximity != 0 && static_cast<int64_t>(distance) > static_cast<int64_t>(m_proximity))
+            return true;
+        record.Parse(address.text);
+        record.latitude = position.latitude;
+        record.longitude = position.longitude;
+        if (!record.Matches(candidates))
+            return true;
+        if (m_items.empty())
+            m_items.reserve(kMaxListed);
+        CAddressRecord& item = m_items.emplace_back(record);
+        item.distance = distance >= 0 ? distance : PlaceSearch::DistanceKm(position, centre);
+        item.street = m_streets->GetString(address.street, m_nameColumn);
+        item.inGrid = ToGrid(item, centre.gridKind, item.north, item.east);
+        m_keys.push_back(address.index);
+        truncated = GetItemCount() >= kMaxListed;
+        return !truncated;
+    });
+    return truncated;
 }
 
 CStringX AddressSearch::GetCellText(int item, int column) const
@@ -221,16 +255,24 @@ void AddressSearch::SortList(int sortType)
     std::vector<size_t> order(m_items.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ItemBefore(m_sortType, a, b); });
-    std::vector<CAddressRecord> items;
-    std::vector<int64_t> keys;
-    items.reserve(order.size());
-    keys.reserve(order.size());
-    for (size_t i : order) {
-        items.push_back(std::move(m_items[i]));
-        keys.push_back(m_keys[i]);
+    // In place, one cycle of the order at a time: a keystroke touches no
+    // fresh memory to sort, which costs more than the sort itself.
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        CAddressRecord item = std::move(m_items[start]);
+        const int64_t key = m_keys[start];
+        size_t at = start;
+        for (size_t from = order[at]; from != start; from = order[at]) {
+            m_items[at] = std::move(m_items[from]);
+            m_keys[at] = m_keys[from];
+            order[at] = at;
+            at = from;
+        }
+        m_items[at] = std::move(item);
+        m_keys[at] = key;
+        order[at] = at;
     }
-    m_items = std::move(items);
-    m_keys = std::move(keys);
 }
 
 void AddressSearch::OnColumnClick(int column)

@@ -1,8 +1,8 @@
 // The street-address search without its window: one keystroke selects the
-// streets by the text after the house number, reads their addresses once and
-// widens the number step by step until some address answers; the listed
-// addresses, their order and the one chosen. The dialog, the tests and the
-// benchmark all drive it.
+// streets by the text after the house number and widens the number step by
+// step until some address answers, parsing only the addresses whose numbers
+// may answer at that step; the listed addresses, their order and the one
+// chosen. The dialog, the tests and the benchmark all drive it.
 #pragma once
 
 #include "foundation/StringX.h"
@@ -68,19 +68,29 @@ public:
     static CStringX NormaliseText(std::string_view typedText);
 
 private:
-    void ReadStreets(const CQuery& streets);
-    // One widening level over the addresses read; true when it stopped at the limit.
+    // One address of a selected street as a keystroke walks them, read in
+    // place in the table: parsed only in the pass where it may answer.
+    struct StoredAddress {
+        std::string_view text;
+        const char* position; // latitude and longitude, little-endian
+        int32_t street;       // the position in the street query
+        int64_t index;        // in the walk over every address of the streets
+    };
+
+    // Every address of the selected streets in order, until the visitor returns false.
+    template <typename Visit> void WalkAddresses(Visit&& visit) const;
+    // The pass in which the address may answer, from its text alone: the
+    // widening level, kLevels for none, -1 when only parsing can tell.
+    static int FirstPass(std::string_view text, const SearchedHouseNumber& searched);
+    // One widening level over the addresses that may answer in it; true when
+    // it stopped at the limit.
     bool RunPass(int level, const SearchedHouseNumber& searched, const CGeoPoint& centre);
-    void List(size_t parsed, const CGeoPoint& centre);
     bool ItemBefore(int sortType, size_t a, size_t b) const;
 
     CMemoryTable* m_table = nullptr;
     const CQuery* m_streets = nullptr;
     int m_nameColumn = -1;
-    // The addresses of the selected streets, read once per keystroke, and the
-    // position in the street query each came from.
-    std::vector<CAddressRecord> m_parsed;
-    std::vector<int32_t> m_parsedStreet;
+    int m_blobColumn = -1;
     std::vector<CAddressRecord> m_items;
     // Per listed item, the address read it came from: it stays the item's key.
     std::vector<int64_t> m_keys;

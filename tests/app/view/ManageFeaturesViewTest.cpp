@@ -2,10 +2,11 @@
 // opened by "Manage in bulk" (a cancelled selection leaves nothing) and for an
 // area; grid positions and distances against PROJ; a point off the grid;
 // the summary at the timer's next turn; refills on undo; rows deleted
-// elsewhere; photo paths with one undo step; the link rules; busy; the join's
-// end choice; the view's actions on the selected rows; "Manage nearby
-// features"; and a cleared table closing the window. Commands are chosen
-// from the window's menu bar as a click chooses them.
+// elsewhere; photo paths with one undo step, and none when the store refuses
+// the write; the link rules; busy; the join's end choice; the view's actions
+// on the selected rows; "Manage nearby features"; and a cleared table closing
+// the window. Commands are chosen from the window's menu bar as a click
+// chooses them.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 #include "MenuWalk.h"
@@ -17,6 +18,7 @@
 #include "editing/manage/ManageUserFeaturesDialog.h"
 #include "editing/manage/ManagedFeatureModel.h"
 #include "editing/manage/SelectUserFeaturesDialog.h"
+#include "editing/UndoItem.h"
 #include "editing/photos/ChangePhotoPathsDialog.h"
 #include "foundation/CommandUpdate.h"
 #include "foundation/DatabaseObjectCollection.h"
@@ -427,6 +429,45 @@ TEST_F(ManageWindow, ManageInBulkIsOfferedOnlyWithFeaturesInTheTable)
         SCOPED_TRACE(c.state);
         c.change();
         EXPECT_EQ(offered(), c.offered);
+    }
+}
+
+TEST_F(ManageWindow, ARefusedPhotoPathWriteLeavesNoStepAndReportsOnlyTheFailure)
+{
+    // A change that rewrites paths and one that matches none (which still
+    // saves the features) both meet a store that refuses every write.
+    const struct {
+        const char* oldPath;
+    } cases[] = {{"/photos/trip"}, {"/nowhere"}};
+    FeatureRef a(MakePoint("Alpha", kNear.ground));
+    a->SetPhotoPaths({"/Photos/Trip/a.jpg", "/other/b.jpg"});
+    Start({a.get()});
+    const auto before = StoredRecords(path);
+    View().PushUndoItem("redone", ukEdit);
+    View().OnUndo();
+    Sql("PRAGMA query_only = 1;");
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oldPath);
+        const size_t shown = boxes.Count();
+        Select(window, {"Alpha"});
+        window->SetPhotoPathChooser([&c](QWidget*, CStringX& oldPath, CStringX& newPath) {
+            oldPath = c.oldPath;
+            newPath = "/media/pics";
+            return true;
+        });
+        Choose(window, Window::kChangePhotoPath);
+        ASSERT_EQ(boxes.Count(), shown + 1);
+        EXPECT_EQ(boxes.Requests()[shown].caption, "Error");
+        EXPECT_EQ(boxes.Requests()[shown].text.rfind("The change could not be saved:\n", 0), 0u)
+            << boxes.Requests()[shown].text;
+        EXPECT_EQ(View().GetUndoStack().GetCount(), 0);
+        ASSERT_EQ(View().GetRedoStack().GetCount(), 1);
+        EXPECT_EQ(View().GetRedoStack().GetTop()->GetDescription(), "redone");
+        FeatureRef live(Live(a->GetId()));
+        EXPECT_EQ(live->GetPhotoPaths(), (CStringXVector{"/Photos/Trip/a.jpg", "/other/b.jpg"}));
+        EXPECT_EQ(StoredRecords(path), before);
     }
 }
 

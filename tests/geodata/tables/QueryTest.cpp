@@ -141,6 +141,13 @@ TEST(SelectCriteria, WordCriteriaMatchCellTexts)
         {WordStart, "Name", ",eden", "Mt ,Eden", true},
         {WordStart, "Name", "/eden", "Mt/Eden", false},
         {WordStart, "Name", "mt\ted", "Mt\tEden", true},
+        // The first two characters of a word, in either case and whatever they are.
+        {WordStart, "Name", "ST", "smith sTreet", true},
+        {WordStart, "Name", "st", "Smith Terrace", false},
+        {WordStart, "Name", "m/e", "Mt M/Eden", true},
+        {WordStart, "Name", "1a", "Flat 1A", true},
+        {WordStart, "Name", "e", "Mt E", true},
+        {WordStart, "Name", "ed", "Mt E", false},
         {Contains, "Name", "den", "Mt Eden", true},
         {Contains, "Name", "DEN MT", "Mt Eden", true},
         {Contains, "Name", "den x", "Mt Eden", false},

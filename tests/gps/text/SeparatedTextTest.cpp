@@ -1,7 +1,7 @@
 // The two readers of text tables, the comma-separated one and the one for
 // Quillon Pro's tab-separated exports, on one table of files; a CSV file of
-// every quoting case against Python's csv module's reading of it; the byte
-// order mark and Windows-1252 files.
+// every quoting case, and files of mixed line ends, against Python's csv
+// module's reading of them; the byte order mark and Windows-1252 files.
 #include "foundation/StringXVector.h"
 #include "gps/text/ImportCsvFile.h"
 #include "gps/text/ImportFile.h"
@@ -56,6 +56,14 @@ Reading Read(Reader kind, const std::string& path)
         reading.lines.push_back(Fields(reader->GetValues()));
     while (reader->ReadLine());
     return reading;
+}
+
+// The column names and the lines of values, as rows of one table.
+Rows AllRows(const Reading& reading)
+{
+    Rows rows = {reading.columns};
+    rows.insert(rows.end(), reading.lines.begin(), reading.lines.end());
+    return rows;
 }
 
 struct Case {
@@ -160,9 +168,42 @@ TEST(SeparatedText, ACsvFileSplitsAsPythonsCsvReadsIt)
     ASSERT_EQ(expected.size(), 7u);
     const Reading reading = Read(Reader::Csv, path);
     ASSERT_TRUE(reading.opened);
-    Rows ours = {reading.columns};
-    ours.insert(ours.end(), reading.lines.begin(), reading.lines.end());
-    EXPECT_EQ(ours, expected);
+    EXPECT_EQ(AllRows(reading), expected);
+}
+
+// Files whose lines end in CR LF, LF and lone CR, mixed, inside and outside
+// quotes. The rows are Python 3.11's csv module's reading of each file:
+//   with open(path, newline='') as f: list(csv.reader(f))
+TEST(SeparatedText, ACsvFileWithMixedLineEndsReadsAsPythonsCsvReadsIt)
+{
+    struct MixedCase {
+        const char* name;
+        std::string bytes;
+        Rows rows;
+    };
+    const MixedCase cases[] = {
+        {"an LF file with a quoted CR LF",
+         "Name,Description,Lat,Lon\nHut,\"bunks\r\nwater\",-41,174\nBivvy,dry,-42,172\n",
+         {{"Name", "Description", "Lat", "Lon"},
+          {"Hut", "bunks\r\nwater", "-41", "174"},
+          {"Bivvy", "dry", "-42", "172"}}},
+        {"CR LF and LF lines mixed",
+         "Name,Lat,Lon\r\nA,-41,174\nB,-42,172\r\nC,-43,171\n",
+         {{"Name", "Lat", "Lon"}, {"A", "-41", "174"}, {"B", "-42", "172"}, {"C", "-43", "171"}}},
+        {"lone CR lines among the others",
+         "Name,Lat,Lon\rA,-41,174\r\nB,-42,172\nC,-43,171\r",
+         {{"Name", "Lat", "Lon"}, {"A", "-41", "174"}, {"B", "-42", "172"}, {"C", "-43", "171"}}},
+        {"every line end inside quotes",
+         "Name,Note\r\n\"x\ry\",1\n\"p\nq\",2\r\"r\r\n\ns\",3",
+         {{"Name", "Note"}, {"x\ry", "1"}, {"p\nq", "2"}, {"r\r\n\ns", "3"}}},
+    };
+    TempFolder folder;
+    for (const MixedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = Read(Reader::Csv, folder.Write("mixed.csv", c.bytes));
+        ASSERT_TRUE(reading.opened);
+        EXPECT_EQ(AllRows(reading), c.rows);
+    }
 }
 
 } // namespace

@@ -66,6 +66,8 @@ const std::vector<Street> kTown = {
     {"Far Road, Karori", Near({"99999999999", "7"})},
     {"Broken Road, Karori", Near({"7"}), "8"},
     {"Short Road, Karori", Near({"7"}), std::string("9\0abcde", 7)},
+    {"Reverse Road, Karori", Near({"1", "3", "40-30", "62"})},
+    {"Backward Lane, Karori", Near({"40-30"})},
 };
 
 } // namespace
@@ -162,11 +164,46 @@ TEST(AddressRecord, MatchingWidensTheNumberAndKeepsTheUnit)
         {"99999999999", "99999999999 Main", 0, true},
         {"100000002", "99999999 Main", 3, true},
         {"7", "99999999999999999999999 Main", 9, false},
+        // A range written backwards holds no number.
+        {"40-30", "35 B", 9, false},        {"40-30", "30 B", 0, false},
+        {"40-30", "40 B", 0, false},        {"40-40", "40 B", 0, true},
+        {"200000000-100000000", "150000000 B", 0, false},
     };
     for (const Case& c : cases) {
         CAddressRecord record;
         record.Parse(c.stored);
         EXPECT_EQ(record.Matches(c.searched, c.level), c.matches) << c.stored << " / " << c.searched << " L" << c.level;
+    }
+}
+
+TEST(AddressRecord, TheTextAloneTellsWhereMatchingBeginsAndWhetherAUnitCanMatch)
+{
+    // Texts whose level the text alone decides, and those only Matches can tell.
+    const char* decided[] = {"12", " 12A ", "3/12", "B/7", "0", "A", "3/ 12", "99999999", "00000012"};
+    const char* undecided[] = {"10-20", "40-30", "2/10-4/10", "100000002", "000000012"};
+    const char* searches[] = {"12 M", "15 M", "0 M", "3 M", "99999995 M", "100000001 M", "M",
+                              "99999999999999999999999 M"};
+    for (const char* search : searches) {
+        const SearchedHouseNumber searched = CAddressRecord::ParseSearched(search);
+        for (const char* text : decided) {
+            int64_t level = -1;
+            ASSERT_TRUE(CAddressRecord::NumberLevel(text, searched, level)) << text;
+            CAddressRecord record;
+            record.Parse(text);
+            for (int l = 0; l < AddressSearch::kLevels; ++l)
+                EXPECT_EQ(record.Matches(search, l), level <= l) << text << " / " << search << " L" << l;
+        }
+        int64_t level = 0;
+        for (const char* text : undecided)
+            EXPECT_EQ(CAddressRecord::NumberLevel(text, searched, level), searched.number.empty()) << text;
+    }
+    // A text without a unit answers no search for one.
+    for (const char* text : {"12", "10-20", "A", "3/12", "2/10-4/10"}) {
+        CAddressRecord record;
+        record.Parse(text);
+        if (!CAddressRecord::MayHaveUnit(text))
+            EXPECT_FALSE(record.Matches("3/12 M", 9)) << text;
+        EXPECT_EQ(CAddressRecord::MayHaveUnit(text), !record.unitFrom.empty()) << text;
     }
 }
 
@@ -210,6 +247,9 @@ TEST(AddressSearch, KeystrokesListTheMatchingAddressesWithTheirStatus)
         {"12 Queen", "5", {"12 Queen Street, Townsville"}, "Found 1 matching addresses"},
         {"12 Queen", "2", {}, "Found 0 matching addresses"},
         {"12 Queen", "-5", {"12 Queen Street, Townsville"}, "Found 1 matching addresses"},
+        {"35 Reverse", "0", {}, "Found 0 matching addresses"},
+        {"35 Backward", "0", {}, "Found 0 matching addresses"},
+        {"2 Reverse", "0", {"1 Reverse Road, Karori", "3 Reverse Road, Karori"}, "Found 2 matching addresses"},
     };
     for (const Case& c : cases) {
         search.Run(c.text, c.proximity, Wellington());
