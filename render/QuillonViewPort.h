@@ -109,11 +109,13 @@ private:
         QRect rect;
         int north = 0;
         int east = 0;
+        // West or north of the series' origin: no segment, painted white.
+        bool outside = false;
     };
 
     std::vector<Tile> LayOutTiles() const;
     // The tile's segment, with the tile as its screen rectangle; null when
-    // the tile is not visible or has no segment.
+    // the tile is not visible, lies outside the series or has no segment.
     CMapSegment* SegmentOfVisibleTile(const Tile& tile, const QRegion& visible);
     // Pass 1: queues every visible tile's segment for painting when all are
     // decoded already; false (nothing queued) otherwise.

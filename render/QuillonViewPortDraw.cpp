@@ -72,10 +72,22 @@ std::vector<CQuillonViewPort::Tile> CQuillonViewPort::LayOutTiles() const
     if (!series || tile.width() < 1 || tile.height() < 1)
         return tiles;
     const QRect view = GetViewRect();
-    const CMapRect segment =
-        series->GetSegmentRect({TruncateToInt(GetTopNorthing() + 0.5), TruncateToInt(GetLeftEasting() + 0.5)});
-    const int xOffset = TruncateToInt((GetLeftEasting() - segment.left) * GetXScale() + 0.5);
-    const int yOffset = TruncateToInt((segment.top - GetTopNorthing()) * GetYScale() + 0.5);
+    const int64_t groundWidth = series->iSegmentGroundWidth;
+    const int64_t groundHeight = series->iSegmentGroundHeight;
+    if (groundWidth < 1 || groundHeight < 1)
+        return tiles;
+    // The segment under the top-left corner, counted from the series' origin
+    // downwards: west and north of the origin the grid goes on with columns
+    // and rows of its own where the series has nothing. (A segment looked up
+    // there is one of the series' first column or row, which would be drawn
+    // a second time out beside the series' edge.) The corner lies in it, so
+    // the first tile never starts right of the view or below it.
+    const double firstColumn = std::floor((GetLeftEasting() - series->iEastOrigin) / double(groundWidth));
+    const double firstRow = std::floor((series->iNorthOrigin - GetTopNorthing()) / double(groundHeight));
+    const double segmentLeft = series->iEastOrigin + firstColumn * double(groundWidth);
+    const double segmentTop = series->iNorthOrigin - firstRow * double(groundHeight);
+    const int xOffset = TruncateToInt((GetLeftEasting() - segmentLeft) * GetXScale() + 0.5);
+    const int yOffset = TruncateToInt((segmentTop - GetTopNorthing()) * GetYScale() + 0.5);
     const int columns = (view.width() + xOffset + tile.width() - 1) / tile.width();
     const int rows = (tile.height() + view.height() + yOffset - 1) / tile.height();
     tiles.reserve(static_cast<size_t>(std::max(rows, 0)) * static_cast<size_t>(std::max(columns, 0)));
@@ -86,14 +98,12 @@ std::vector<CQuillonViewPort::Tile> CQuillonViewPort::LayOutTiles() const
     const bool exact = IsPrinting();
     const auto edgeX = [&](int column) {
         return view.left() +
-               TruncateToInt(std::floor((segment.left + double(column) * series->iSegmentGroundWidth - GetLeftEasting()) *
-                                            GetXScale() +
+               TruncateToInt(std::floor((segmentLeft + double(column) * groundWidth - GetLeftEasting()) * GetXScale() +
                                         0.5));
     };
     const auto edgeY = [&](int row) {
         return view.top() +
-               TruncateToInt(std::floor((GetTopNorthing() - (segment.top - double(row) * series->iSegmentGroundHeight)) *
-                                            GetYScale() +
+               TruncateToInt(std::floor((GetTopNorthing() - (segmentTop - double(row) * groundHeight)) * GetYScale() +
                                         0.5));
     };
     for (int i = 0; i < rows; ++i) {
@@ -104,9 +114,10 @@ std::vector<CQuillonViewPort::Tile> CQuillonViewPort::LayOutTiles() const
             else
                 t.rect = QRect(view.left() + j * tile.width() - xOffset, view.top() + i * tile.height() - yOffset,
                                tile.width(), tile.height());
+            t.outside = firstColumn + j < 0 || firstRow + i < 0;
             // Two metres inside the segment, clear of its edges.
-            t.north = segment.top - 2 - i * series->iSegmentGroundHeight;
-            t.east = segment.left + 2 + j * series->iSegmentGroundWidth;
+            t.north = TruncateToInt(segmentTop - 2 - double(i) * groundHeight);
+            t.east = TruncateToInt(segmentLeft + 2 + double(j) * groundWidth);
             tiles.push_back(t);
         }
     }
@@ -123,6 +134,10 @@ void CQuillonViewPort::Draw(QPainter* dc, int, int left, int top, int right, int
     const std::vector<Tile> tiles = LayOutTiles();
     const QRegion visible = tarnwick::VisibleRegion(*dc);
     const bool printing = IsPrinting();
+    // What the window showed there before goes, as a missing segment's does.
+    for (const Tile& tile : tiles)
+        if (tile.outside && tarnwick::RectVisible(visible, tile.rect))
+            dc->fillRect(tile.rect, Qt::white);
 
     // Pass 1 only for a caching screen viewport: segments made without
     // caching are owned by the draw and would not be found again by pass 2.
@@ -143,7 +158,7 @@ void CQuillonViewPort::Draw(QPainter* dc, int, int left, int top, int right, int
 
 CMapSegment* CQuillonViewPort::SegmentOfVisibleTile(const Tile& tile, const QRegion& visible)
 {
-    if (!tarnwick::RectVisible(visible, tile.rect))
+    if (tile.outside || !tarnwick::RectVisible(visible, tile.rect))
         return nullptr;
     const QSize size = GetTileSize();
     CMapSegment* segment = GetSegment(tile.north, tile.east, size.width(), size.height());

@@ -1,9 +1,13 @@
 // What the view paints: white without a map; the segments of the map where
-// they belong, also after a scroll; the position circle, the heading arrow of
-// a live fix and the line tool's rubber line over the map.
+// they belong, also after a scroll, and after arrow keys just what a fresh
+// draw shows; the position circle, the heading arrow of a live fix and the
+// line tool's rubber line over the map.
 #include "ViewFixture.h"
 
+#include "geodata/series/SourceMap.h"
+#include "render/BackBufferWindow.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/QuillonViewPort.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -12,6 +16,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace paint_test {
 
@@ -71,6 +78,42 @@ void ExpectSegmentsWhereTheyBelong(CQuillonView& view)
     EXPECT_GT(checked, 20);
 }
 
+// The map drawn anew at the view's place and scale into a white window of its size.
+QImage FreshDraw(CQuillonView& view)
+{
+    const CBaseQuillonViewPort& shown = *view.GetViewPort();
+    tarnwick::BackBufferWindow window(view.size());
+    CQuillonViewPort fresh(view.GetCurrentSourceMap(), &window);
+    fresh.SetOptions(shown.GetOptions());
+    fresh.SetViewRect(shown.GetViewRect());
+    fresh.SetScales(shown.GetXScale(), shown.GetYScale());
+    fresh.SetTopLeft(shown.GetTopNorthing(), shown.GetLeftEasting());
+    window.Redraw(fresh);
+    return window.GetImage();
+}
+
+// The first pixel where the two images differ, or none.
+std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b)
+{
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// Every 7th pixel more than a pixel west or north of the series' edge is white.
+void ExpectWhiteBeyondTheWestAndNorthEdges(CQuillonView& view, const QImage& image)
+{
+    const double metresPerPixel = 1.0 / view.GetViewPort()->GetXScale();
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7) {
+            const CGroundPoint ground = view.GetViewPort()->ScreenToGround(x, y);
+            if (ground.east < kViewEastOrigin - metresPerPixel || ground.north > kViewNorthOrigin + metresPerPixel)
+                ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+        }
+}
+
 // The program started and centred on the middle of the 1 km series, no position circle shown.
 CQuillonView& StartInTheMiddle(ViewWorld& world)
 {
@@ -107,6 +150,53 @@ TEST(Paint, SegmentsWhereTheyBelongAlsoAfterScrollsAndZooms)
     }
     view.SetZoom(5);
     ExpectSegmentsWhereTheyBelong(view);
+}
+
+// The arrow keys at the series' edges and inside: whatever the keys, the view
+// is what a fresh draw at the same place shows, pixel for pixel, and no
+// segment shows again out beyond the series' west or north edge.
+TEST(Paint, AfterArrowKeysTheViewIsAFreshDrawOfTheSamePlace)
+{
+    const struct Place {
+        const char* name;
+        CGroundPoint centre;
+    } places[] = {
+        {"inside", SegmentCentre(6, 8, 1000)},
+        {"west edge", SegmentCentre(6, 0, 1000)},
+        {"north edge", SegmentCentre(0, 8, 1000)},
+        {"north-west corner", SegmentCentre(0, 0, 1000)},
+        {"east edge", SegmentCentre(6, kFixtureColumns - 1, 1000)},
+        {"south edge", SegmentCentre(kFixtureRows - 1, 8, 1000)},
+    };
+    const struct Sequence {
+        const char* name;
+        std::vector<Qt::Key> keys;
+    } sequences[] = {
+        {"no key", {}},
+        {"L R", {Qt::Key_Left, Qt::Key_Right}},
+        {"R L", {Qt::Key_Right, Qt::Key_Left}},
+        {"U D", {Qt::Key_Up, Qt::Key_Down}},
+        {"L L R R", {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right}},
+    };
+    ViewWorld world;
+    world.Start();
+    CQuillonView& view = world.View();
+    for (const Place& place : places)
+        for (const Sequence& sequence : sequences) {
+            SCOPED_TRACE(testing::Message() << place.name << ", " << sequence.name);
+            view.GoToPosition(place.centre.north, place.centre.east, true);
+            view.MoveMarker(0, 0);
+            Grab(view);
+            for (Qt::Key key : sequence.keys)
+                QTest::keyClick(&view, key);
+            const QImage shown = Grab(view);
+            const QImage fresh = FreshDraw(view);
+            ASSERT_EQ(shown.size(), fresh.size());
+            const std::optional<QPoint> difference = FirstDifference(shown, fresh);
+            EXPECT_FALSE(difference) << "first at " << difference->x() << "," << difference->y() << " of "
+                                     << shown.width() << " x " << shown.height();
+            ExpectWhiteBeyondTheWestAndNorthEdges(view, shown);
+        }
 }
 
 TEST(Paint, ResizedWindowKeepsItsTopLeftPlaceAndIsPaintedWhole)
