@@ -1,5 +1,6 @@
 #include "foundation/DialogF.h"
 
+#include "foundation/DefaultPlacement.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/StringXVector.h"
 #include "foundation/WinAppX.h"
@@ -300,7 +301,14 @@ void CDialogF::RestoreRect(const CParameterStreamer& block)
     int64_t width = std::clamp<int64_t>(int64_t(Signed(block.GetUInt("R"))) - left, 0, 1 << 16);
     int64_t height = std::clamp<int64_t>(int64_t(Signed(block.GetUInt("B"))) - top, 0, 1 << 16);
     QSize frameExtra = frameGeometry().size() - size();
+    const QSize client(int(std::max<int64_t>(0, width - frameExtra.width())),
+                       int(std::max<int64_t>(0, height - frameExtra.height())));
+    // No rectangle stored, or one the dialog cannot be used at.
+    if (client.isEmpty() || tarnwick::IsBelowMinimum(this, client)) {
+        tarnwick::PlaceAtDefault(this);
+        return;
+    }
     QRect frame = tarnwick::MoveOntoNearestScreen(QRect(left, top, int(width), int(height)));
-    resize(std::max(0, frame.width() - frameExtra.width()), std::max(0, frame.height() - frameExtra.height()));
+    resize(client);
     move(frame.topLeft());
 }

@@ -1,6 +1,7 @@
 #include "foundation/DialogRectRecord.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/DefaultPlacement.h"
 #include "foundation/DialogF.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/WinAppX.h"
@@ -29,8 +30,11 @@ bool RestoreRectRecord(CDialogF& dialog, std::string_view record,
 {
     CWinAppX* app = CWinAppX::GetApp();
     CByteStream* stream = app ? app->GetStream(record) : nullptr;
-    if (!stream)
+    if (!stream) {
+        if (app)
+            PlaceAtDefault(&dialog);
         return false;
+    }
     stream->SetPosition(0);
     CParameterStreamer block(*stream, CParameterStreamer::modeRead);
     dialog.RestoreRect(block);

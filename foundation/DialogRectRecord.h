@@ -15,7 +15,8 @@ namespace tarnwick {
 void SaveRectRecord(const CDialogF& dialog, std::string_view record,
                     const std::function<void(CParameterStreamer&)>& more = {});
 // Restores the dialog's rectangle from the record, then lets more read the
-// rest; false (the dialog as it is) when there is no application or record.
+// rest; false when there is no application (the dialog as it is) or no record
+// (the dialog at its default size, centred on the main window).
 bool RestoreRectRecord(CDialogF& dialog, std::string_view record,
                        const std::function<void(const CParameterStreamer&)>& more = {});
 

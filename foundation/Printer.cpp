@@ -199,25 +199,31 @@ void CPrinter::Load(CByteStream& stream)
         m_colour = block.GetUInt("CL");
     }
     // Driver settings follow the block only when they were known at saving;
-    // damaged ones are dropped and the driver asked again.
+    // damaged ones are dropped and the driver of a chosen printer asked again
+    // (with none chosen, the printer in use is asked as it opens).
     std::optional<PrinterDriverSettings> driver;
     if (stream.GetRemaining() > 0)
         driver = PrinterDriverSettings::Read(stream);
     if (driver)
         SetDevMode(&*driver);
-    else
+    else if (!m_printerName.IsEmpty())
         LoadDevMode();
+}
+
+std::string CPrinter::PrinterInUse() const
+{
+    return m_printerName.IsEmpty() ? tarnwick::DefaultPrinterChoice() : std::string(m_printerName);
 }
 
 bool CPrinter::IsPdfPrinter() const
 {
-    return !m_outputFile.IsEmpty() || tarnwick::IsPdfPrinter(m_printerName);
+    return !m_outputFile.IsEmpty() || tarnwick::IsPdfPrinter(PrinterInUse());
 }
 
 // The name the device is made for: "PDF file" for a fixed output file too.
 std::string CPrinter::DeviceName() const
 {
-    return IsPdfPrinter() ? std::string(tarnwick::kPdfPrinterName) : std::string(m_printerName);
+    return IsPdfPrinter() ? std::string(tarnwick::kPdfPrinterName) : PrinterInUse();
 }
 
 std::unique_ptr<QPrinter> CPrinter::MakeDevice(bool withDriverSettings) const
@@ -409,7 +415,7 @@ bool CPrinter::EndDocument()
         return true;
     }
     tarnwick::PrintJob job;
-    job.printer = m_printerName;
+    job.printer = PrinterInUse();
     job.file = m_documentFile;
     job.title = m_device->docName().toStdString();
     const QPageLayout layout = m_device->pageLayout();

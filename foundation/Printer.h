@@ -89,7 +89,8 @@ public:
     // partly written PDF is deleted, and the printer is closed.
     void AbortDocument();
     const std::string& GetLastError() const { return m_lastError; }
-    // The PDF printer ("PDF file", or a fixed output file).
+    // The PDF printer ("PDF file", also when it is the one printed on without
+    // a printer chosen, or a fixed output file).
     bool IsPdfPrinter() const;
     // Ends the current page and starts the next.
     bool NewPage();
@@ -149,6 +150,9 @@ public:
 private:
     std::unique_ptr<QPrinter> MakeDevice(bool withDriverSettings) const;
     std::string DeviceName() const;
+    // The printer printed on: the one chosen, or with none chosen the one the
+    // setup dialog offers first.
+    std::string PrinterInUse() const;
     void BuildReportFont();
     // The file the document is written to: the PDF chosen, or a private job file.
     std::optional<std::string> ChooseDocumentFile(const CStringX& documentName);

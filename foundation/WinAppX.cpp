@@ -1,5 +1,6 @@
 #include "foundation/WinAppX.h"
 
+#include "foundation/DefaultPlacement.h"
 #include "foundation/ParameterStreamer.h"
 #include "platform/Screens.h"
 #include "platform/SettingsStore.h"
@@ -143,6 +144,11 @@ void CWinAppX::SaveWindowCorner(CParameterStreamer& block, const QWidget* window
 
 void CWinAppX::RestoreWindowCorner(const CParameterStreamer& block, QWidget* window)
 {
+    // Nothing stored (a corner of (0, 0) is stored as nothing too).
+    if (block.GetString("L").empty() && block.GetString("T").empty()) {
+        tarnwick::PlaceAtDefault(window);
+        return;
+    }
     QRect frame = window->frameGeometry();
     frame.moveTopLeft(QPoint(Signed(block.GetUInt("L")), Signed(block.GetUInt("T"))));
     window->move(tarnwick::MoveOntoNearestScreen(frame).topLeft());
@@ -157,16 +163,18 @@ void CWinAppX::SaveWindowPlacement(std::string_view valueName, QWidget* window, 
     WriteSettingsBlob(valueName, stream);
 }
 
-void CWinAppX::RestoreWindowPlacement(std::string_view valueName, QWidget* window, bool withFont,
+bool CWinAppX::RestoreWindowPlacement(std::string_view valueName, QWidget* window, bool withFont,
                                       bool onlyIfStored)
 {
     if (!window)
-        return;
+        return false;
     CByteStream stream;
     ReadSettingsBlob(valueName, stream);
-    if (onlyIfStored && stream.GetSize() == 0)
-        return;
+    const bool stored = stream.GetSize() > 0;
+    if (onlyIfStored && !stored)
+        return false;
     RestoreWindowPlacement(window, stream, withFont ? &m_windowFonts : nullptr);
+    return stored;
 }
 
 void CWinAppX::SaveWindowPlacement(QWidget* window, CByteStream& stream, const CWndFontMap* fonts)
@@ -195,8 +203,7 @@ void CWinAppX::RestoreWindowPlacement(QWidget* window, CByteStream& stream, CWnd
         return;
     QSize full = tarnwick::FullScreenClientSize();
     if (stream.GetSize() == 0) {
-        window->resize(full.width() / 2, full.height() / 2);
-        window->move(0, 0);
+        tarnwick::PlaceAtDefault(window);
         window->showNormal();
         return;
     }
@@ -227,7 +234,10 @@ void CWinAppX::RestoreWindowPlacement(QWidget* window, CByteStream& stream, CWnd
     QRect rect(static_cast<int>(std::clamp<int64_t>(left, -kFar, kFar)),
                static_cast<int>(std::clamp<int64_t>(top, -kFar, kFar)), static_cast<int>(width),
                static_cast<int>(height));
-    window->setGeometry(tarnwick::MoveOntoNearestScreen(rect));
+    if (tarnwick::IsBelowMinimum(window, rect.size()))
+        tarnwick::PlaceAtDefault(window);
+    else
+        window->setGeometry(tarnwick::MoveOntoNearestScreen(rect));
     if (maximised)
         window->showMaximized();
     else

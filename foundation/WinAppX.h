@@ -65,15 +65,18 @@ public:
     void SaveDialogPosition(std::string_view valueName, QWidget* dialog);
     void RestoreDialogPosition(std::string_view valueName, QWidget* dialog);
     // The same corner written into or read from a block the caller gives; a
-    // corner off every screen comes back on the nearest one.
+    // corner off every screen comes back on the nearest one, and a window
+    // with no corner stored is centred on the main window.
     static void SaveWindowCorner(CParameterStreamer& block, const QWidget* window);
     static void RestoreWindowCorner(const CParameterStreamer& block, QWidget* window);
 
     // "CMD" (3 maximised, 2 minimised, 1 normal), the normal rectangle "L", "T",
     // "R", "B" and, with the font and when one is remembered for it, the window's
-    // font "FN". The restore shows the window.
+    // font "FN". The restore shows the window; with nothing stored (and not
+    // only-if-stored) or a rectangle below the window's minimum it opens at its
+    // default size centred on the main window. True when a placement was stored.
     void SaveWindowPlacement(std::string_view valueName, QWidget* window, bool withFont);
-    void RestoreWindowPlacement(std::string_view valueName, QWidget* window, bool withFont, bool onlyIfStored);
+    bool RestoreWindowPlacement(std::string_view valueName, QWidget* window, bool withFont, bool onlyIfStored);
     // The same block written into or read from a stream the caller gives.
     static void SaveWindowPlacement(QWidget* window, CByteStream& stream, const CWndFontMap* fonts);
     static void RestoreWindowPlacement(QWidget* window, CByteStream& stream, CWndFontMap* fonts);

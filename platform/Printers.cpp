@@ -32,6 +32,11 @@ std::vector<std::string> ListPrinters()
     return names;
 }
 
+std::string DefaultPrinterChoice()
+{
+    return ListPrinters().front();
+}
+
 bool IsPdfPrinter(const std::string& name)
 {
     return name == kPdfPrinterName;

@@ -53,6 +53,9 @@ IPrinterSystem* SetPrinterSystem(IPrinterSystem* system);
 
 // The printers to offer: the system's, then "PDF file".
 std::vector<std::string> ListPrinters();
+// The printer a printer with none chosen prints on, and the one the setup
+// dialog shows for it: the first of the list ("PDF file" without a system printer).
+std::string DefaultPrinterChoice();
 bool IsPdfPrinter(const std::string& name);
 // "PDF file" or a printer the system knows.
 bool IsKnownPrinter(const std::string& name);

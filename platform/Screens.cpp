@@ -8,6 +8,19 @@
 
 namespace tarnwick {
 
+namespace {
+
+// Keeps the top-left corner (and the caption) in the area; a window larger
+// than the area hangs off its right and bottom.
+QRect ClampInto(const QRect& rect, const QRect& area)
+{
+    int x = std::clamp(rect.left(), area.left(), std::max(area.left(), area.right() + 1 - rect.width()));
+    int y = std::clamp(rect.top(), area.top(), std::max(area.top(), area.bottom() + 1 - rect.height()));
+    return QRect(QPoint(x, y), rect.size());
+}
+
+} // namespace
+
 QSize FullScreenClientSize()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -35,12 +48,15 @@ QRect MoveOntoNearestScreen(const QRect& rect)
     }
     if (!nearest)
         return rect;
-    QRect area = nearest->availableGeometry();
-    // Keep the top-left corner (and the caption) on the screen; a window larger
-    // than the screen hangs off its right and bottom.
-    int x = std::clamp(rect.left(), area.left(), std::max(area.left(), area.right() + 1 - rect.width()));
-    int y = std::clamp(rect.top(), area.top(), std::max(area.top(), area.bottom() + 1 - rect.height()));
-    return QRect(QPoint(x, y), rect.size());
+    return ClampInto(rect, nearest->availableGeometry());
+}
+
+QRect KeepWithinScreen(const QRect& rect)
+{
+    QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? ClampInto(rect, screen->availableGeometry()) : rect;
 }
 
 } // namespace tarnwick

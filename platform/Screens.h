@@ -14,4 +14,9 @@ QSize FullScreenClientSize();
 // nearest one; any other rectangle comes back unchanged.
 QRect MoveOntoNearestScreen(const QRect& rect);
 
+// The rectangle moved (not resized) within the work area of the screen under
+// its centre (the primary one when none is), as far as it fits there with
+// its top-left corner, and so its caption, on the screen.
+QRect KeepWithinScreen(const QRect& rect);
+
 } // namespace tarnwick

@@ -1,5 +1,8 @@
 // Window placements, dialog positions, list states, fonts and printer settings
 // kept in the user's settings file, on real widgets under the offscreen platform.
+#include "foundation/DefaultPlacement.h"
+#include "foundation/DialogF.h"
+#include "foundation/DialogRectRecord.h"
 #include "foundation/ListCtrlX.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/WinAppX.h"
@@ -150,21 +153,23 @@ TEST_F(WinAppXWindowState, SavedStateKeepsTheNormalRectangleAndOnlyMaximisedCome
     }
 }
 
-TEST_F(WinAppXWindowState, EmptyValueGivesHalfTheScreenUnlessOnlyIfStored)
+TEST_F(WinAppXWindowState, EmptyValueOpensAtTheWindowsSizeCentredOnTheMainWindowUnlessOnlyIfStored)
 {
+    QWidget main;
+    main.setGeometry(150, 100, 500, 400);
+    m_app.SetMainWindow(&main);
     QWidget untouched;
     untouched.setGeometry(10, 20, 300, 200);
-    m_app.RestoreWindowPlacement("Nothing", &untouched, false, true);
+    EXPECT_FALSE(m_app.RestoreWindowPlacement("Nothing", &untouched, false, true));
     EXPECT_FALSE(untouched.isVisible());
     EXPECT_EQ(untouched.geometry(), QRect(10, 20, 300, 200));
 
     QWidget placed;
     placed.setGeometry(10, 20, 300, 200);
-    m_app.RestoreWindowPlacement("Nothing", &placed, false, false);
-    QSize full = tarnwick::FullScreenClientSize();
+    EXPECT_FALSE(m_app.RestoreWindowPlacement("Nothing", &placed, false, false));
     EXPECT_TRUE(placed.isVisible());
-    EXPECT_EQ(placed.frameGeometry().topLeft(), QPoint(0, 0));
-    EXPECT_EQ(placed.size(), QSize(full.width() / 2, full.height() / 2));
+    EXPECT_EQ(placed.size(), QSize(300, 200));
+    EXPECT_EQ(placed.frameGeometry().center(), main.frameGeometry().center());
     m_app.RestoreWindowPlacement("Nothing", nullptr, false, false); // a window that is gone: nothing
 }
 
@@ -195,7 +200,7 @@ TEST_F(WinAppXWindowState, PositionsOffEveryScreenAreMovedOntoTheNearest)
     EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(screen.left(), 50));
 }
 
-TEST_F(WinAppXWindowState, DialogPositionRoundTripsAndDefaultsToTheCorner)
+TEST_F(WinAppXWindowState, DialogPositionRoundTripsAndDefaultsToTheMiddleOfTheMainWindow)
 {
     QDialog dialog;
     dialog.setGeometry(120, 90, 200, 100);
@@ -206,10 +211,93 @@ TEST_F(WinAppXWindowState, DialogPositionRoundTripsAndDefaultsToTheCorner)
     EXPECT_EQ(restored.frameGeometry().topLeft(), QPoint(120, 90));
     EXPECT_EQ(restored.size(), QSize(250, 150)) << "the size is the dialog's own";
 
+    // Nothing stored: the middle of the main window, not the screen's corner.
+    QWidget main;
+    main.setGeometry(100, 50, 600, 500);
+    m_app.SetMainWindow(&main);
     QDialog fresh;
     fresh.setGeometry(40, 40, 200, 100);
     m_app.RestoreDialogPosition("Unknown", &fresh);
-    EXPECT_EQ(fresh.frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(fresh.frameGeometry().center(), main.frameGeometry().center());
+    EXPECT_EQ(fresh.size(), QSize(200, 100));
+}
+
+// Nothing stored, or a rectangle below what the window can be used at: the
+// window opens at its own size (never below its minimum) centred on the main
+// window, whichever way it keeps its place; a usable rectangle comes back.
+TEST_F(WinAppXWindowState, WithoutAUsablePlacementAWindowOpensAtItsSizeCentredOnTheMainWindow)
+{
+    enum class Form { Placement, Position, RectRecord };
+    struct Case {
+        const char* name;
+        Form form;
+        std::optional<QRect> stored; // none: nothing stored
+        bool restored;               // the stored rectangle comes back as it is
+    };
+    const QSize full = tarnwick::FullScreenClientSize();
+    // Narrower and lower than the window's minimum, and than a quarter of the screen.
+    const QRect tiny(30, 40, 100, 60);
+    const QRect usable(30, 40, full.width() / 2, full.height() / 2);
+    const Case cases[] = {
+        {"placement, nothing stored", Form::Placement, std::nullopt, false},
+        {"placement below the minimum", Form::Placement, tiny, false},
+        {"placement usable", Form::Placement, usable, true},
+        {"position, nothing stored", Form::Position, std::nullopt, false},
+        {"rectangle record, nothing stored", Form::RectRecord, std::nullopt, false},
+        {"rectangle record below the minimum", Form::RectRecord, tiny, false},
+        {"rectangle record usable", Form::RectRecord, usable, true},
+    };
+    QWidget main;
+    main.setGeometry(full.width() / 8, full.height() / 10, full.width() * 3 / 4, full.height() * 3 / 4);
+    m_app.SetMainWindow(&main);
+    // Its minimum is more than a quarter of the screen each way.
+    const QSize needed(full.width() / 3, full.height() / 3);
+    const QSize made = needed + QSize(40, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("Window") + std::to_string(&c - cases);
+        if (c.stored) {
+            CByteStream stream;
+            {
+                CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+                block.PutUInt("CMD", 1);
+                block.PutUInt("L", uint32_t(c.stored->left()));
+                block.PutUInt("T", uint32_t(c.stored->top()));
+                block.PutUInt("R", uint32_t(c.stored->left() + c.stored->width()));
+                block.PutUInt("B", uint32_t(c.stored->top() + c.stored->height()));
+            }
+            if (c.form == Form::RectRecord)
+                m_app.SetStream(name, stream);
+            else
+                CWinAppX::WriteSettingsBlob(name, stream);
+        }
+        CDialogF dialog(1);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* content = new QLabel("content", &dialog);
+        content->setMinimumSize(needed);
+        layout->addWidget(content);
+        dialog.resize(made);
+        switch (c.form) {
+        case Form::Placement:
+            m_app.RestoreWindowPlacement(name, &dialog, false, false);
+            break;
+        case Form::Position:
+            m_app.RestoreDialogPosition(name, &dialog);
+            break;
+        case Form::RectRecord:
+            tarnwick::RestoreRectRecord(dialog, name);
+            break;
+        }
+        if (c.restored) {
+            // A placement is the window's own area, a rectangle record its frame.
+            EXPECT_EQ(c.form == Form::Placement ? dialog.geometry() : dialog.frameGeometry(), *c.stored);
+            continue;
+        }
+        EXPECT_EQ(dialog.size(), made);
+        EXPECT_GE(dialog.width(), tarnwick::MinimumWindowSize(&dialog).width());
+        EXPECT_GE(dialog.height(), tarnwick::MinimumWindowSize(&dialog).height());
+        EXPECT_EQ(dialog.frameGeometry().center(), main.frameGeometry().center());
+    }
 }
 
 TEST_F(WinAppXWindowState, FontsReachEveryChildAndTravelWithThePlacement)

@@ -19,8 +19,9 @@ C3DPrintPreviewDialog::~C3DPrintPreviewDialog() = default;
 bool C3DPrintPreviewDialog::OnInitDialog()
 {
     CDialogFX::OnInitDialog();
-    if (CWinAppX* app = CWinAppX::GetApp())
-        app->RestoreWindowPlacement(PlacementName(), this, false, true);
+    RestoreOpeningPlacement(PlacementName());
+    if (m_Bitmap.GetBits())
+        KeepAspect();
     return true;
 }
 

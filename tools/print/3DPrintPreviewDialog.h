@@ -26,7 +26,8 @@ public:
     // Takes the page's 3D viewport (its view rectangle the page in printer
     // pixels) and renders the picture from (0, 0) at the page's shape; the
     // arrow keeps its share of the picture's width. False, and no picture,
-    // when the rendering fails.
+    // when the rendering fails. Given before the window shows, the page
+    // chooses the placement the window opens at.
     bool SetViewPort(std::unique_ptr<C3DQuillonBitmapViewPort> viewport);
 
     // Page height / page width; 1 until a viewport is set.
@@ -37,6 +38,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    double GetPageAspect() const override { return m_dAspect; }
     void paintEvent(QPaintEvent* event) override;
     void StorePlacement() override;
 

@@ -1,6 +1,7 @@
 #include "tools/print/AltPrintPreviewDialog.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/DefaultPlacement.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/Printer.h"
 #include "foundation/Utilities.h"
@@ -26,6 +27,9 @@ namespace {
 
 // Frames are repainted in bands this wide over their edges.
 constexpr int kFrameBand = 24;
+// The window's outer size at a first start.
+constexpr int kFirstWidth = 500;
+constexpr int kFirstHeight = 400;
 
 int GridKindOf(const CBaseQuillonViewPort& viewport)
 {
@@ -73,22 +77,26 @@ void CAltPrintPreviewDialog::RestoreSettings()
 {
     CByteStream stream;
     CWinAppX::ReadSettingsBlob(kSettingsName, stream);
-    int left = 0, top = 0, right = 0, bottom = 0;
-    if (stream.GetSize() > 0) {
-        CParameterStreamer block(stream, CParameterStreamer::modeRead);
-        left = static_cast<int32_t>(block.GetUInt("L"));
-        top = static_cast<int32_t>(block.GetUInt("T"));
-        right = static_cast<int32_t>(block.GetUInt("R"));
-        bottom = static_cast<int32_t>(block.GetUInt("B"));
+    const QSize frameExtra = frameGeometry().size() - size();
+    if (stream.GetSize() == 0) {
+        // A first start: 500 wide, square as the page's layout makes it, centred on the main window.
+        const int side = kFirstWidth - frameExtra.width();
+        resize(side, side);
+        tarnwick::PlaceAtDefault(this);
+        return;
     }
-    // A first start, or a rectangle lost off the screen's corner, opens at (0, 0)-(500, 400).
+    CParameterStreamer block(stream, CParameterStreamer::modeRead);
+    int left = static_cast<int32_t>(block.GetUInt("L"));
+    int top = static_cast<int32_t>(block.GetUInt("T"));
+    int right = static_cast<int32_t>(block.GetUInt("R"));
+    int bottom = static_cast<int32_t>(block.GetUInt("B"));
+    // A rectangle lost off the screen's corner comes back at (0, 0), at least 500 x 400.
     left = std::max(left, 0);
     top = std::max(top, 0);
     if (right < 50)
-        right = 500;
+        right = kFirstWidth;
     if (bottom < 50)
-        bottom = 400;
-    const QSize frameExtra = frameGeometry().size() - size();
+        bottom = kFirstHeight;
     move(left, top);
     resize(std::max(1, right - left - frameExtra.width()), std::max(1, bottom - top - frameExtra.height()));
 }

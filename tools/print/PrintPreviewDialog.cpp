@@ -41,8 +41,16 @@ bool CPrintPreviewDialog::OnInitDialog()
     CDialogFX::OnInitDialog();
     if (!m_strCaption.IsEmpty())
         setWindowTitle(QString::fromUtf8(m_strCaption.c_str()));
-    RestorePlacement(m_bLandscape);
+    RestoreOpeningPlacement(PlacementName(m_bLandscape));
     return true;
+}
+
+double CPrintPreviewDialog::GetPageAspect() const
+{
+    const QSize page = m_pPageViewPort ? m_pPageViewPort->GetViewRect().size()
+                       : m_pPrinter    ? m_pPrinter->GetMarginRect().size()
+                                       : QSize();
+    return page.width() > 0 && page.height() > 0 ? double(page.height()) / page.width() : 1.0;
 }
 
 int CPrintPreviewDialog::HeightForWidth(int width, QSize page)

@@ -53,6 +53,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    double GetPageAspect() const override;
     void paintEvent(QPaintEvent* event) override;
     void StorePlacement() override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -1,14 +1,35 @@
 #include "tools/print/PrintPreviewWindow.h"
 
+#include "foundation/DefaultPlacement.h"
+#include "foundation/WinAppX.h"
+#include "platform/Screens.h"
 #include "tools/print/PrintViewLink.h"
 
 #include <QCloseEvent>
+
+#include <cmath>
 
 CPrintPreviewWindow::CPrintPreviewWindow(uint32_t templateId, int previewId, QWidget* parent)
     : CDialogFX(templateId, parent), m_nPreviewId(previewId)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+}
+
+QSize CPrintPreviewWindow::sizeHint() const
+{
+    const int width = tarnwick::FullScreenClientSize().width() / 4;
+    return QSize(width, static_cast<int>(std::lround(width * GetPageAspect())));
+}
+
+void CPrintPreviewWindow::RestoreOpeningPlacement(std::string_view name)
+{
+    CWinAppX* app = CWinAppX::GetApp();
+    if (app && app->RestoreWindowPlacement(name, this, false, true))
+        return;
+    // Whatever size the page gave it before it showed.
+    resize(sizeHint());
+    tarnwick::PlaceAtDefault(this);
 }
 
 void CPrintPreviewWindow::Rebuild()

@@ -64,7 +64,10 @@ void CPrinterSetupDialog::LoadFromPrinter(const CPrinter& printer)
     m_nTop = printer.m_topMargin / 10;
     m_nBottom = printer.m_bottomMargin / 10;
     m_bLandscape = printer.m_landscape;
+    // With none chosen, the printer that prints: OK makes it the chosen one.
     m_strPrinterName = printer.GetPrinterName();
+    if (m_strPrinterName.IsEmpty())
+        m_strPrinterName = tarnwick::DefaultPrinterChoice();
     m_bBold = printer.m_bold;
     m_bItalic = printer.m_italic;
     m_bUnderline = printer.m_underline;

@@ -136,6 +136,10 @@ void CPlaceSearchDialog::FirstTimeSetUp()
     LoadSettings();
     OnSearchChanged();
     setWindowTitle(QString::fromStdString(m_title));
+    // Once the first search's status has set the dialog's width: a dialog
+    // with no position kept is centred at the width it shows at.
+    if (CWinAppX* app = CWinAppX::GetApp())
+        app->RestoreDialogPosition(m_section, this);
 }
 
 void CPlaceSearchDialog::SetUpList()
@@ -167,6 +171,9 @@ void CPlaceSearchDialog::CreateLocator()
     m_locator->setFixedSize(width, height);
     m_ui->listRow->setSpacing(gap);
     m_ui->listRow->addWidget(m_locator, 0, Qt::AlignTop);
+    // Made as the dialog shows: the layout would show it only later, and the
+    // dialog would widen after it was placed.
+    m_locator->show();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_locator->SetMap(tarnwick::LoadLocatorMap());
 }
@@ -183,10 +190,8 @@ void CPlaceSearchDialog::LoadSettings()
         distance = block.GetUInt("Distance");
         m_list->SortList(static_cast<int32_t>(block.GetUInt("SortType")));
     }
-    if (CWinAppX* app = CWinAppX::GetApp()) {
+    if (CWinAppX* app = CWinAppX::GetApp())
         app->RestoreListColumns(ListRecordName(), m_ui->resultList);
-        app->RestoreDialogPosition(m_section, this);
-    }
     m_ui->proximityEdit->setText(QString::number(distance));
     m_loading = false;
 }

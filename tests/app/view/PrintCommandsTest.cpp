@@ -101,7 +101,9 @@ protected:
 
 TEST_F(PrintCommands, RefusedPrintoutsSayWhyAndPrintNothing)
 {
-    // No printer chosen.
+    // A printer chosen that the system does not have (with none chosen, the
+    // first of the list prints).
+    world.MapPrinter().SetPrinterName("NoSuchPrinter");
     EXPECT_EQ(PrintMap(files.File("none.pdf")), std::vector<std::string>{kNoPageMessage});
     // 150 mm side margins leave no page on A4.
     world.UsePdfPrinter(QPageSize::A4, false);

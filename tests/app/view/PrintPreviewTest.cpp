@@ -1,9 +1,11 @@
 // The view's print previews, progress window, page navigator and feature
 // report on "PDF file" (600 dpi, 10 mm margins): previews against the
 // printout read back by pdftoppm and pdftotext, the high-quality save, a
-// cancelled printout, the navigator's pages, and the report's pages.
+// cancelled printout, printing with no printer chosen, the navigator's
+// pages, and the report's pages.
 #include "PrintFixture.h"
 
+#include "app/commands/CommandRouter.h"
 #include "app/shell/MainFrame.h"
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
@@ -14,12 +16,15 @@
 #include "platform/FileChooser.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
 #include "support/PdfPages.h"
 #include "tools/print/AltPrintPreviewDialog.h"
 #include "tools/print/PrintPreviewDialog.h"
 #include "tools/print/PrintProgressDialog.h"
+#include "tools/print/PrinterSetupDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QImageReader>
 #include <QPushButton>
@@ -29,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +47,7 @@ namespace {
 constexpr int kPrintMap = 31785;
 constexpr int kPrintPreview = 31814;
 constexpr int kPrintPreviewNavigator = 31917;
+constexpr int kMapPrinterSetup = 31782;
 
 template <typename Window>
 Window* FindWindow(CMainFrame& frame, const QString& title = {})
@@ -266,6 +273,65 @@ TEST_F(PrintPreview, ThePreviewFollowsTheMapAndThePrinterAndReportsItsClosing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
     EXPECT_NE(OpenPreview(), nullptr);
+}
+
+// With no printer chosen (a fresh settings folder), the printer the setup
+// dialog shows is the one a preview and a printout use: "PDF file" without a
+// system printer, else the first system printer.
+TEST(PrintWithoutAPrinterChosen, ThePrinterTheSetupDialogShowsPrints)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> systemPrinters;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no system printer", {}, "PDF file"},
+        {"two system printers", {"OfficeLaser", "PlanPrinter"}, "OfficeLaser"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder files;
+        FakePrinterSystem system(files.Path().string());
+        for (const std::string& name : c.systemPrinters)
+            system.AddPrinter({name});
+        const std::string pdf = files.File("map.pdf");
+        PrintWorld world(Marks50k());
+        // After the start, which gives the program its own way of asking.
+        PdfFileAnswer answer(pdf);
+        tarnwick::CommandRouter* router = world.Frame().GetRouter();
+        const auto trigger = [&](int command) {
+            QAction* action = router->GetAction(command);
+            router->UpdateAction(action);
+            ASSERT_TRUE(action->isEnabled()) << command;
+            action->trigger();
+        };
+        QString shown;
+        {
+            ModalDialogAnswerer<CPrinterSetupDialog> cancel([&](CPrinterSetupDialog* dialog) {
+                shown = dialog->findChild<QComboBox*>("printerCombo")->currentText();
+                dialog->reject();
+            });
+            trigger(kMapPrinterSetup);
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(world.MapPrinter().GetPrinterName().IsEmpty()) << "Cancel chose none";
+
+        MessageBoxRecorder boxes;
+        trigger(kPrintPreview);
+        EXPECT_NE(FindWindow<CPrintPreviewDialog>(world.Frame(), "Print preview screen centered"), nullptr);
+        trigger(kPrintMap);
+        EXPECT_EQ(boxes.Count(), 0u);
+        if (c.systemPrinters.empty()) {
+            EXPECT_EQ(answer.Questions().size(), 1u);
+            EXPECT_TRUE(fs::exists(pdf));
+            EXPECT_TRUE(system.Jobs().empty());
+        } else {
+            EXPECT_TRUE(answer.Questions().empty());
+            ASSERT_EQ(system.Jobs().size(), 1u);
+            EXPECT_EQ(system.Jobs()[0].job.printer, c.shown);
+        }
+    }
 }
 
 TEST_F(PrintPreview, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)

@@ -404,14 +404,19 @@ TEST_F(PrinterSetup, APrinterTheSystemDoesNotKnow)
     EXPECT_EQ(printer.GetFaceName(), "DejaVu Sans");
 }
 
-TEST_F(PrinterSetup, WithoutAPrinterNamePropertiesIsOff)
+// A printer with no name chosen prints on the first of the list: the dialog
+// shows that one, with its properties and fonts, and OK chooses it.
+TEST_F(PrinterSetup, WithoutAPrinterNameTheFirstPrinterIsShownAndOkChoosesIt)
 {
     CPrinter fresh;
     auto dialog = std::make_unique<CPrinterSetupDialog>();
     dialog->SetPrinter(&fresh);
     dialog->show();
-    EXPECT_FALSE(Controls(dialog.get()).propertiesButton->isEnabled());
-    EXPECT_EQ(Controls(dialog.get()).fontCombo->count(), 0);
+    EXPECT_EQ(Controls(dialog.get()).printerCombo->currentText(), "OfficeLaser");
+    EXPECT_TRUE(Controls(dialog.get()).propertiesButton->isEnabled());
+    EXPECT_GT(Controls(dialog.get()).fontCombo->count(), 0);
+    dialog->accept();
+    EXPECT_EQ(std::string(fresh.GetPrinterName()), "OfficeLaser");
 }
 
 TEST_F(PrinterSetup, TheColourButton)
