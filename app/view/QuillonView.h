@@ -301,8 +301,8 @@ public:
     void OnStopPlay();
     void OnEnterSizeMove();
     void OnExitSizeMove();
-    // Timer 77: unused segments purged; an open 3D preview rebuilt after the
-    // 3D view was dragged.
+    // Timer 77: unused segments purged; open print previews made anew in 3D
+    // once the camera has settled after a move.
     void On3DTimer();
     // The ground point under a point of the window: on the terrain in 3D mode.
     CGroundPoint ScreenPointToGround(QPoint point) const;
@@ -1244,7 +1244,8 @@ private:
     QTimer m_3DTimer;
     tarnwick::SizeMoveWatch* m_pSizeMoveWatch = nullptr;
     std::function<tarnwick::GLProbeFacts()> m_GLProbeSource;
-    // A drag of the 3D view ended after the 3D preview opened: rebuilt at the next tick.
+    // The 3D view moved with a print preview open: made anew at a tick of
+    // timer 77 once the camera has settled.
     bool m_b3DPreviewStale = false;
     // The running presentation's loop and photo viewer.
     QEventLoop* m_pPresentLoop = nullptr;

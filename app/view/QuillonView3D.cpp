@@ -294,9 +294,11 @@ void CQuillonView::On3DTimer()
     if (!m_b3DMode || !m_p3DViewPort)
         return;
     m_p3DViewPort->PurgeSegments();
-    if (m_b3DPreviewStale && m_p3DPreview && !m_bButtonDown) {
+    // Once the camera has settled: no drag held, no frames still to play.
+    if (m_b3DPreviewStale && !m_bButtonDown && !Is3DBusy()) {
         m_b3DPreviewStale = false;
-        On3DPrintPreview();
+        if (m_p3DPreview || m_pPreview)
+            On3DPrintPreview();
     }
 }
 

@@ -206,11 +206,9 @@ void CQuillonView::AfterScroll()
     if (m_b3DMode && m_p3DViewPort) {
         m_p3DViewPort->EndScroll();
         UpdateOverviewWindow();
-        // The 3D preview's picture is made anew at timer 77's next tick,
-        // once the scroll's frames have played, not at every release.
-        RebuildOpenPreviews({&m_pPreview, &m_pNavigator});
-        if (m_p3DPreview)
-            m_b3DPreviewStale = true;
+        // Open previews are made anew at a tick of timer 77 once the scroll's
+        // frames have played, not at every release.
+        RebuildPreviews();
         return;
     }
     m_pViewPort->LoadVisibleFeatures();

@@ -154,7 +154,19 @@ void CQuillonView::RefreshPrintWindow(QWidget* window)
 {
     if (!window)
         return;
-    if (window == m_pPreview || (window == m_p3DPreview && m_b3DMode))
+    if (m_b3DMode) {
+        // The navigator lays out flat pages: in 3D it closes, saying why once.
+        if (window == m_pNavigator) {
+            m_pNavigator->close();
+            ShowMessageBox(kNavigatorIn3DMessage, "Tarnwick", MessageButtons::Ok, MessageIcon::Warning);
+        } else if (window == m_pPreview || window == m_p3DPreview) {
+            // The 3D page is rendered once the camera has settled (timer 77),
+            // not at every move on the way.
+            m_b3DPreviewStale = true;
+        }
+        return;
+    }
+    if (window == m_pPreview)
         OnPrintPreview();
     else if (window == m_pNavigator)
         OnPrintPreviewNavigator();
@@ -185,15 +197,15 @@ void CQuillonView::Open3DPrintPreview(std::unique_ptr<C3DQuillonBitmapViewPort> 
     }
     auto* preview = new C3DPrintPreviewDialog(window());
     preview->setWindowTitle("3D print preview screen centered");
-    preview->SetLink(this);
-    preview->SetPreviewId(3);
-    preview->show();
+    // The page first: its shape chooses the placement the window opens at.
     // A picture that does not render is no preview.
     if (!preview->SetViewPort(std::move(page))) {
-        preview->SetLink(nullptr);
-        preview->close();
+        delete preview;
         ShowMessageBox(k3DNoPreviewMessage, "Tarnwick", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
+    preview->SetLink(this);
+    preview->SetPreviewId(3);
+    preview->show();
     m_p3DPreview = preview;
 }

@@ -22,6 +22,11 @@ QSize CPrintPreviewWindow::sizeHint() const
     return QSize(width, static_cast<int>(std::lround(width * GetPageAspect())));
 }
 
+void CPrintPreviewWindow::OnCancel()
+{
+    close();
+}
+
 void CPrintPreviewWindow::RestoreOpeningPlacement(std::string_view name)
 {
     CWinAppX* app = CWinAppX::GetApp();

@@ -21,6 +21,8 @@ public:
     // Its size when nothing of its own is stored: a quarter of the screen
     // wide (the least a stored placement is given), at the page's shape.
     QSize sizeHint() const override;
+    // Escape closes the window as its close button does.
+    void OnCancel() override;
 
 public slots:
     // The view's word that the printer or the map changed: built again.

@@ -1,8 +1,8 @@
 // The view's print previews, progress window, page navigator and feature
 // report on "PDF file" (600 dpi, 10 mm margins): previews against the
 // printout read back by pdftoppm and pdftotext, the high-quality save, a
-// cancelled printout, printing with no printer chosen, the navigator's
-// pages, and the report's pages.
+// preview closed by Escape, a cancelled printout, printing with no printer
+// chosen, the navigator's pages, and the report's pages.
 #include "PrintFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -273,6 +273,40 @@ TEST_F(PrintPreview, ThePreviewFollowsTheMapAndThePrinterAndReportsItsClosing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
     EXPECT_NE(OpenPreview(), nullptr);
+}
+
+// Escape closes a preview as its close button does: the view forgets it, and
+// the placement of its page's shape is where the window was left.
+TEST_F(PrintPreview, EscapeClosesAPreviewAsClosingItDoes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> close;
+    };
+    const Case cases[] = {
+        {"close button", [](QWidget* window) { window->close(); }},
+        {"Escape", [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrintPreviewDialog* preview = OpenPreview();
+        ASSERT_NE(preview, nullptr);
+        preview->move(preview->pos() + QPoint(20 + 10 * int(&c - cases), 15));
+        const QPoint left = preview->geometry().topLeft();
+        QPointer<CPrintPreviewDialog> closing = preview;
+        c.close(preview);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closing.isNull()) << "the view forgot it";
+        CByteStream stored;
+        CWinAppX::ReadSettingsBlob(CPrintPreviewDialog::PlacementName(false), stored);
+        CParameterStreamer block(stored, CParameterStreamer::modeRead);
+        EXPECT_EQ(QPoint(int32_t(block.GetUInt("L")), int32_t(block.GetUInt("T"))), left);
+        CPrintPreviewDialog* again = OpenPreview();
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again, closing.data());
+        EXPECT_EQ(again->geometry().topLeft(), left);
+        again->close();
+    }
 }
 
 // With no printer chosen (a fresh settings folder), the printer the setup

@@ -2,13 +2,15 @@
 // GLX; the offscreen platform has no GL widgets, so these skip there), on a
 // series of segments with odd-sized elevation grids and an altitude file:
 // the terrain on screen, the camera kept between runs, resizes, flights and
-// closing during one. Run with the test view_3d_widget.
+// closing during one, and the print previews and the page navigator in 3D.
+// Run with the test view_3d_widget.
 #include "FeatureEditFixture.h"
 #include "ProgramLoop.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/view/3DViewWidget.h"
 #include "foundation/ByteStream.h"
+#include "foundation/ParameterStreamer.h"
 #include "foundation/QuillonOptions.h"
 #include "foundation/WinAppX.h"
 #include "geodata/coords/Projections.h"
@@ -36,12 +38,15 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <string>
 
 namespace view3d_mode_test {
 
@@ -117,19 +122,27 @@ protected:
                                      5, 9, 150);
     }
 
-    // "3D", then the first frames: the window may make its surface anew for
-    // GL when the 3D surface first joins it, which the view takes for a lost
-    // context and answers with a reset.
-    void Enter()
+    // Every frame is drawn in software: a small window keeps the tests short.
+    void Shrink()
     {
-        // Every frame is drawn in software: a small window keeps the tests short.
         if (View().window()->width() > 480) {
             View().window()->resize(480, 360);
             ASSERT_TRUE(WaitUntil([&] { return View().IsInSizeMove(); }, 2000));
             ASSERT_TRUE(WaitUntil([&] { return !View().IsInSizeMove(); }, 3000));
         }
+    }
+    // "3D", then the first frames.
+    void Enter()
+    {
+        Shrink();
         View().On3DMode();
         ASSERT_TRUE(View().Is3DMode());
+        WaitForFirstFrames();
+    }
+    // The window may make its surface anew for GL when the 3D surface first
+    // joins it, which the view takes for a lost context and answers with a reset.
+    void WaitForFirstFrames()
+    {
         ASSERT_TRUE(WaitUntil(
             [&] {
                 QTest::qWait(50);
@@ -147,16 +160,39 @@ protected:
     // preview window, or null.
     C3DPrintPreviewDialog* Open3DPreview()
     {
+        UsePdfPrinter();
+        if (!world.Frame().GetRouter()->Execute(31814))
+            return nullptr;
+        return Find3DPreview();
+    }
+    void UsePdfPrinter()
+    {
         CPrinter& printer = View().GetMapPrinter();
         printer.SetPrinterName("PDF file");
         PrinterDriverSettings driver = A4AtSixHundred();
         printer.SetDevMode(&driver);
-        if (!world.Frame().GetRouter()->Execute(31814))
-            return nullptr;
+    }
+    // The shown window of that title, or null.
+    static QWidget* FindShown(const QString& title)
+    {
         for (QWidget* shown : QApplication::topLevelWidgets())
-            if (shown->isVisible() && shown->windowTitle() == "3D print preview screen centered")
-                return qobject_cast<C3DPrintPreviewDialog*>(shown);
+            if (shown->isVisible() && shown->windowTitle() == title)
+                return shown;
         return nullptr;
+    }
+    static C3DPrintPreviewDialog* Find3DPreview()
+    {
+        return qobject_cast<C3DPrintPreviewDialog*>(FindShown("3D print preview screen centered"));
+    }
+    // A command as its menu item runs it, its state brought up to date first.
+    void Trigger(int command)
+    {
+        CommandRouter* router = world.Frame().GetRouter();
+        QAction* action = router->GetAction(command);
+        ASSERT_NE(action, nullptr);
+        router->UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
     }
     C3DQuillonViewPort& Viewport() { return *View().Get3DViewPort(); }
     Vector3 Eye() { return *Viewport().GetEyeVector(); }
@@ -573,6 +609,126 @@ TEST_F(View3DMode, TheTimerRebuildsThe3DPreviewAfterADrag)
     QTest::qWait(1200);
     EXPECT_EQ(preview->GetViewPort(), rebuilt);
     preview->close();
+}
+
+// With the map preview or the page navigator open, entering 3D and moving in
+// 3D render nothing at the move itself: the 3D page is made once the camera
+// has settled, once; the navigator closes as 3D is entered, saying why once.
+TEST_F(View3DMode, PreviewsAreMadeOnceTheCameraSettlesAndTheNavigatorClosesSayingSoOnce)
+{
+    constexpr int kPreview = 31814;
+    constexpr int kNavigator = 31917;
+    constexpr int k3DMode = 31991;
+    struct Case {
+        const char* name;
+        int opened; // the command that opened the window in 2D
+        bool navigator;
+    };
+    const Case cases[] = {{"map preview", kPreview, false}, {"page navigator", kNavigator, true}};
+    Start();
+    Shrink();
+    UsePdfPrinter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trigger(c.opened);
+        QPointer<QWidget> opened = c.navigator ? FindShown("Print map preview navigator")
+                                               : FindShown("Print preview screen centered");
+        ASSERT_TRUE(opened);
+        MessageBoxRecorder boxes;
+        Trigger(k3DMode);
+        ASSERT_TRUE(View().Is3DMode());
+        EXPECT_EQ(Find3DPreview(), nullptr) << "nothing rendered at the entry itself";
+        EXPECT_EQ(opened.isNull() || !opened->isVisible(), c.navigator);
+        ASSERT_EQ(boxes.Count(), c.navigator ? 1u : 0u);
+        if (c.navigator)
+            EXPECT_EQ(boxes.Requests()[0].text, "Preview navigator not available for 3D");
+        WaitForFirstFrames();
+
+        // The picture of a move is made once the camera has settled, and once.
+        const auto settledPicture = [&]() -> const C3DQuillonBitmapViewPort* {
+            if (!WaitUntil([&] { return Find3DPreview() != nullptr; }, 4000))
+                return nullptr;
+            EXPECT_TRUE(WaitUntil([&] { return !View().Is3DBusy(); }, 5000));
+            const C3DQuillonBitmapViewPort* made = Find3DPreview()->GetViewPort();
+            QTest::qWait(1300);
+            EXPECT_EQ(Find3DPreview()->GetViewPort(), made) << "made again at a later tick";
+            return made;
+        };
+        const C3DQuillonBitmapViewPort* picture = c.navigator ? nullptr : settledPicture();
+        EXPECT_EQ(picture != nullptr, !c.navigator);
+        // One move: every frame of it is drawn in software.
+        QTest::keyClick(&View(), Qt::Key_Right);
+        if (picture) {
+            EXPECT_EQ(Find3DPreview()->GetViewPort(), picture) << "nothing rendered at the move itself";
+            ASSERT_TRUE(WaitUntil([&] { return Find3DPreview()->GetViewPort() != picture; }, 5000));
+            EXPECT_NE(settledPicture(), nullptr);
+        } else {
+            QTest::qWait(1300);
+            EXPECT_EQ(Find3DPreview(), nullptr);
+        }
+        EXPECT_EQ(boxes.Count(), c.navigator ? 1u : 0u) << "said once";
+
+        Trigger(k3DMode);
+        ASSERT_FALSE(View().Is3DMode());
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (shown->isVisible() && shown != View().window())
+                shown->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The 3D preview opens at the placement kept for its page's shape, whichever
+// shape the last one had; Escape keeps where the window was left, as closing does.
+TEST_F(View3DMode, The3DPreviewOpensAtThePlacementOfItsPagesShape)
+{
+    struct Case {
+        const char* name;
+        bool landscape;
+        const char* placement;
+    };
+    const Case cases[] = {
+        {"portrait", false, "3DPrintPreviewP"},
+        {"landscape", true, "3DPrintPreviewL"},
+        {"portrait again", false, "3DPrintPreviewP"},
+    };
+    // Far apart, and wider than a quarter of the screen, which a restore would widen them to.
+    std::map<std::string, QRect> kept = {{"3DPrintPreviewP", QRect(30, 20, 500, 700)},
+                                         {"3DPrintPreviewL", QRect(300, 200, 700, 500)}};
+    for (const auto& [name, rect] : kept) {
+        CByteStream stream;
+        {
+            CParameterStreamer block(stream, CParameterStreamer::modeWrite);
+            block.PutUInt("CMD", 1);
+            block.PutUInt("L", uint32_t(rect.left()));
+            block.PutUInt("T", uint32_t(rect.top()));
+            block.PutUInt("R", uint32_t(rect.left() + rect.width()));
+            block.PutUInt("B", uint32_t(rect.top() + rect.height()));
+        }
+        CWinAppX::WriteSettingsBlob(name, stream);
+    }
+    Start();
+    Enter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View().GetMapPrinter().m_landscape = c.landscape;
+        C3DPrintPreviewDialog* preview = Open3DPreview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_STREQ(preview->PlacementName(), c.placement);
+        QRect& where = kept[c.placement];
+        EXPECT_EQ(preview->geometry().topLeft(), where.topLeft());
+        EXPECT_EQ(preview->width(), where.width());
+        // Moved, then Escape: the placement of its shape is where it was left.
+        preview->move(preview->pos() + QPoint(25, 15));
+        where.moveTopLeft(preview->geometry().topLeft());
+        QPointer<C3DPrintPreviewDialog> closing = preview;
+        QTest::keyClick(preview, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closing.isNull());
+        CByteStream stored;
+        CWinAppX::ReadSettingsBlob(c.placement, stored);
+        CParameterStreamer block(stored, CParameterStreamer::modeRead);
+        EXPECT_EQ(QPoint(int32_t(block.GetUInt("L")), int32_t(block.GetUInt("T"))), where.topLeft());
+    }
 }
 
 TEST_F(View3DMode, TheArrowOfALiveFixGoesOverThe3DView)
