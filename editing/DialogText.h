@@ -2,16 +2,12 @@
 // dialogs' widgets.
 #pragma once
 
+#include "foundation/QtText.h"
 #include "foundation/StringX.h"
 
 #include <QString>
 
 namespace tarnwick {
-
-inline QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
-}
 
 inline CStringX FromQString(const QString& text)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/DefaultPlacement.h"
 #include "foundation/ParameterStreamer.h"
+#include "foundation/QtText.h"
 #include "foundation/StringXVector.h"
 #include "foundation/WinAppX.h"
 #include "platform/Help.h"
@@ -18,11 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 CStringX FromQString(const QString& text)
 {
@@ -235,11 +231,11 @@ void CDialogF::LoadComboHistory(QComboBox* combo, const CParameterStreamer& bloc
         return;
     // Items first: the first item added to an empty combo box would replace its text.
     for (size_t i = 1; i < list.size(); ++i)
-        combo->addItem(ToQString(list[i]));
+        combo->addItem(tarnwick::ToQString(list[i]));
     if (combo->isEditable())
-        combo->setEditText(ToQString(list[0]));
+        combo->setEditText(tarnwick::ToQString(list[0]));
     else
-        combo->setCurrentText(ToQString(list[0]));
+        combo->setCurrentText(tarnwick::ToQString(list[0]));
 }
 
 void CDialogF::SaveComboHistory(QComboBox* combo, CParameterStreamer& block, std::string_view key)

@@ -1,16 +1,9 @@
 // The distance display: sized to its one line of text, at the top centre of its parent.
 #include "foundation/DistanceWnd.h"
 
+#include "foundation/QtText.h"
+
 #include <QPainter>
-
-namespace {
-
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 CDistanceWnd::CDistanceWnd() : QWidget(nullptr)
 {
@@ -48,7 +41,7 @@ QRect CDistanceWnd::PlaceForText() const
 {
     const QFontMetrics metrics(TextFont());
     const QRect measured = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop,
-                                                ToQString(m_text));
+                                                tarnwick::ToQString(m_text));
     const QSize size(measured.width() + kPadding, measured.height() + kPadding);
     const int parentWidth = parentWidget() ? parentWidget()->width() : size.width();
     return QRect(QPoint(parentWidth / 2 - size.width() / 2, 0), size);
@@ -81,5 +74,5 @@ void CDistanceWnd::paintEvent(QPaintEvent*)
     painter.fillRect(inner, m_background);
     painter.setFont(TextFont());
     painter.setPen(Qt::black);
-    painter.drawText(inner, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, ToQString(m_text));
+    painter.drawText(inner, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, tarnwick::ToQString(m_text));
 }

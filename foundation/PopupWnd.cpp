@@ -1,6 +1,7 @@
 // The description popup: measuring, placing beside the cursor and painting.
 #include "foundation/PopupWnd.h"
 
+#include "foundation/QtText.h"
 #include "foundation/Utilities.h"
 
 #include <QPainter>
@@ -13,11 +14,6 @@ namespace {
 constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 // A height no popup text reaches, for measuring.
 constexpr int kTallest = 1 << 20;
-
-QString ToQString(const CStringX& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 
@@ -64,7 +60,7 @@ QSize CPopupWnd::MeasureText() const
 {
     const QFontMetrics metrics(TextFont());
     const QRect measured = metrics.boundingRect(QRect(0, 0, std::max(m_maxWidth, 1), kTallest), kTextFlags,
-                                                ToQString(m_text));
+                                                tarnwick::ToQString(m_text));
     int width = measured.width();
     if (m_showIcon)
         width += kIconSize;
@@ -122,7 +118,7 @@ void CPopupWnd::paintEvent(QPaintEvent*)
     QRect text = rect();
     if (m_showIcon)
         text.setLeft(kIconSize);
-    painter.drawText(text, kTextFlags, ToQString(m_text));
+    painter.drawText(text, kTextFlags, tarnwick::ToQString(m_text));
     if (m_showIcon)
         painter.drawImage(QRect(0, 0, kIconSize, kIconSize), tarnwick::DrawPhotoMark(kIconSize));
 }
