@@ -17,6 +17,8 @@
 // Without a display or the sample data the benchmarks are skipped.
 #include "BenchProgram.h"
 #include "SampleDataFolder.h"
+#include "ServeEvents.h"
+#include "Software3D.h"
 
 #include "app/view/3DViewWidget.h"
 #include "geodata/coords/Projections.h"
@@ -49,17 +51,9 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Serves events until the condition holds; false after the time.
 bool ServeUntil(const std::function<bool()>& condition, int milliseconds = kWaitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return bench::ServeUntil(condition, milliseconds);
 }
 
 // Notes the first frame the view's newest 3D surface puts on screen drawn
@@ -186,8 +180,7 @@ struct Enter3DWorld {
 
 Enter3DWorld& World()
 {
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+    bench::UseSoftware3D();
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 0);
     static Enter3DWorld world;

@@ -10,6 +10,7 @@
 // benchmarks are skipped without it.
 #include "GuiApplication.h"
 #include "SampleSeries3D.h"
+#include "Software3D.h"
 
 #include "foundation/QuillonOptions.h"
 #include "foundation/Utilities.h"
@@ -85,17 +86,12 @@ struct ScreenSample {
 ScreenSample& Sample()
 {
     EnsureGuiApplication();
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+    bench::UseSoftware3D();
     static ScreenSample sample;
     return sample;
 }
 
-#define REQUIRE_SAMPLE(sample)                                                                                         \
-    if (!(sample).ready) {                                                                                             \
-        state.SkipWithError("no sample data (build with TARNWICK_SAMPLE_DATA, or set TARNWICK_SAMPLE_DATA_DIR)");      \
-        return;                                                                                                        \
-    }
+#define REQUIRE_SAMPLE(sample) BENCH_REQUIRE_SAMPLE((sample).ready)
 
 void RenderFrameOfTheSample(benchmark::State& state)
 {

@@ -12,6 +12,7 @@
 #include "GuiApplication.h"
 #include "RasterBenchSeries.h"
 #include "SampleSeries3D.h"
+#include "Software3D.h"
 
 #include "foundation/DIBSection.h"
 #include "foundation/QuillonOptions.h"
@@ -177,8 +178,7 @@ struct SampleScene {
 SampleScene& Sample()
 {
     EnsureGuiApplication();
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+    bench::UseSoftware3D();
     static SampleScene scene;
     return scene;
 }
@@ -186,10 +186,7 @@ SampleScene& Sample()
 void RenderSampleToBitmap(benchmark::State& state)
 {
     SampleScene& sample = Sample();
-    if (!sample.ready) {
-        state.SkipWithError("no sample data (build with TARNWICK_SAMPLE_DATA, or set TARNWICK_SAMPLE_DATA_DIR)");
-        return;
-    }
+    BENCH_REQUIRE_SAMPLE(sample.ready)
     DIBSection bitmap;
     bitmap.Create(kBitmap.width(), kBitmap.height(), 24);
     for (auto _ : state)

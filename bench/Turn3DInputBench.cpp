@@ -19,6 +19,8 @@
 #include "GuiApplication.h"
 #include "PeakMemory.h"
 #include "SampleSeries3D.h"
+#include "ServeEvents.h"
+#include "Software3D.h"
 
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
@@ -59,17 +61,9 @@ double Milliseconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// Serves events until the condition holds; false after the time.
 bool ServeUntil(const std::function<bool()>& condition, int milliseconds = kWaitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return bench::ServeUntil(condition, milliseconds);
 }
 
 // The offscreen surface, counting the frames it paints.
@@ -134,17 +128,12 @@ struct AlpsView {
 AlpsView& View()
 {
     EnsureGuiApplication();
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+    bench::UseSoftware3D();
     static AlpsView view;
     return view;
 }
 
-#define REQUIRE_VIEW(view)                                                                                             \
-    if (!(view).ready) {                                                                                               \
-        state.SkipWithError("no sample data (build with TARNWICK_SAMPLE_DATA, or set TARNWICK_SAMPLE_DATA_DIR)");      \
-        return;                                                                                                        \
-    }
+#define REQUIRE_VIEW(view) BENCH_REQUIRE_SAMPLE((view).ready)
 
 void OneSettledView(benchmark::State& state)
 {
