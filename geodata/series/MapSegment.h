@@ -239,7 +239,9 @@ private:
     int32_t m_requestedWidth = 0;
     int32_t m_requestedHeight = 0;
     double m_byteSize = 0.0;
-    bool m_loaded = false;
+    // Read without the load lock by the 3D scenes that share the segment,
+    // to decide whether to queue a load.
+    std::atomic<bool> m_loaded{false};
     bool m_gridRead = false;
     bool m_missing = false;
     bool m_printMode = false;
