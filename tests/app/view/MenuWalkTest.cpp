@@ -318,11 +318,11 @@ std::vector<Row> Table(MenuWalkWorld& world)
         // The map-object info window's File menu.
         {"Map object info", CMapObjectInfoDialog::ID_INFO_SAVE, "Save", AsksForFile()},
         {"Map object info", CMapObjectInfoDialog::ID_INFO_EXIT, "Exit",
-         Changes("the info window", flag([] { return Shown<CMapObjectInfoDialog>() != nullptr; }))},
+         Changes("the info window", flag([] { return menuwalk::Shown<CMapObjectInfoDialog>() != nullptr; }))},
 
         // The map's right-button menus over the hut, the ridge walk and the route.
         {"Point", 197, "View photos", RunsUntilEnded("the photo window", [] {
-             auto* photos = Shown<CPictureDialog>();
+             auto* photos = menuwalk::Shown<CPictureDialog>();
              if (photos)
                  photos->close();
              return photos != nullptr;
@@ -638,7 +638,7 @@ TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
     // The vector series' right-button menu, and the map-object info window it opens.
     world.RunCommand(kFirstMapCommand + 3);
     walker.Walk("Vector map", world.RightClickAt(kVectorEmpty), [&world] { world.Prepare(kVectorEmpty); });
-    auto* info = Shown<CMapObjectInfoDialog>();
+    auto* info = menuwalk::Shown<CMapObjectInfoDialog>();
     ASSERT_NE(info, nullptr);
     for (QAction* title : info->GetDialogMenu()->actions())
         walker.Walk("Map object info", MenuOfBar(title->menu()));
@@ -663,7 +663,7 @@ TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
     // The track profiles of the tracks, from the management window.
     SelectRows(list, {"Ridge walk"}, 1);
     ASSERT_TRUE(walker.Choose("Opening", MenuOfBar(manage->ActionMenu()), CManageUserFeaturesDialog::kTrackProfiles));
-    auto* profiles = Shown<CTrackProfileDialog>();
+    auto* profiles = menuwalk::Shown<CTrackProfileDialog>();
     ASSERT_NE(profiles, nullptr);
     for (QAction* title : profiles->GetDialogMenu()->actions())
         walker.Walk("Track profiles", MenuOfBar(title->menu()));
@@ -674,13 +674,13 @@ TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
     // The print preview and the page navigator, each by its right-click menu.
     world.Prepare(kEmpty);
     ASSERT_TRUE(walker.Choose("Opening", MenuOfBar(world.MainMenu("&File")), 31814));
-    auto* preview = Shown<CPrintPreviewDialog>();
+    auto* preview = menuwalk::Shown<CPrintPreviewDialog>();
     ASSERT_NE(preview, nullptr);
     walker.Walk("Print preview", RightClick(preview, [preview] { return preview->rect().center(); }));
     preview->close();
     world.Prepare(kEmpty);
     ASSERT_TRUE(walker.Choose("Opening", MenuOfBar(world.MainMenu("&File")), 31917));
-    auto* navigator = Shown<CAltPrintPreviewDialog>();
+    auto* navigator = menuwalk::Shown<CAltPrintPreviewDialog>();
     ASSERT_NE(navigator, nullptr);
     auto pageCentre = [navigator] {
         const CPreviewRectangles& pages = navigator->GetPlannedPages();
