@@ -300,6 +300,7 @@ TEST_F(CameraActions, EventsAreServedBetweenFramesThatComeLate)
 {
     Start(SegmentCentre(1, 1), EyeAtPitch(1.45));
     viewport->SetAnimationPump(std::make_unique<tarnwick::EventLoopPump>());
+    screen->clock = nullptr; // the fake clock went with its pump
     screen->afterFrame = [&](size_t count) {
         if (count == 1)
             QTimer::singleShot(0, [&] { viewport->StopAnimation(); });

@@ -62,7 +62,7 @@ public:
     {
         const C3DScene* scene = m_viewport.GetScene();
         RecordedFrame frame;
-        frame.time = clock->now;
+        frame.time = clock ? clock->now : 0;
         if (scene) {
             frame.target = scene->GetTarget();
             frame.altitude = scene->GetTargetAltitude();
