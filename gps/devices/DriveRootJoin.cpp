@@ -55,21 +55,30 @@ bool LiesWithin(const fs::path& path, const fs::path& root)
     return std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end();
 }
 
+// The names of a path that is followed at all; nothing for one that is not.
+std::optional<std::vector<std::string>> FollowedNames(std::string_view relative)
+{
+    if (relative.find(':') != std::string_view::npos)
+        return std::nullopt;
+    std::vector<std::string> names = NamesOnPath(relative);
+    if (std::find(names.begin(), names.end(), "..") != names.end())
+        return std::nullopt;
+    return names;
+}
+
 } // namespace
 
 bool IsFollowedPath(std::string_view relative)
 {
-    if (relative.find(':') != std::string_view::npos)
-        return false;
-    const std::vector<std::string> names = NamesOnPath(relative);
-    return std::find(names.begin(), names.end(), "..") == names.end();
+    return FollowedNames(relative).has_value();
 }
 
 std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_view relative)
 {
-    if (!IsFollowedPath(relative))
+    const std::optional<std::vector<std::string>> followed = FollowedNames(relative);
+    if (!followed)
         return std::nullopt;
-    const std::vector<std::string> names = NamesOnPath(relative);
+    const std::vector<std::string>& names = *followed;
     std::string path = root;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
