@@ -1,0 +1,305 @@
+#include "geodata/vector/CoverageRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int64_t kOne = 256; // a pixel in subpixel units
+
+// Points held to 1/64 pixel, rounded to nearest, then on the 1/256 grid.
+int64_t ToSubpixels(double v)
+{
+    return std::llround(v * 64.0) * 4;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+// x * a / 255 for the four 8-bit channels at once, rounded.
+inline uint32_t ByteMul(uint32_t x, uint32_t a)
+{
+    uint64_t t = ((uint64_t(x) | (uint64_t(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return uint32_t(t) | uint32_t(t >> 24);
+}
+
+// Source-over of the premultiplied colour at the coverage (1-255).
+void BlendRun(uint32_t* pixels, int count, uint32_t colour, int coverage)
+{
+    if (coverage == 255 && (colour >> 24) == 255) {
+        std::fill(pixels, pixels + count, colour);
+        return;
+    }
+    if (coverage != 255)
+        colour = ByteMul(colour, uint32_t(coverage));
+    const uint32_t keep = 255 - (colour >> 24);
+    for (int i = 0; i < count; ++i)
+        pixels[i] = colour + ByteMul(pixels[i], keep);
+}
+
+// Coverage 0-255 of a cell's doubled area (in 1/256 pixel squared).
+int Coverage(int64_t area, CoverageRaster::FillRule rule)
+{
+    int coverage = static_cast<int>(area >> 9);
+    if (coverage < 0)
+        coverage = -coverage;
+    if (rule == CoverageRaster::FillRule::OddEven) {
+        coverage &= 511;
+        if (coverage > 256)
+            coverage = 512 - coverage;
+        else if (coverage == 256)
+            coverage = 255;
+    } else if (coverage >= 256) {
+        coverage = 255;
+    }
+    return coverage;
+}
+
+} // namespace
+
+bool CoverageRaster::Representable(QPointF point)
+{
+    constexpr double kLimit = 16384;
+    return std::fabs(point.x()) < kLimit && std::fabs(point.y()) < kLimit;
+}
+
+void CoverageRaster::Begin(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    m_open = false;
+    m_cellUsed = false;
+    m_cells.clear();
+    m_top = height;
+    m_bottom = -1;
+}
+
+void CoverageRaster::MoveTo(QPointF point)
+{
+    Close();
+    m_x = m_startX = ToSubpixels(point.x());
+    m_y = m_startY = ToSubpixels(point.y());
+    m_open = true;
+}
+
+void CoverageRaster::LineTo(QPointF point)
+{
+    if (m_open)
+        Line(ToSubpixels(point.x()), ToSubpixels(point.y()));
+}
+
+void CoverageRaster::Close()
+{
+    if (m_open && (m_x != m_startX || m_y != m_startY))
+        Line(m_startX, m_startY);
+    m_open = false;
+}
+
+void CoverageRaster::Add(int64_t ex, int64_t ey, int64_t area, int64_t cover)
+{
+    if (ey < 0 || ey >= m_height || (area == 0 && cover == 0))
+        return;
+    const auto x = static_cast<int32_t>(std::clamp<int64_t>(ex, -1, m_width));
+    const auto y = static_cast<int32_t>(ey);
+    if (m_cellUsed && (m_cell.x != x || m_cell.y != y))
+        FlushCell();
+    if (!m_cellUsed) {
+        m_cell = {x, y, 0, 0};
+        m_cellUsed = true;
+    }
+    m_cell.area += area;
+    m_cell.cover += static_cast<int32_t>(cover);
+}
+
+void CoverageRaster::FlushCell()
+{
+    if (m_cellUsed && (m_cell.area != 0 || m_cell.cover != 0)) {
+        m_cells.push_back(m_cell);
+        m_top = std::min(m_top, m_cell.y);
+        m_bottom = std::max(m_bottom, m_cell.y);
+    }
+    m_cellUsed = false;
+}
+
+// The part of a line within one pixel row: y1 and y2 from the row's top
+// (0 to kOne); the crossings of pixel columns fall where the exact line
+// crosses them, rounded down to the subpixel.
+void CoverageRaster::RowPiece(int64_t ey, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+    if (y1 == y2)
+        return;
+    int64_t ex1 = x1 >> 8;
+    const int64_t ex2 = x2 >> 8;
+    const int64_t fx1 = x1 - (ex1 << 8);
+    const int64_t fx2 = x2 - (ex2 << 8);
+    if (ex1 == ex2) {
+        Add(ex1, ey, (fx1 + fx2) * (y2 - y1), y2 - y1);
+        return;
+    }
+    int64_t p = (kOne - fx1) * (y2 - y1);
+    int64_t first = kOne;
+    int64_t step = 1;
+    int64_t dx = x2 - x1;
+    if (dx < 0) {
+        p = fx1 * (y2 - y1);
+        first = 0;
+        step = -1;
+        dx = -dx;
+    }
+    int64_t delta = FloorDiv(p, dx);
+    int64_t mod = p - delta * dx;
+    Add(ex1, ey, (fx1 + first) * delta, delta);
+    ex1 += step;
+    y1 += delta;
+    if (ex1 != ex2) {
+        const int64_t whole = kOne * (y2 - y1 + delta);
+        const int64_t lift = FloorDiv(whole, dx);
+        const int64_t rem = whole - lift * dx;
+        mod -= dx;
+        while (ex1 != ex2) {
+            delta = lift;
+            mod += rem;
+            if (mod >= 0) {
+                mod -= dx;
+                ++delta;
+            }
+            Add(ex1, ey, kOne * delta, delta);
+            y1 += delta;
+            ex1 += step;
+        }
+    }
+    delta = y2 - y1;
+    Add(ex1, ey, (fx2 + kOne - first) * delta, delta);
+}
+
+void CoverageRaster::Line(int64_t toX, int64_t toY)
+{
+    const int64_t x0 = m_x;
+    const int64_t y0 = m_y;
+    m_x = toX;
+    m_y = toY;
+    int64_t ey1 = y0 >> 8;
+    const int64_t ey2 = toY >> 8;
+    if ((ey1 < 0 && ey2 < 0) || (ey1 >= m_height && ey2 >= m_height))
+        return;
+    const int64_t fy1 = y0 - (ey1 << 8);
+    const int64_t fy2 = toY - (ey2 << 8);
+    if (ey1 == ey2) {
+        RowPiece(ey1, x0, fy1, toX, fy2);
+        return;
+    }
+    const int64_t dx = toX - x0;
+    int64_t dy = toY - y0;
+    int64_t p = (kOne - fy1) * dx;
+    int64_t first = kOne;
+    int64_t step = 1;
+    if (dy < 0) {
+        p = fy1 * dx;
+        first = 0;
+        step = -1;
+        dy = -dy;
+    }
+    int64_t delta = FloorDiv(p, dy);
+    int64_t mod = p - delta * dy;
+    int64_t x = x0 + delta;
+    RowPiece(ey1, x0, fy1, x, first);
+    ey1 += step;
+    if (ey1 != ey2) {
+        const int64_t whole = kOne * dx;
+        const int64_t lift = FloorDiv(whole, dy);
+        const int64_t rem = whole - lift * dy;
+        mod -= dy;
+        while (ey1 != ey2) {
+            delta = lift;
+            mod += rem;
+            if (mod >= 0) {
+                mod -= dy;
+                ++delta;
+            }
+            const int64_t x2 = x + delta;
+            RowPiece(ey1, x, kOne - first, x2, first);
+            x = x2;
+            ey1 += step;
+        }
+    }
+    RowPiece(ey1, x, kOne - first, toX, fy2);
+}
+
+// Cells by row (counted from the top row used), then by column within each row.
+void CoverageRaster::SortCells()
+{
+    m_rowStarts.assign(static_cast<size_t>(m_bottom - m_top) + 2, 0);
+    for (Cell& c : m_cells)
+        ++m_rowStarts[static_cast<size_t>(c.y - m_top) + 1];
+    for (size_t y = 1; y < m_rowStarts.size(); ++y)
+        m_rowStarts[y] += m_rowStarts[y - 1];
+    m_sorted.resize(m_cells.size());
+    std::vector<int32_t> next(m_rowStarts.begin(), m_rowStarts.end() - 1);
+    for (const Cell& c : m_cells)
+        m_sorted[static_cast<size_t>(next[static_cast<size_t>(c.y - m_top)]++)] = c;
+    for (size_t y = 0; y + 1 < m_rowStarts.size(); ++y) {
+        const auto begin = m_sorted.begin() + m_rowStarts[y];
+        const auto end = m_sorted.begin() + m_rowStarts[y + 1];
+        if (end - begin > 1)
+            std::sort(begin, end, [](const Cell& a, const Cell& b) { return a.x < b.x; });
+    }
+}
+
+void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
+{
+    for (int32_t row = 0; row + 1 < static_cast<int32_t>(m_rowStarts.size()); ++row) {
+        int32_t i = m_rowStarts[static_cast<size_t>(row)];
+        const int32_t end = m_rowStarts[static_cast<size_t>(row) + 1];
+        if (i == end)
+            continue;
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(m_top + row));
+        int64_t cover = 0;
+        int32_t x = -1;
+        while (i < end) {
+            const int32_t cx = m_sorted[static_cast<size_t>(i)].x;
+            // The run between cells has the cover gathered so far.
+            if (cover != 0 && cx > x) {
+                const int32_t from = std::max(x, 0);
+                const int32_t to = std::min(cx, m_width);
+                const int coverage = Coverage(cover * 2 * kOne, rule);
+                if (coverage != 0 && to > from)
+                    BlendRun(line + from, to - from, colour, coverage);
+            }
+            int64_t area = 0;
+            for (; i < end && m_sorted[static_cast<size_t>(i)].x == cx; ++i) {
+                cover += m_sorted[static_cast<size_t>(i)].cover;
+                area += m_sorted[static_cast<size_t>(i)].area;
+            }
+            if (cx >= 0 && cx < m_width) {
+                const int coverage = Coverage(cover * 2 * kOne - area, rule);
+                if (coverage != 0)
+                    BlendRun(line + cx, 1, colour, coverage);
+            }
+            x = cx + 1;
+        }
+    }
+}
+
+void CoverageRaster::Fill(QImage& image, FillRule rule, uint32_t premultipliedColour)
+{
+    Close();
+    FlushCell();
+    if (!m_cells.empty() && image.width() == m_width && image.height() == m_height) {
+        SortCells();
+        Sweep(image, rule, premultipliedColour);
+    }
+    m_cells.clear();
+    m_top = m_height;
+    m_bottom = -1;
+}
+
+} // namespace tarnwick

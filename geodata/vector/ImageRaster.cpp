@@ -1,0 +1,232 @@
+#include "geodata/vector/ImageRaster.h"
+
+#include "geodata/vector/CoverageRaster.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPen>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+
+// The painter's image, when our fill draws there what the painter would.
+QImage* PlainTarget(QPainter& painter)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || painter.hasClipping() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0 ||
+        !painter.testRenderHint(QPainter::Antialiasing))
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        image->devicePixelRatio() != 1.0 || image->isNull())
+        return nullptr;
+    return image;
+}
+
+// The linear scale of a transform by which curves are cut into lines: the
+// longer of the axes' images.
+double CurveScale(const QTransform& t)
+{
+    const QTransform::TransformationType type = t.type();
+    if (type <= QTransform::TxTranslate)
+        return 1;
+    if (type == QTransform::TxScale)
+        return std::max(std::fabs(t.m11()), std::fabs(t.m22()));
+    const double columnX = t.m11() * t.m11() + t.m21() * t.m21();
+    const double columnY = t.m12() * t.m12() + t.m22() * t.m22();
+    const double rowX = t.m11() * t.m11() + t.m12() * t.m12();
+    const double rowY = t.m21() * t.m21() + t.m22() * t.m22();
+    if (std::fabs(columnX - columnY) > std::fabs(rowX - rowY))
+        return std::sqrt(std::max(columnX, columnY));
+    return std::sqrt(std::max(rowX, rowY));
+}
+
+struct Cubic {
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+
+    // Halves at t = 1/2: the first half into `first`, the second into this.
+    void Split(Cubic& first)
+    {
+        const double cx = (x2 + x3) * .5;
+        const double cy = (y2 + y3) * .5;
+        first.x1 = x1;
+        first.y1 = y1;
+        first.x2 = (x1 + x2) * .5;
+        first.y2 = (y1 + y2) * .5;
+        x3 = (x3 + x4) * .5;
+        y3 = (y3 + y4) * .5;
+        first.x3 = (first.x2 + cx) * .5;
+        first.y3 = (first.y2 + cy) * .5;
+        x2 = (x3 + cx) * .5;
+        y2 = (y3 + cy) * .5;
+        first.x4 = x1 = (first.x3 + x2) * .5;
+        first.y4 = y1 = (first.y3 + y2) * .5;
+    }
+
+    // Whether the control points lie within the tolerance of the chord
+    // (measured against the chord's length, or by themselves on short curves).
+    bool FlatEnough(double tolerance) const
+    {
+        const double dx = x4 - x1;
+        const double dy = y4 - y1;
+        double length = std::fabs(dx) + std::fabs(dy);
+        double off;
+        if (length > 1.) {
+            off = std::fabs(dx * (y1 - y2) - dy * (x1 - x2)) + std::fabs(dx * (y1 - y3) - dy * (x1 - x3));
+        } else {
+            off = std::fabs(x1 - x2) + std::fabs(y1 - y2) + std::fabs(x1 - x3) + std::fabs(y1 - y3);
+            length = 1.;
+        }
+        return off < tolerance * length;
+    }
+};
+
+// The curve as lines, halved depth first at most nine times, each end point
+// mapped and passed on.
+template <typename Sink>
+void FlattenCubic(const Cubic& curve, double tolerance, Sink lineTo)
+{
+    std::array<Cubic, 10> stack;
+    std::array<int, 10> depthLeft{};
+    stack[0] = curve;
+    depthLeft[0] = 9;
+    int top = 0;
+    while (top >= 0) {
+        Cubic& c = stack[static_cast<size_t>(top)];
+        if (depthLeft[static_cast<size_t>(top)] == 0 || c.FlatEnough(tolerance)) {
+            lineTo(QPointF(c.x4, c.y4));
+            --top;
+        } else {
+            c.Split(stack[static_cast<size_t>(top) + 1]);
+            depthLeft[static_cast<size_t>(top) + 1] = --depthLeft[static_cast<size_t>(top)];
+            ++top;
+        }
+    }
+}
+
+CoverageRaster& ThreadRaster()
+{
+    thread_local CoverageRaster raster;
+    return raster;
+}
+
+// The path's figures through the transform into the raster; false when a
+// point lies beyond what the raster holds (the painter clips those itself).
+bool AddPath(CoverageRaster& raster, const QPainterPath& path, const QTransform& transform)
+{
+    const double tolerance = [&] {
+        const double scale = CurveScale(transform);
+        return scale == 0 ? 0.25 : 0.25 / scale;
+    }();
+    bool fits = true;
+    auto to = [&](QPointF logical) {
+        const QPointF device = transform.map(logical);
+        fits = fits && CoverageRaster::Representable(device);
+        return device;
+    };
+    QPointF last;
+    const int count = path.elementCount();
+    for (int i = 0; i < count && fits; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            raster.MoveTo(to(e));
+            break;
+        case QPainterPath::LineToElement:
+            raster.LineTo(to(e));
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= count)
+                return false;
+            const QPainterPath::Element& c2 = path.elementAt(i + 1);
+            const QPainterPath::Element& end = path.elementAt(i + 2);
+            FlattenCubic({last.x(), last.y(), e.x, e.y, c2.x, c2.y, end.x, end.y}, tolerance,
+                         [&](QPointF p) { raster.LineTo(to(p)); });
+            i += 2;
+            last = end;
+            continue;
+        }
+        default:
+            return false;
+        }
+        last = e;
+    }
+    return fits;
+}
+
+uint32_t Premultiplied(const QColor& colour)
+{
+    return colour.rgba64().premultiplied().toArgb32();
+}
+
+bool FillPathInto(QImage& image, const QPainterPath& path, const QTransform& transform, const QColor& colour)
+{
+    CoverageRaster& raster = ThreadRaster();
+    raster.Begin(image.width(), image.height());
+    if (!AddPath(raster, path, transform))
+        return false;
+    raster.Fill(image,
+                path.fillRule() == Qt::OddEvenFill ? CoverageRaster::FillRule::OddEven
+                                                   : CoverageRaster::FillRule::NonZero,
+                Premultiplied(colour));
+    return true;
+}
+
+// Pens the painter strokes as we do: solid colours wider than a pixel, in
+// pixels. Thinner ones take the painter's own line drawing.
+bool StrokedAsOutline(const QPen& pen)
+{
+    return pen.style() != Qt::NoPen && !pen.isCosmetic() &&
+           pen.widthF() > 1 && std::isfinite(pen.widthF()) && pen.brush().style() == Qt::SolidPattern;
+}
+
+} // namespace
+
+bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour)
+{
+    QImage* image = PlainTarget(painter);
+    if (!image)
+        return false;
+    if (path.isEmpty() || colour.alpha() == 0)
+        return true;
+    return FillPathInto(*image, path, painter.transform(), colour);
+}
+
+bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    QImage* image = PlainTarget(painter);
+    if (!image || !StrokedAsOutline(pen) || !painter.transform().isIdentity())
+        return false;
+    if (path.isEmpty() || pen.color().alpha() == 0)
+        return true;
+    // The painter cuts dashes off where they leave the image, and so lays
+    // them out a little differently there.
+    if (pen.style() != Qt::SolidLine && !QRectF(image->rect()).contains(path.controlPointRect()))
+        return false;
+    QPainterPathStroker stroker(pen);
+    QPainterPath outline = stroker.createStroke(path);
+    outline.setFillRule(Qt::WindingFill);
+    return FillPathInto(*image, outline, QTransform(), pen.color());
+}
+
+bool StrokePolylineOnImage(QPainter& painter, const QPolygonF& polyline, const QPen& pen)
+{
+    if (!PlainTarget(painter) || !StrokedAsOutline(pen) || !painter.transform().isIdentity())
+        return false;
+    QPainterPath path;
+    path.addPolygon(polyline);
+    return StrokeOnImage(painter, path, pen);
+}
+
+} // namespace tarnwick

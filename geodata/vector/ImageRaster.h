@@ -1,0 +1,26 @@
+// Solid fills and strokes drawn straight into a painter's 32-bit image by
+// our own rasteriser, pixel for pixel what the painter itself would draw,
+// where that is known to hold: an antialiased painter on a RGB32 or
+// premultiplied ARGB32 image, without clipping, at full opacity, in the
+// source-over mode, with a solid colour. Each call answers false, drawing
+// nothing, where it does not hold, and the caller draws through the painter.
+#pragma once
+
+#include <QColor>
+
+class QPainter;
+class QPainterPath;
+class QPen;
+class QPolygonF;
+
+namespace tarnwick {
+
+// The path in the painter's transform, with the path's fill rule.
+bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour);
+
+// The path or polyline stroked with a pen that is wider than a pixel, solid
+// or dashed, while the painter's transform is the identity.
+bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen);
+bool StrokePolylineOnImage(QPainter& painter, const QPolygonF& polyline, const QPen& pen);
+
+} // namespace tarnwick

@@ -1,0 +1,218 @@
+// Our own fills and strokes on images against the painter's: the same
+// pixels to the last bit for polygons, glyphs and strokes of every kind the
+// maps draw, and the painter left to draw what ours does not take.
+#include "geodata/vector/ImageRaster.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRawFont>
+
+#include <functional>
+#include <random>
+
+namespace image_raster_test {
+
+namespace {
+
+constexpr int kSize = 120;
+
+QImage Background(QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(kSize, kSize, format);
+    image.fill(qRgb(200, 220, 240));
+    return image;
+}
+
+// Pixels that differ between two images, and the first of them.
+std::string Differences(const QImage& ours, const QImage& painters)
+{
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            if (ours.pixel(x, y) != painters.pixel(x, y) && count++ == 0)
+                first = QPoint(x, y);
+    if (count == 0)
+        return {};
+    return std::to_string(count) + " pixels differ, the first at " + std::to_string(first.x()) + ", " +
+           std::to_string(first.y()) + ": ours " + QString::number(ours.pixel(first), 16).toStdString() +
+           ", the painter's " + QString::number(painters.pixel(first), 16).toStdString();
+}
+
+using Draw = std::function<bool(QPainter&, bool ours)>;
+
+// The drawing once through our code and once through the painter alone; what
+// our code declines the painter draws, as in the map's drawing.
+std::string CompareWithPainter(const Draw& draw, const QTransform& transform = {},
+                               QImage::Format format = QImage::Format_RGB32)
+{
+    QImage ours = Background(format);
+    QImage painters = Background(format);
+    for (QImage* image : {&ours, &painters}) {
+        QPainter painter(image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(transform);
+        if (!draw(painter, image == &ours) && !draw(painter, false))
+            return "nothing drew";
+    }
+    return Differences(ours, painters);
+}
+
+QPolygonF RandomPolygon(std::mt19937& random, double low, double high)
+{
+    std::uniform_real_distribution<double> coordinate(low, high);
+    QPolygonF polygon;
+    const int corners = 3 + static_cast<int>(random() % 8);
+    for (int i = 0; i < corners; ++i)
+        polygon << QPointF(coordinate(random), coordinate(random));
+    return polygon;
+}
+
+QPolygonF Wander(std::mt19937& random, int points, double step)
+{
+    std::uniform_real_distribution<double> move(-step, step);
+    QPolygonF line;
+    QPointF at(kSize / 2.0 + 0.37, kSize / 2.0 + 0.21);
+    for (int i = 0; i < points; ++i) {
+        line << at;
+        at += QPointF(move(random), move(random));
+    }
+    return line;
+}
+
+} // namespace
+
+TEST(ImageRaster, PolygonFillsMatchThePainterToTheBit)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        QPainterPath path;
+        path.setFillRule(round % 2 ? Qt::OddEvenFill : Qt::WindingFill);
+        const int figures = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < figures; ++i)
+            path.addPolygon(RandomPolygon(random, -20, kSize + 20)); // some reach past every edge
+        const QColor colour(random() % 256, random() % 256, random() % 256, round % 3 ? 255 : random() % 256);
+        const auto format = round % 4 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        const std::string problem = CompareWithPainter(
+            [&](QPainter& p, bool ours) {
+                if (ours)
+                    return tarnwick::FillOnImage(p, path, colour);
+                p.fillPath(path, colour);
+                return true;
+            },
+            {}, format);
+        ASSERT_TRUE(problem.empty()) << "round " << round << ": " << problem;
+    }
+}
+
+TEST(ImageRaster, GlyphsThroughTurnedAndFlippedTransformsMatchThePainter)
+{
+    QFont font("DejaVu Sans Condensed");
+    font.setPixelSize(64);
+    font.setBold(true);
+    const QRawFont raw = QRawFont::fromFont(font);
+    ASSERT_TRUE(raw.isValid());
+    const QString text = QStringLiteral("Mount Aspiring &@%Qgj");
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    struct Case {
+        double scale, turn, xStretch;
+    } cases[] = {{0.1, 0, 1}, {0.15, 30, 1}, {0.4, -75, 1}, {1.2, 200, 1}, {0.12, 12, 1.07}};
+    for (const Case& c : cases) {
+        QTransform transform = QTransform::fromScale(c.scale * c.xStretch, -c.scale);
+        transform *= QTransform().rotate(c.turn);
+        transform *= QTransform::fromTranslate(20.3, 70.6);
+        for (quint32 glyph : glyphs) {
+            const QPainterPath outline = raw.pathForGlyph(glyph).translated(-20, -40);
+            const std::string problem = CompareWithPainter(
+                [&](QPainter& p, bool ours) {
+                    if (ours)
+                        return tarnwick::FillOnImage(p, outline, QColor(20, 80, 130));
+                    p.fillPath(outline, QColor(20, 80, 130));
+                    return true;
+                },
+                transform);
+            ASSERT_TRUE(problem.empty()) << "scale " << c.scale << " turn " << c.turn << ": " << problem;
+        }
+    }
+}
+
+TEST(ImageRaster, StrokesMatchThePainterForEveryJoinCapAndDash)
+{
+    struct Case {
+        double width;
+        Qt::PenCapStyle cap;
+        Qt::PenJoinStyle join;
+        bool dashed;
+        int alpha;
+    } cases[] = {
+        {1.6, Qt::RoundCap, Qt::RoundJoin, false, 255}, {2.5, Qt::FlatCap, Qt::RoundJoin, false, 255},
+        {4.2, Qt::SquareCap, Qt::MiterJoin, false, 255}, {3.3, Qt::FlatCap, Qt::BevelJoin, false, 255},
+        {2.2, Qt::FlatCap, Qt::RoundJoin, true, 255},   {7.5, Qt::RoundCap, Qt::RoundJoin, false, 140},
+        {1.01, Qt::FlatCap, Qt::MiterJoin, true, 255},
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        QPen pen(QColor(64, 40, 30, c.alpha), c.width, Qt::SolidLine, c.cap, c.join);
+        pen.setMiterLimit(5);
+        if (c.dashed)
+            pen.setDashPattern({3.0, 1.5});
+        for (int round = 0; round < 20; ++round) {
+            const QPolygonF line = Wander(random, 4 + round, 18);
+            const std::string problem = CompareWithPainter([&](QPainter& p, bool ours) {
+                if (ours)
+                    return tarnwick::StrokePolylineOnImage(p, line, pen);
+                p.setPen(pen);
+                p.drawPolyline(line);
+                return true;
+            });
+            ASSERT_TRUE(problem.empty()) << "width " << c.width << " round " << round << ": " << problem;
+        }
+    }
+}
+
+TEST(ImageRaster, WhatThePainterMustDrawIsLeftToIt)
+{
+    QPainterPath square;
+    square.addRect(10, 10, 50, 50);
+    QImage image = Background();
+    QImage picture(kSize, kSize, QImage::Format_RGB888);
+    struct Case {
+        const char* what;
+        std::function<void(QPainter&)> set;
+    } cases[] = {
+        {"a clip", [](QPainter& p) { p.setClipRect(0, 0, 30, 30); }},
+        {"aliased", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }},
+        {"half opacity", [](QPainter& p) { p.setOpacity(0.5); }},
+        {"another mode", [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }},
+    };
+    for (const Case& c : cases) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        c.set(painter);
+        EXPECT_FALSE(tarnwick::FillOnImage(painter, square, Qt::black)) << c.what;
+    }
+    QPainter other(&picture);
+    other.setRenderHint(QPainter::Antialiasing);
+    EXPECT_FALSE(tarnwick::FillOnImage(other, square, Qt::black)) << "a 24-bit image";
+    QPainter thin(&image);
+    thin.setRenderHint(QPainter::Antialiasing);
+    EXPECT_FALSE(tarnwick::StrokeOnImage(thin, square, QPen(Qt::black, 1))) << "a pen of a pixel";
+    thin.scale(2, 2);
+    EXPECT_FALSE(tarnwick::StrokeOnImage(thin, square, QPen(Qt::black, 3))) << "a stroke under a transform";
+    thin.resetTransform();
+    QPen dashes(Qt::black, 3, Qt::DashLine);
+    EXPECT_FALSE(tarnwick::StrokeOnImage(thin, square.translated(100, 0), dashes)) << "dashes beyond the edge";
+    EXPECT_TRUE(tarnwick::StrokeOnImage(thin, square, dashes)) << "dashes within the image";
+    const QImage before = image;
+    QPainterPath far;
+    far.addRect(1e6, 1e6, 10, 10);
+    EXPECT_FALSE(tarnwick::FillOnImage(thin, far, Qt::black)) << "points beyond the fixed grid";
+    thin.end();
+    EXPECT_EQ(image, before);
+}
+
+} // namespace image_raster_test
