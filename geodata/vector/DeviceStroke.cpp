@@ -1,5 +1,7 @@
 #include "geodata/vector/DeviceStroke.h"
 
+#include "geodata/vector/ImageRaster.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -15,11 +17,12 @@ QPen DevicePen(const QTransform& transform, QPen pen)
     return pen;
 }
 
-DevicePolylines::DevicePolylines(QPainter& painter, const QPen& pen) : m_painter(painter), m_world(painter.transform())
+DevicePolylines::DevicePolylines(QPainter& painter, const QPen& pen)
+    : m_painter(painter), m_world(painter.transform()), m_pen(DevicePen(m_world, pen))
 {
     m_painter.save();
     m_painter.resetTransform();
-    m_painter.setPen(DevicePen(m_world, pen));
+    m_painter.setPen(m_pen);
     m_painter.setBrush(Qt::NoBrush);
 }
 
@@ -30,7 +33,8 @@ DevicePolylines::~DevicePolylines()
 
 void DevicePolylines::Stroke()
 {
-    m_painter.drawPolyline(m_points);
+    if (!StrokePolylineOnImage(m_painter, m_points, m_pen))
+        m_painter.drawPolyline(m_points);
 }
 
 void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen)
@@ -38,7 +42,10 @@ void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen
     const QTransform world = painter.transform();
     painter.save();
     painter.resetTransform();
-    painter.strokePath(world.map(path), DevicePen(world, pen));
+    const QPainterPath device = world.map(path);
+    const QPen devicePen = DevicePen(world, pen);
+    if (!StrokeOnImage(painter, device, devicePen))
+        painter.strokePath(device, devicePen);
     painter.restore();
 }
 
@@ -55,11 +62,25 @@ void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const 
     const QTransform world = painter.transform();
     painter.save();
     painter.resetTransform();
-    painter.setPen(DevicePen(world, pen));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(world.map(polyline));
+    const QPen devicePen = DevicePen(world, pen);
+    const QPolygonF device = world.map(polyline);
+    if (!StrokePolylineOnImage(painter, device, devicePen)) {
+        painter.setPen(devicePen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(device);
+    }
     painter.restore();
 }
+
+namespace {
+
+void StrokeFigure(QPainter& painter, const QPainterPath& figure, const QPen& devicePen)
+{
+    if (!StrokeOnImage(painter, figure, devicePen))
+        painter.strokePath(figure, devicePen);
+}
+
+} // namespace
 
 void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
@@ -84,7 +105,7 @@ void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const Q
         switch (e.type) {
         case QPainterPath::MoveToElement:
             if (figure.elementCount() > 1)
-                painter.strokePath(figure, devicePen);
+                StrokeFigure(painter, figure, devicePen);
             figure.clear();
             figure.moveTo(e.x, e.y);
             break;
@@ -104,7 +125,7 @@ void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const Q
         }
     }
     if (figure.elementCount() > 1)
-        painter.strokePath(figure, devicePen);
+        StrokeFigure(painter, figure, devicePen);
     painter.restore();
 }
 

@@ -49,6 +49,7 @@ public:
 private:
     QPainter& m_painter;
     QTransform m_world;
+    QPen m_pen; // in device pixels
     QPolygonF m_points;
 };
 

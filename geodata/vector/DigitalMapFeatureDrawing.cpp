@@ -4,6 +4,7 @@
 
 #include "geodata/vector/BandedFill.h"
 #include "geodata/vector/DeviceStroke.h"
+#include "geodata/vector/ImageRaster.h"
 #include "geodata/vector/PatternTiles.h"
 #include "geodata/vector/TextBlock.h"
 
@@ -214,7 +215,7 @@ void FeaturePainter::Disc(QColor fill, double radius, double ringWidth, QColor r
         return;
     QPainterPath disc;
     disc.addEllipse(QPointF(first->x, first->y), radius, radius);
-    p.fillPath(disc, fill);
+    tarnwick::FillSolid(p, disc, fill);
     if (Drawable(ringWidth))
         tarnwick::StrokeInDevice(p, disc, MakePen(ring, ringWidth));
 }
@@ -689,6 +690,16 @@ double CDigitalMapFeature::ScalePattern(int zoom, double a)
 
 void CDigitalMapFeature::FillParts(QPainter& painter, const QBrush& brush) const
 {
+    if (brush.style() == Qt::SolidPattern) {
+        for (const CDigitalMapPart& part : m_pParts)
+            if (part.GetCount() > 0) {
+                QPainterPath figure;
+                figure.addPolygon(PartPolygon(part));
+                figure.setFillRule(Qt::WindingFill);
+                tarnwick::FillSolid(painter, figure, brush.color());
+            }
+        return;
+    }
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);
@@ -700,7 +711,11 @@ void CDigitalMapFeature::FillParts(QPainter& painter, const QBrush& brush) const
 
 void CDigitalMapFeature::FillWithHoles(QPainter& painter, const QBrush& brush) const
 {
-    if (!m_pParts.empty())
+    if (m_pParts.empty())
+        return;
+    if (brush.style() == Qt::SolidPattern)
+        tarnwick::FillSolid(painter, AreaWithHoles(m_pParts), brush.color());
+    else
         painter.fillPath(AreaWithHoles(m_pParts), brush);
 }
 
@@ -755,7 +770,7 @@ void CDigitalMapFeature::StrokePath(QPainter& painter, const QPainterPath& path,
 
 void CDigitalMapFeature::FillPath(QPainter& painter, const QPainterPath& path, QColor colour)
 {
-    painter.fillPath(path, colour);
+    tarnwick::FillSolid(painter, path, colour);
 }
 
 void CDigitalMapFeature::FillPattern(int index, QPainter& painter, double scale) const

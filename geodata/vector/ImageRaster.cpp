@@ -191,6 +191,19 @@ bool StrokedAsOutline(const QPen& pen)
            pen.widthF() > 1 && std::isfinite(pen.widthF()) && pen.brush().style() == Qt::SolidPattern;
 }
 
+// A path of lone straight lines, which the painter draws with flat or square
+// caps by a line rasteriser of its own.
+bool LonePiecesOnly(const QPainterPath& path)
+{
+    const int count = path.elementCount();
+    if (count % 2 != 0)
+        return false;
+    for (int i = 0; i < count; i += 2)
+        if (!path.elementAt(i).isMoveTo() || !path.elementAt(i + 1).isLineTo())
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour)
@@ -203,6 +216,12 @@ bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colo
     return FillPathInto(*image, path, painter.transform(), colour);
 }
 
+void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour)
+{
+    if (!FillOnImage(painter, path, colour))
+        painter.fillPath(path, colour);
+}
+
 bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
     QImage* image = PlainTarget(painter);
@@ -213,6 +232,8 @@ bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
     // The painter cuts dashes off where they leave the image, and so lays
     // them out a little differently there.
     if (pen.style() != Qt::SolidLine && !QRectF(image->rect()).contains(path.controlPointRect()))
+        return false;
+    if (pen.capStyle() != Qt::RoundCap && LonePiecesOnly(path))
         return false;
     QPainterPathStroker stroker(pen);
     QPainterPath outline = stroker.createStroke(path);

@@ -18,6 +18,10 @@ namespace tarnwick {
 // The path in the painter's transform, with the path's fill rule.
 bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour);
 
+// The path filled with the colour, by our rasteriser where it can, else by
+// the painter.
+void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour);
+
 // The path or polyline stroked with a pen that is wider than a pixel, solid
 // or dashed, while the painter's transform is the identity.
 bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen);

@@ -1,6 +1,7 @@
 #include "geodata/vector/TextBlock.h"
 
 #include "geodata/vector/DeviceStroke.h"
+#include "geodata/vector/ImageRaster.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -237,7 +238,7 @@ void DrawTextBlock(QPainter& painter, const std::vector<std::string>& lines, QPo
         if (!line.shaped.isEmpty()) {
             if (haloWidth > 0)
                 StrokeInDevice(painter, line.shaped, thinPen);
-            painter.fillPath(line.shaped, style.colour);
+            FillSolid(painter, line.shaped, style.colour);
             continue;
         }
         if (haloWidth > 0 && thinHalo) {
@@ -246,10 +247,10 @@ void DrawTextBlock(QPainter& painter, const std::vector<std::string>& lines, QPo
             StrokeThinInDevice(painter, line.outlines, thinPen);
         } else {
             for (const QPainterPath& halo : line.halos)
-                painter.fillPath(halo, style.haloColour);
+                FillSolid(painter, halo, style.haloColour);
         }
         for (const QPainterPath& glyph : line.glyphs)
-            painter.fillPath(glyph, style.colour);
+            FillSolid(painter, glyph, style.colour);
     }
     painter.restore();
 }

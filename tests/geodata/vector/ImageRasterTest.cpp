@@ -161,7 +161,7 @@ TEST(ImageRaster, StrokesMatchThePainterForEveryJoinCapAndDash)
         if (c.dashed)
             pen.setDashPattern({3.0, 1.5});
         for (int round = 0; round < 20; ++round) {
-            const QPolygonF line = Wander(random, 4 + round, 18);
+            const QPolygonF line = Wander(random, 2 + round, 18);
             const std::string problem = CompareWithPainter([&](QPainter& p, bool ours) {
                 if (ours)
                     return tarnwick::StrokePolylineOnImage(p, line, pen);
@@ -172,6 +172,28 @@ TEST(ImageRaster, StrokesMatchThePainterForEveryJoinCapAndDash)
             ASSERT_TRUE(problem.empty()) << "width " << c.width << " round " << round << ": " << problem;
         }
     }
+}
+
+TEST(ImageRaster, PathsOfLoneLinesMatchThePainterWithEveryCap)
+{
+    QPainterPath cross;
+    cross.moveTo(10.3, 40.2);
+    cross.lineTo(50.7, 10.1);
+    cross.moveTo(50.3, 40.2);
+    cross.lineTo(10.7, 10.1);
+    QPainterPath bent = cross;
+    bent.lineTo(30.2, 5.5);
+    for (const QPainterPath& path : {cross, bent})
+        for (Qt::PenCapStyle cap : {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap}) {
+            const QPen pen(Qt::red, 3.3, Qt::SolidLine, cap, Qt::MiterJoin);
+            const std::string problem = CompareWithPainter([&](QPainter& p, bool ours) {
+                if (ours)
+                    return tarnwick::StrokeOnImage(p, path, pen);
+                p.strokePath(path, pen);
+                return true;
+            });
+            EXPECT_TRUE(problem.empty()) << "cap " << cap << ", " << path.elementCount() << " elements: " << problem;
+        }
 }
 
 TEST(ImageRaster, WhatThePainterMustDrawIsLeftToIt)
