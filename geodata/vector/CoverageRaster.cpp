@@ -9,10 +9,12 @@ namespace {
 
 constexpr int64_t kOne = 256; // a pixel in subpixel units
 
-// Points held to 1/64 pixel, rounded to nearest, then on the 1/256 grid.
+// Points held to 1/64 pixel, rounded to nearest (halves away from zero),
+// then on the 1/256 grid.
 int64_t ToSubpixels(double v)
 {
-    return std::llround(v * 64.0) * 4;
+    const double sixtyFourths = v * 64.0;
+    return static_cast<int64_t>(sixtyFourths >= 0 ? sixtyFourths + 0.5 : sixtyFourths - 0.5) * 4;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b)
@@ -72,10 +74,30 @@ bool CoverageRaster::Representable(QPointF point)
     return std::fabs(point.x()) < kLimit && std::fabs(point.y()) < kLimit;
 }
 
-void CoverageRaster::Begin(int width, int height)
+void CoverageRaster::Begin(int width, int height, const QRectF& bounds)
 {
     m_width = width;
     m_height = height;
+    // A cell or so beyond the bounds on every side, for points rounded outwards.
+    constexpr int64_t kMostGridCells = 4096;
+    m_grid = false;
+    if (bounds.isValid() && Representable(bounds.topLeft()) && Representable(bounds.bottomRight())) {
+        const auto left = static_cast<int32_t>(std::clamp<double>(std::floor(bounds.left()) - 1, -1, width));
+        const auto right = static_cast<int32_t>(std::clamp<double>(std::floor(bounds.right()) + 1, -1, width));
+        const auto top = static_cast<int32_t>(std::clamp<double>(std::floor(bounds.top()) - 1, 0, height));
+        const auto bottom = static_cast<int32_t>(std::clamp<double>(std::floor(bounds.bottom()) + 1, 0, height - 1));
+        const int64_t columns = int64_t(right) - left + 1;
+        const int64_t rows = int64_t(bottom) - top + 1;
+        if (rows > 0 && columns * rows <= kMostGridCells) {
+            m_grid = true;
+            m_gridLeft = left;
+            m_gridTop = top;
+            m_gridColumns = static_cast<int32_t>(columns);
+            m_gridRows = static_cast<int32_t>(rows);
+            m_gridArea.assign(static_cast<size_t>(columns * rows), 0);
+            m_gridCover.assign(static_cast<size_t>(columns * rows), 0);
+        }
+    }
     m_open = false;
     m_cellUsed = false;
     m_cells.clear();
@@ -110,6 +132,13 @@ void CoverageRaster::Add(int64_t ex, int64_t ey, int64_t area, int64_t cover)
         return;
     const auto x = static_cast<int32_t>(std::clamp<int64_t>(ex, -1, m_width));
     const auto y = static_cast<int32_t>(ey);
+    if (m_grid) {
+        const size_t i = static_cast<size_t>(y - m_gridTop) * static_cast<size_t>(m_gridColumns) +
+                         static_cast<size_t>(x - m_gridLeft);
+        m_gridArea[i] += area;
+        m_gridCover[i] += static_cast<int32_t>(cover);
+        return;
+    }
     if (m_cellUsed && (m_cell.x != x || m_cell.y != y))
         FlushCell();
     if (!m_cellUsed) {
@@ -243,14 +272,21 @@ void CoverageRaster::SortCells()
     for (size_t y = 1; y < m_rowStarts.size(); ++y)
         m_rowStarts[y] += m_rowStarts[y - 1];
     m_sorted.resize(m_cells.size());
-    std::vector<int32_t> next(m_rowStarts.begin(), m_rowStarts.end() - 1);
+    m_next.assign(m_rowStarts.begin(), m_rowStarts.end() - 1);
     for (const Cell& c : m_cells)
-        m_sorted[static_cast<size_t>(next[static_cast<size_t>(c.y - m_top)]++)] = c;
+        m_sorted[static_cast<size_t>(m_next[static_cast<size_t>(c.y - m_top)]++)] = c;
     for (size_t y = 0; y + 1 < m_rowStarts.size(); ++y) {
         const auto begin = m_sorted.begin() + m_rowStarts[y];
         const auto end = m_sorted.begin() + m_rowStarts[y + 1];
-        if (end - begin > 1)
-            std::sort(begin, end, [](const Cell& a, const Cell& b) { return a.x < b.x; });
+        // Rows hold few cells, mostly in order already.
+        for (auto i = begin + 1; i < end; ++i)
+            if (i->x < (i - 1)->x) {
+                const Cell cell = *i;
+                auto j = i;
+                for (; j > begin && (j - 1)->x > cell.x; --j)
+                    *j = *(j - 1);
+                *j = cell;
+            }
     }
 }
 
@@ -289,9 +325,46 @@ void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
     }
 }
 
+// As Sweep, over the grid's cells, emptying them.
+void CoverageRaster::SweepGrid(QImage& image, FillRule rule, uint32_t colour)
+{
+    for (int32_t row = 0; row < m_gridRows; ++row) {
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(m_gridTop + row));
+        int64_t* area = &m_gridArea[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
+        int32_t* cover = &m_gridCover[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
+        int64_t covered = 0;
+        int32_t x = -1;
+        for (int32_t column = 0; column < m_gridColumns; ++column) {
+            if (area[column] == 0 && cover[column] == 0)
+                continue;
+            const int32_t cx = m_gridLeft + column;
+            if (covered != 0 && cx > x) {
+                const int32_t from = std::max(x, 0);
+                const int32_t to = std::min(cx, m_width);
+                const int coverage = Coverage(covered * 2 * kOne, rule);
+                if (coverage != 0 && to > from)
+                    BlendRun(line + from, to - from, colour, coverage);
+            }
+            covered += cover[column];
+            if (cx >= 0 && cx < m_width) {
+                const int coverage = Coverage(covered * 2 * kOne - area[column], rule);
+                if (coverage != 0)
+                    BlendRun(line + cx, 1, colour, coverage);
+            }
+            x = cx + 1;
+        }
+    }
+}
+
 void CoverageRaster::Fill(QImage& image, FillRule rule, uint32_t premultipliedColour)
 {
     Close();
+    if (m_grid) {
+        if (image.width() == m_width && image.height() == m_height)
+            SweepGrid(image, rule, premultipliedColour);
+        m_grid = false;
+        return;
+    }
     FlushCell();
     if (!m_cells.empty() && image.width() == m_width && image.height() == m_height) {
         SortCells();

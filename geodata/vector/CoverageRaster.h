@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 
 #include <cstdint>
 #include <vector>
@@ -20,8 +21,10 @@ class CoverageRaster {
 public:
     enum class FillRule { NonZero, OddEven };
 
-    // Starts a shape to be filled into an image of this size.
-    void Begin(int width, int height);
+    // Starts a shape to be filled into an image of this size, its points
+    // within the bounds (device pixels) when these are given: small shapes
+    // gather their cells in a grid over their bounds instead of a list.
+    void Begin(int width, int height, const QRectF& bounds = QRectF());
     // Starts a figure at a point in device pixels; the previous one closes.
     void MoveTo(QPointF point);
     void LineTo(QPointF point);
@@ -48,6 +51,7 @@ private:
     void FlushCell();
     void SortCells();
     void Sweep(QImage& image, FillRule rule, uint32_t colour) const;
+    void SweepGrid(QImage& image, FillRule rule, uint32_t colour);
 
     // The clip of the image being filled: cells outside its rows are dropped,
     // those left of it gathered at column -1 and right of it at its width.
@@ -62,6 +66,12 @@ private:
     int32_t m_top = 0, m_bottom = -1; // rows the cells lie in
     std::vector<Cell> m_sorted;
     std::vector<int32_t> m_rowStarts;
+    std::vector<int32_t> m_next;
+    // The grid of a small shape: columns from m_gridLeft, rows from m_gridTop.
+    bool m_grid = false;
+    int32_t m_gridLeft = 0, m_gridTop = 0, m_gridColumns = 0, m_gridRows = 0;
+    std::vector<int64_t> m_gridArea;
+    std::vector<int32_t> m_gridCover;
 };
 
 } // namespace tarnwick

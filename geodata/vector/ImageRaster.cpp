@@ -123,21 +123,21 @@ CoverageRaster& ThreadRaster()
 
 // The path's figures through the transform into the raster; false when a
 // point lies beyond what the raster holds (the painter clips those itself).
-bool AddPath(CoverageRaster& raster, const QPainterPath& path, const QTransform& transform)
+bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& path, const QTransform& transform)
 {
     const double tolerance = [&] {
         const double scale = CurveScale(transform);
         return scale == 0 ? 0.25 : 0.25 / scale;
     }();
-    bool fits = true;
-    auto to = [&](QPointF logical) {
-        const QPointF device = transform.map(logical);
-        fits = fits && CoverageRaster::Representable(device);
-        return device;
-    };
+    // Curves lie within their control points, so these bound every point.
+    const QRectF bounds = transform.mapRect(path.controlPointRect());
+    if (!CoverageRaster::Representable(bounds.topLeft()) || !CoverageRaster::Representable(bounds.bottomRight()))
+        return false;
+    raster.Begin(width, height, bounds);
+    auto to = [&](QPointF logical) { return transform.map(logical); };
     QPointF last;
     const int count = path.elementCount();
-    for (int i = 0; i < count && fits; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
         switch (e.type) {
         case QPainterPath::MoveToElement:
@@ -162,7 +162,7 @@ bool AddPath(CoverageRaster& raster, const QPainterPath& path, const QTransform&
         }
         last = e;
     }
-    return fits;
+    return true;
 }
 
 uint32_t Premultiplied(const QColor& colour)
@@ -173,8 +173,7 @@ uint32_t Premultiplied(const QColor& colour)
 bool FillPathInto(QImage& image, const QPainterPath& path, const QTransform& transform, const QColor& colour)
 {
     CoverageRaster& raster = ThreadRaster();
-    raster.Begin(image.width(), image.height());
-    if (!AddPath(raster, path, transform))
+    if (!AddPath(raster, image.width(), image.height(), path, transform))
         return false;
     raster.Fill(image,
                 path.fillRule() == Qt::OddEvenFill ? CoverageRaster::FillRule::OddEven
