@@ -1,5 +1,7 @@
 #include "geodata/vector/CoverageRaster.h"
 
+#include "geodata/vector/PixelBlend.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,29 +25,6 @@ int64_t FloorDiv(int64_t a, int64_t b)
     if (a % b != 0 && ((a < 0) != (b < 0)))
         --q;
     return q;
-}
-
-// x * a / 255 for the four 8-bit channels at once, rounded.
-inline uint32_t ByteMul(uint32_t x, uint32_t a)
-{
-    uint64_t t = ((uint64_t(x) | (uint64_t(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
-    t &= 0x00ff00ff00ff00ffull;
-    return uint32_t(t) | uint32_t(t >> 24);
-}
-
-// Source-over of the premultiplied colour at the coverage (1-255).
-void BlendRun(uint32_t* pixels, int count, uint32_t colour, int coverage)
-{
-    if (coverage == 255 && (colour >> 24) == 255) {
-        std::fill(pixels, pixels + count, colour);
-        return;
-    }
-    if (coverage != 255)
-        colour = ByteMul(colour, uint32_t(coverage));
-    const uint32_t keep = 255 - (colour >> 24);
-    for (int i = 0; i < count; ++i)
-        pixels[i] = colour + ByteMul(pixels[i], keep);
 }
 
 // Coverage 0-255 of a cell's doubled area (in 1/256 pixel squared).

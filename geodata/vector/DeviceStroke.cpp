@@ -51,9 +51,10 @@ void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen
 
 void StrokeThinInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
-    if (DevicePen(painter.transform(), pen).widthF() < 0.999)
-        painter.strokePath(path, pen);
-    else
+    if (DevicePen(painter.transform(), pen).widthF() < 0.999) {
+        if (!StrokeHairlinesOnImage(painter, path, pen))
+            painter.strokePath(path, pen);
+    } else
         StrokeInDevice(painter, path, pen);
 }
 
@@ -89,7 +90,8 @@ void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const Q
     // Lines of a pixel or less take Qt's fast path whole, mapping the points
     // as they go; translucent ones must not blend twice where figures overlap.
     if (devicePen.widthF() <= 1) {
-        painter.strokePath(path, pen);
+        if (!StrokeHairlinesOnImage(painter, path, pen))
+            painter.strokePath(path, pen);
         return;
     }
     if (pen.color().alpha() != 255) {

@@ -1,6 +1,7 @@
 #include "geodata/vector/ImageRaster.h"
 
 #include "geodata/vector/CoverageRaster.h"
+#include "geodata/vector/PixelBlend.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,8 +19,9 @@ namespace tarnwick {
 
 namespace {
 
-// The painter's image, when our fill draws there what the painter would.
-QImage* PlainTarget(QPainter& painter)
+} // namespace
+
+QImage* PlainImageTarget(QPainter& painter)
 {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image || painter.hasClipping() ||
@@ -33,6 +35,8 @@ QImage* PlainTarget(QPainter& painter)
         return nullptr;
     return image;
 }
+
+namespace {
 
 // The linear scale of a transform by which curves are cut into lines: the
 // longer of the axes' images.
@@ -165,11 +169,6 @@ bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& 
     return true;
 }
 
-uint32_t Premultiplied(const QColor& colour)
-{
-    return colour.rgba64().premultiplied().toArgb32();
-}
-
 bool FillPathInto(QImage& image, const QPainterPath& path, const QTransform& transform, const QColor& colour)
 {
     CoverageRaster& raster = ThreadRaster();
@@ -178,7 +177,7 @@ bool FillPathInto(QImage& image, const QPainterPath& path, const QTransform& tra
     raster.Fill(image,
                 path.fillRule() == Qt::OddEvenFill ? CoverageRaster::FillRule::OddEven
                                                    : CoverageRaster::FillRule::NonZero,
-                Premultiplied(colour));
+                PremultipliedPixel(colour));
     return true;
 }
 
@@ -207,7 +206,7 @@ bool LonePiecesOnly(const QPainterPath& path)
 
 bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour)
 {
-    QImage* image = PlainTarget(painter);
+    QImage* image = PlainImageTarget(painter);
     if (!image)
         return false;
     if (path.isEmpty() || colour.alpha() == 0)
@@ -223,7 +222,7 @@ void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour
 
 bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
-    QImage* image = PlainTarget(painter);
+    QImage* image = PlainImageTarget(painter);
     if (!image || !StrokedAsOutline(pen) || !painter.transform().isIdentity())
         return false;
     if (path.isEmpty() || pen.color().alpha() == 0)
@@ -242,10 +241,12 @@ bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
 
 bool StrokePolylineOnImage(QPainter& painter, const QPolygonF& polyline, const QPen& pen)
 {
-    if (!PlainTarget(painter) || !StrokedAsOutline(pen) || !painter.transform().isIdentity())
+    if (!PlainImageTarget(painter))
         return false;
     QPainterPath path;
     path.addPolygon(polyline);
+    if (!StrokedAsOutline(pen))
+        return StrokeHairlinesOnImage(painter, path, pen);
     return StrokeOnImage(painter, path, pen);
 }
 

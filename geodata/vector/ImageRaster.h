@@ -8,12 +8,16 @@
 
 #include <QColor>
 
+class QImage;
 class QPainter;
 class QPainterPath;
 class QPen;
 class QPolygonF;
 
 namespace tarnwick {
+
+// The painter's image, when our rasterisers draw there what the painter would.
+QImage* PlainImageTarget(QPainter& painter);
 
 // The path in the painter's transform, with the path's fill rule.
 bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour);
@@ -22,9 +26,15 @@ bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colo
 // the painter.
 void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour);
 
-// The path or polyline stroked with a pen that is wider than a pixel, solid
-// or dashed, while the painter's transform is the identity.
+// The path stroked with a pen that is wider than a pixel, solid or dashed,
+// while the painter's transform is the identity.
 bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen);
+// The polyline so stroked, or as hairlines with a pen under a pixel.
 bool StrokePolylineOnImage(QPainter& painter, const QPolygonF& polyline, const QPen& pen);
+
+// A path of straight lines stroked with a pen of under a pixel, which the
+// painter draws as hairlines two pixels across, their strength by the width,
+// under a transform that scales and moves only. False for curves and dashes.
+bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen);
 
 } // namespace tarnwick

@@ -196,6 +196,63 @@ TEST(ImageRaster, PathsOfLoneLinesMatchThePainterWithEveryCap)
         }
 }
 
+TEST(ImageRaster, HairlinesMatchThePainterUnderScalesForEveryCapAndWidth)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> place(-10, kSize + 10), step(-30, 30);
+    for (int round = 0; round < 600; ++round) {
+        QPainterPath device;
+        const int figures = 1 + static_cast<int>(random() % 3);
+        for (int figure = 0; figure < figures; ++figure) {
+            QPointF at(place(random), place(random));
+            const QPointF start = at;
+            device.moveTo(at);
+            const int lines = 1 + static_cast<int>(random() % 10);
+            for (int i = 0; i < lines; ++i) {
+                at += QPointF(step(random), step(random));
+                device.lineTo(at);
+            }
+            if (figure == 1)
+                device.lineTo(start); // a closed figure has no caps
+        }
+        // Ground north up, as the maps draw, or pixels as they are.
+        const double scale = round % 3 == 0 ? 1 : 0.05 + (random() % 100) / 40.0;
+        const QTransform transform = round % 3 == 0 ? QTransform()
+                                                    : QTransform::fromTranslate(-100, -900) * QTransform::fromScale(scale, -scale);
+        const QPainterPath ground = transform.inverted().map(device);
+        const double width = (random() % 100) / 100.0 + 0.005;
+        const Qt::PenCapStyle caps[] = {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap};
+        const QPen pen(QColor(random() % 256, random() % 256, random() % 256, round % 4 ? 255 : random() % 256),
+                       width / scale, Qt::SolidLine, caps[round % 3], Qt::RoundJoin);
+        const std::string problem = CompareWithPainter(
+            [&](QPainter& p, bool ours) {
+                if (ours)
+                    return tarnwick::StrokeHairlinesOnImage(p, ground, pen);
+                p.strokePath(ground, pen);
+                return true;
+            },
+            transform);
+        ASSERT_TRUE(problem.empty()) << "round " << round << ", width " << width << ": " << problem;
+    }
+}
+
+TEST(ImageRaster, ThinPolylinesMatchThePainterOnes)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 100; ++round) {
+        const QPolygonF line = Wander(random, 2 + round % 12, 15);
+        const QPen pen(QColor(30, 60, 90), 0.1 + (round % 9) / 10.0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        const std::string problem = CompareWithPainter([&](QPainter& p, bool ours) {
+            if (ours)
+                return tarnwick::StrokePolylineOnImage(p, line, pen);
+            p.setPen(pen);
+            p.drawPolyline(line);
+            return true;
+        });
+        ASSERT_TRUE(problem.empty()) << "round " << round << ": " << problem;
+    }
+}
+
 TEST(ImageRaster, WhatThePainterMustDrawIsLeftToIt)
 {
     QPainterPath square;
@@ -225,6 +282,16 @@ TEST(ImageRaster, WhatThePainterMustDrawIsLeftToIt)
     EXPECT_FALSE(tarnwick::StrokeOnImage(thin, square, QPen(Qt::black, 1))) << "a pen of a pixel";
     thin.scale(2, 2);
     EXPECT_FALSE(tarnwick::StrokeOnImage(thin, square, QPen(Qt::black, 3))) << "a stroke under a transform";
+    thin.resetTransform();
+    const QPen hairline(Qt::black, 0.5);
+    QPainterPath curve;
+    curve.moveTo(20, 20);
+    curve.cubicTo(40, 10, 60, 80, 90, 30);
+    EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, curve, hairline)) << "a curved hairline";
+    EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, QPen(Qt::black, 0.5, Qt::DashLine))) << "dashes";
+    EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, QPen(Qt::black, 1.5))) << "a wide pen";
+    thin.rotate(10);
+    EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, hairline)) << "a turned transform";
     thin.resetTransform();
     QPen dashes(Qt::black, 3, Qt::DashLine);
     EXPECT_FALSE(tarnwick::StrokeOnImage(thin, square.translated(100, 0), dashes)) << "dashes beyond the edge";
