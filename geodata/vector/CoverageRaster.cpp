@@ -271,12 +271,14 @@ void CoverageRaster::SortCells()
 
 void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
 {
+    uchar* const bits = image.bits(); // detached once, not once a row
+    const qsizetype stride = image.bytesPerLine();
     for (int32_t row = 0; row + 1 < static_cast<int32_t>(m_rowStarts.size()); ++row) {
         int32_t i = m_rowStarts[static_cast<size_t>(row)];
         const int32_t end = m_rowStarts[static_cast<size_t>(row) + 1];
         if (i == end)
             continue;
-        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(m_top + row));
+        auto* line = reinterpret_cast<uint32_t*>(bits + (m_top + row) * stride);
         int64_t cover = 0;
         int32_t x = -1;
         while (i < end) {
@@ -307,8 +309,10 @@ void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
 // As Sweep, over the grid's cells, emptying them.
 void CoverageRaster::SweepGrid(QImage& image, FillRule rule, uint32_t colour)
 {
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int32_t row = 0; row < m_gridRows; ++row) {
-        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(m_gridTop + row));
+        auto* line = reinterpret_cast<uint32_t*>(bits + (m_gridTop + row) * stride);
         int64_t* area = &m_gridArea[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
         int32_t* cover = &m_gridCover[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
         int64_t covered = 0;

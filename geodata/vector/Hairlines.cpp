@@ -43,7 +43,9 @@ int SwappedCaps(int caps)
 
 class HairlineDrawer {
 public:
-    HairlineDrawer(QImage& image, uint32_t colour, int strength) : m_image(image), m_colour(colour), m_strength(strength)
+    HairlineDrawer(QImage& image, uint32_t colour, int strength)
+        : m_bits(image.bits()), m_stride(image.bytesPerLine()), m_width(image.width()), m_height(image.height()),
+          m_colour(colour), m_strength(strength)
     {
     }
 
@@ -65,12 +67,15 @@ private:
         const int x = alongX ? along : across;
         const int y = alongX ? across : along;
         const int coverage = alpha * m_strength >> 8;
-        if (coverage <= 0 || x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        if (coverage <= 0 || x < 0 || y < 0 || x >= m_width || y >= m_height)
             return;
-        BlendRun(reinterpret_cast<uint32_t*>(m_image.scanLine(y)) + x, 1, m_colour, coverage);
+        BlendRun(reinterpret_cast<uint32_t*>(m_bits + y * m_stride) + x, 1, m_colour, coverage);
     }
 
-    QImage& m_image;
+    uchar* m_bits;
+    qsizetype m_stride;
+    int m_width;
+    int m_height;
     uint32_t m_colour;
     int m_strength; // 0-256: the pen's width in pixels
 };
@@ -79,7 +84,7 @@ private:
 // point; false when nothing of it is left.
 bool HairlineDrawer::Clip(double& x1, double& y1, double& x2, double& y2) const
 {
-    const double left = -1, right = m_image.width() + 1, top = -1, bottom = m_image.height() + 1;
+    const double left = -1, right = m_width + 1, top = -1, bottom = m_height + 1;
     if (x1 < left) {
         if (x2 <= left)
             return false;
