@@ -3,6 +3,7 @@
 #include "geodata/vector/PixelBlend.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tarnwick {
@@ -19,8 +20,17 @@ int64_t ToSubpixels(double v)
     return static_cast<int64_t>(sixtyFourths >= 0 ? sixtyFourths + 0.5 : sixtyFourths - 0.5) * 4;
 }
 
+// a / b rounded down, b > 0; in 32 bits where both fit, which divides faster.
 int64_t FloorDiv(int64_t a, int64_t b)
 {
+    if (a >= INT32_MIN && a <= INT32_MAX && b <= INT32_MAX) {
+        const auto a32 = static_cast<int32_t>(a);
+        const auto b32 = static_cast<int32_t>(b);
+        int32_t q = a32 / b32;
+        if (a32 % b32 != 0 && a32 < 0)
+            --q;
+        return q;
+    }
     int64_t q = a / b;
     if (a % b != 0 && ((a < 0) != (b < 0)))
         --q;

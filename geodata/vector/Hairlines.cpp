@@ -5,6 +5,7 @@
 // the step they reach into, and the pen's width scales every pixel's strength.
 #include "geodata/vector/ImageRaster.h"
 
+#include "geodata/vector/AffineMap.h"
 #include "geodata/vector/PixelBlend.h"
 
 #include <QImage>
@@ -53,21 +54,39 @@ public:
 
 private:
     bool Clip(double& x1, double& y1, double& x2, double& y2) const;
-    // The pair of pixels at `across` (16.16) one step along, sharing the
-    // reach (in 1/64 of the step: 64 for a whole one).
-    void Pair(bool alongX, int along, int across, int reach)
+    // The steps from `along` to `last`, the line at `across` (16.16) on the
+    // first, moving by `slope` a step; the first and last steps cover their
+    // pixels by their reach (in 1/64 of a step).
+    template <bool alongX, bool checked>
+    void Steps(int along, int last, int across, int slope, int reachStart, int reachEnd)
+    {
+        if (along < last) {
+            Pair<alongX, checked>(along, across, reachStart);
+            across += slope;
+            for (++along; along < last; ++along) {
+                Pair<alongX, checked>(along, across, 64);
+                across += slope;
+            }
+        }
+        if (reachEnd)
+            Pair<alongX, checked>(along, across, reachEnd);
+    }
+    // The pair of pixels at `across` one step along, sharing the reach.
+    template <bool alongX, bool checked>
+    void Pair(int along, int across, int reach)
     {
         const int at = across >> 16;
         const int share = (across >> 8) & 0xff;
-        Pixel(alongX, along, at, (255 - share) * reach >> 6);
-        Pixel(alongX, along, at + 1, share * reach >> 6);
+        Pixel<alongX, checked>(along, at, (255 - share) * reach >> 6);
+        Pixel<alongX, checked>(along, at + 1, share * reach >> 6);
     }
-    void Pixel(bool alongX, int along, int across, int alpha)
+    template <bool alongX, bool checked>
+    void Pixel(int along, int across, int alpha)
     {
         const int x = alongX ? along : across;
         const int y = alongX ? across : along;
         const int coverage = alpha * m_strength >> 8;
-        if (coverage <= 0 || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        if (coverage <= 0 || (checked && (x < 0 || y < 0 || x >= m_width || y >= m_height)))
             return;
         BlendRun(reinterpret_cast<uint32_t*>(m_bits + y * m_stride) + x, 1, m_colour, coverage);
     }
@@ -161,32 +180,94 @@ void HairlineDrawer::Line(QPointF from, QPointF to, int caps)
         reachStart = 64 - (x1 & 63);
         reachEnd = x2 & 63;
     }
-    if (along < last) {
-        Pair(alongX, along, across, reachStart);
-        across += slope;
-        for (++along; along < last; ++along) {
-            Pair(alongX, along, across, 64);
-            across += slope;
-        }
+    // Pixels are checked against the image's edges only where the line may
+    // reach past them.
+    const int acrossEnd = across + slope * (last - along);
+    const int alongLimit = alongX ? m_width : m_height;
+    const int acrossLimit = alongX ? m_height : m_width;
+    const bool inside = along >= 0 && last < alongLimit && std::min(across, acrossEnd) >= 0 &&
+                        (std::max(across, acrossEnd) >> 16) + 1 < acrossLimit;
+    if (alongX)
+        inside ? Steps<true, false>(along, last, across, slope, reachStart, reachEnd)
+               : Steps<true, true>(along, last, across, slope, reachStart, reachEnd);
+    else
+        inside ? Steps<false, false>(along, last, across, slope, reachStart, reachEnd)
+               : Steps<false, true>(along, last, across, slope, reachStart, reachEnd);
+}
+
+// Halves the curve at p[0..3] into p[3..6] (the first half) and p[0..3].
+void SplitReversed(QPointF* p)
+{
+    p[6] = p[3];
+    const QPointF c = p[1];
+    const QPointF d = p[2];
+    const QPointF a1 = (p[0] + c) * .5;
+    const QPointF b1 = (p[6] + d) * .5;
+    const QPointF mid = (c + d) * .5;
+    const QPointF a2 = (a1 + mid) * .5;
+    const QPointF b2 = (b1 + mid) * .5;
+    p[1] = a1;
+    p[5] = b1;
+    p[2] = a2;
+    p[4] = b2;
+    p[3] = (a2 + b2) * .5;
+}
+
+// Whether the curve's control points lie within a quarter of its chord's
+// length (by the sum of its sides) of the chord.
+bool Straight(const QPointF* p)
+{
+    const double dx = p[3].x() - p[0].x();
+    const double dy = p[3].y() - p[0].y();
+    const double length = .25 * (std::fabs(dx) + std::fabs(dy));
+    return std::fabs(dx * (p[0].y() - p[2].y()) - dy * (p[0].x() - p[2].x())) < length &&
+           std::fabs(dx * (p[0].y() - p[1].y()) - dy * (p[0].x() - p[1].x())) < length;
+}
+
+// The curve (in device pixels, its points from its end back to its start so
+// that halving it leaves both halves in one array) as lines, halved at most
+// six times.
+void CurveLines(HairlineDrawer& drawer, QPointF* p, int halvings, int caps)
+{
+    if (halvings > 0 && !Straight(p)) {
+        SplitReversed(p);
+        CurveLines(drawer, p + 3, halvings - 1, caps & kCapBegin);
+        CurveLines(drawer, p, halvings - 1, caps & kCapEnd);
+        return;
     }
-    if (reachEnd)
-        Pair(alongX, along, across, reachEnd);
+    drawer.Line(p[3], p[0], caps);
 }
 
-// The scale the painter gives a pen's width under the transform.
-double WidthScale(const QTransform& t)
+// The scale by which the painter widens pens under the transform, and
+// whether it keeps shapes (scales alike along both axes, perhaps turning).
+bool KeepsShapes(const QTransform& t, double& scale)
 {
-    if (t.type() < QTransform::TxScale)
-        return 1;
-    return std::sqrt(std::max(t.m11() * t.m11() + t.m21() * t.m21(), t.m12() * t.m12() + t.m22() * t.m22()));
+    const QTransform::TransformationType type = t.type();
+    if (type <= QTransform::TxTranslate) {
+        scale = 1;
+        return true;
+    }
+    if (type == QTransform::TxScale) {
+        const double x = std::fabs(t.m11());
+        const double y = std::fabs(t.m22());
+        scale = std::max(x, y);
+        return qFuzzyCompare(x, y);
+    }
+    const double columnX = t.m11() * t.m11() + t.m21() * t.m21();
+    const double columnY = t.m12() * t.m12() + t.m22() * t.m22();
+    const double rowX = t.m11() * t.m11() + t.m12() * t.m12();
+    const double rowY = t.m21() * t.m21() + t.m22() * t.m22();
+    if (std::fabs(columnX - columnY) > std::fabs(rowX - rowY)) {
+        scale = std::sqrt(std::max(columnX, columnY));
+        return type == QTransform::TxRotate && qFuzzyCompare(columnX, columnY);
+    }
+    scale = std::sqrt(std::max(rowX, rowY));
+    return type == QTransform::TxRotate && qFuzzyCompare(rowX, rowY);
 }
 
-// Whether every point is straight (no curves) and near enough for the fixed point.
-bool StraightAndNear(const QPainterPath& path, const QTransform& transform)
+// Whether every point is near enough for the fixed point.
+bool Near(const QPainterPath& path, const QTransform& transform)
 {
-    for (int i = 0; i < path.elementCount(); ++i)
-        if (path.elementAt(i).isCurveTo())
-            return false;
     const QRectF bounds = transform.mapRect(path.controlPointRect());
     constexpr double kFar = 1 << 20;
     return bounds.left() > -kFar && bounds.top() > -kFar && bounds.right() < kFar && bounds.bottom() < kFar;
@@ -198,14 +279,16 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
 {
     QImage* image = PlainImageTarget(painter);
     const QTransform& transform = painter.transform();
-    if (!image || transform.type() > QTransform::TxScale || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
+    double scale = 1;
+    if (!image || !KeepsShapes(transform, scale) || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
         pen.brush().style() != Qt::SolidPattern)
         return false;
-    const double width = pen.widthF() * WidthScale(transform);
-    if (!(width > 0 && width < 0.999) || !StraightAndNear(path, transform))
+    const double width = pen.widthF() * scale;
+    if (!(width > 0 && width < 0.999) || !Near(path, transform))
         return false;
-    const int strength = std::clamp(static_cast<int>(256 * pen.widthF() * WidthScale(transform)), 0, 256);
+    const int strength = std::clamp(static_cast<int>(256 * pen.widthF() * scale), 0, 256);
     HairlineDrawer drawer(*image, PremultipliedPixel(pen.color()), strength);
+    const AffineMap map(transform);
     const bool capped = pen.capStyle() != Qt::FlatCap;
     const int count = path.elementCount();
     for (int start = 0; start < count;) {
@@ -215,13 +298,27 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
         // A closed figure has no ends to cap.
         const bool closed = end - start > 1 && QPointF(path.elementAt(start)) == QPointF(path.elementAt(end - 1));
         int caps = capped && !closed ? kCapBegin : kNoCaps;
-        QPointF from = transform.map(QPointF(path.elementAt(start)));
+        QPointF from = map(QPointF(path.elementAt(start)));
         for (int i = start + 1; i < end; ++i) {
-            const QPointF to = transform.map(QPointF(path.elementAt(i)));
-            if (capped && !closed && i == end - 1)
-                caps |= kCapEnd;
-            drawer.Line(from, to, caps);
-            from = to;
+            const QPainterPath::Element& e = path.elementAt(i);
+            if (e.isCurveTo() && i + 2 < end) {
+                if (capped && !closed && i + 2 == end - 1)
+                    caps |= kCapEnd;
+                QPointF points[3 * 6 + 4];
+                points[3] = from;
+                points[2] = map(QPointF(e));
+                points[1] = map(QPointF(path.elementAt(i + 1)));
+                points[0] = map(QPointF(path.elementAt(i + 2)));
+                CurveLines(drawer, points, 6, caps);
+                from = points[0];
+                i += 2;
+            } else {
+                const QPointF to = map(QPointF(e));
+                if (capped && !closed && i == end - 1)
+                    caps |= kCapEnd;
+                drawer.Line(from, to, caps);
+                from = to;
+            }
             caps = kNoCaps;
         }
         start = end;

@@ -1,5 +1,6 @@
 #include "geodata/vector/ImageRaster.h"
 
+#include "geodata/vector/AffineMap.h"
 #include "geodata/vector/CoverageRaster.h"
 #include "geodata/vector/PixelBlend.h"
 
@@ -138,7 +139,7 @@ bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& 
     if (!CoverageRaster::Representable(bounds.topLeft()) || !CoverageRaster::Representable(bounds.bottomRight()))
         return false;
     raster.Begin(width, height, bounds);
-    auto to = [&](QPointF logical) { return transform.map(logical); };
+    const AffineMap to(transform);
     QPointF last;
     const int count = path.elementCount();
     for (int i = 0; i < count; ++i) {

@@ -236,6 +236,35 @@ TEST(ImageRaster, HairlinesMatchThePainterUnderScalesForEveryCapAndWidth)
     }
 }
 
+TEST(ImageRaster, HairlinesAroundGlyphsMatchThePainterUnderTurns)
+{
+    QFont font("DejaVu Sans Condensed");
+    font.setPixelSize(64);
+    const QRawFont raw = QRawFont::fromFont(font);
+    ASSERT_TRUE(raw.isValid());
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("Wānaka &@8gQS"));
+    std::mt19937 random(9);
+    for (int round = 0; round < 60; ++round) {
+        const double scale = 0.05 + (random() % 100) / 60.0;
+        QTransform transform = QTransform::fromScale(scale, round % 2 ? -scale : scale);
+        transform *= QTransform().rotate(static_cast<double>(random() % 360));
+        transform *= QTransform::fromTranslate(kSize / 2.0 + 0.3, kSize / 2.0 + 0.6);
+        const QPainterPath outline = raw.pathForGlyph(glyphs[round % glyphs.size()]).translated(-20, 30);
+        const QPen pen(QColor(255, 255, 255, round % 3 ? 255 : 120), (0.1 + (random() % 90) / 100.0) / scale,
+                       Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        const std::string problem = CompareWithPainter(
+            [&](QPainter& p, bool ours) {
+                p.fillRect(QRectF(-1e4, -1e4, 2e4, 2e4), QColor(40, 40, 60)); // white halos show on dark ground
+                if (ours)
+                    return tarnwick::StrokeHairlinesOnImage(p, outline, pen);
+                p.strokePath(outline, pen);
+                return true;
+            },
+            transform);
+        ASSERT_TRUE(problem.empty()) << "round " << round << ", scale " << scale << ": " << problem;
+    }
+}
+
 TEST(ImageRaster, ThinPolylinesMatchThePainterOnes)
 {
     std::mt19937 random(5);
@@ -284,14 +313,10 @@ TEST(ImageRaster, WhatThePainterMustDrawIsLeftToIt)
     EXPECT_FALSE(tarnwick::StrokeOnImage(thin, square, QPen(Qt::black, 3))) << "a stroke under a transform";
     thin.resetTransform();
     const QPen hairline(Qt::black, 0.5);
-    QPainterPath curve;
-    curve.moveTo(20, 20);
-    curve.cubicTo(40, 10, 60, 80, 90, 30);
-    EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, curve, hairline)) << "a curved hairline";
     EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, QPen(Qt::black, 0.5, Qt::DashLine))) << "dashes";
     EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, QPen(Qt::black, 1.5))) << "a wide pen";
-    thin.rotate(10);
-    EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, hairline)) << "a turned transform";
+    thin.scale(1, 1.5);
+    EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, hairline)) << "a transform that stretches";
     thin.resetTransform();
     QPen dashes(Qt::black, 3, Qt::DashLine);
     EXPECT_FALSE(tarnwick::StrokeOnImage(thin, square.translated(100, 0), dashes)) << "dashes beyond the edge";
