@@ -88,7 +88,6 @@ void CoverageRaster::Begin(int width, int height, const QRectF& bounds)
         }
     }
     m_open = false;
-    m_cellUsed = false;
     m_cells.clear();
     m_top = height;
     m_bottom = -1;
@@ -115,9 +114,11 @@ void CoverageRaster::Close()
     m_open = false;
 }
 
+// One cell's share of a line, in a row already known to be inside the
+// image; the shares of one cell are summed when its row is swept.
 void CoverageRaster::Add(int64_t ex, int64_t ey, int64_t area, int64_t cover)
 {
-    if (ey < 0 || ey >= m_height || (area == 0 && cover == 0))
+    if (area == 0 && cover == 0)
         return;
     const auto x = static_cast<int32_t>(std::clamp<int64_t>(ex, -1, m_width));
     const auto y = static_cast<int32_t>(ey);
@@ -128,24 +129,7 @@ void CoverageRaster::Add(int64_t ex, int64_t ey, int64_t area, int64_t cover)
         m_gridCover[i] += static_cast<int32_t>(cover);
         return;
     }
-    if (m_cellUsed && (m_cell.x != x || m_cell.y != y))
-        FlushCell();
-    if (!m_cellUsed) {
-        m_cell = {x, y, 0, 0};
-        m_cellUsed = true;
-    }
-    m_cell.area += area;
-    m_cell.cover += static_cast<int32_t>(cover);
-}
-
-void CoverageRaster::FlushCell()
-{
-    if (m_cellUsed && (m_cell.area != 0 || m_cell.cover != 0)) {
-        m_cells.push_back(m_cell);
-        m_top = std::min(m_top, m_cell.y);
-        m_bottom = std::max(m_bottom, m_cell.y);
-    }
-    m_cellUsed = false;
+    m_cells.push_back({x, y, static_cast<int32_t>(cover), area});
 }
 
 // The part of a line within one pixel row: y1 and y2 from the row's top
@@ -153,8 +137,10 @@ void CoverageRaster::FlushCell()
 // crosses them, rounded down to the subpixel.
 void CoverageRaster::RowPiece(int64_t ey, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 {
-    if (y1 == y2)
+    if (y1 == y2 || ey < 0 || ey >= m_height)
         return;
+    m_top = std::min(m_top, static_cast<int32_t>(ey));
+    m_bottom = std::max(m_bottom, static_cast<int32_t>(ey));
     int64_t ex1 = x1 >> 8;
     const int64_t ex2 = x2 >> 8;
     const int64_t fx1 = x1 - (ex1 << 8);
@@ -267,7 +253,12 @@ void CoverageRaster::SortCells()
     for (size_t y = 0; y + 1 < m_rowStarts.size(); ++y) {
         const auto begin = m_sorted.begin() + m_rowStarts[y];
         const auto end = m_sorted.begin() + m_rowStarts[y + 1];
-        // Rows hold few cells, mostly in order already.
+        // Most rows hold a few cells; the rows along a long stroke hold the
+        // cells of both its sides, which insertion would shuffle past each other.
+        if (end - begin > 24) {
+            std::sort(begin, end, [](const Cell& a, const Cell& b) { return a.x < b.x; });
+            continue;
+        }
         for (auto i = begin + 1; i < end; ++i)
             if (i->x < (i - 1)->x) {
                 const Cell cell = *i;
@@ -358,7 +349,6 @@ void CoverageRaster::Fill(QImage& image, FillRule rule, uint32_t premultipliedCo
         m_grid = false;
         return;
     }
-    FlushCell();
     if (!m_cells.empty() && image.width() == m_width && image.height() == m_height) {
         SortCells();
         Sweep(image, rule, premultipliedColour);

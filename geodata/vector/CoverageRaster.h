@@ -48,7 +48,6 @@ private:
     void Line(int64_t toX, int64_t toY);
     void RowPiece(int64_t ey, int64_t x1, int64_t y1, int64_t x2, int64_t y2);
     void Add(int64_t ex, int64_t ey, int64_t area, int64_t cover);
-    void FlushCell();
     void SortCells();
     void Sweep(QImage& image, FillRule rule, uint32_t colour) const;
     void SweepGrid(QImage& image, FillRule rule, uint32_t colour);
@@ -60,8 +59,6 @@ private:
     bool m_open = false;
     int64_t m_x = 0, m_y = 0;           // the pen, in 1/256 pixel
     int64_t m_startX = 0, m_startY = 0; // the figure's first point
-    Cell m_cell{};
-    bool m_cellUsed = false;
     std::vector<Cell> m_cells;
     int32_t m_top = 0, m_bottom = -1; // rows the cells lie in
     std::vector<Cell> m_sorted;
