@@ -37,6 +37,34 @@ int64_t FloorDiv(int64_t a, int64_t b)
     return q;
 }
 
+// The shares of a line's run over whole cells (or rows), each a whole cell's
+// worth divided by the run, rounded down, with the remainders carried so
+// that the shares add up to the exact line; `carried` is the first share's
+// remainder.
+class ShareSteps {
+public:
+    ShareSteps(int64_t whole, int64_t run, int64_t carried)
+        : m_lift(FloorDiv(whole, run)), m_rem(whole - m_lift * run), m_mod(carried - run), m_run(run)
+    {
+    }
+    int64_t Next()
+    {
+        int64_t share = m_lift;
+        m_mod += m_rem;
+        if (m_mod >= 0) {
+            m_mod -= m_run;
+            ++share;
+        }
+        return share;
+    }
+
+private:
+    int64_t m_lift;
+    int64_t m_rem;
+    int64_t m_mod;
+    int64_t m_run;
+};
+
 // Coverage 0-255 of a cell's doubled area (in 1/256 pixel squared).
 int Coverage(int64_t area, CoverageRaster::FillRule rule)
 {
@@ -123,8 +151,12 @@ void CoverageRaster::Add(int64_t ex, int64_t ey, int64_t area, int64_t cover)
     const auto x = static_cast<int32_t>(std::clamp<int64_t>(ex, -1, m_width));
     const auto y = static_cast<int32_t>(ey);
     if (m_grid) {
-        const size_t i = static_cast<size_t>(y - m_gridTop) * static_cast<size_t>(m_gridColumns) +
-                         static_cast<size_t>(x - m_gridLeft);
+        const int32_t column = x - m_gridLeft;
+        const int32_t row = y - m_gridTop;
+        // Points lie within the bounds the grid was made for; never write past it.
+        if (column < 0 || column >= m_gridColumns || row < 0 || row >= m_gridRows)
+            return;
+        const size_t i = static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns) + static_cast<size_t>(column);
         m_gridArea[i] += area;
         m_gridCover[i] += static_cast<int32_t>(cover);
         return;
@@ -165,17 +197,9 @@ void CoverageRaster::RowPiece(int64_t ey, int64_t x1, int64_t y1, int64_t x2, in
     ex1 += step;
     y1 += delta;
     if (ex1 != ex2) {
-        const int64_t whole = kOne * (y2 - y1 + delta);
-        const int64_t lift = FloorDiv(whole, dx);
-        const int64_t rem = whole - lift * dx;
-        mod -= dx;
+        ShareSteps shares(kOne * (y2 - y1 + delta), dx, mod);
         while (ex1 != ex2) {
-            delta = lift;
-            mod += rem;
-            if (mod >= 0) {
-                mod -= dx;
-                ++delta;
-            }
+            delta = shares.Next();
             Add(ex1, ey, kOne * delta, delta);
             y1 += delta;
             ex1 += step;
@@ -218,18 +242,9 @@ void CoverageRaster::Line(int64_t toX, int64_t toY)
     RowPiece(ey1, x0, fy1, x, first);
     ey1 += step;
     if (ey1 != ey2) {
-        const int64_t whole = kOne * dx;
-        const int64_t lift = FloorDiv(whole, dy);
-        const int64_t rem = whole - lift * dy;
-        mod -= dy;
+        ShareSteps shares(kOne * dx, dy, mod);
         while (ey1 != ey2) {
-            delta = lift;
-            mod += rem;
-            if (mod >= 0) {
-                mod -= dy;
-                ++delta;
-            }
-            const int64_t x2 = x + delta;
+            const int64_t x2 = x + shares.Next();
             RowPiece(ey1, x, kOne - first, x2, first);
             x = x2;
             ey1 += step;
@@ -270,6 +285,46 @@ void CoverageRaster::SortCells()
     }
 }
 
+namespace {
+
+// One row's cells, left to right: the run before each cell has the cover
+// gathered so far, the cell itself its own share of area.
+class RowSweep {
+public:
+    RowSweep(uint32_t* line, int32_t width, CoverageRaster::FillRule rule, uint32_t colour)
+        : m_line(line), m_width(width), m_rule(rule), m_colour(colour)
+    {
+    }
+
+    void Cell(int32_t cx, int64_t cover, int64_t area)
+    {
+        if (m_cover != 0 && cx > m_x) {
+            const int32_t from = std::max(m_x, 0);
+            const int32_t to = std::min(cx, m_width);
+            const int coverage = Coverage(m_cover * 2 * kOne, m_rule);
+            if (coverage != 0 && to > from)
+                BlendRun(m_line + from, to - from, m_colour, coverage);
+        }
+        m_cover += cover;
+        if (cx >= 0 && cx < m_width) {
+            const int coverage = Coverage(m_cover * 2 * kOne - area, m_rule);
+            if (coverage != 0)
+                BlendRun(m_line + cx, 1, m_colour, coverage);
+        }
+        m_x = cx + 1;
+    }
+
+private:
+    uint32_t* m_line;
+    int32_t m_width;
+    CoverageRaster::FillRule m_rule;
+    uint32_t m_colour;
+    int64_t m_cover = 0;
+    int32_t m_x = -1;
+};
+
+} // namespace
+
 void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
 {
     uchar* const bits = image.bits(); // detached once, not once a row
@@ -277,66 +332,32 @@ void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
     for (int32_t row = 0; row + 1 < static_cast<int32_t>(m_rowStarts.size()); ++row) {
         int32_t i = m_rowStarts[static_cast<size_t>(row)];
         const int32_t end = m_rowStarts[static_cast<size_t>(row) + 1];
-        if (i == end)
-            continue;
-        auto* line = reinterpret_cast<uint32_t*>(bits + (m_top + row) * stride);
-        int64_t cover = 0;
-        int32_t x = -1;
+        RowSweep sweep(reinterpret_cast<uint32_t*>(bits + (m_top + row) * stride), m_width, rule, colour);
         while (i < end) {
             const int32_t cx = m_sorted[static_cast<size_t>(i)].x;
-            // The run between cells has the cover gathered so far.
-            if (cover != 0 && cx > x) {
-                const int32_t from = std::max(x, 0);
-                const int32_t to = std::min(cx, m_width);
-                const int coverage = Coverage(cover * 2 * kOne, rule);
-                if (coverage != 0 && to > from)
-                    BlendRun(line + from, to - from, colour, coverage);
-            }
+            int64_t cover = 0;
             int64_t area = 0;
             for (; i < end && m_sorted[static_cast<size_t>(i)].x == cx; ++i) {
                 cover += m_sorted[static_cast<size_t>(i)].cover;
                 area += m_sorted[static_cast<size_t>(i)].area;
             }
-            if (cx >= 0 && cx < m_width) {
-                const int coverage = Coverage(cover * 2 * kOne - area, rule);
-                if (coverage != 0)
-                    BlendRun(line + cx, 1, colour, coverage);
-            }
-            x = cx + 1;
+            sweep.Cell(cx, cover, area);
         }
     }
 }
 
-// As Sweep, over the grid's cells, emptying them.
+// As Sweep, over the grid's cells.
 void CoverageRaster::SweepGrid(QImage& image, FillRule rule, uint32_t colour)
 {
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int32_t row = 0; row < m_gridRows; ++row) {
-        auto* line = reinterpret_cast<uint32_t*>(bits + (m_gridTop + row) * stride);
-        int64_t* area = &m_gridArea[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
-        int32_t* cover = &m_gridCover[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
-        int64_t covered = 0;
-        int32_t x = -1;
-        for (int32_t column = 0; column < m_gridColumns; ++column) {
-            if (area[column] == 0 && cover[column] == 0)
-                continue;
-            const int32_t cx = m_gridLeft + column;
-            if (covered != 0 && cx > x) {
-                const int32_t from = std::max(x, 0);
-                const int32_t to = std::min(cx, m_width);
-                const int coverage = Coverage(covered * 2 * kOne, rule);
-                if (coverage != 0 && to > from)
-                    BlendRun(line + from, to - from, colour, coverage);
-            }
-            covered += cover[column];
-            if (cx >= 0 && cx < m_width) {
-                const int coverage = Coverage(covered * 2 * kOne - area[column], rule);
-                if (coverage != 0)
-                    BlendRun(line + cx, 1, colour, coverage);
-            }
-            x = cx + 1;
-        }
+        const int64_t* area = &m_gridArea[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
+        const int32_t* cover = &m_gridCover[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
+        RowSweep sweep(reinterpret_cast<uint32_t*>(bits + (m_gridTop + row) * stride), m_width, rule, colour);
+        for (int32_t column = 0; column < m_gridColumns; ++column)
+            if (area[column] != 0 || cover[column] != 0)
+                sweep.Cell(m_gridLeft + column, cover[column], area[column]);
     }
 }
 

@@ -99,48 +99,36 @@ private:
     int m_strength; // 0-256: the pen's width in pixels
 };
 
-// Cuts the line to the image and a pixel or two around it, in floating
-// point; false when nothing of it is left.
-bool HairlineDrawer::Clip(double& x1, double& y1, double& x2, double& y2) const
+// Moves the ends of a line onto [low, high] along one axis (a), sliding
+// them along the line (b follows); false when the line lies wholly outside.
+bool ClipAxis(double& a1, double& b1, double& a2, double& b2, double low, double high)
 {
-    const double left = -1, right = m_width + 1, top = -1, bottom = m_height + 1;
-    if (x1 < left) {
-        if (x2 <= left)
+    if (a1 < low) {
+        if (a2 <= low)
             return false;
-        y1 += (y2 - y1) / (x2 - x1) * (left - x1);
-        x1 = left;
-    } else if (x1 > right) {
-        if (x2 >= right)
+        b1 += (b2 - b1) / (a2 - a1) * (low - a1);
+        a1 = low;
+    } else if (a1 > high) {
+        if (a2 >= high)
             return false;
-        y1 += (y2 - y1) / (x2 - x1) * (right - x1);
-        x1 = right;
+        b1 += (b2 - b1) / (a2 - a1) * (high - a1);
+        a1 = high;
     }
-    if (x2 < left) {
-        y2 += (y2 - y1) / (x2 - x1) * (left - x2);
-        x2 = left;
-    } else if (x2 > right) {
-        y2 += (y2 - y1) / (x2 - x1) * (right - x2);
-        x2 = right;
-    }
-    if (y1 < top) {
-        if (y2 <= top)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (top - y1);
-        y1 = top;
-    } else if (y1 > bottom) {
-        if (y2 >= bottom)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (bottom - y1);
-        y1 = bottom;
-    }
-    if (y2 < top) {
-        x2 += (x2 - x1) / (y2 - y1) * (top - y2);
-        y2 = top;
-    } else if (y2 > bottom) {
-        x2 += (x2 - x1) / (y2 - y1) * (bottom - y2);
-        y2 = bottom;
+    if (a2 < low) {
+        b2 += (b2 - b1) / (a2 - a1) * (low - a2);
+        a2 = low;
+    } else if (a2 > high) {
+        b2 += (b2 - b1) / (a2 - a1) * (high - a2);
+        a2 = high;
     }
     return true;
+}
+
+// Cuts the line to the image and a pixel around it, in floating point;
+// false when nothing of it is left.
+bool HairlineDrawer::Clip(double& x1, double& y1, double& x2, double& y2) const
+{
+    return ClipAxis(x1, y1, x2, y2, -1, m_width + 1) && ClipAxis(y1, x1, y2, x2, -1, m_height + 1);
 }
 
 void HairlineDrawer::Line(QPointF from, QPointF to, int caps)
@@ -280,7 +268,10 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
     QImage* image = PlainImageTarget(painter);
     const QTransform& transform = painter.transform();
     double scale = 1;
-    if (!image || !KeepsShapes(transform, scale) || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
+    // 16.16 positions across the line hold images of up to 16384 pixels.
+    constexpr int kLargestImage = 16384;
+    if (!image || image->width() > kLargestImage || image->height() > kLargestImage ||
+        !KeepsShapes(transform, scale) || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
         pen.brush().style() != Qt::SolidPattern)
         return false;
     const double width = pen.widthF() * scale;

@@ -18,10 +18,6 @@
 
 namespace tarnwick {
 
-namespace {
-
-} // namespace
-
 QImage* PlainImageTarget(QPainter& painter)
 {
     QPaintDevice* device = painter.device();
@@ -208,7 +204,7 @@ bool LonePiecesOnly(const QPainterPath& path)
 bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour)
 {
     QImage* image = PlainImageTarget(painter);
-    if (!image)
+    if (!image || painter.transform().type() == QTransform::TxProject)
         return false;
     if (path.isEmpty() || colour.alpha() == 0)
         return true;

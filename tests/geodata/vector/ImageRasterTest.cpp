@@ -62,6 +62,31 @@ std::string CompareWithPainter(const Draw& draw, const QTransform& transform = {
     return Differences(ours, painters);
 }
 
+using OurStroke = bool (*)(QPainter&, const QPainterPath&, const QPen&);
+
+// The path stroked by our code or by the painter's strokePath.
+Draw Stroked(const QPainterPath& path, const QPen& pen, OurStroke ours)
+{
+    return [&path, &pen, ours](QPainter& p, bool useOurs) {
+        if (useOurs)
+            return ours(p, path, pen);
+        p.strokePath(path, pen);
+        return true;
+    };
+}
+
+// The polyline stroked by our code or drawn by the painter.
+Draw PolylineDrawn(const QPolygonF& line, const QPen& pen)
+{
+    return [&line, &pen](QPainter& p, bool ours) {
+        if (ours)
+            return tarnwick::StrokePolylineOnImage(p, line, pen);
+        p.setPen(pen);
+        p.drawPolyline(line);
+        return true;
+    };
+}
+
 QPolygonF RandomPolygon(std::mt19937& random, double low, double high)
 {
     std::uniform_real_distribution<double> coordinate(low, high);
@@ -162,13 +187,7 @@ TEST(ImageRaster, StrokesMatchThePainterForEveryJoinCapAndDash)
             pen.setDashPattern({3.0, 1.5});
         for (int round = 0; round < 20; ++round) {
             const QPolygonF line = Wander(random, 2 + round, 18);
-            const std::string problem = CompareWithPainter([&](QPainter& p, bool ours) {
-                if (ours)
-                    return tarnwick::StrokePolylineOnImage(p, line, pen);
-                p.setPen(pen);
-                p.drawPolyline(line);
-                return true;
-            });
+            const std::string problem = CompareWithPainter(PolylineDrawn(line, pen));
             ASSERT_TRUE(problem.empty()) << "width " << c.width << " round " << round << ": " << problem;
         }
     }
@@ -186,12 +205,7 @@ TEST(ImageRaster, PathsOfLoneLinesMatchThePainterWithEveryCap)
     for (const QPainterPath& path : {cross, bent})
         for (Qt::PenCapStyle cap : {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap}) {
             const QPen pen(Qt::red, 3.3, Qt::SolidLine, cap, Qt::MiterJoin);
-            const std::string problem = CompareWithPainter([&](QPainter& p, bool ours) {
-                if (ours)
-                    return tarnwick::StrokeOnImage(p, path, pen);
-                p.strokePath(path, pen);
-                return true;
-            });
+            const std::string problem = CompareWithPainter(Stroked(path, pen, tarnwick::StrokeOnImage));
             EXPECT_TRUE(problem.empty()) << "cap " << cap << ", " << path.elementCount() << " elements: " << problem;
         }
 }
@@ -224,14 +238,8 @@ TEST(ImageRaster, HairlinesMatchThePainterUnderScalesForEveryCapAndWidth)
         const Qt::PenCapStyle caps[] = {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap};
         const QPen pen(QColor(random() % 256, random() % 256, random() % 256, round % 4 ? 255 : random() % 256),
                        width / scale, Qt::SolidLine, caps[round % 3], Qt::RoundJoin);
-        const std::string problem = CompareWithPainter(
-            [&](QPainter& p, bool ours) {
-                if (ours)
-                    return tarnwick::StrokeHairlinesOnImage(p, ground, pen);
-                p.strokePath(ground, pen);
-                return true;
-            },
-            transform);
+        const std::string problem =
+            CompareWithPainter(Stroked(ground, pen, tarnwick::StrokeHairlinesOnImage), transform);
         ASSERT_TRUE(problem.empty()) << "round " << round << ", width " << width << ": " << problem;
     }
 }
@@ -252,13 +260,11 @@ TEST(ImageRaster, HairlinesAroundGlyphsMatchThePainterUnderTurns)
         const QPainterPath outline = raw.pathForGlyph(glyphs[round % glyphs.size()]).translated(-20, 30);
         const QPen pen(QColor(255, 255, 255, round % 3 ? 255 : 120), (0.1 + (random() % 90) / 100.0) / scale,
                        Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        const Draw halo = Stroked(outline, pen, tarnwick::StrokeHairlinesOnImage);
         const std::string problem = CompareWithPainter(
             [&](QPainter& p, bool ours) {
                 p.fillRect(QRectF(-1e4, -1e4, 2e4, 2e4), QColor(40, 40, 60)); // white halos show on dark ground
-                if (ours)
-                    return tarnwick::StrokeHairlinesOnImage(p, outline, pen);
-                p.strokePath(outline, pen);
-                return true;
+                return halo(p, ours);
             },
             transform);
         ASSERT_TRUE(problem.empty()) << "round " << round << ", scale " << scale << ": " << problem;
@@ -271,13 +277,7 @@ TEST(ImageRaster, ThinPolylinesMatchThePainterOnes)
     for (int round = 0; round < 100; ++round) {
         const QPolygonF line = Wander(random, 2 + round % 12, 15);
         const QPen pen(QColor(30, 60, 90), 0.1 + (round % 9) / 10.0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-        const std::string problem = CompareWithPainter([&](QPainter& p, bool ours) {
-            if (ours)
-                return tarnwick::StrokePolylineOnImage(p, line, pen);
-            p.setPen(pen);
-            p.drawPolyline(line);
-            return true;
-        });
+        const std::string problem = CompareWithPainter(PolylineDrawn(line, pen));
         ASSERT_TRUE(problem.empty()) << "round " << round << ": " << problem;
     }
 }
