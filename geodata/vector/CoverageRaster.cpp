@@ -332,6 +332,15 @@ void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
     for (int32_t row = 0; row + 1 < static_cast<int32_t>(m_rowStarts.size()); ++row) {
         int32_t i = m_rowStarts[static_cast<size_t>(row)];
         const int32_t end = m_rowStarts[static_cast<size_t>(row) + 1];
+        // The image's rows are far apart in memory: the next rows' first
+        // pixels are asked for while this one is blended.
+        const int32_t ahead = row + 2;
+        if (ahead + 1 < static_cast<int32_t>(m_rowStarts.size()) &&
+            m_rowStarts[static_cast<size_t>(ahead)] < m_rowStarts[static_cast<size_t>(ahead) + 1]) {
+            const int32_t x = std::clamp(m_sorted[static_cast<size_t>(m_rowStarts[static_cast<size_t>(ahead)])].x, 0,
+                                         m_width - 1);
+            __builtin_prefetch(bits + (m_top + ahead) * stride + x * 4, 1);
+        }
         RowSweep sweep(reinterpret_cast<uint32_t*>(bits + (m_top + row) * stride), m_width, rule, colour);
         while (i < end) {
             const int32_t cx = m_sorted[static_cast<size_t>(i)].x;
