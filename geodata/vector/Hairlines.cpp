@@ -15,6 +15,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -88,7 +89,19 @@ private:
         const int coverage = alpha * m_strength >> 8;
         if (coverage <= 0 || (checked && (x < 0 || y < 0 || x >= m_width || y >= m_height)))
             return;
-        BlendRun(reinterpret_cast<uint32_t*>(m_bits + y * m_stride) + x, 1, m_colour, coverage);
+        uint32_t& pixel = *(reinterpret_cast<uint32_t*>(m_bits + y * m_stride) + x);
+        const uint32_t colour = Shaded(coverage);
+        pixel = coverage == 255 && (colour >> 24) == 255 ? colour : colour + ByteMul(pixel, 255 - (colour >> 24));
+    }
+    // The colour at a coverage, as BlendRun weighs it, worked out once a drawing.
+    uint32_t Shaded(int coverage)
+    {
+        uint32_t& shaded = m_shaded[static_cast<size_t>(coverage)];
+        if (!m_known[static_cast<size_t>(coverage)]) {
+            shaded = coverage == 255 ? m_colour : ByteMul(m_colour, static_cast<uint32_t>(coverage));
+            m_known[static_cast<size_t>(coverage)] = true;
+        }
+        return shaded;
     }
 
     uchar* m_bits;
@@ -97,6 +110,8 @@ private:
     int m_height;
     uint32_t m_colour;
     int m_strength; // 0-256: the pen's width in pixels
+    std::array<uint32_t, 256> m_shaded{};
+    std::array<bool, 256> m_known{};
 };
 
 // Moves the ends of a line onto [low, high] along one axis (a), sliding
