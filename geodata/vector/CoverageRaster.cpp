@@ -161,6 +161,13 @@ void CoverageRaster::Add(int64_t ex, int64_t ey, int64_t area, int64_t cover)
         m_gridCover[i] += static_cast<int32_t>(cover);
         return;
     }
+    // A line's successive shares of one cell (at row and column crossings)
+    // go into one entry.
+    if (!m_cells.empty() && m_cells.back().x == x && m_cells.back().y == y) {
+        m_cells.back().cover += static_cast<int32_t>(cover);
+        m_cells.back().area += area;
+        return;
+    }
     m_cells.push_back({x, y, static_cast<int32_t>(cover), area});
 }
 

@@ -2,6 +2,7 @@
 
 #include "geodata/vector/AffineMap.h"
 #include "geodata/vector/CoverageRaster.h"
+#include "geodata/vector/OutlineStroker.h"
 #include "geodata/vector/PixelBlend.h"
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace tarnwick {
 
@@ -116,6 +118,9 @@ void FlattenCubic(const Cubic& curve, double tolerance, Sink lineTo)
     }
 }
 
+// How far the lines of a curve may stray from it, in pixels.
+constexpr double kDeviceTolerance = 0.25;
+
 CoverageRaster& ThreadRaster()
 {
     thread_local CoverageRaster raster;
@@ -128,7 +133,7 @@ bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& 
 {
     const double tolerance = [&] {
         const double scale = CurveScale(transform);
-        return scale == 0 ? 0.25 : 0.25 / scale;
+        return scale == 0 ? kDeviceTolerance : kDeviceTolerance / scale;
     }();
     // Curves lie within their control points, so these bound every point.
     const QRectF bounds = transform.mapRect(path.controlPointRect());
@@ -199,6 +204,68 @@ bool LonePiecesOnly(const QPainterPath& path)
     return true;
 }
 
+// A stroke's outline straight into the raster, its curves cut into lines as
+// a path's are.
+class RasterOutline : public IOutlineSink {
+public:
+    explicit RasterOutline(CoverageRaster& raster) : m_raster(raster) {}
+    void MoveTo(QPointF point) override
+    {
+        m_raster.MoveTo(point);
+        m_last = point;
+    }
+    void LineTo(QPointF point) override
+    {
+        m_raster.LineTo(point);
+        m_last = point;
+    }
+    void CubicTo(QPointF control1, QPointF control2, QPointF end) override
+    {
+        FlattenCubic({m_last.x(), m_last.y(), control1.x(), control1.y(), control2.x(), control2.y(), end.x(), end.y()},
+                     kDeviceTolerance, [this](QPointF p) { m_raster.LineTo(p); });
+        m_last = end;
+    }
+
+private:
+    CoverageRaster& m_raster;
+    QPointF m_last;
+};
+
+// The figures of lines (each a polyline) stroked into the image; false,
+// drawing nothing, when they reach beyond what the raster holds.
+bool StrokeFiguresInto(QImage& image, const std::vector<QPolygonF>& figures, const QPen& pen)
+{
+    QRectF bounds;
+    for (const QPolygonF& figure : figures)
+        bounds |= figure.boundingRect();
+    // Joins and caps reach out a miter's length at the most.
+    const double reach = pen.widthF() * (std::max(pen.miterLimit(), 1.0) + 1);
+    bounds.adjust(-reach, -reach, reach, reach);
+    if (!CoverageRaster::Representable(bounds.topLeft()) || !CoverageRaster::Representable(bounds.bottomRight()))
+        return false;
+    CoverageRaster& raster = ThreadRaster();
+    raster.Begin(image.width(), image.height(), bounds);
+    RasterOutline outline(raster);
+    for (const QPolygonF& figure : figures)
+        StrokeOutline(figure.constData(), static_cast<int>(figure.size()), pen, outline);
+    raster.Fill(image, CoverageRaster::FillRule::NonZero, PremultipliedPixel(pen.color()));
+    return true;
+}
+
+// The path's figures as polylines, when it has no curves.
+bool LineFigures(const QPainterPath& path, std::vector<QPolygonF>& figures)
+{
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isCurveTo())
+            return false;
+        if (e.isMoveTo() || figures.empty())
+            figures.emplace_back();
+        figures.back() << QPointF(e);
+    }
+    return true;
+}
+
 } // namespace
 
 bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour)
@@ -230,6 +297,9 @@ bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
         return false;
     if (pen.capStyle() != Qt::RoundCap && LonePiecesOnly(path))
         return false;
+    std::vector<QPolygonF> figures;
+    if (OutlineStrokable(pen) && LineFigures(path, figures))
+        return StrokeFiguresInto(*image, figures, pen);
     QPainterPathStroker stroker(pen);
     QPainterPath outline = stroker.createStroke(path);
     outline.setFillRule(Qt::WindingFill);
@@ -238,8 +308,14 @@ bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
 
 bool StrokePolylineOnImage(QPainter& painter, const QPolygonF& polyline, const QPen& pen)
 {
-    if (!PlainImageTarget(painter))
+    QImage* image = PlainImageTarget(painter);
+    if (!image)
         return false;
+    // A polyline of more than one line (or with round caps) goes straight
+    // from its points to its outline.
+    if (StrokedAsOutline(pen) && OutlineStrokable(pen) && painter.transform().isIdentity() &&
+        (polyline.size() > 2 || pen.capStyle() == Qt::RoundCap))
+        return pen.color().alpha() == 0 || StrokeFiguresInto(*image, {polyline}, pen);
     QPainterPath path;
     path.addPolygon(polyline);
     if (!StrokedAsOutline(pen))
