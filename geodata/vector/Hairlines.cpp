@@ -268,6 +268,15 @@ bool KeepsShapes(const QTransform& t, double& scale)
     return type == QTransform::TxRotate && qFuzzyCompare(rowX, rowY);
 }
 
+// The element after the last of the figure that starts at `start`.
+int FigureEnd(const QPainterPath& path, int start)
+{
+    int end = start + 1;
+    while (end < path.elementCount() && !path.elementAt(end).isMoveTo())
+        ++end;
+    return end;
+}
+
 // Whether every point is near enough for the fixed point.
 bool Near(const QPainterPath& path, const QTransform& transform)
 {
@@ -297,19 +306,22 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
     const AffineMap map(transform);
     const bool capped = pen.capStyle() != Qt::FlatCap;
     const int count = path.elementCount();
-    for (int start = 0; start < count;) {
-        int end = start + 1;
-        while (end < count && !path.elementAt(end).isMoveTo())
-            ++end;
-        // A closed figure has no ends to cap.
-        const bool closed = end - start > 1 && QPointF(path.elementAt(start)) == QPointF(path.elementAt(end - 1));
+    for (int i = 0; i < count;) {
+        const int start = i;
+        // Only caps need the figure's end before it is drawn: a closed figure has none.
+        const int end = capped ? FigureEnd(path, start) : count;
+        const bool closed =
+            capped && end - start > 1 && QPointF(path.elementAt(start)) == QPointF(path.elementAt(end - 1));
         int caps = capped && !closed ? kCapBegin : kNoCaps;
         QPointF from = map(QPointF(path.elementAt(start)));
-        for (int i = start + 1; i < end; ++i) {
+        for (i = start + 1; i < end; ++i) {
             const QPainterPath::Element& e = path.elementAt(i);
-            if (e.isCurveTo() && i + 2 < end) {
-                if (capped && !closed && i + 2 == end - 1)
-                    caps |= kCapEnd;
+            if (e.isMoveTo())
+                break;
+            const bool curve = e.isCurveTo() && i + 2 < end;
+            if (capped && !closed && (curve ? i + 2 : i) == end - 1)
+                caps |= kCapEnd;
+            if (curve) {
                 QPointF points[3 * 6 + 4];
                 points[3] = from;
                 points[2] = map(QPointF(e));
@@ -320,14 +332,11 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
                 i += 2;
             } else {
                 const QPointF to = map(QPointF(e));
-                if (capped && !closed && i == end - 1)
-                    caps |= kCapEnd;
                 drawer.Line(from, to, caps);
                 from = to;
             }
             caps = kNoCaps;
         }
-        start = end;
     }
     return true;
 }
