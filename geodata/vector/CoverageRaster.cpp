@@ -21,7 +21,7 @@ int64_t ToSubpixels(double v)
 }
 
 // a / b rounded down, b > 0; in 32 bits where both fit, which divides faster.
-int64_t FloorDiv(int64_t a, int64_t b)
+[[gnu::always_inline]] inline int64_t FloorDiv(int64_t a, int64_t b)
 {
     if (a >= INT32_MIN && a <= INT32_MAX && b <= INT32_MAX) {
         const auto a32 = static_cast<int32_t>(a);
@@ -144,7 +144,7 @@ void CoverageRaster::Close()
 
 // One cell's share of a line, in a row already known to be inside the
 // image; the shares of one cell are summed when its row is swept.
-void CoverageRaster::Add(int64_t ex, int64_t ey, int64_t area, int64_t cover)
+[[gnu::always_inline]] inline void CoverageRaster::Add(int64_t ex, int64_t ey, int64_t area, int64_t cover)
 {
     if (area == 0 && cover == 0)
         return;
