@@ -1,5 +1,7 @@
 #include "geodata/vector/ArcCurves.h"
 
+#include <QtMath>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr double kKappa = 0.5522847498; // a quarter circle's control arm, in radii
-constexpr double kPi = 3.14159265358979323846;
 
 // The parameter on a quarter curve (from 0 at three o'clock to 1 at twelve)
 // whose point lies at the angle (degrees, 0-90): two Newton steps each for
@@ -19,16 +19,16 @@ double ParameterAtAngle(double angle)
         return 0;
     if (qFuzzyCompare(angle, 90.0))
         return 1;
-    const double radians = angle * (kPi / 180);
+    const double radians = qDegreesToRadians(angle);
     const double cosine = std::cos(radians);
     const double sine = std::sin(radians);
     auto cosineStep = [&](double t) {
-        return ((((2 - 3 * kKappa) * t + 3 * (kKappa - 1)) * t) * t + 1 - cosine) /
-               (((6 - 9 * kKappa) * t + 6 * (kKappa - 1)) * t);
+        return ((((2 - 3 * kArcKappa) * t + 3 * (kArcKappa - 1)) * t) * t + 1 - cosine) /
+               (((6 - 9 * kArcKappa) * t + 6 * (kArcKappa - 1)) * t);
     };
     auto sineStep = [&](double t) {
-        return ((((3 * kKappa - 2) * t - 6 * kKappa + 3) * t + 3 * kKappa) * t - sine) /
-               (((9 * kKappa - 6) * t + 12 * kKappa - 6) * t + 3 * kKappa);
+        return ((((3 * kArcKappa - 2) * t - 6 * kArcKappa + 3) * t + 3 * kArcKappa) * t - sine) /
+               (((9 * kArcKappa - 6) * t + 12 * kArcKappa - 6) * t + 3 * kArcKappa);
     };
     double byCosine = angle / 90;
     byCosine -= cosineStep(byCosine);
@@ -39,11 +39,11 @@ double ParameterAtAngle(double angle)
     return 0.5 * (byCosine + bySine);
 }
 
-struct Cubic {
+struct ArcPiece {
     QPointF p1, p2, p3, p4;
 
     // Cuts at t: the part before goes into `left`, this keeps the part after.
-    void SplitLeft(double t, Cubic& left)
+    void SplitLeft(double t, ArcPiece& left)
     {
         left.p1 = p1;
         left.p2 = QPointF(p1.x() + t * (p2.x() - p1.x()), p1.y() + t * (p2.y() - p1.y()));
@@ -55,12 +55,12 @@ struct Cubic {
         left.p4 = p1;
     }
 
-    Cubic Between(double t0, double t1) const
+    ArcPiece Between(double t0, double t1) const
     {
         if (t0 == 0 && t1 == 1)
             return *this;
-        Cubic rest = *this;
-        Cubic part;
+        ArcPiece rest = *this;
+        ArcPiece part;
         rest.SplitLeft(t0, part);
         rest.SplitLeft((t1 - t0) / (1 - t0), part);
         return part;
@@ -84,7 +84,7 @@ QPointF PointAt(const QRectF& rect, double angle)
     const double a = b * rest;
     b *= 3. * t;
     c *= 3. * rest;
-    QPointF p(a + b + c * kKappa, d + c + b * kKappa);
+    QPointF p(a + b + c * kArcKappa, d + c + b * kArcKappa);
     if (quadrant == 1 || quadrant == 2)
         p.rx() = -p.x();
     if (quadrant == 0 || quadrant == 1)
@@ -97,8 +97,8 @@ QPointF PointAt(const QRectF& rect, double angle)
 int ArcCurves(const QRectF& rect, double startAngle, double sweepLength, QPointF* curves)
 {
     const double x = rect.x(), y = rect.y();
-    const double w = rect.width(), w2 = rect.width() / 2, w2k = w2 * kKappa;
-    const double h = rect.height(), h2 = rect.height() / 2, h2k = h2 * kKappa;
+    const double w = rect.width(), w2 = rect.width() / 2, w2k = w2 * kArcKappa;
+    const double h = rect.height(), h2 = rect.height() / 2, h2k = h2 * kArcKappa;
     // The four quarters, clockwise on screen from three o'clock.
     const QPointF quarters[13] = {
         {x + w, y + h2},
@@ -146,8 +146,8 @@ int ArcCurves(const QRectF& rect, double startAngle, double sweepLength, QPointF
         return 0;
     for (int i = startSegment; i != end; i += step) {
         const int j = 3 * (3 - ((i % 4) + 4) % 4);
-        Cubic quarter = step > 0 ? Cubic{quarters[j + 3], quarters[j + 2], quarters[j + 1], quarters[j]}
-                                 : Cubic{quarters[j], quarters[j + 1], quarters[j + 2], quarters[j + 3]};
+        ArcPiece quarter = step > 0 ? ArcPiece{quarters[j + 3], quarters[j + 2], quarters[j + 1], quarters[j]}
+                                 : ArcPiece{quarters[j], quarters[j + 1], quarters[j + 2], quarters[j + 3]};
         if (i == startSegment) {
             if (i == endSegment && splitAtEnd)
                 quarter = quarter.Between(startT, endT);

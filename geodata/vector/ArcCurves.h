@@ -9,6 +9,9 @@
 
 namespace tarnwick {
 
+// A quarter circle's control arm, in radii.
+inline constexpr double kArcKappa = 0.5522847498;
+
 // The control points and end of each curve (three points a curve, at most
 // fifteen) of the arc of the ellipse in `rect` from `startAngle` over
 // `sweepLength` degrees (counter-clockwise on screen, from three o'clock);

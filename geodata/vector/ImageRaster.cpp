@@ -2,6 +2,7 @@
 
 #include "geodata/vector/AffineMap.h"
 #include "geodata/vector/CoverageRaster.h"
+#include "geodata/vector/CurveFlattening.h"
 #include "geodata/vector/OutlineStroker.h"
 #include "geodata/vector/PixelBlend.h"
 
@@ -14,7 +15,6 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -55,69 +55,6 @@ double CurveScale(const QTransform& t)
     return std::sqrt(std::max(rowX, rowY));
 }
 
-struct Cubic {
-    double x1, y1, x2, y2, x3, y3, x4, y4;
-
-    // Halves at t = 1/2: the first half into `first`, the second into this.
-    void Split(Cubic& first)
-    {
-        const double cx = (x2 + x3) * .5;
-        const double cy = (y2 + y3) * .5;
-        first.x1 = x1;
-        first.y1 = y1;
-        first.x2 = (x1 + x2) * .5;
-        first.y2 = (y1 + y2) * .5;
-        x3 = (x3 + x4) * .5;
-        y3 = (y3 + y4) * .5;
-        first.x3 = (first.x2 + cx) * .5;
-        first.y3 = (first.y2 + cy) * .5;
-        x2 = (x3 + cx) * .5;
-        y2 = (y3 + cy) * .5;
-        first.x4 = x1 = (first.x3 + x2) * .5;
-        first.y4 = y1 = (first.y3 + y2) * .5;
-    }
-
-    // Whether the control points lie within the tolerance of the chord
-    // (measured against the chord's length, or by themselves on short curves).
-    bool FlatEnough(double tolerance) const
-    {
-        const double dx = x4 - x1;
-        const double dy = y4 - y1;
-        double length = std::fabs(dx) + std::fabs(dy);
-        double off;
-        if (length > 1.) {
-            off = std::fabs(dx * (y1 - y2) - dy * (x1 - x2)) + std::fabs(dx * (y1 - y3) - dy * (x1 - x3));
-        } else {
-            off = std::fabs(x1 - x2) + std::fabs(y1 - y2) + std::fabs(x1 - x3) + std::fabs(y1 - y3);
-            length = 1.;
-        }
-        return off < tolerance * length;
-    }
-};
-
-// The curve as lines, halved depth first at most nine times, each end point
-// mapped and passed on.
-template <typename Sink>
-void FlattenCubic(const Cubic& curve, double tolerance, Sink lineTo)
-{
-    std::array<Cubic, 10> stack;
-    std::array<int, 10> depthLeft{};
-    stack[0] = curve;
-    depthLeft[0] = 9;
-    int top = 0;
-    while (top >= 0) {
-        Cubic& c = stack[static_cast<size_t>(top)];
-        if (depthLeft[static_cast<size_t>(top)] == 0 || c.FlatEnough(tolerance)) {
-            lineTo(QPointF(c.x4, c.y4));
-            --top;
-        } else {
-            c.Split(stack[static_cast<size_t>(top) + 1]);
-            depthLeft[static_cast<size_t>(top) + 1] = --depthLeft[static_cast<size_t>(top)];
-            ++top;
-        }
-    }
-}
-
 // How far the lines of a curve may stray from it, in pixels.
 constexpr double kDeviceTolerance = 0.25;
 
@@ -129,12 +66,16 @@ CoverageRaster& ThreadRaster()
 
 // The path's figures through the transform into the raster; false when a
 // point lies beyond what the raster holds (the painter clips those itself).
+// How far the lines of a curve may stray from it in the path's own units.
+double CurveTolerance(const QTransform& transform)
+{
+    const double scale = CurveScale(transform);
+    return scale == 0 ? kDeviceTolerance : kDeviceTolerance / scale;
+}
+
 bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& path, const QTransform& transform)
 {
-    const double tolerance = [&] {
-        const double scale = CurveScale(transform);
-        return scale == 0 ? kDeviceTolerance : kDeviceTolerance / scale;
-    }();
+    const double tolerance = CurveTolerance(transform);
     // Curves lie within their control points, so these bound every point.
     const QRectF bounds = transform.mapRect(path.controlPointRect());
     if (!CoverageRaster::Representable(bounds.topLeft()) || !CoverageRaster::Representable(bounds.bottomRight()))
@@ -157,7 +98,7 @@ bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& 
                 return false;
             const QPainterPath::Element& c2 = path.elementAt(i + 1);
             const QPainterPath::Element& end = path.elementAt(i + 2);
-            FlattenCubic({last.x(), last.y(), e.x, e.y, c2.x, c2.y, end.x, end.y}, tolerance,
+            FlattenCubic(CurveToCut{last.x(), last.y(), e.x, e.y, c2.x, c2.y, end.x, end.y}, tolerance,
                          [&](QPointF p) { raster.LineTo(to(p)); });
             i += 2;
             last = end;
@@ -221,7 +162,7 @@ public:
     }
     void CubicTo(QPointF control1, QPointF control2, QPointF end) override
     {
-        FlattenCubic({m_last.x(), m_last.y(), control1.x(), control1.y(), control2.x(), control2.y(), end.x(), end.y()},
+        FlattenCubic(CurveToCut{m_last.x(), m_last.y(), control1.x(), control1.y(), control2.x(), control2.y(), end.x(), end.y()},
                      kDeviceTolerance, [this](QPointF p) { m_raster.LineTo(p); });
         m_last = end;
     }

@@ -11,8 +11,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr double kKappa = 0.5522847498; // a quarter circle's control arm, in radii
-
 enum class Joint { Flat, Square, Miter, Round, RoundCap };
 
 Joint JointForJoin(Qt::PenJoinStyle join)
@@ -220,10 +218,10 @@ void Stroker::RoundCap(QPointF focal, const QLineF& previous, const QLineF& next
         l1 = QLineF(previous.p2(), previous.p1());
     else
         l1.translate(l1.dx(), l1.dy());
-    l1.setLength(kKappa * m_offset);
+    l1.setLength(kArcKappa * m_offset);
     QLineF l2(focal, previous.p2());
     l2.translate(-l2.dy(), l2.dx());
-    l2.setLength(kKappa * m_offset);
+    l2.setLength(kArcKappa * m_offset);
     CubicTo(l1.p2(), l2.p2(), l2.p1());
     l2 = QLineF(l2.x1(), l2.y1(), l2.x1() - l2.dx(), l2.y1() - l2.dy());
     l1.translate(next.x1() - l1.x1(), next.y1() - l1.y1());
