@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -43,11 +45,71 @@ int SwappedCaps(int caps)
     return ((caps & kCapBegin) ? kCapEnd : 0) | ((caps & kCapEnd) ? kCapBegin : 0);
 }
 
+// A pen's dashes in 1/64 pixel: where each dash and gap ends, forwards and
+// backwards, and how far into the pattern the next line starts.
+struct Dashes {
+    std::vector<int> forward;
+    std::vector<int> backward;
+    int length = 0;
+    int offset = 0;
+
+    explicit Dashes(const QList<qreal>& pattern)
+    {
+        const auto size = pattern.size();
+        for (qsizetype i = 0; i < size; ++i)
+            forward.push_back(length += static_cast<int>(std::max(1., pattern.at(i) * 64.)));
+        length = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            backward.push_back(length += static_cast<int>(std::max(1., pattern.at(size - 1 - i) * 64.)));
+    }
+};
+
+// The dashes along one line, a step at a time; a line drawn backwards reads
+// the pattern backwards. Each line moves the pattern on by its length.
+class DashWalk {
+public:
+    DashWalk(Dashes& dashes, bool backwards, int start, int stop) : m_dashes(dashes)
+    {
+        const int delta = stop - start;
+        if (backwards) {
+            m_pattern = &dashes.backward;
+            m_offset = dashes.length - dashes.offset - delta - ((start & 63) - 32);
+            m_on = 0;
+        } else {
+            m_pattern = &dashes.forward;
+            m_offset = dashes.offset - ((start & 63) - 32);
+            m_on = 1;
+        }
+        m_offset %= dashes.length;
+        if (m_offset < 0)
+            m_offset += dashes.length;
+        while (m_offset >= (*m_pattern)[static_cast<size_t>(m_index)])
+            ++m_index;
+        dashes.offset = (dashes.offset + delta) % dashes.length;
+    }
+
+    bool On() const { return ((m_index + m_on) & 1) != 0; }
+    void Step()
+    {
+        m_offset += 64;
+        if (m_offset >= (*m_pattern)[static_cast<size_t>(m_index)])
+            m_index = (m_index + 1) % static_cast<int>(m_pattern->size());
+        m_offset %= m_dashes.length;
+    }
+
+private:
+    const Dashes& m_dashes;
+    const std::vector<int>* m_pattern = nullptr;
+    int m_offset = 0;
+    int m_index = 0;
+    int m_on = 0;
+};
+
 class HairlineDrawer {
 public:
-    HairlineDrawer(QImage& image, uint32_t colour, int strength)
+    HairlineDrawer(QImage& image, uint32_t colour, int strength, Dashes* dashes)
         : m_bits(image.bits()), m_stride(image.bytesPerLine()), m_width(image.width()), m_height(image.height()),
-          m_colour(colour), m_strength(strength)
+          m_colour(colour), m_strength(strength), m_dashes(dashes)
     {
     }
 
@@ -71,6 +133,25 @@ private:
         }
         if (reachEnd)
             Pair<alongX, checked>(along, across, reachEnd);
+    }
+    // The same, drawing only the steps that fall on dashes.
+    template <bool alongX>
+    void DashedSteps(int along, int last, int across, int slope, int reachStart, int reachEnd, DashWalk& dashes)
+    {
+        if (along < last) {
+            if (dashes.On())
+                Pair<alongX, true>(along, across, reachStart);
+            dashes.Step();
+            across += slope;
+            for (++along; along < last; ++along) {
+                if (dashes.On())
+                    Pair<alongX, true>(along, across, 64);
+                dashes.Step();
+                across += slope;
+            }
+        }
+        if (reachEnd && dashes.On())
+            Pair<alongX, true>(along, across, reachEnd);
     }
     // The pair of pixels at `across` one step along, sharing the reach.
     template <bool alongX, bool checked>
@@ -110,6 +191,7 @@ private:
     int m_height;
     uint32_t m_colour;
     int m_strength; // 0-256: the pen's width in pixels
+    Dashes* m_dashes; // null for a solid pen
     std::array<uint32_t, 256> m_shaded{};
     std::array<bool, 256> m_known{};
 };
@@ -162,7 +244,8 @@ void HairlineDrawer::Line(QPointF from, QPointF to, int caps)
     if (x1 == x2)
         return;
     const int slope = FixedDivide(y2 - y1, x2 - x1);
-    if (x1 > x2) {
+    const bool backwards = x1 > x2;
+    if (backwards) {
         std::swap(x1, x2);
         std::swap(y1, y2);
         caps = SwappedCaps(caps);
@@ -182,6 +265,14 @@ void HairlineDrawer::Line(QPointF from, QPointF to, int caps)
     if (along != last) {
         reachStart = 64 - (x1 & 63);
         reachEnd = x2 & 63;
+    }
+    if (m_dashes) {
+        DashWalk dashes(*m_dashes, backwards, x1, x2);
+        if (alongX)
+            DashedSteps<true>(along, last, across, slope, reachStart, reachEnd, dashes);
+        else
+            DashedSteps<false>(along, last, across, slope, reachStart, reachEnd, dashes);
+        return;
     }
     // Pixels are checked against the image's edges only where the line may
     // reach past them.
@@ -295,14 +386,18 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
     // 16.16 positions across the line hold images of up to 16384 pixels.
     constexpr int kLargestImage = 16384;
     if (!image || image->width() > kLargestImage || image->height() > kLargestImage ||
-        !KeepsShapes(transform, scale) || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
+        !KeepsShapes(transform, scale) || pen.style() == Qt::NoPen || pen.isCosmetic() ||
         pen.brush().style() != Qt::SolidPattern)
         return false;
     const double width = pen.widthF() * scale;
     if (!(width > 0 && width < 0.999) || !Near(path, transform))
         return false;
     const int strength = std::clamp(static_cast<int>(256 * pen.widthF() * scale), 0, 256);
-    HairlineDrawer drawer(*image, PremultipliedPixel(pen.color()), strength);
+    const QList<qreal> pattern = pen.style() == Qt::SolidLine ? QList<qreal>() : pen.dashPattern();
+    std::optional<Dashes> dashes;
+    if (!pattern.isEmpty())
+        dashes.emplace(pattern);
+    HairlineDrawer drawer(*image, PremultipliedPixel(pen.color()), strength, dashes ? &*dashes : nullptr);
     const AffineMap map(transform);
     const bool capped = pen.capStyle() != Qt::FlatCap;
     const int count = path.elementCount();
@@ -313,6 +408,8 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
         const bool closed =
             capped && end - start > 1 && QPointF(path.elementAt(start)) == QPointF(path.elementAt(end - 1));
         int caps = capped && !closed ? kCapBegin : kNoCaps;
+        if (dashes)
+            dashes->offset = static_cast<int>(pen.dashOffset() * 64); // each figure starts the pattern afresh
         QPointF from = map(QPointF(path.elementAt(start)));
         for (i = start + 1; i < end; ++i) {
             const QPainterPath::Element& e = path.elementAt(i);

@@ -32,9 +32,9 @@ bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
 // The polyline so stroked, or as hairlines with a pen under a pixel.
 bool StrokePolylineOnImage(QPainter& painter, const QPolygonF& polyline, const QPen& pen);
 
-// A path of straight lines stroked with a pen of under a pixel, which the
+// A path stroked with a pen of under a pixel, solid or dashed, which the
 // painter draws as hairlines two pixels across, their strength by the width,
-// under a transform that scales and moves only. False for curves and dashes.
+// under a transform that keeps shapes (scales alike along both axes).
 bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen);
 
 } // namespace tarnwick

@@ -210,7 +210,7 @@ TEST(ImageRaster, PathsOfLoneLinesMatchThePainterWithEveryCap)
         }
 }
 
-TEST(ImageRaster, HairlinesMatchThePainterUnderScalesForEveryCapAndWidth)
+TEST(ImageRaster, HairlinesMatchThePainterUnderScalesForEveryCapWidthAndDash)
 {
     std::mt19937 random(3);
     std::uniform_real_distribution<double> place(-10, kSize + 10), step(-30, 30);
@@ -236,8 +236,20 @@ TEST(ImageRaster, HairlinesMatchThePainterUnderScalesForEveryCapAndWidth)
         const QPainterPath ground = transform.inverted().map(device);
         const double width = (random() % 100) / 100.0 + 0.005;
         const Qt::PenCapStyle caps[] = {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap};
-        const QPen pen(QColor(random() % 256, random() % 256, random() % 256, round % 4 ? 255 : random() % 256),
-                       width / scale, Qt::SolidLine, caps[round % 3], Qt::RoundJoin);
+        QPen pen(QColor(random() % 256, random() % 256, random() % 256, round % 4 ? 255 : random() % 256),
+                 width / scale, Qt::SolidLine, caps[round % 3], Qt::RoundJoin);
+        // Dashes of the pen's styles and of the maps' own lengths, now and then starting part way.
+        const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+        if (round % 5 < 4) {
+            pen.setStyle(styles[round % 5]);
+        } else {
+            QList<qreal> pattern;
+            for (int i = 0; i < 2 + 2 * (round % 2); ++i)
+                pattern << 0.5 + (random() % 400) / 10.0;
+            pen.setDashPattern(pattern);
+        }
+        if (round % 7 == 0)
+            pen.setDashOffset((random() % 100) / 7.0);
         const std::string problem =
             CompareWithPainter(Stroked(ground, pen, tarnwick::StrokeHairlinesOnImage), transform);
         ASSERT_TRUE(problem.empty()) << "round " << round << ", width " << width << ": " << problem;
@@ -276,7 +288,8 @@ TEST(ImageRaster, ThinPolylinesMatchThePainterOnes)
     std::mt19937 random(5);
     for (int round = 0; round < 100; ++round) {
         const QPolygonF line = Wander(random, 2 + round % 12, 15);
-        const QPen pen(QColor(30, 60, 90), 0.1 + (round % 9) / 10.0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        const QPen pen(QColor(30, 60, 90), 0.1 + (round % 9) / 10.0, round % 2 ? Qt::SolidLine : Qt::DashLine,
+                       Qt::FlatCap, Qt::RoundJoin);
         const std::string problem = CompareWithPainter(PolylineDrawn(line, pen));
         ASSERT_TRUE(problem.empty()) << "round " << round << ": " << problem;
     }
@@ -313,7 +326,6 @@ TEST(ImageRaster, WhatThePainterMustDrawIsLeftToIt)
     EXPECT_FALSE(tarnwick::StrokeOnImage(thin, square, QPen(Qt::black, 3))) << "a stroke under a transform";
     thin.resetTransform();
     const QPen hairline(Qt::black, 0.5);
-    EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, QPen(Qt::black, 0.5, Qt::DashLine))) << "dashes";
     EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, QPen(Qt::black, 1.5))) << "a wide pen";
     thin.scale(1, 1.5);
     EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, hairline)) << "a transform that stretches";
