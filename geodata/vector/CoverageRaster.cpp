@@ -158,17 +158,17 @@ void CoverageRaster::Close()
             return;
         const size_t i = static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns) + static_cast<size_t>(column);
         m_gridArea[i] += area;
-        m_gridCover[i] += static_cast<int32_t>(cover);
+        m_gridCover[i] += cover;
         return;
     }
     // A line's successive shares of one cell (at row and column crossings)
     // go into one entry.
     if (!m_cells.empty() && m_cells.back().x == x && m_cells.back().y == y) {
-        m_cells.back().cover += static_cast<int32_t>(cover);
+        m_cells.back().cover += cover;
         m_cells.back().area += area;
         return;
     }
-    m_cells.push_back({x, y, static_cast<int32_t>(cover), area});
+    m_cells.push_back({x, y, cover, area});
 }
 
 // The part of a line within one pixel row: y1 and y2 from the row's top
@@ -369,7 +369,7 @@ void CoverageRaster::SweepGrid(QImage& image, FillRule rule, uint32_t colour)
     const qsizetype stride = image.bytesPerLine();
     for (int32_t row = 0; row < m_gridRows; ++row) {
         const int64_t* area = &m_gridArea[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
-        const int32_t* cover = &m_gridCover[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
+        const int64_t* cover = &m_gridCover[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
         RowSweep sweep(reinterpret_cast<uint32_t*>(bits + (m_gridTop + row) * stride), m_width, rule, colour);
         for (int32_t column = 0; column < m_gridColumns; ++column)
             if (area[column] != 0 || cover[column] != 0)

@@ -40,7 +40,7 @@ private:
     struct Cell {
         int32_t x;
         int32_t y;
-        int32_t cover;
+        int64_t cover; // wide enough for any number of lines through one cell
         int64_t area;
     };
 
@@ -68,7 +68,7 @@ private:
     bool m_grid = false;
     int32_t m_gridLeft = 0, m_gridTop = 0, m_gridColumns = 0, m_gridRows = 0;
     std::vector<int64_t> m_gridArea;
-    std::vector<int32_t> m_gridCover;
+    std::vector<int64_t> m_gridCover;
 };
 
 } // namespace tarnwick

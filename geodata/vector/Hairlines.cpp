@@ -394,6 +394,13 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
         return false;
     const int strength = std::clamp(static_cast<int>(256 * pen.widthF() * scale), 0, 256);
     const QList<qreal> pattern = pen.style() == Qt::SolidLine ? QList<qreal>() : pen.dashPattern();
+    // Dashes are counted in 1/64 pixel in whole numbers: absurd lengths are the painter's to draw.
+    constexpr double kLongestDashes = 1e6;
+    double patternLength = 0;
+    for (qreal length : pattern)
+        patternLength += std::isfinite(length) ? std::fabs(length) : kLongestDashes;
+    if (patternLength >= kLongestDashes)
+        return false;
     std::optional<Dashes> dashes;
     if (!pattern.isEmpty())
         dashes.emplace(pattern);

@@ -327,6 +327,9 @@ TEST(ImageRaster, WhatThePainterMustDrawIsLeftToIt)
     thin.resetTransform();
     const QPen hairline(Qt::black, 0.5);
     EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, QPen(Qt::black, 1.5))) << "a wide pen";
+    QPen endless(Qt::black, 0.5);
+    endless.setDashPattern({1e9, 1});
+    EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, endless)) << "dashes too long to count";
     thin.scale(1, 1.5);
     EXPECT_FALSE(tarnwick::StrokeHairlinesOnImage(thin, square, hairline)) << "a transform that stretches";
     thin.resetTransform();
