@@ -95,10 +95,15 @@ void CoverageRaster::Begin(int width, int height, const QRectF& bounds)
 {
     m_width = width;
     m_height = height;
-    // A cell or so beyond the bounds on every side, for points rounded outwards.
-    constexpr int64_t kMostGridCells = 4096;
+    // The grid is left empty by each sweep; one begun and never swept is emptied here.
+    if (m_gridDirty) {
+        std::fill(m_gridArea.begin(), m_gridArea.end(), 0);
+        std::fill(m_gridCover.begin(), m_gridCover.end(), 0);
+        m_gridDirty = false;
+    }
     m_grid = false;
     if (bounds.isValid() && Representable(bounds.topLeft()) && Representable(bounds.bottomRight())) {
+        // A cell or so beyond the bounds on every side, for points rounded outwards.
         const auto left = static_cast<int32_t>(std::clamp<double>(std::floor(bounds.left()) - 1, -1, width));
         const auto right = static_cast<int32_t>(std::clamp<double>(std::floor(bounds.right()) + 1, -1, width));
         const auto top = static_cast<int32_t>(std::clamp<double>(std::floor(bounds.top()) - 1, 0, height));
@@ -111,8 +116,11 @@ void CoverageRaster::Begin(int width, int height, const QRectF& bounds)
             m_gridTop = top;
             m_gridColumns = static_cast<int32_t>(columns);
             m_gridRows = static_cast<int32_t>(rows);
-            m_gridArea.assign(static_cast<size_t>(columns * rows), 0);
-            m_gridCover.assign(static_cast<size_t>(columns * rows), 0);
+            if (m_gridArea.empty()) {
+                m_gridArea.assign(kMostGridCells, 0);
+                m_gridCover.assign(kMostGridCells, 0);
+            }
+            m_gridDirty = true;
         }
     }
     m_open = false;
@@ -362,19 +370,23 @@ void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
     }
 }
 
-// As Sweep, over the grid's cells.
+// As Sweep, over the grid's cells, emptying them for the next shape.
 void CoverageRaster::SweepGrid(QImage& image, FillRule rule, uint32_t colour)
 {
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int32_t row = 0; row < m_gridRows; ++row) {
-        const int64_t* area = &m_gridArea[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
-        const int64_t* cover = &m_gridCover[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
+        int64_t* area = &m_gridArea[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
+        int64_t* cover = &m_gridCover[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
         RowSweep sweep(reinterpret_cast<uint32_t*>(bits + (m_gridTop + row) * stride), m_width, rule, colour);
         for (int32_t column = 0; column < m_gridColumns; ++column)
-            if (area[column] != 0 || cover[column] != 0)
+            if (area[column] != 0 || cover[column] != 0) {
                 sweep.Cell(m_gridLeft + column, cover[column], area[column]);
+                area[column] = 0;
+                cover[column] = 0;
+            }
     }
+    m_gridDirty = false;
 }
 
 void CoverageRaster::Fill(QImage& image, FillRule rule, uint32_t premultipliedColour)

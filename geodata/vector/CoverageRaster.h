@@ -64,8 +64,11 @@ private:
     std::vector<Cell> m_sorted;
     std::vector<int32_t> m_rowStarts;
     std::vector<int32_t> m_next;
-    // The grid of a small shape: columns from m_gridLeft, rows from m_gridTop.
+    // The grid of a small shape: columns from m_gridLeft, rows from m_gridTop,
+    // laid over a buffer of kMostGridCells that is empty between shapes.
+    static constexpr int64_t kMostGridCells = 4096;
     bool m_grid = false;
+    bool m_gridDirty = false;
     int32_t m_gridLeft = 0, m_gridTop = 0, m_gridColumns = 0, m_gridRows = 0;
     std::vector<int64_t> m_gridArea;
     std::vector<int64_t> m_gridCover;
