@@ -8,6 +8,24 @@
 
 namespace tarnwick {
 
+namespace {
+
+// A path stroked in device pixels by our rasteriser where it can, else by the painter.
+void StrokeFigure(QPainter& painter, const QPainterPath& figure, const QPen& devicePen)
+{
+    if (!StrokeOnImage(painter, figure, devicePen))
+        painter.strokePath(figure, devicePen);
+}
+
+// A path stroked under the painter's transform with a pen of a pixel or less.
+void StrokeHairlines(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    if (!StrokeHairlinesOnImage(painter, path, pen))
+        painter.strokePath(path, pen);
+}
+
+} // namespace
+
 // The transform's linear scale (exact for the uniform scales of map drawing).
 QPen DevicePen(const QTransform& transform, QPen pen)
 {
@@ -42,19 +60,15 @@ void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen
     const QTransform world = painter.transform();
     painter.save();
     painter.resetTransform();
-    const QPainterPath device = world.map(path);
-    const QPen devicePen = DevicePen(world, pen);
-    if (!StrokeOnImage(painter, device, devicePen))
-        painter.strokePath(device, devicePen);
+    StrokeFigure(painter, world.map(path), DevicePen(world, pen));
     painter.restore();
 }
 
 void StrokeThinInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
-    if (DevicePen(painter.transform(), pen).widthF() < 0.999) {
-        if (!StrokeHairlinesOnImage(painter, path, pen))
-            painter.strokePath(path, pen);
-    } else
+    if (DevicePen(painter.transform(), pen).widthF() < 0.999)
+        StrokeHairlines(painter, path, pen);
+    else
         StrokeInDevice(painter, path, pen);
 }
 
@@ -73,16 +87,6 @@ void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const 
     painter.restore();
 }
 
-namespace {
-
-void StrokeFigure(QPainter& painter, const QPainterPath& figure, const QPen& devicePen)
-{
-    if (!StrokeOnImage(painter, figure, devicePen))
-        painter.strokePath(figure, devicePen);
-}
-
-} // namespace
-
 void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
     const QTransform world = painter.transform();
@@ -90,8 +94,7 @@ void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const Q
     // Lines of a pixel or less take Qt's fast path whole, mapping the points
     // as they go; translucent ones must not blend twice where figures overlap.
     if (devicePen.widthF() <= 1) {
-        if (!StrokeHairlinesOnImage(painter, path, pen))
-            painter.strokePath(path, pen);
+        StrokeHairlines(painter, path, pen);
         return;
     }
     if (pen.color().alpha() != 255) {

@@ -7,6 +7,7 @@
 
 #include "geodata/vector/AffineMap.h"
 #include "geodata/vector/PixelBlend.h"
+#include "geodata/vector/TransformScale.h"
 
 #include <QImage>
 #include <QPainter>
@@ -105,6 +106,12 @@ private:
     int m_on = 0;
 };
 
+// A solid pen's "dashes": every step is drawn.
+struct Solid {
+    bool On() const { return true; }
+    void Step() {}
+};
+
 class HairlineDrawer {
 public:
     HairlineDrawer(QImage& image, uint32_t colour, int strength, Dashes* dashes)
@@ -119,39 +126,24 @@ private:
     bool Clip(double& x1, double& y1, double& x2, double& y2) const;
     // The steps from `along` to `last`, the line at `across` (16.16) on the
     // first, moving by `slope` a step; the first and last steps cover their
-    // pixels by their reach (in 1/64 of a step).
-    template <bool alongX, bool checked>
-    void Steps(int along, int last, int across, int slope, int reachStart, int reachEnd)
+    // pixels by their reach (in 1/64 of a step). Only steps on a dash are drawn.
+    template <bool alongX, bool checked, typename Dash>
+    void Steps(int along, int last, int across, int slope, int reachStart, int reachEnd, Dash& dash)
     {
         if (along < last) {
-            Pair<alongX, checked>(along, across, reachStart);
+            if (dash.On())
+                Pair<alongX, checked>(along, across, reachStart);
+            dash.Step();
             across += slope;
             for (++along; along < last; ++along) {
-                Pair<alongX, checked>(along, across, 64);
+                if (dash.On())
+                    Pair<alongX, checked>(along, across, 64);
+                dash.Step();
                 across += slope;
             }
         }
-        if (reachEnd)
+        if (reachEnd && dash.On())
             Pair<alongX, checked>(along, across, reachEnd);
-    }
-    // The same, drawing only the steps that fall on dashes.
-    template <bool alongX>
-    void DashedSteps(int along, int last, int across, int slope, int reachStart, int reachEnd, DashWalk& dashes)
-    {
-        if (along < last) {
-            if (dashes.On())
-                Pair<alongX, true>(along, across, reachStart);
-            dashes.Step();
-            across += slope;
-            for (++along; along < last; ++along) {
-                if (dashes.On())
-                    Pair<alongX, true>(along, across, 64);
-                dashes.Step();
-                across += slope;
-            }
-        }
-        if (reachEnd && dashes.On())
-            Pair<alongX, true>(along, across, reachEnd);
     }
     // The pair of pixels at `across` one step along, sharing the reach.
     template <bool alongX, bool checked>
@@ -269,9 +261,9 @@ void HairlineDrawer::Line(QPointF from, QPointF to, int caps)
     if (m_dashes) {
         DashWalk dashes(*m_dashes, backwards, x1, x2);
         if (alongX)
-            DashedSteps<true>(along, last, across, slope, reachStart, reachEnd, dashes);
+            Steps<true, true>(along, last, across, slope, reachStart, reachEnd, dashes);
         else
-            DashedSteps<false>(along, last, across, slope, reachStart, reachEnd, dashes);
+            Steps<false, true>(along, last, across, slope, reachStart, reachEnd, dashes);
         return;
     }
     // Pixels are checked against the image's edges only where the line may
@@ -281,12 +273,13 @@ void HairlineDrawer::Line(QPointF from, QPointF to, int caps)
     const int acrossLimit = alongX ? m_height : m_width;
     const bool inside = along >= 0 && last < alongLimit && std::min(across, acrossEnd) >= 0 &&
                         (std::max(across, acrossEnd) >> 16) + 1 < acrossLimit;
+    Solid solid;
     if (alongX)
-        inside ? Steps<true, false>(along, last, across, slope, reachStart, reachEnd)
-               : Steps<true, true>(along, last, across, slope, reachStart, reachEnd);
+        inside ? Steps<true, false>(along, last, across, slope, reachStart, reachEnd, solid)
+               : Steps<true, true>(along, last, across, slope, reachStart, reachEnd, solid);
     else
-        inside ? Steps<false, false>(along, last, across, slope, reachStart, reachEnd)
-               : Steps<false, true>(along, last, across, slope, reachStart, reachEnd);
+        inside ? Steps<false, false>(along, last, across, slope, reachStart, reachEnd, solid)
+               : Steps<false, true>(along, last, across, slope, reachStart, reachEnd, solid);
 }
 
 // Halves the curve at p[0..3] into p[3..6] (the first half) and p[0..3].
@@ -332,33 +325,6 @@ void CurveLines(HairlineDrawer& drawer, QPointF* p, int halvings, int caps)
     drawer.Line(p[3], p[0], caps);
 }
 
-// The scale by which the painter widens pens under the transform, and
-// whether it keeps shapes (scales alike along both axes, perhaps turning).
-bool KeepsShapes(const QTransform& t, double& scale)
-{
-    const QTransform::TransformationType type = t.type();
-    if (type <= QTransform::TxTranslate) {
-        scale = 1;
-        return true;
-    }
-    if (type == QTransform::TxScale) {
-        const double x = std::fabs(t.m11());
-        const double y = std::fabs(t.m22());
-        scale = std::max(x, y);
-        return qFuzzyCompare(x, y);
-    }
-    const double columnX = t.m11() * t.m11() + t.m21() * t.m21();
-    const double columnY = t.m12() * t.m12() + t.m22() * t.m22();
-    const double rowX = t.m11() * t.m11() + t.m12() * t.m12();
-    const double rowY = t.m21() * t.m21() + t.m22() * t.m22();
-    if (std::fabs(columnX - columnY) > std::fabs(rowX - rowY)) {
-        scale = std::sqrt(std::max(columnX, columnY));
-        return type == QTransform::TxRotate && qFuzzyCompare(columnX, columnY);
-    }
-    scale = std::sqrt(std::max(rowX, rowY));
-    return type == QTransform::TxRotate && qFuzzyCompare(rowX, rowY);
-}
-
 // The element after the last of the figure that starts at `start`.
 int FigureEnd(const QPainterPath& path, int start)
 {
@@ -382,11 +348,12 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
 {
     QImage* image = PlainImageTarget(painter);
     const QTransform& transform = painter.transform();
-    double scale = 1;
+    bool keepsShapes = false;
+    const double scale = TransformScale(transform, &keepsShapes);
     // 16.16 positions across the line hold images of up to 16384 pixels.
     constexpr int kLargestImage = 16384;
     if (!image || image->width() > kLargestImage || image->height() > kLargestImage ||
-        !KeepsShapes(transform, scale) || pen.style() == Qt::NoPen || pen.isCosmetic() ||
+        !keepsShapes || pen.style() == Qt::NoPen || pen.isCosmetic() ||
         pen.brush().style() != Qt::SolidPattern)
         return false;
     const double width = pen.widthF() * scale;

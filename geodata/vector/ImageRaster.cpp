@@ -5,6 +5,7 @@
 #include "geodata/vector/CurveFlattening.h"
 #include "geodata/vector/OutlineStroker.h"
 #include "geodata/vector/PixelBlend.h"
+#include "geodata/vector/TransformScale.h"
 
 #include <QImage>
 #include <QPainter>
@@ -37,24 +38,6 @@ QImage* PlainImageTarget(QPainter& painter)
 
 namespace {
 
-// The linear scale of a transform by which curves are cut into lines: the
-// longer of the axes' images.
-double CurveScale(const QTransform& t)
-{
-    const QTransform::TransformationType type = t.type();
-    if (type <= QTransform::TxTranslate)
-        return 1;
-    if (type == QTransform::TxScale)
-        return std::max(std::fabs(t.m11()), std::fabs(t.m22()));
-    const double columnX = t.m11() * t.m11() + t.m21() * t.m21();
-    const double columnY = t.m12() * t.m12() + t.m22() * t.m22();
-    const double rowX = t.m11() * t.m11() + t.m12() * t.m12();
-    const double rowY = t.m21() * t.m21() + t.m22() * t.m22();
-    if (std::fabs(columnX - columnY) > std::fabs(rowX - rowY))
-        return std::sqrt(std::max(columnX, columnY));
-    return std::sqrt(std::max(rowX, rowY));
-}
-
 // How far the lines of a curve may stray from it, in pixels.
 constexpr double kDeviceTolerance = 0.25;
 
@@ -69,7 +52,7 @@ CoverageRaster& ThreadRaster()
 // How far the lines of a curve may stray from it in the path's own units.
 double CurveTolerance(const QTransform& transform)
 {
-    const double scale = CurveScale(transform);
+    const double scale = TransformScale(transform);
     return scale == 0 ? kDeviceTolerance : kDeviceTolerance / scale;
 }
 
