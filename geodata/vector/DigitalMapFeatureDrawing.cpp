@@ -92,6 +92,22 @@ QPolygonF PartPolygon(const CDigitalMapPart& part)
     return polygon;
 }
 
+// The part as one figure of the path, its repeated points left out as
+// QPainterPath::lineTo leaves them out; added whole, which costs a small
+// part of adding each point by itself.
+void AddPartToPath(QPainterPath& path, const CDigitalMapPart& part)
+{
+    thread_local QPolygonF figure;
+    figure.clear();
+    const int32_t count = part.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const QPointF point(part[i].x, part[i].y);
+        if (figure.isEmpty() || figure.constLast() != point)
+            figure.append(point);
+    }
+    path.addPolygon(figure);
+}
+
 // Part 0 and its holes as one odd-even path: the holes stay open while they
 // lie inside part 0.
 QPainterPath AreaWithHoles(const std::vector<CDigitalMapPart>& parts)
@@ -736,22 +752,16 @@ void CDigitalMapFeature::DrawOutline(QPainter& painter, QPen pen) const
 
 void CDigitalMapFeature::AddLinesToPath(QPainterPath& path) const
 {
-    for (const CDigitalMapPart& part : m_pParts) {
-        if (part.GetCount() < 2)
-            continue;
-        path.moveTo(part[0].x, part[0].y);
-        for (int32_t i = 1; i < part.GetCount(); ++i)
-            path.lineTo(part[i].x, part[i].y);
-    }
+    for (const CDigitalMapPart& part : m_pParts)
+        if (part.GetCount() > 1)
+            AddPartToPath(path, part);
 }
 
 void CDigitalMapFeature::AddRingsToPath(QPainterPath& path) const
 {
     for (const CDigitalMapPart& part : m_pParts)
         if (part.GetCount() > 1) {
-            path.moveTo(part[0].x, part[0].y);
-            for (int32_t i = 1; i < part.GetCount(); ++i)
-                path.lineTo(part[i].x, part[i].y);
+            AddPartToPath(path, part);
             path.closeSubpath();
         }
 }

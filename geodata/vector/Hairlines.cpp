@@ -217,6 +217,9 @@ bool ClipAxis(double& a1, double& b1, double& a2, double& b2, double low, double
 // false when nothing of it is left.
 bool HairlineDrawer::Clip(double& x1, double& y1, double& x2, double& y2) const
 {
+    const auto within = [](double v, double limit) { return v >= -1 && v <= limit + 1; };
+    if (within(x1, m_width) && within(x2, m_width) && within(y1, m_height) && within(y2, m_height))
+        return true; // most lines: nothing to cut
     return ClipAxis(x1, y1, x2, y2, -1, m_width + 1) && ClipAxis(y1, x1, y2, x2, -1, m_height + 1);
 }
 
