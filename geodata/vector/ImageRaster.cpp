@@ -47,8 +47,6 @@ CoverageRaster& ThreadRaster()
     return raster;
 }
 
-// The path's figures through the transform into the raster; false when a
-// point lies beyond what the raster holds (the painter clips those itself).
 // How far the lines of a curve may stray from it in the path's own units.
 double CurveTolerance(const QTransform& transform)
 {
@@ -56,14 +54,26 @@ double CurveTolerance(const QTransform& transform)
     return scale == 0 ? kDeviceTolerance : kDeviceTolerance / scale;
 }
 
-bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& path, const QTransform& transform)
+// Whether a shape within these bounds (device pixels) stays off the image.
+bool OffImage(const QRectF& bounds, int width, int height)
 {
-    const double tolerance = CurveTolerance(transform);
+    return bounds.right() < 0 || bounds.bottom() < 0 || bounds.left() > width || bounds.top() > height;
+}
+
+// The path's figures through the transform into the raster, curves cut
+// within the tolerance (in the path's units); false when a point lies beyond
+// what the raster holds (the painter clips those itself). A path wholly off
+// the image leaves the raster empty.
+bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& path, const QTransform& transform,
+             double tolerance)
+{
     // Curves lie within their control points, so these bound every point.
     const QRectF bounds = transform.mapRect(path.controlPointRect());
     if (!CoverageRaster::Representable(bounds.topLeft()) || !CoverageRaster::Representable(bounds.bottomRight()))
         return false;
     raster.Begin(width, height, bounds);
+    if (OffImage(bounds, width, height))
+        return true;
     const AffineMap to(transform);
     QPointF last;
     const int count = path.elementCount();
@@ -95,16 +105,24 @@ bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& 
     return true;
 }
 
-bool FillPathInto(QImage& image, const QPainterPath& path, const QTransform& transform, const QColor& colour)
+bool FillPathInto(QImage& image, const QPainterPath& path, const QTransform& transform, double tolerance,
+                  uint32_t colour)
 {
     CoverageRaster& raster = ThreadRaster();
-    if (!AddPath(raster, image.width(), image.height(), path, transform))
+    if (!AddPath(raster, image.width(), image.height(), path, transform, tolerance))
         return false;
     raster.Fill(image,
                 path.fillRule() == Qt::OddEvenFill ? CoverageRaster::FillRule::OddEven
                                                    : CoverageRaster::FillRule::NonZero,
-                PremultipliedPixel(colour));
+                colour);
     return true;
+}
+
+// The painter's image when its transform is ours to draw under too.
+QImage* FillTarget(QPainter& painter)
+{
+    QImage* image = PlainImageTarget(painter);
+    return image && painter.transform().type() != QTransform::TxProject ? image : nullptr;
 }
 
 // Pens the painter strokes as we do: solid colours wider than a pixel, in
@@ -167,6 +185,8 @@ bool StrokeFiguresInto(QImage& image, const std::vector<QPolygonF>& figures, con
     bounds.adjust(-reach, -reach, reach, reach);
     if (!CoverageRaster::Representable(bounds.topLeft()) || !CoverageRaster::Representable(bounds.bottomRight()))
         return false;
+    if (OffImage(bounds, image.width(), image.height()))
+        return true;
     CoverageRaster& raster = ThreadRaster();
     raster.Begin(image.width(), image.height(), bounds);
     RasterOutline outline(raster);
@@ -194,18 +214,35 @@ bool LineFigures(const QPainterPath& path, std::vector<QPolygonF>& figures)
 
 bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour)
 {
-    QImage* image = PlainImageTarget(painter);
-    if (!image || painter.transform().type() == QTransform::TxProject)
+    QImage* image = FillTarget(painter);
+    if (!image)
         return false;
     if (path.isEmpty() || colour.alpha() == 0)
         return true;
-    return FillPathInto(*image, path, painter.transform(), colour);
+    const QTransform& transform = painter.transform();
+    return FillPathInto(*image, path, transform, CurveTolerance(transform), PremultipliedPixel(colour));
 }
 
 void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour)
 {
     if (!FillOnImage(painter, path, colour))
         painter.fillPath(path, colour);
+}
+
+void FillEachSolid(QPainter& painter, const std::vector<QPainterPath>& paths, const QColor& colour)
+{
+    QImage* image = FillTarget(painter);
+    if (!image || colour.alpha() == 0) {
+        for (const QPainterPath& path : paths)
+            FillSolid(painter, path, colour);
+        return;
+    }
+    const QTransform& transform = painter.transform();
+    const double tolerance = CurveTolerance(transform);
+    const uint32_t pixel = PremultipliedPixel(colour);
+    for (const QPainterPath& path : paths)
+        if (!path.isEmpty() && !FillPathInto(*image, path, transform, tolerance, pixel))
+            painter.fillPath(path, colour);
 }
 
 bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
@@ -227,7 +264,7 @@ bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
     QPainterPathStroker stroker(pen);
     QPainterPath outline = stroker.createStroke(path);
     outline.setFillRule(Qt::WindingFill);
-    return FillPathInto(*image, outline, QTransform(), pen.color());
+    return FillPathInto(*image, outline, QTransform(), kDeviceTolerance, PremultipliedPixel(pen.color()));
 }
 
 bool StrokePolylineOnImage(QPainter& painter, const QPolygonF& polyline, const QPen& pen)

@@ -8,6 +8,8 @@
 
 #include <QColor>
 
+#include <vector>
+
 class QImage;
 class QPainter;
 class QPainterPath;
@@ -25,6 +27,8 @@ bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colo
 // The path filled with the colour, by our rasteriser where it can, else by
 // the painter.
 void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour);
+// Each path filled so in turn (as the glyphs of a line are).
+void FillEachSolid(QPainter& painter, const std::vector<QPainterPath>& paths, const QColor& colour);
 
 // The path stroked with a pen that is wider than a pixel, solid or dashed,
 // while the painter's transform is the identity.

@@ -246,11 +246,9 @@ void DrawTextBlock(QPainter& painter, const std::vector<std::string>& lines, QPo
             // stroke of all the line's glyphs is the picture of one stroke a glyph.
             StrokeThinInDevice(painter, line.outlines, thinPen);
         } else {
-            for (const QPainterPath& halo : line.halos)
-                FillSolid(painter, halo, style.haloColour);
+            FillEachSolid(painter, line.halos, style.haloColour);
         }
-        for (const QPainterPath& glyph : line.glyphs)
-            FillSolid(painter, glyph, style.colour);
+        FillEachSolid(painter, line.glyphs, style.colour);
     }
     painter.restore();
 }
