@@ -128,12 +128,14 @@ void Stroker::Join(QPointF focal, const QLineF& next, Joint joint)
     const QLineF previous(m_back2, m_back1);
     QPointF crossing;
     const QLineF::IntersectionType type = previous.intersects(next, &crossing);
-    // Inner corners go through the corner point; round joins take a corner
-    // as inner a little later, and only before a side longer than the arc's radius.
-    const QLineF shortCut(previous.p2(), next.p1());
-    const double angle = shortCut.angleTo(previous);
-    const bool inner = type == QLineF::BoundedIntersection || (angle > 90 && !qFuzzyCompare(angle, 90.0));
-    const bool innerRound = (type == QLineF::BoundedIntersection || angle > 90.01) && next.length() > m_offset;
+    // Inner corners go through the corner point: where the sides cross, or
+    // where the short cut between them turns back from the previous side.
+    // Round joins take a corner as inner a little later, and only before a
+    // side longer than the arc's radius. Caps need neither.
+    const bool crossed = type == QLineF::BoundedIntersection;
+    const bool cap = joint == Joint::Square || joint == Joint::RoundCap;
+    const double angle = crossed || cap ? 0 : QLineF(previous.p2(), next.p1()).angleTo(previous);
+    const bool inner = crossed || (angle > 90 && !qFuzzyCompare(angle, 90.0));
     switch (joint) {
     case Joint::Flat:
     case Joint::Miter:
@@ -148,7 +150,7 @@ void Stroker::Join(QPointF focal, const QLineF& next, Joint joint)
             LineTo(next.p1());
         return;
     case Joint::Square: SquareCap(previous, next); return;
-    case Joint::Round: RoundJoin(focal, previous, next, innerRound); return;
+    case Joint::Round: RoundJoin(focal, previous, next, (crossed || angle > 90.01) && next.length() > m_offset); return;
     case Joint::RoundCap: RoundCap(focal, previous, next); return;
     }
 }
