@@ -1,5 +1,6 @@
 #include "geodata/vector/DeviceStroke.h"
 
+#include "geodata/vector/ElementPath.h"
 #include "geodata/vector/ImageRaster.h"
 
 #include <QPainter>
@@ -22,6 +23,12 @@ void StrokeHairlines(QPainter& painter, const QPainterPath& path, const QPen& pe
 {
     if (!StrokeHairlinesOnImage(painter, path, pen))
         painter.strokePath(path, pen);
+}
+
+void StrokeHairlines(QPainter& painter, const ElementPath& path, const QPen& pen)
+{
+    if (!StrokeHairlinesOnImage(painter, path, pen))
+        painter.strokePath(path.ToPath(), pen);
 }
 
 } // namespace
@@ -70,6 +77,14 @@ void StrokeThinInDevice(QPainter& painter, const QPainterPath& path, const QPen&
         StrokeHairlines(painter, path, pen);
     else
         StrokeInDevice(painter, path, pen);
+}
+
+void StrokeThinInDevice(QPainter& painter, const ElementPath& path, const QPen& pen)
+{
+    if (DevicePen(painter.transform(), pen).widthF() < 0.999)
+        StrokeHairlines(painter, path, pen);
+    else
+        StrokeInDevice(painter, path.ToPath(), pen);
 }
 
 void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const QPen& pen)
@@ -132,6 +147,14 @@ void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const Q
     if (figure.elementCount() > 1)
         StrokeFigure(painter, figure, devicePen);
     painter.restore();
+}
+
+void StrokeSubpathsInDevice(QPainter& painter, const ElementPath& path, const QPen& pen)
+{
+    if (DevicePen(painter.transform(), pen).widthF() <= 1)
+        StrokeHairlines(painter, path, pen);
+    else
+        StrokeSubpathsInDevice(painter, path.ToPath(), pen);
 }
 
 } // namespace tarnwick

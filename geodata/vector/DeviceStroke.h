@@ -14,6 +14,8 @@ class QPainter;
 
 namespace tarnwick {
 
+class ElementPath;
+
 // The pen as it strokes in device pixels under the transform: its width (and
 // so its dashes, counted in widths) scaled; a width of 0 stays a one-pixel line.
 QPen DevicePen(const QTransform& transform, QPen pen);
@@ -25,12 +27,14 @@ void StrokeInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen
 // painter's transform stays, unless the pen is so near a pixel wide that Qt
 // might take it for a wider one.
 void StrokeThinInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen);
+void StrokeThinInDevice(QPainter& painter, const ElementPath& path, const QPen& pen);
 void StrokePolylineInDevice(QPainter& painter, const QPolygonF& polyline, const QPen& pen);
 // Each subpath of the path by itself: a wide stroke of many figures at once is
 // rasterised as one shape of many overlapping pieces, far more slowly than its
 // figures one by one. For opaque pens the picture is the same; dashes start
 // again with each figure either way.
 void StrokeSubpathsInDevice(QPainter& painter, const QPainterPath& path, const QPen& pen);
+void StrokeSubpathsInDevice(QPainter& painter, const ElementPath& path, const QPen& pen);
 
 // Polylines stroked one after another with one pen in device pixels, the
 // painter's state saved once for all of them.

@@ -17,8 +17,11 @@
 
 class QBrush;
 class QPainter;
-class QPainterPath;
 class QPen;
+
+namespace tarnwick {
+class ElementPath;
+}
 
 class CDigitalMapFeature {
 public:
@@ -111,12 +114,12 @@ public:
     // Every part as an open polyline, with round joins.
     void DrawOutline(QPainter& painter, QPen pen) const;
     // Each part of two or more points as a new figure of lines, or a closed ring.
-    void AddLinesToPath(QPainterPath& path) const;
-    void AddRingsToPath(QPainterPath& path) const;
+    void AddLinesToPath(tarnwick::ElementPath& path) const;
+    void AddRingsToPath(tarnwick::ElementPath& path) const;
     // Strokes the path, dashed (lengths in ground units) when gap > 0.
-    static void StrokePath(QPainter& painter, const QPainterPath& path, QColor colour, double width, double gap,
-                           double dash);
-    static void FillPath(QPainter& painter, const QPainterPath& path, QColor colour);
+    static void StrokePath(QPainter& painter, const tarnwick::ElementPath& path, QColor colour, double width,
+                           double gap, double dash);
+    static void FillPath(QPainter& painter, const tarnwick::ElementPath& path, QColor colour);
     // Fills with the tile of the index, anchored at the first point and scaled.
     void FillPattern(int index, QPainter& painter, double scale) const;
     // Lines of text (split at TABs) laid along part 0: its first point starts
@@ -131,11 +134,12 @@ public:
     // variant call for it; false only for an area of the batched area codes
     // that has not exactly one part (nothing is added: it is drawn with its
     // holes on its own).
-    bool AddToPathIfMatches(QPainterPath& path, int variant, int zoom) const;
+    bool AddToPathIfMatches(tarnwick::ElementPath& path, int variant, int zoom) const;
     // What AddToPathIfMatches returns, whatever the variant.
     bool JoinsBatches() const;
     // Fills and strokes a finished batch of the code in its style.
-    static void StylePathByCode(QPainter& painter, const QPainterPath& path, int code, int variant, int zoom);
+    static void StylePathByCode(QPainter& painter, const tarnwick::ElementPath& path, int code, int variant,
+                                int zoom);
 
     // Drops the pattern tiles; the application calls it first at exit.
     static void ReleasePatternCache();

@@ -4,6 +4,7 @@
 
 #include "geodata/vector/BandedFill.h"
 #include "geodata/vector/DeviceStroke.h"
+#include "geodata/vector/ElementPath.h"
 #include "geodata/vector/ImageRaster.h"
 #include "geodata/vector/PatternTiles.h"
 #include "geodata/vector/TextBlock.h"
@@ -92,20 +93,13 @@ QPolygonF PartPolygon(const CDigitalMapPart& part)
     return polygon;
 }
 
-// The part as one figure of the path, its repeated points left out as
-// QPainterPath::lineTo leaves them out; added whole, which costs a small
-// part of adding each point by itself.
-void AddPartToPath(QPainterPath& path, const CDigitalMapPart& part)
+// The part as a new figure of the path.
+void AddPartToPath(tarnwick::ElementPath& path, const CDigitalMapPart& part)
 {
-    thread_local QPolygonF figure;
-    figure.clear();
     const int32_t count = part.GetCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const QPointF point(part[i].x, part[i].y);
-        if (figure.isEmpty() || figure.constLast() != point)
-            figure.append(point);
-    }
-    path.addPolygon(figure);
+    path.MoveTo(QPointF(part[0].x, part[0].y));
+    for (int32_t i = 1; i < count; ++i)
+        path.LineTo(QPointF(part[i].x, part[i].y));
 }
 
 // Part 0 and its holes as one odd-even path: the holes stay open while they
@@ -570,11 +564,10 @@ void FeaturePainter::SoftEdgedArea(double wide, double narrow, int penAlpha, int
 {
     // Each pen shades a band of half its width inside the rings: the lines
     // are stroked at full width with the area as the clip.
-    QPainterPath area;
-    area.setFillRule(Qt::OddEvenFill);
+    tarnwick::ElementPath area;
     f.AddRingsToPath(area);
     p.save();
-    p.setClipPath(area, Qt::IntersectClip);
+    p.setClipPath(area.ToPath(), Qt::IntersectClip); // odd-even
     for (double width : {wide, narrow})
         for (const CDigitalMapPart& part : f.m_pParts)
             if (part.GetCount() > 1)
@@ -750,24 +743,24 @@ void CDigitalMapFeature::DrawOutline(QPainter& painter, QPen pen) const
     }
 }
 
-void CDigitalMapFeature::AddLinesToPath(QPainterPath& path) const
+void CDigitalMapFeature::AddLinesToPath(tarnwick::ElementPath& path) const
 {
     for (const CDigitalMapPart& part : m_pParts)
         if (part.GetCount() > 1)
             AddPartToPath(path, part);
 }
 
-void CDigitalMapFeature::AddRingsToPath(QPainterPath& path) const
+void CDigitalMapFeature::AddRingsToPath(tarnwick::ElementPath& path) const
 {
     for (const CDigitalMapPart& part : m_pParts)
         if (part.GetCount() > 1) {
             AddPartToPath(path, part);
-            path.closeSubpath();
+            path.CloseFigure();
         }
 }
 
-void CDigitalMapFeature::StrokePath(QPainter& painter, const QPainterPath& path, QColor colour, double width,
-                                    double gap, double dash)
+void CDigitalMapFeature::StrokePath(QPainter& painter, const tarnwick::ElementPath& path, QColor colour,
+                                    double width, double gap, double dash)
 {
     if (!Drawable(width))
         return;
@@ -778,7 +771,7 @@ void CDigitalMapFeature::StrokePath(QPainter& painter, const QPainterPath& path,
     tarnwick::StrokeSubpathsInDevice(painter, path, pen);
 }
 
-void CDigitalMapFeature::FillPath(QPainter& painter, const QPainterPath& path, QColor colour)
+void CDigitalMapFeature::FillPath(QPainter& painter, const tarnwick::ElementPath& path, QColor colour)
 {
     tarnwick::FillSolid(painter, path, colour);
 }

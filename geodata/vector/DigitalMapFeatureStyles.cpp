@@ -2,9 +2,9 @@
 // (with the track, pole, contour and depth filters), and the fill and stroke
 // of a finished batch by code and variant.
 #include "geodata/vector/DigitalMapFeature.h"
+#include "geodata/vector/ElementPath.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cstring>
 #include <initializer_list>
@@ -133,7 +133,7 @@ bool DepthContourMatches(const CDigitalMapFeature& f, int variant)
 
 class BatchGeometry {
 public:
-    BatchGeometry(const CDigitalMapFeature& feature, QPainterPath& path, int variant, int zoom)
+    BatchGeometry(const CDigitalMapFeature& feature, tarnwick::ElementPath& path, int variant, int zoom)
         : f(feature), path(path), variant(variant), zoom(zoom)
     {
     }
@@ -148,12 +148,12 @@ private:
     void Circle(double r)
     {
         if (const CDigitalMapPoint* c = First())
-            path.addEllipse(QPointF(c->x, c->y), r, r);
+            path.AddEllipse(QPointF(c->x, c->y), r, r);
     }
     void Segment(double x1, double y1, double x2, double y2)
     {
-        path.moveTo(x1, y1);
-        path.lineTo(x2, y2);
+        path.MoveTo(QPointF(x1, y1));
+        path.LineTo(QPointF(x2, y2));
     }
     void Plus(double r)
     {
@@ -173,7 +173,7 @@ private:
     bool Circles();
 
     const CDigitalMapFeature& f;
-    QPainterPath& path;
+    tarnwick::ElementPath& path;
     const int variant;
     const int zoom;
 };
@@ -487,12 +487,13 @@ bool CDigitalMapFeature::JoinsBatches() const
     return !IsSimpleAreaCode(m_nCode) || GetPartCount() == 1;
 }
 
-bool CDigitalMapFeature::AddToPathIfMatches(QPainterPath& path, int variant, int zoom) const
+bool CDigitalMapFeature::AddToPathIfMatches(tarnwick::ElementPath& path, int variant, int zoom) const
 {
     return BatchGeometry(*this, path, variant, zoom).Add();
 }
 
-void CDigitalMapFeature::StylePathByCode(QPainter& painter, const QPainterPath& path, int code, int variant, int zoom)
+void CDigitalMapFeature::StylePathByCode(QPainter& painter, const tarnwick::ElementPath& path, int code, int variant,
+                                         int zoom)
 {
     const BatchStyle style = BatchStyler(variant, zoom).For(code);
     if (style.fill)

@@ -6,6 +6,7 @@
 #include "geodata/vector/ImageRaster.h"
 
 #include "geodata/vector/AffineMap.h"
+#include "geodata/vector/ElementPath.h"
 #include "geodata/vector/PixelBlend.h"
 #include "geodata/vector/TransformScale.h"
 
@@ -329,25 +330,26 @@ void CurveLines(HairlineDrawer& drawer, QPointF* p, int halvings, int caps)
 }
 
 // The element after the last of the figure that starts at `start`.
-int FigureEnd(const QPainterPath& path, int start)
+template <typename Elements>
+size_t FigureEnd(const Elements& elements, size_t start)
 {
-    int end = start + 1;
-    while (end < path.elementCount() && !path.elementAt(end).isMoveTo())
+    size_t end = start + 1;
+    while (end < elements.size() && !elements[end].isMoveTo())
         ++end;
     return end;
 }
 
 // Whether every point is near enough for the fixed point.
-bool Near(const QPainterPath& path, const QTransform& transform)
+bool Near(const QRectF& controlPoints, const QTransform& transform)
 {
-    const QRectF bounds = transform.mapRect(path.controlPointRect());
+    const QRectF bounds = transform.mapRect(controlPoints);
     constexpr double kFar = 1 << 20;
     return bounds.left() > -kFar && bounds.top() > -kFar && bounds.right() < kFar && bounds.bottom() < kFar;
 }
 
-} // namespace
-
-bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
+// The elements (a path's, within their control points) as hairlines.
+template <typename Elements>
+bool StrokeHairlineElements(QPainter& painter, const Elements& elements, const QRectF& controlPoints, const QPen& pen)
 {
     QImage* image = PlainImageTarget(painter);
     const QTransform& transform = painter.transform();
@@ -360,7 +362,7 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
         pen.brush().style() != Qt::SolidPattern)
         return false;
     const double width = pen.widthF() * scale;
-    if (!(width > 0 && width < 0.999) || !Near(path, transform))
+    if (!(width > 0 && width < 0.999) || !Near(controlPoints, transform))
         return false;
     const int strength = std::clamp(static_cast<int>(256 * pen.widthF() * scale), 0, 256);
     const QList<qreal> pattern = pen.style() == Qt::SolidLine ? QList<qreal>() : pen.dashPattern();
@@ -377,19 +379,18 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
     HairlineDrawer drawer(*image, PremultipliedPixel(pen.color()), strength, dashes ? &*dashes : nullptr);
     const AffineMap map(transform);
     const bool capped = pen.capStyle() != Qt::FlatCap;
-    const int count = path.elementCount();
-    for (int i = 0; i < count;) {
-        const int start = i;
+    const size_t count = elements.size();
+    for (size_t i = 0; i < count;) {
+        const size_t start = i;
         // Only caps need the figure's end before it is drawn: a closed figure has none.
-        const int end = capped ? FigureEnd(path, start) : count;
-        const bool closed =
-            capped && end - start > 1 && QPointF(path.elementAt(start)) == QPointF(path.elementAt(end - 1));
+        const size_t end = capped ? FigureEnd(elements, start) : count;
+        const bool closed = capped && end - start > 1 && QPointF(elements[start]) == QPointF(elements[end - 1]);
         int caps = capped && !closed ? kCapBegin : kNoCaps;
         if (dashes)
             dashes->offset = static_cast<int>(pen.dashOffset() * 64); // each figure starts the pattern afresh
-        QPointF from = map(QPointF(path.elementAt(start)));
+        QPointF from = map(QPointF(elements[start]));
         for (i = start + 1; i < end; ++i) {
-            const QPainterPath::Element& e = path.elementAt(i);
+            const QPainterPath::Element& e = elements[i];
             if (e.isMoveTo())
                 break;
             const bool curve = e.isCurveTo() && i + 2 < end;
@@ -399,8 +400,8 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
                 QPointF points[3 * 6 + 4];
                 points[3] = from;
                 points[2] = map(QPointF(e));
-                points[1] = map(QPointF(path.elementAt(i + 1)));
-                points[0] = map(QPointF(path.elementAt(i + 2)));
+                points[1] = map(QPointF(elements[i + 1]));
+                points[0] = map(QPointF(elements[i + 2]));
                 CurveLines(drawer, points, 6, caps);
                 from = points[0];
                 i += 2;
@@ -413,6 +414,18 @@ bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const Q
         }
     }
     return true;
+}
+
+} // namespace
+
+bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    return StrokeHairlineElements(painter, PainterPathElements{path}, path.controlPointRect(), pen);
+}
+
+bool StrokeHairlinesOnImage(QPainter& painter, const ElementPath& path, const QPen& pen)
+{
+    return StrokeHairlineElements(painter, path.Elements(), path.ControlPointRect(), pen);
 }
 
 } // namespace tarnwick

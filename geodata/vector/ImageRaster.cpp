@@ -3,6 +3,7 @@
 #include "geodata/vector/AffineMap.h"
 #include "geodata/vector/CoverageRaster.h"
 #include "geodata/vector/CurveFlattening.h"
+#include "geodata/vector/ElementPath.h"
 #include "geodata/vector/OutlineStroker.h"
 #include "geodata/vector/PixelBlend.h"
 #include "geodata/vector/TransformScale.h"
@@ -60,15 +61,17 @@ bool OffImage(const QRectF& bounds, int width, int height)
     return bounds.right() < 0 || bounds.bottom() < 0 || bounds.left() > width || bounds.top() > height;
 }
 
-// The path's figures through the transform into the raster, curves cut
-// within the tolerance (in the path's units); false when a point lies beyond
-// what the raster holds (the painter clips those itself). A path wholly off
-// the image leaves the raster empty.
-bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& path, const QTransform& transform,
-             double tolerance)
+// The figures of the elements (a path's, bounded by their control points)
+// through the transform into the raster, curves cut within the tolerance (in
+// the path's units); false when a point lies beyond what the raster holds
+// (the painter clips those itself). A path wholly off the image leaves the
+// raster empty.
+template <typename Elements>
+bool AddPath(CoverageRaster& raster, int width, int height, const Elements& elements, const QRectF& controlPoints,
+             const QTransform& transform, double tolerance)
 {
     // Curves lie within their control points, so these bound every point.
-    const QRectF bounds = transform.mapRect(path.controlPointRect());
+    const QRectF bounds = transform.mapRect(controlPoints);
     if (!CoverageRaster::Representable(bounds.topLeft()) || !CoverageRaster::Representable(bounds.bottomRight()))
         return false;
     raster.Begin(width, height, bounds);
@@ -76,9 +79,9 @@ bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& 
         return true;
     const AffineMap to(transform);
     QPointF last;
-    const int count = path.elementCount();
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element& e = path.elementAt(i);
+    const size_t count = elements.size();
+    for (size_t i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = elements[i];
         switch (e.type) {
         case QPainterPath::MoveToElement:
             raster.MoveTo(to(e));
@@ -89,8 +92,8 @@ bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& 
         case QPainterPath::CurveToElement: {
             if (i + 2 >= count)
                 return false;
-            const QPainterPath::Element& c2 = path.elementAt(i + 1);
-            const QPainterPath::Element& end = path.elementAt(i + 2);
+            const QPainterPath::Element& c2 = elements[i + 1];
+            const QPainterPath::Element& end = elements[i + 2];
             FlattenCubic(CurveToCut{last.x(), last.y(), e.x, e.y, c2.x, c2.y, end.x, end.y}, tolerance,
                          [&](QPointF p) { raster.LineTo(to(p)); });
             i += 2;
@@ -105,17 +108,31 @@ bool AddPath(CoverageRaster& raster, int width, int height, const QPainterPath& 
     return true;
 }
 
+template <typename Elements>
+bool FillElementsInto(QImage& image, const Elements& elements, const QRectF& controlPoints, Qt::FillRule rule,
+                      const QTransform& transform, double tolerance, uint32_t colour)
+{
+    CoverageRaster& raster = ThreadRaster();
+    if (!AddPath(raster, image.width(), image.height(), elements, controlPoints, transform, tolerance))
+        return false;
+    raster.Fill(image, rule == Qt::OddEvenFill ? CoverageRaster::FillRule::OddEven : CoverageRaster::FillRule::NonZero,
+                colour);
+    return true;
+}
+
 bool FillPathInto(QImage& image, const QPainterPath& path, const QTransform& transform, double tolerance,
                   uint32_t colour)
 {
-    CoverageRaster& raster = ThreadRaster();
-    if (!AddPath(raster, image.width(), image.height(), path, transform, tolerance))
-        return false;
-    raster.Fill(image,
-                path.fillRule() == Qt::OddEvenFill ? CoverageRaster::FillRule::OddEven
-                                                   : CoverageRaster::FillRule::NonZero,
-                colour);
-    return true;
+    return FillElementsInto(image, PainterPathElements{path}, path.controlPointRect(), path.fillRule(), transform,
+                            tolerance, colour);
+}
+
+// An element path filled as its QPainterPath would be (odd-even).
+bool FillPathInto(QImage& image, const ElementPath& path, const QTransform& transform, double tolerance,
+                  uint32_t colour)
+{
+    return FillElementsInto(image, path.Elements(), path.ControlPointRect(), Qt::OddEvenFill, transform, tolerance,
+                            colour);
 }
 
 // The painter's image when its transform is ours to draw under too.
@@ -229,20 +246,37 @@ void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour
         painter.fillPath(path, colour);
 }
 
-void FillEachSolid(QPainter& painter, const std::vector<QPainterPath>& paths, const QColor& colour)
+bool FillOnImage(QPainter& painter, const ElementPath& path, const QColor& colour)
+{
+    QImage* image = FillTarget(painter);
+    if (!image)
+        return false;
+    if (path.IsEmpty() || colour.alpha() == 0)
+        return true;
+    const QTransform& transform = painter.transform();
+    return FillPathInto(*image, path, transform, CurveTolerance(transform), PremultipliedPixel(colour));
+}
+
+void FillSolid(QPainter& painter, const ElementPath& path, const QColor& colour)
+{
+    if (!FillOnImage(painter, path, colour))
+        painter.fillPath(path.ToPath(), colour);
+}
+
+void FillEachSolid(QPainter& painter, const std::vector<ElementPath>& paths, const QColor& colour)
 {
     QImage* image = FillTarget(painter);
     if (!image || colour.alpha() == 0) {
-        for (const QPainterPath& path : paths)
+        for (const ElementPath& path : paths)
             FillSolid(painter, path, colour);
         return;
     }
     const QTransform& transform = painter.transform();
     const double tolerance = CurveTolerance(transform);
     const uint32_t pixel = PremultipliedPixel(colour);
-    for (const QPainterPath& path : paths)
-        if (!path.isEmpty() && !FillPathInto(*image, path, transform, tolerance, pixel))
-            painter.fillPath(path, colour);
+    for (const ElementPath& path : paths)
+        if (!path.IsEmpty() && !FillPathInto(*image, path, transform, tolerance, pixel))
+            painter.fillPath(path.ToPath(), colour);
 }
 
 bool StrokeOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen)

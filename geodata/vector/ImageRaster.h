@@ -18,6 +18,8 @@ class QPolygonF;
 
 namespace tarnwick {
 
+class ElementPath;
+
 // The painter's image, when our rasterisers draw there what the painter would.
 QImage* PlainImageTarget(QPainter& painter);
 
@@ -27,8 +29,11 @@ bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colo
 // The path filled with the colour, by our rasteriser where it can, else by
 // the painter.
 void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour);
-// Each path filled so in turn (as the glyphs of a line are).
-void FillEachSolid(QPainter& painter, const std::vector<QPainterPath>& paths, const QColor& colour);
+// The same for element paths (filled odd-even), and for each of several in
+// turn (as the glyphs of a line are).
+bool FillOnImage(QPainter& painter, const ElementPath& path, const QColor& colour);
+void FillSolid(QPainter& painter, const ElementPath& path, const QColor& colour);
+void FillEachSolid(QPainter& painter, const std::vector<ElementPath>& paths, const QColor& colour);
 
 // The path stroked with a pen that is wider than a pixel, solid or dashed,
 // while the painter's transform is the identity.
@@ -40,5 +45,6 @@ bool StrokePolylineOnImage(QPainter& painter, const QPolygonF& polyline, const Q
 // painter draws as hairlines two pixels across, their strength by the width,
 // under a transform that keeps shapes (scales alike along both axes).
 bool StrokeHairlinesOnImage(QPainter& painter, const QPainterPath& path, const QPen& pen);
+bool StrokeHairlinesOnImage(QPainter& painter, const ElementPath& path, const QPen& pen);
 
 } // namespace tarnwick

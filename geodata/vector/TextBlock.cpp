@@ -1,6 +1,7 @@
 #include "geodata/vector/TextBlock.h"
 
 #include "geodata/vector/DeviceStroke.h"
+#include "geodata/vector/ElementPath.h"
 #include "geodata/vector/ImageRaster.h"
 
 #include <QFont>
@@ -43,10 +44,10 @@ class GlyphCache {
 public:
     // Everything in reference units, the line's cell top at y = 0.
     struct Line {
-        std::vector<QPainterPath> glyphs; // each glyph's outline in its place
-        std::vector<QPainterPath> halos;  // their halo outlines, when asked for
-        QPainterPath outlines;            // all the glyphs' outlines in one path
-        QPainterPath shaped;              // the whole line, for text that needs a shaper
+        std::vector<ElementPath> glyphs; // each glyph's outline in its place
+        std::vector<ElementPath> halos;  // their halo outlines, when asked for
+        ElementPath outlines;            // all the glyphs' outlines in one path
+        QPainterPath shaped;             // the whole line, for text that needs a shaper
         double width = 0;
     };
 
@@ -100,16 +101,19 @@ private:
         const QList<QPointF> advances =
             face.raw.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
         double x = 0;
+        QPainterPath outlines;
         for (qsizetype i = 0; i < indexes.size(); ++i) {
             const CachedGlyph& glyph = GlyphFor(face, indexes[i], haloStep);
             if (!glyph.outline.isEmpty()) {
-                line.glyphs.push_back(glyph.outline.translated(x, face.ascent));
-                line.outlines.addPath(line.glyphs.back());
+                const QPainterPath placed = glyph.outline.translated(x, face.ascent);
+                outlines.addPath(placed);
+                line.glyphs.emplace_back(placed);
                 if (haloStep > 0)
-                    line.halos.push_back(glyph.halos.at(haloStep).translated(x, face.ascent));
+                    line.halos.emplace_back(glyph.halos.at(haloStep).translated(x, face.ascent));
             }
             x += advances.value(i).x();
         }
+        line.outlines = ElementPath(outlines);
         line.width = x;
         return line;
     }

@@ -119,7 +119,7 @@ bool PainterStepSink::AddToBatch(const CDigitalMapFeature& feature, int variant,
 void PainterStepSink::StyleBatch(int code, int variant, int zoom)
 {
     CDigitalMapFeature::StylePathByCode(m_painter, m_batch, code, variant, zoom);
-    m_batch.clear();
+    m_batch.Clear();
 }
 
 void PainterStepSink::DrawGrid()

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "geodata/vector/DigitalMapFeatureArray.h"
+#include "geodata/vector/ElementPath.h"
 #include "geodata/vector/VectorDrawOrders.h"
-
-#include <QPainterPath>
 
 #include <functional>
 #include <unordered_map>
@@ -72,7 +71,7 @@ private:
 
     QPainter& m_painter;
     std::function<void()> m_drawGrid;
-    QPainterPath m_batch;
+    ElementPath m_batch;
     // The ground the painter reaches (x east, y north), when it has bounds.
     bool m_culling = false;
     QRectF m_reach;

@@ -2,6 +2,8 @@
 // finished batches, and how the step runner counts and styles them.
 #include "VectorSheet.h"
 
+#include "geodata/vector/ElementPath.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
@@ -18,10 +20,10 @@ using sheet::Square;
 
 bool Adds(const CDigitalMapFeature& feature, int variant, int zoom = 2)
 {
-    QPainterPath path;
+    tarnwick::ElementPath path;
     const bool counted = feature.AddToPathIfMatches(path, variant, zoom);
     EXPECT_TRUE(counted);
-    return path.elementCount() > 0;
+    return !path.Elements().empty();
 }
 
 std::vector<int> AddingVariants(const CDigitalMapFeature& feature, int last = 16)
@@ -66,19 +68,19 @@ TEST(VectorBatch, TrackAccessAndPoleFilters)
 TEST(VectorBatch, AreasWithHolesAreRefused)
 {
     for (uint16_t code : {3005, 3018, 4027}) {
-        QPainterPath path;
+        tarnwick::ElementPath path;
         EXPECT_FALSE(Feature(code, {Square(0, 0, 100), Square(10, 10, 20)})->AddToPathIfMatches(path, 0, 2)) << code;
         EXPECT_FALSE(Feature(code, {Square(0, 0, 100), Square(10, 10, 20)})->JoinsBatches()) << code;
-        EXPECT_EQ(path.elementCount(), 0) << code;
+        EXPECT_TRUE(path.Elements().empty()) << code;
         EXPECT_TRUE(Feature(code, {Square(0, 0, 100)})->AddToPathIfMatches(path, 0, 2)) << code;
         EXPECT_TRUE(Feature(code, {Square(0, 0, 100)})->JoinsBatches()) << code;
-        EXPECT_GT(path.elementCount(), 0) << code;
+        EXPECT_FALSE(path.Elements().empty()) << code;
     }
     // Ring codes take every part, holes included; and refuse nothing.
-    QPainterPath rings;
+    tarnwick::ElementPath rings;
     EXPECT_TRUE(Feature(2004, {Square(0, 0, 100), Square(10, 10, 20)})->JoinsBatches());
     EXPECT_TRUE(Feature(2004, {Square(0, 0, 100), Square(10, 10, 20)})->AddToPathIfMatches(rings, 0, 2));
-    EXPECT_EQ(rings.toSubpathPolygons().size(), 2);
+    EXPECT_EQ(rings.ToPath().toSubpathPolygons().size(), 2);
 }
 
 TEST(VectorBatch, SymbolGeometries)
@@ -93,8 +95,9 @@ TEST(VectorBatch, SymbolGeometries)
         {2142, 0, 0, 320}, {5329, 0, 2, 40},
     };
     for (const Case& c : cases) {
-        QPainterPath path;
-        ASSERT_TRUE(Feature(c.code, {{{500, 500}}})->AddToPathIfMatches(path, c.variant, c.zoom));
+        tarnwick::ElementPath batch;
+        ASSERT_TRUE(Feature(c.code, {{{500, 500}}})->AddToPathIfMatches(batch, c.variant, c.zoom));
+        const QPainterPath path = batch.ToPath();
         if (c.radius == 0) {
             EXPECT_TRUE(path.boundingRect().isEmpty()) << c.code; // counted, with nothing to draw
             continue;
@@ -102,24 +105,24 @@ TEST(VectorBatch, SymbolGeometries)
         EXPECT_EQ(path.boundingRect(), QRectF(500 - c.radius, 500 - c.radius, 2 * c.radius, 2 * c.radius))
             << c.code << " variant " << c.variant;
     }
-    QPainterPath plus;
+    tarnwick::ElementPath plus;
     Feature(22, {{{0, 0}}})->AddToPathIfMatches(plus, 1, 2);
-    EXPECT_EQ(plus.toSubpathPolygons(), (QList<QPolygonF>{QPolygonF({{-10, 0}, {10, 0}}), QPolygonF({{0, -10}, {0, 10}})}));
-    QPainterPath cross;
+    EXPECT_EQ(plus.ToPath().toSubpathPolygons(), (QList<QPolygonF>{QPolygonF({{-10, 0}, {10, 0}}), QPolygonF({{0, -10}, {0, 10}})}));
+    tarnwick::ElementPath cross;
     Feature(48, {{{0, 0}}})->AddToPathIfMatches(cross, 0, 2);
     // Two strokes and a circle of 25 x 1.4142, rounded.
-    EXPECT_EQ(cross.boundingRect(), QRectF(-35, -35, 70, 70));
+    EXPECT_EQ(cross.ToPath().boundingRect(), QRectF(-35, -35, 70, 70));
     // Without a first point nothing is added.
-    QPainterPath none;
+    tarnwick::ElementPath none;
     EXPECT_TRUE(Feature(12, {{}})->AddToPathIfMatches(none, 0, 2));
-    EXPECT_EQ(none.elementCount(), 0);
+    EXPECT_TRUE(none.Elements().empty());
 }
 
 TEST(VectorBatch, StylesFillBeforeTheyStroke)
 {
     // Code 2026: filled white, then a red line of 14 m at zoom class 2.
     sheet::Canvas canvas(200, 1000);
-    QPainterPath path;
+    tarnwick::ElementPath path;
     Feature(2026, {Square(200, 200, 600)})->AddToPathIfMatches(path, 0, 2);
     CDigitalMapFeature::StylePathByCode(canvas.Painter(), path, 2026, 0, 2);
     // An unstyled code and a variant without a style draw nothing.
@@ -142,7 +145,7 @@ public:
     }
     bool AddToBatch(const CDigitalMapFeature& f, int variant, int zoom) override
     {
-        QPainterPath path;
+        tarnwick::ElementPath path;
         const bool counted = f.AddToPathIfMatches(path, variant, zoom);
         if (counted)
             ++inBatch;

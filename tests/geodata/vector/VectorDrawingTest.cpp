@@ -5,6 +5,8 @@
 
 #include "support/ControlImage.h"
 
+#include "geodata/vector/ElementPath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,9 +184,9 @@ TEST(VectorDrawing, ExtremeCoordinatesDrawWithoutHanging)
     // A dashed line across a billion pixels each way, through the image.
     Canvas fine(200, 1000);
     fine.Draw(*Feature(93, {{{-5000000, 500}, {5000000, 500}}}), 0, 4);
-    QPainterPath path;
-    path.moveTo(-5e9, 500);
-    path.lineTo(5e9, 510);
+    tarnwick::ElementPath path;
+    path.MoveTo(QPointF(-5e9, 500));
+    path.LineTo(QPointF(5e9, 510));
     CDigitalMapFeature::StrokePath(fine.Painter(), path, Qt::black, 1, 1, 1);
     fine.Finish();
     SUCCEED();
