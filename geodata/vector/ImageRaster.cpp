@@ -227,17 +227,24 @@ bool LineFigures(const QPainterPath& path, std::vector<QPolygonF>& figures)
     return true;
 }
 
-} // namespace
-
-bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour)
+// A path of either kind filled on the painter's image, where it may be.
+template <typename Path>
+bool FillOnTarget(QPainter& painter, const Path& path, bool empty, const QColor& colour)
 {
     QImage* image = FillTarget(painter);
     if (!image)
         return false;
-    if (path.isEmpty() || colour.alpha() == 0)
+    if (empty || colour.alpha() == 0)
         return true;
     const QTransform& transform = painter.transform();
     return FillPathInto(*image, path, transform, CurveTolerance(transform), PremultipliedPixel(colour));
+}
+
+} // namespace
+
+bool FillOnImage(QPainter& painter, const QPainterPath& path, const QColor& colour)
+{
+    return FillOnTarget(painter, path, path.isEmpty(), colour);
 }
 
 void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour)
@@ -248,13 +255,7 @@ void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour
 
 bool FillOnImage(QPainter& painter, const ElementPath& path, const QColor& colour)
 {
-    QImage* image = FillTarget(painter);
-    if (!image)
-        return false;
-    if (path.IsEmpty() || colour.alpha() == 0)
-        return true;
-    const QTransform& transform = painter.transform();
-    return FillPathInto(*image, path, transform, CurveTolerance(transform), PremultipliedPixel(colour));
+    return FillOnTarget(painter, path, path.IsEmpty(), colour);
 }
 
 void FillSolid(QPainter& painter, const ElementPath& path, const QColor& colour)
