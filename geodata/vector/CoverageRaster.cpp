@@ -1,6 +1,7 @@
 #include "geodata/vector/CoverageRaster.h"
 
 #include "geodata/vector/PixelBlend.h"
+#include "geodata/vector/TiledTexture.h"
 
 #include <algorithm>
 #include <climits>
@@ -302,14 +303,55 @@ void CoverageRaster::SortCells()
 
 namespace {
 
+// Runs of a solid colour, blended as they come.
+class SolidRuns {
+public:
+    explicit SolidRuns(uint32_t colour) : m_colour(colour) {}
+    void Blend(uint32_t* line, int32_t, int32_t x, int32_t count, int coverage)
+    {
+        tarnwick::BlendRun(line + x, count, m_colour, coverage);
+    }
+    void EndRow() {}
+
+private:
+    uint32_t m_colour;
+};
+
+// Runs of a tiled image. The painter steps the texels along touching runs:
+// for an image with alpha whatever their coverage, for an opaque one along
+// touching runs that are all partly covered, while a fully covered run
+// starts afresh. Runs here continue the stepping where they would for the
+// painter and start it afresh elsewhere.
+class TextureRuns {
+public:
+    explicit TextureRuns(const TiledTexture& texture) : m_texture(texture) {}
+    void Blend(uint32_t* line, int32_t y, int32_t x, int32_t count, int coverage)
+    {
+        if (x != m_next || (m_texture.Opaque() && (coverage == 255) != (m_coverage == 255)))
+            m_cursor = m_texture.Start(x, y);
+        m_next = x + count;
+        m_coverage = coverage;
+        m_texture.BlendRun(m_cursor, line + x, count, coverage);
+    }
+    void EndRow() { m_next = -1; }
+
+private:
+    const TiledTexture& m_texture;
+    TiledTexture::Cursor m_cursor;
+    int32_t m_next = -1; // the pixel after the last run, where the next may touch it
+    int m_coverage = 0;
+};
+
 // One row's cells, left to right: the run before each cell has the cover
 // gathered so far, the cell itself its own share of area.
+template <typename Runs>
 class RowSweep {
 public:
-    RowSweep(uint32_t* line, int32_t width, CoverageRaster::FillRule rule, uint32_t colour)
-        : m_line(line), m_width(width), m_rule(rule), m_colour(colour)
+    RowSweep(uint32_t* line, int32_t y, int32_t width, CoverageRaster::FillRule rule, Runs& runs)
+        : m_line(line), m_y(y), m_width(width), m_rule(rule), m_runs(runs)
     {
     }
+    ~RowSweep() { m_runs.EndRow(); }
 
     void Cell(int32_t cx, int64_t cover, int64_t area)
     {
@@ -318,29 +360,31 @@ public:
             const int32_t to = std::min(cx, m_width);
             const int coverage = Coverage(m_cover * 2 * kOne, m_rule);
             if (coverage != 0 && to > from)
-                BlendRun(m_line + from, to - from, m_colour, coverage);
+                m_runs.Blend(m_line, m_y, from, to - from, coverage);
         }
         m_cover += cover;
         if (cx >= 0 && cx < m_width) {
             const int coverage = Coverage(m_cover * 2 * kOne - area, m_rule);
             if (coverage != 0)
-                BlendRun(m_line + cx, 1, m_colour, coverage);
+                m_runs.Blend(m_line, m_y, cx, 1, coverage);
         }
         m_x = cx + 1;
     }
 
 private:
     uint32_t* m_line;
+    int32_t m_y;
     int32_t m_width;
     CoverageRaster::FillRule m_rule;
-    uint32_t m_colour;
+    Runs& m_runs;
     int64_t m_cover = 0;
     int32_t m_x = -1;
 };
 
 } // namespace
 
-void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
+template <typename Runs>
+void CoverageRaster::Sweep(QImage& image, FillRule rule, Runs& runs) const
 {
     uchar* const bits = image.bits(); // detached once, not once a row
     const qsizetype stride = image.bytesPerLine();
@@ -356,7 +400,7 @@ void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
                                          m_width - 1);
             __builtin_prefetch(bits + (m_top + ahead) * stride + x * 4, 1);
         }
-        RowSweep sweep(reinterpret_cast<uint32_t*>(bits + (m_top + row) * stride), m_width, rule, colour);
+        RowSweep sweep(reinterpret_cast<uint32_t*>(bits + (m_top + row) * stride), m_top + row, m_width, rule, runs);
         while (i < end) {
             const int32_t cx = m_sorted[static_cast<size_t>(i)].x;
             int64_t cover = 0;
@@ -371,14 +415,16 @@ void CoverageRaster::Sweep(QImage& image, FillRule rule, uint32_t colour) const
 }
 
 // As Sweep, over the grid's cells, emptying them for the next shape.
-void CoverageRaster::SweepGrid(QImage& image, FillRule rule, uint32_t colour)
+template <typename Runs>
+void CoverageRaster::SweepGrid(QImage& image, FillRule rule, Runs& runs)
 {
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int32_t row = 0; row < m_gridRows; ++row) {
         int64_t* area = &m_gridArea[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
         int64_t* cover = &m_gridCover[static_cast<size_t>(row) * static_cast<size_t>(m_gridColumns)];
-        RowSweep sweep(reinterpret_cast<uint32_t*>(bits + (m_gridTop + row) * stride), m_width, rule, colour);
+        RowSweep sweep(reinterpret_cast<uint32_t*>(bits + (m_gridTop + row) * stride), m_gridTop + row, m_width, rule,
+                       runs);
         for (int32_t column = 0; column < m_gridColumns; ++column)
             if (area[column] != 0 || cover[column] != 0) {
                 sweep.Cell(m_gridLeft + column, cover[column], area[column]);
@@ -389,22 +435,35 @@ void CoverageRaster::SweepGrid(QImage& image, FillRule rule, uint32_t colour)
     m_gridDirty = false;
 }
 
-void CoverageRaster::Fill(QImage& image, FillRule rule, uint32_t premultipliedColour)
+template <typename Runs>
+void CoverageRaster::FillWith(QImage& image, FillRule rule, Runs& runs)
 {
     Close();
     if (m_grid) {
         if (image.width() == m_width && image.height() == m_height)
-            SweepGrid(image, rule, premultipliedColour);
+            SweepGrid(image, rule, runs);
         m_grid = false;
         return;
     }
     if (!m_cells.empty() && image.width() == m_width && image.height() == m_height) {
         SortCells();
-        Sweep(image, rule, premultipliedColour);
+        Sweep(image, rule, runs);
     }
     m_cells.clear();
     m_top = m_height;
     m_bottom = -1;
+}
+
+void CoverageRaster::Fill(QImage& image, FillRule rule, uint32_t premultipliedColour)
+{
+    SolidRuns runs(premultipliedColour);
+    FillWith(image, rule, runs);
+}
+
+void CoverageRaster::Fill(QImage& image, FillRule rule, const TiledTexture& texture)
+{
+    TextureRuns runs(texture);
+    FillWith(image, rule, runs);
 }
 
 } // namespace tarnwick

@@ -17,6 +17,8 @@
 
 namespace tarnwick {
 
+class TiledTexture;
+
 class CoverageRaster {
 public:
     enum class FillRule { NonZero, OddEven };
@@ -32,6 +34,9 @@ public:
     // size begun, Format_RGB32 or Format_ARGB32_Premultiplied) with the
     // premultiplied colour.
     void Fill(QImage& image, FillRule rule, uint32_t premultipliedColour);
+    // The same with a tiled image: the texels of each run of pixels of one
+    // coverage are found from its first pixel, as the painter finds them.
+    void Fill(QImage& image, FillRule rule, const TiledTexture& texture);
 
     // Whether points this far out still convert to the fixed grid safely.
     static bool Representable(QPointF point);
@@ -49,8 +54,9 @@ private:
     void RowPiece(int64_t ey, int64_t x1, int64_t y1, int64_t x2, int64_t y2);
     void Add(int64_t ex, int64_t ey, int64_t area, int64_t cover);
     void SortCells();
-    void Sweep(QImage& image, FillRule rule, uint32_t colour) const;
-    void SweepGrid(QImage& image, FillRule rule, uint32_t colour);
+    template <typename Runs> void FillWith(QImage& image, FillRule rule, Runs& runs);
+    template <typename Runs> void Sweep(QImage& image, FillRule rule, Runs& runs) const;
+    template <typename Runs> void SweepGrid(QImage& image, FillRule rule, Runs& runs);
 
     // The clip of the image being filled: cells outside its rows are dropped,
     // those left of it gathered at column -1 and right of it at its width.

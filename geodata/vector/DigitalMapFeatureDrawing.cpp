@@ -787,7 +787,9 @@ void CDigitalMapFeature::FillPattern(int index, QPainter& painter, double scale)
     QBrush brush(tile);
     const CDigitalMapPoint& anchor = m_pParts[0][0];
     brush.setTransform(QTransform(scale, 0, 0, -scale, anchor.x, anchor.y));
-    tarnwick::FillInRowBands(painter, AreaWithHoles(m_pParts), brush);
+    const QPainterPath area = AreaWithHoles(m_pParts);
+    if (!tarnwick::FillTextureOnImage(painter, area, brush))
+        tarnwick::FillInRowBands(painter, area, brush);
 }
 
 void CDigitalMapFeature::DrawBaselineText(QPainter& painter, const char* text, QColor colour, bool italic,

@@ -6,6 +6,7 @@
 #include "geodata/vector/ElementPath.h"
 #include "geodata/vector/OutlineStroker.h"
 #include "geodata/vector/PixelBlend.h"
+#include "geodata/vector/TiledTexture.h"
 #include "geodata/vector/TransformScale.h"
 
 #include <QImage>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace tarnwick {
@@ -108,15 +110,16 @@ bool AddPath(CoverageRaster& raster, int width, int height, const Elements& elem
     return true;
 }
 
-template <typename Elements>
+// `paint` is a solid colour or a tiled texture.
+template <typename Elements, typename Paint>
 bool FillElementsInto(QImage& image, const Elements& elements, const QRectF& controlPoints, Qt::FillRule rule,
-                      const QTransform& transform, double tolerance, uint32_t colour)
+                      const QTransform& transform, double tolerance, const Paint& paint)
 {
     CoverageRaster& raster = ThreadRaster();
     if (!AddPath(raster, image.width(), image.height(), elements, controlPoints, transform, tolerance))
         return false;
     raster.Fill(image, rule == Qt::OddEvenFill ? CoverageRaster::FillRule::OddEven : CoverageRaster::FillRule::NonZero,
-                colour);
+                paint);
     return true;
 }
 
@@ -262,6 +265,22 @@ void FillSolid(QPainter& painter, const ElementPath& path, const QColor& colour)
 {
     if (!FillOnImage(painter, path, colour))
         painter.fillPath(path.ToPath(), colour);
+}
+
+bool FillTextureOnImage(QPainter& painter, const QPainterPath& path, const QBrush& brush)
+{
+    QImage* image = FillTarget(painter);
+    if (!image)
+        return false;
+    const QTransform& transform = painter.transform();
+    const std::optional<TiledTexture> texture =
+        TiledTexture::For(brush, transform, painter.testRenderHint(QPainter::SmoothPixmapTransform), image->size());
+    if (!texture)
+        return false;
+    if (path.isEmpty())
+        return true;
+    return FillElementsInto(*image, PainterPathElements{path}, path.controlPointRect(), path.fillRule(), transform,
+                            CurveTolerance(transform), *texture);
 }
 
 void FillEachSolid(QPainter& painter, const std::vector<ElementPath>& paths, const QColor& colour)

@@ -1,8 +1,8 @@
-// Solid fills and strokes drawn straight into a painter's 32-bit image by
-// our own rasteriser, pixel for pixel what the painter itself would draw,
-// where that is known to hold: an antialiased painter on a RGB32 or
-// premultiplied ARGB32 image, without clipping, at full opacity, in the
-// source-over mode, with a solid colour. Each call answers false, drawing
+// Fills and strokes drawn straight into a painter's 32-bit image by our own
+// rasteriser, pixel for pixel what the painter itself would draw, where that
+// is known to hold: an antialiased painter on a RGB32 or premultiplied
+// ARGB32 image, without clipping, at full opacity, in the source-over mode,
+// with a solid colour or a tiled image. Each call answers false, drawing
 // nothing, where it does not hold, and the caller draws through the painter.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QBrush;
 class QImage;
 class QPainter;
 class QPainterPath;
@@ -34,6 +35,11 @@ void FillSolid(QPainter& painter, const QPainterPath& path, const QColor& colour
 bool FillOnImage(QPainter& painter, const ElementPath& path, const QColor& colour);
 void FillSolid(QPainter& painter, const ElementPath& path, const QColor& colour);
 void FillEachSolid(QPainter& painter, const std::vector<ElementPath>& paths, const QColor& colour);
+
+// The path filled with an image brush tiled under a transform that neither
+// turns nor shears, sampled without smoothing: where the texels fall and how
+// they blend are the painter's own.
+bool FillTextureOnImage(QPainter& painter, const QPainterPath& path, const QBrush& brush);
 
 // The path stroked with a pen that is wider than a pixel, solid or dashed,
 // while the painter's transform is the identity.

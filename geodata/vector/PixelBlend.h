@@ -33,6 +33,17 @@ inline void BlendRun(uint32_t* pixels, int count, uint32_t colour, int coverage)
         pixels[i] = colour + ByteMul(pixels[i], keep);
 }
 
+// x * a / 255 + y * b / 255 for the four channels at once, rounded once:
+// the painter's blend of an opaque source over a partly covered pixel.
+inline uint32_t Interpolate255(uint32_t x, uint32_t a, uint32_t y, uint32_t b)
+{
+    uint32_t low = (x & 0xff00ff) * a + (y & 0xff00ff) * b;
+    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint32_t high = ((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b;
+    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return high | low;
+}
+
 // The colour as the painter blends it: premultiplied through 16 bits a channel.
 inline uint32_t PremultipliedPixel(const QColor& colour)
 {

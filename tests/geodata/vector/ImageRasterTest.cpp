@@ -3,6 +3,8 @@
 // maps draw, and the painter left to draw what ours does not take.
 #include "geodata/vector/ImageRaster.h"
 
+#include "geodata/vector/BandedFill.h"
+
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -295,6 +297,120 @@ TEST(ImageRaster, ThinPolylinesMatchThePainterOnes)
     }
 }
 
+// Tiles whose texels can be told apart: each opaque texel holds its own
+// place, so a texel taken one off shows; the other has alpha and an odd size.
+QImage PlacedTexels()
+{
+    QImage tile(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            tile.setPixel(x, y, qRgb(x, y, (x * 7 + y) % 256));
+    return tile;
+}
+
+QImage SpeckledAlpha(std::mt19937& random)
+{
+    QImage tile(37, 23, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            const int alpha = random() % 4 ? static_cast<int>(random() % 256) : 0;
+            tile.setPixelColor(x, y, QColor(random() % 256, random() % 256, random() % 256, alpha));
+        }
+    return tile;
+}
+
+// A ring of points around a centre at jittered distances, as the maps' areas are.
+QPolygonF Ring(std::mt19937& random, QPointF centre, double radius)
+{
+    std::uniform_real_distribution<double> jitter(0.8, 1.2);
+    const int points = 24 + static_cast<int>(random() % 57);
+    QPolygonF ring;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * 3.14159265358979 * i / points;
+        ring << centre + radius * jitter(random) * QPointF(std::cos(a), std::sin(a));
+    }
+    return ring;
+}
+
+// Areas (rings with a hole) and random polygons filled with tiled images
+// under the maps' transforms by our raster and by the painter, band by band
+// as the maps fill them (in one go the painter shares a fill out between
+// threads and starts the texels afresh where each share begins). The areas
+// must match to the bit. Random polygons with long shallow edges make runs of
+// hundreds of partly covered pixels, which the painter's own span batches can
+// cut where ours do not; a few pixels in a million may take the next texel.
+TEST(ImageRaster, TiledImageFillsMatchThePainterToTheBit)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const QImage placed = PlacedTexels();
+    const QImage speckled = SpeckledAlpha(random);
+    int declined = 0;
+    long polygonPixels = 0;
+    long polygonDifferences = 0;
+    for (int round = 0; round < 300; ++round) {
+        // Ground units flipped north-up, at nice and awkward scales, the
+        // brush anchored at a point and flipped back.
+        const double left = std::floor(unit(random) * 5e5);
+        const double top = std::floor(unit(random) * 5e5) + 1e4;
+        const double scale = random() % 3 == 0 ? 0.05 : 0.01 + unit(random) * (random() % 3 ? 0.3 : 3);
+        const QTransform world = QTransform::fromTranslate(-left, -top) * QTransform::fromScale(scale, -scale);
+        const double brushScales[] = {1, 0.5, 5, 0.2 + unit(random) * 4};
+        const double tileScale = brushScales[random() % 4];
+        // Whole ground units as in the map's data, or anywhere, up to far
+        // enough off that texels are found in floating point.
+        const double reach = random() % 5 == 0 ? 4e6 : 2e4;
+        double ax = left + (unit(random) - 0.3) * reach;
+        double ay = top - (unit(random) - 0.3) * reach;
+        if (random() % 2) {
+            ax = std::floor(ax);
+            ay = std::floor(ay);
+        }
+        QBrush brush(random() % 3 == 2 ? speckled : placed);
+        brush.setTransform(QTransform(tileScale, 0, 0, -tileScale, ax, ay));
+        const bool area = round % 2 == 0;
+        QPainterPath path;
+        path.setFillRule(random() % 4 == 3 ? Qt::WindingFill : Qt::OddEvenFill);
+        const QTransform toGround = world.inverted();
+        if (area) {
+            const QPointF centre(unit(random) * 5 * kSize, unit(random) * kSize);
+            const double radius = 5 + unit(random) * 60;
+            path.addPolygon(toGround.map(Ring(random, centre, radius)));
+            path.addPolygon(toGround.map(Ring(random, centre, radius / 3)));
+        } else {
+            const QTransform across = QTransform::fromScale(5, 1) * toGround; // polygons over the wide image
+            for (int i = 0, figures = 1 + static_cast<int>(random() % 3); i < figures; ++i)
+                path.addPolygon(across.map(RandomPolygon(random, -30, kSize + 30)));
+        }
+        const auto format = random() % 4 == 1 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        QImage ours(5 * kSize, kSize, format); // wide, for long runs
+        ours.fill(qRgb(200, 220, 240));
+        QImage painters = ours;
+        for (QImage* image : {&ours, &painters}) {
+            QPainter painter(image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(world);
+            if (image == &ours && tarnwick::FillTextureOnImage(painter, path, brush))
+                continue;
+            declined += image == &ours;
+            tarnwick::FillInRowBands(painter, path, brush);
+        }
+        if (area) {
+            const std::string problem = Differences(ours, painters);
+            ASSERT_TRUE(problem.empty()) << "round " << round << ": " << problem;
+            continue;
+        }
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                polygonPixels += painters.pixel(x, y) != qRgb(200, 220, 240);
+                polygonDifferences += ours.pixel(x, y) != painters.pixel(x, y);
+            }
+    }
+    EXPECT_LT(declined, 10);
+    EXPECT_GT(polygonPixels, 1000000);
+    EXPECT_LT(polygonDifferences * 100000, polygonPixels) << polygonDifferences << " of " << polygonPixels;
+}
+
 TEST(ImageRaster, WhatThePainterMustDrawIsLeftToIt)
 {
     QPainterPath square;
@@ -340,6 +456,12 @@ TEST(ImageRaster, WhatThePainterMustDrawIsLeftToIt)
     QPainterPath far;
     far.addRect(1e6, 1e6, 10, 10);
     EXPECT_FALSE(tarnwick::FillOnImage(thin, far, Qt::black)) << "points beyond the fixed grid";
+    QBrush turned(PlacedTexels());
+    turned.setTransform(QTransform().rotate(30));
+    EXPECT_FALSE(tarnwick::FillTextureOnImage(thin, square, turned)) << "a turned image";
+    EXPECT_FALSE(tarnwick::FillTextureOnImage(thin, square, QBrush(Qt::black))) << "a colour";
+    thin.setRenderHint(QPainter::SmoothPixmapTransform);
+    EXPECT_FALSE(tarnwick::FillTextureOnImage(thin, square, QBrush(PlacedTexels()))) << "a smoothed image";
     thin.end();
     EXPECT_EQ(image, before);
 }
