@@ -39,6 +39,7 @@ void ElementPath::Push(double x, double y, QPainterPath::ElementType type)
 
 void ElementPath::MoveTo(QPointF point)
 {
+    m_boundsKnown = false;
     if (!Valid(point))
         return;
     m_requireMoveTo = false;
@@ -53,6 +54,7 @@ void ElementPath::MoveTo(QPointF point)
 
 void ElementPath::LineTo(QPointF point)
 {
+    m_boundsKnown = false;
     if (!Valid(point))
         return;
     if (m_elements.empty())
@@ -70,6 +72,7 @@ void ElementPath::LineTo(QPointF point)
 
 void ElementPath::CloseFigure()
 {
+    m_boundsKnown = false;
     if (IsEmpty())
         return;
     m_requireMoveTo = true;
@@ -87,6 +90,7 @@ void ElementPath::CloseFigure()
 
 void ElementPath::AddEllipse(QPointF centre, double rx, double ry)
 {
+    m_boundsKnown = false;
     QPainterPath ellipse;
     ellipse.addEllipse(centre, rx, ry);
     if (ellipse.isEmpty())
@@ -101,6 +105,7 @@ void ElementPath::AddEllipse(QPointF centre, double rx, double ry)
 
 void ElementPath::Clear()
 {
+    m_boundsKnown = false;
     m_elements.clear();
     m_figureStart = 0;
     m_requireMoveTo = false;
@@ -113,8 +118,12 @@ bool ElementPath::IsEmpty() const
 
 QRectF ElementPath::ControlPointRect() const
 {
+    if (m_boundsKnown)
+        return m_bounds;
+    m_boundsKnown = true;
+    m_bounds = QRectF();
     if (m_elements.empty())
-        return {};
+        return m_bounds;
     double left = m_elements.front().x, right = left;
     double top = m_elements.front().y, bottom = top;
     for (const QPainterPath::Element& e : m_elements) {
@@ -123,7 +132,8 @@ QRectF ElementPath::ControlPointRect() const
         top = std::min(top, e.y);
         bottom = std::max(bottom, e.y);
     }
-    return QRectF(left, top, right - left, bottom - top);
+    m_bounds = QRectF(left, top, right - left, bottom - top);
+    return m_bounds;
 }
 
 QPainterPath ElementPath::ToPath() const

@@ -32,7 +32,8 @@ public:
 
     bool IsEmpty() const;
     std::span<const QPainterPath::Element> Elements() const { return m_elements; }
-    // The rectangle of all points, curves' control points among them.
+    // The rectangle of all points, curves' control points among them; worked
+    // out once for a path drawn many times, as QPainterPath keeps its own.
     QRectF ControlPointRect() const;
     // The same elements as a QPainterPath with its default (odd-even) fill rule.
     QPainterPath ToPath() const;
@@ -43,6 +44,8 @@ private:
     std::vector<QPainterPath::Element> m_elements;
     size_t m_figureStart = 0;
     bool m_requireMoveTo = false;
+    mutable bool m_boundsKnown = false; // cleared by every change
+    mutable QRectF m_bounds;
 };
 
 // A QPainterPath's elements read as an ElementPath's are, a call each.

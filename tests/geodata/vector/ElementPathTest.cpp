@@ -76,12 +76,17 @@ TEST(ElementPath, BuildsTheElementsQPainterPathBuilds)
                 theirs.lineTo(next);
                 last = next;
                 steps += "L";
+                // Bounds asked for part way must follow the points added after.
+                if (kind == 3)
+                    ASSERT_EQ(ours.ControlPointRect(), theirs.controlPointRect()) << "round " << round << " " << steps;
             }
             if (pick(random) < 4) {
                 ours.CloseFigure();
                 theirs.closeSubpath();
                 steps += "C";
             }
+            if (!ours.IsEmpty() && pick(random) < 3)
+                ASSERT_EQ(ours.ControlPointRect(), theirs.controlPointRect()) << "round " << round << " " << steps;
         }
         ExpectSameElements(ours, theirs, "round " + std::to_string(round) + " " + steps);
         ExpectSameElements(ElementPath(ours.ToPath()), theirs, "copied, round " + std::to_string(round));
@@ -96,6 +101,7 @@ TEST(ElementPath, ClearedStartsAfresh)
     ours.MoveTo({1, 2});
     ours.LineTo({3, 4});
     ours.CloseFigure();
+    EXPECT_EQ(ours.ControlPointRect(), QRectF(1, 2, 2, 2));
     ours.Clear();
     EXPECT_TRUE(ours.IsEmpty());
     ours.MoveTo({5, 6});
