@@ -187,8 +187,6 @@ void CoverageRaster::RowPiece(int64_t ey, int64_t x1, int64_t y1, int64_t x2, in
 {
     if (y1 == y2 || ey < 0 || ey >= m_height)
         return;
-    m_top = std::min(m_top, static_cast<int32_t>(ey));
-    m_bottom = std::max(m_bottom, static_cast<int32_t>(ey));
     int64_t ex1 = x1 >> 8;
     const int64_t ex2 = x2 >> 8;
     const int64_t fx1 = x1 - (ex1 << 8);
@@ -235,6 +233,11 @@ void CoverageRaster::Line(int64_t toX, int64_t toY)
     const int64_t ey2 = toY >> 8;
     if ((ey1 < 0 && ey2 < 0) || (ey1 >= m_height && ey2 >= m_height))
         return;
+    if (!m_grid) {
+        // The rows the line's cells may fall in, for sorting the list by rows.
+        m_top = std::min(m_top, static_cast<int32_t>(std::max<int64_t>(std::min(ey1, ey2), 0)));
+        m_bottom = std::max(m_bottom, static_cast<int32_t>(std::min<int64_t>(std::max(ey1, ey2), m_height - 1)));
+    }
     const int64_t fy1 = y0 - (ey1 << 8);
     const int64_t fy2 = toY - (ey2 << 8);
     if (ey1 == ey2) {

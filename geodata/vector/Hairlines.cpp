@@ -148,7 +148,7 @@ private:
     }
     // The pair of pixels at `across` one step along, sharing the reach.
     template <bool alongX, bool checked>
-    void Pair(int along, int across, int reach)
+    [[gnu::always_inline]] void Pair(int along, int across, int reach)
     {
         const int at = across >> 16;
         const int share = (across >> 8) & 0xff;
