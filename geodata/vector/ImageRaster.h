@@ -37,8 +37,8 @@ void FillSolid(QPainter& painter, const ElementPath& path, const QColor& colour)
 void FillEachSolid(QPainter& painter, const std::vector<ElementPath>& paths, const QColor& colour);
 
 // The path filled with an image brush tiled under a transform that neither
-// turns nor shears, sampled without smoothing: where the texels fall and how
-// they blend are the painter's own.
+// turns nor shears, sampled without smoothing, on an image up to 2048 pixels
+// wide: where the texels fall and how they blend are the painter's own.
 bool FillTextureOnImage(QPainter& painter, const QPainterPath& path, const QBrush& brush);
 
 // The path stroked with a pen that is wider than a pixel, solid or dashed,
