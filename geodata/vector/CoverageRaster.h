@@ -1,11 +1,12 @@
 // An antialiasing scanline rasteriser for closed polygons in device pixels,
-// blending one solid colour into a 32-bit image. Each pixel's coverage is the
-// exact area of the polygon in it, on a grid of 1/256 pixel from points held
-// to 1/64 pixel, and the colour is blended source-over with 8-bit integer
-// arithmetic: the same coverage and the same blend as Qt's raster engine, so
-// its pictures match Qt's to the pixel, but the cells of a row are gathered
-// in one array and sorted once instead of being inserted into a list one by
-// one, which makes long strokes and many glyphs cost what their edges need.
+// blending one solid colour (or a tiled image) into a 32-bit image. Each
+// pixel's coverage is the exact area of the polygon in it, on a grid of 1/256
+// pixel from points held to 1/64 pixel, and the colour is blended source-over
+// with 8-bit integer arithmetic: the same coverage and the same blend as Qt's
+// raster engine, so its pictures match Qt's to the pixel, but the cells of a
+// row are gathered in one array and sorted once instead of being inserted
+// into a list one by one, which makes long strokes and many glyphs cost what
+// their edges need.
 #pragma once
 
 #include <QImage>
@@ -34,8 +35,8 @@ public:
     // size begun, Format_RGB32 or Format_ARGB32_Premultiplied) with the
     // premultiplied colour.
     void Fill(QImage& image, FillRule rule, uint32_t premultipliedColour);
-    // The same with a tiled image: the texels of each run of pixels of one
-    // coverage are found from its first pixel, as the painter finds them.
+    // The same with a tiled image, its texels stepped along touching runs of
+    // a row where the painter steps them.
     void Fill(QImage& image, FillRule rule, const TiledTexture& texture);
 
     // Whether points this far out still convert to the fixed grid safely.
