@@ -17,7 +17,6 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <vector>
 #include <cmath>
@@ -155,27 +154,19 @@ private:
         Pixel<alongX, checked>(along, at, (255 - share) * reach >> 6);
         Pixel<alongX, checked>(along, at + 1, share * reach >> 6);
     }
+    // Without branches on the coverage (the blend itself leaves a pixel of
+    // no coverage as it was), so that steps waiting on memory overlap.
     template <bool alongX, bool checked>
     void Pixel(int along, int across, int alpha)
     {
         const int x = alongX ? along : across;
         const int y = alongX ? across : along;
-        const int coverage = alpha * m_strength >> 8;
-        if (coverage <= 0 || (checked && (x < 0 || y < 0 || x >= m_width || y >= m_height)))
+        if (checked && (x < 0 || y < 0 || x >= m_width || y >= m_height))
             return;
+        const auto coverage = static_cast<uint32_t>(alpha * m_strength >> 8);
         uint32_t& pixel = *(reinterpret_cast<uint32_t*>(m_bits + y * m_stride) + x);
-        const uint32_t colour = Shaded(coverage);
-        pixel = coverage == 255 && (colour >> 24) == 255 ? colour : colour + ByteMul(pixel, 255 - (colour >> 24));
-    }
-    // The colour at a coverage, as BlendRun weighs it, worked out once a drawing.
-    uint32_t Shaded(int coverage)
-    {
-        uint32_t& shaded = m_shaded[static_cast<size_t>(coverage)];
-        if (!m_known[static_cast<size_t>(coverage)]) {
-            shaded = coverage == 255 ? m_colour : ByteMul(m_colour, static_cast<uint32_t>(coverage));
-            m_known[static_cast<size_t>(coverage)] = true;
-        }
-        return shaded;
+        const uint32_t colour = ByteMul(m_colour, coverage);
+        pixel = colour + ByteMul(pixel, 255 - (colour >> 24));
     }
 
     uchar* m_bits;
@@ -185,8 +176,6 @@ private:
     uint32_t m_colour;
     int m_strength; // 0-256: the pen's width in pixels
     Dashes* m_dashes; // null for a solid pen
-    std::array<uint32_t, 256> m_shaded{};
-    std::array<bool, 256> m_known{};
 };
 
 // Moves the ends of a line onto [low, high] along one axis (a), sliding
