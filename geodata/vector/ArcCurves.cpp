@@ -9,7 +9,6 @@ namespace tarnwick {
 
 namespace {
 
-
 // The parameter on a quarter curve (from 0 at three o'clock to 1 at twelve)
 // whose point lies at the angle (degrees, 0-90): two Newton steps each for
 // the cosine and the sine, averaged.

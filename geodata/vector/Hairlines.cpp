@@ -17,11 +17,11 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <optional>
-#include <vector>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace tarnwick {
 

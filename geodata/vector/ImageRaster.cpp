@@ -183,8 +183,9 @@ public:
     }
     void CubicTo(QPointF control1, QPointF control2, QPointF end) override
     {
-        FlattenCubic(CurveToCut{m_last.x(), m_last.y(), control1.x(), control1.y(), control2.x(), control2.y(), end.x(), end.y()},
-                     kDeviceTolerance, [this](QPointF p) { m_raster.LineTo(p); });
+        const CurveToCut curve{m_last.x(), m_last.y(), control1.x(), control1.y(),
+                               control2.x(), control2.y(), end.x(), end.y()};
+        FlattenCubic(curve, kDeviceTolerance, [this](QPointF p) { m_raster.LineTo(p); });
         m_last = end;
     }
 

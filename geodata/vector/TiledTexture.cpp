@@ -15,6 +15,13 @@ constexpr double kFixedOne = 65536.;
 // The painter fetches texels for at most this many pixels at a time.
 constexpr int kMostStepped = 2048;
 
+// v modulo a size, from 0 up to the size whatever v's sign: tiles repeat both ways.
+int64_t Wrap(int64_t v, int size)
+{
+    v %= size;
+    return v < 0 ? v + size : v;
+}
+
 // Whether a texel position (in texels) stays inside 16.16 fixed point.
 bool FitsFixedPoint(double texels)
 {
@@ -75,16 +82,12 @@ int64_t TiledTexture::Wrapped(int64_t column) const
 {
     if (m_widthMask >= 0)
         return column & m_widthMask; // the tiles' usual widths, powers of two
-    column %= m_width;
-    return column < 0 ? column + m_width : column;
+    return Wrap(column, m_width);
 }
 
 const uint32_t* TiledTexture::TexelRow(int64_t row) const
 {
-    row %= m_height;
-    if (row < 0)
-        row += m_height;
-    return reinterpret_cast<const uint32_t*>(m_bits + row * m_stride);
+    return reinterpret_cast<const uint32_t*>(m_bits + Wrap(row, m_height) * m_stride);
 }
 
 TiledTexture::Cursor TiledTexture::Start(int x, int y) const
@@ -93,11 +96,11 @@ TiledTexture::Cursor TiledTexture::Start(int x, int y) const
     const double cy = y + 0.5;
     Cursor cursor;
     if (m_fixedPoint) {
-        cursor.fixed = static_cast<int32_t>((0. * cy + m_11 * cx + m_dx) * kFixedOne);
-        cursor.row = TexelRow(static_cast<int32_t>((m_22 * cy + 0. * cx + m_dy) * kFixedOne) >> 16);
+        cursor.fixed = static_cast<int32_t>((m_11 * cx + m_dx) * kFixedOne);
+        cursor.row = TexelRow(static_cast<int32_t>((m_22 * cy + m_dy) * kFixedOne) >> 16);
     } else {
-        cursor.place = 0. * cy + m_11 * cx + m_dx;
-        cursor.row = TexelRow(static_cast<int64_t>(std::floor(m_22 * cy + 0. * cx + m_dy)));
+        cursor.place = m_11 * cx + m_dx;
+        cursor.row = TexelRow(static_cast<int64_t>(std::floor(m_22 * cy + m_dy)));
     }
     return cursor;
 }
