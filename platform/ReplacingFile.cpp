@@ -29,7 +29,7 @@ std::string TemporaryPathBeside(const std::string& path)
 
 ReplacingFile::ReplacingFile(std::string path) : m_path(std::move(path)), m_temporary(TemporaryPathBeside(m_path))
 {
-    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (m_fd < 0)
         m_error = errno != 0 ? errno : EIO;
 }

@@ -1,7 +1,8 @@
 // A file written in full before it takes the place of an earlier one: the
 // bytes go to a temporary file in the target's own folder, which is renamed
 // over the target only when every write succeeded. A failed or abandoned
-// write leaves the earlier file as it was and no temporary file behind.
+// write leaves the earlier file as it was and no temporary file behind. A
+// link in the target's place is replaced by the file, never written through.
 #pragma once
 
 #include <cstddef>

@@ -63,52 +63,93 @@ CStringX MassStorageQuestion(int count, double cutOff, const CStringX& unitName)
            (count == 1 ? "this" : "them") + " from " + unitName + " ?";
 }
 
+// A folder of the unit that an upload lists: as the unit's description names
+// it, and where it lies below the drive root (without a trailing "/").
+struct UploadFolder {
+    CStringX relative;
+    CStringX path;
+};
+
+std::optional<CStringX> JoinUploadFolder(const CGPS& unit, const CStringX& relative)
+{
+    const std::optional<std::string> joined = JoinDriveRoot(unit.DriveRoot, relative);
+    if (!joined) {
+        DebugLog("Export to " + unit.DriveRoot + ": folder " + relative + " refused, it leads off the unit");
+        return std::nullopt;
+    }
+    return WithoutTrailingSlash(CStringX(*joined));
+}
+
 } // namespace
 
 bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObjectCollection* collection)
 {
     const CStringX unitName = UnitName(unit);
-    const std::optional<std::string> inputFolder = JoinDriveRoot(unit.DriveRoot, unit.InputToUnitPath);
-    if (!inputFolder) {
-        DebugLog("Export to " + unit.DriveRoot + ": folder " + unit.InputToUnitPath + " refused, it leads off the unit");
+    const auto refuse = [] {
         ReportExportFailure(EACCES);
         return false;
+    };
+    std::vector<CStringX> relatives{unit.InputToUnitPath};
+    if (!unit.InputOutputPath.IsEmpty() && !EqualsNoCase(unit.InputOutputPath, unit.InputToUnitPath))
+        relatives.push_back(unit.InputOutputPath);
+    // The receiving folder must be on the unit; the other one is only left unlisted when it is not.
+    std::vector<UploadFolder> folders;
+    for (const CStringX& relative : relatives) {
+        if (std::optional<CStringX> path = JoinUploadFolder(unit, relative))
+            folders.push_back({relative, std::move(*path)});
+        else if (folders.empty())
+            return refuse();
     }
-    const CStringX folder = WithoutTrailingSlash(CStringX(*inputFolder));
+    const CStringX receiving = folders.front().path;
     CFileList files;
-    ScanFolder(folder, "*.gpx", false, files);
-    if (!unit.InputOutputPath.IsEmpty() && !EqualsNoCase(unit.InputOutputPath, unit.InputToUnitPath)) {
-        if (const std::optional<std::string> other = JoinDriveRoot(unit.DriveRoot, unit.InputOutputPath))
-            ScanFolder(WithoutTrailingSlash(CStringX(*other)), "*.gpx", false, files);
+    std::vector<size_t> listedIn;
+    for (size_t index = 0; index < folders.size(); ++index) {
+        ScanUnitFolder(unit.DriveRoot, folders[index].path, "*.gpx", false, files);
+        listedIn.resize(files.size(), index);
     }
 
     // File times are local OLE dates: now is taken in the same base.
     const double now = FileTimeToLocalDate(std::filesystem::file_time_type::clock::now()).value;
     const double cutOff = now - m_Options.AgeMargin;
-    std::vector<CStringX> old;
-    for (auto file = files.rbegin(); file != files.rend(); ++file)
-        if (IsOwnUploadName(BareName(file->first)) && !(file->second > cutOff))
-            old.push_back(file->first);
+    std::vector<std::pair<size_t, CStringX>> old;
+    for (size_t index = files.size(); index-- > 0;) {
+        const CStringX name = BareName(files[index].first);
+        if (IsOwnUploadName(name) && !(files[index].second > cutOff))
+            old.emplace_back(listedIn[index], name);
+    }
 
+    bool deletePrevious = false;
     if (!old.empty()) {
         CDeletePreviousFeaturesDialog question(parent);
         question.m_strQuestion = QString::fromStdString(MassStorageQuestion(static_cast<int>(old.size()), cutOff, unitName));
         const int answer = question.exec();
-        if (answer == CDeletePreviousFeaturesDialog::kDeletePrevious) {
-            for (const CStringX& path : old)
-                std::remove(path.c_str());
-        } else if (answer != CDeletePreviousFeaturesDialog::kKeepPrevious) {
+        if (answer != CDeletePreviousFeaturesDialog::kDeletePrevious &&
+            answer != CDeletePreviousFeaturesDialog::kKeepPrevious) {
             ShowMessageBox("Export cancelled", "");
             return false;
         }
+        deletePrevious = answer == CDeletePreviousFeaturesDialog::kDeletePrevious;
     }
 
+    // The question may have been up a long time, and a folder replaced by a
+    // link meanwhile would take the deletions and the new file off the unit:
+    // each folder is resolved again right before anything in it changes.
+    for (UploadFolder& folder : folders) {
+        std::optional<CStringX> path = JoinUploadFolder(unit, folder.relative);
+        if (!path)
+            return refuse();
+        folder.path = std::move(*path);
+    }
+    if (deletePrevious)
+        for (const auto& [index, name] : old)
+            std::remove((folders[index].path + "/" + name).c_str());
+
     const CStringX name = FreeUploadName([&](const CStringX& candidate) {
-        const CStringX path = folder + "/" + candidate;
+        const CStringX path = receiving + "/" + candidate;
         return std::any_of(files.begin(), files.end(),
                            [&](const CFileListEntry& file) { return EqualsNoCase(file.first, path); });
     });
-    if (!ExportFeaturesToXml(parent, collection, folder + "/" + name, unit.CmtBug))
+    if (!ExportFeaturesToXml(parent, collection, folders.front().path + "/" + name, unit.CmtBug))
         return false;
     ShowMessageBox(FeatureCountText(collection ? collection->GetCount() : 0) + " exported to " + unitName, "");
     return true;

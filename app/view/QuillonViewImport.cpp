@@ -91,7 +91,7 @@ std::vector<CStringX> UnitFolderFiles(const CGPS& unit, const CStringX& folder, 
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     CFileList files;
-    ScanFolder(path, pattern, false, files);
+    ScanUnitFolder(unit.DriveRoot, path, pattern, false, files);
     for (const CFileListEntry& file : files)
         paths.push_back(file.first);
     return paths;
@@ -314,7 +314,7 @@ void CQuillonView::ImportFromMassStorage(CGPS& unit)
         else
             SplitFilePath(path, folder, name);
         CFileList files;
-        ScanFolder(folder, "*.gpx", true, files);
+        ScanUnitFolder(unit.DriveRoot, folder, "*.gpx", true, files);
         // The same file twice (a copy in a sub-folder) gives its features once: dedup is on.
         for (const CFileListEntry& file : files)
             if (!EqualsNoCase(file.first, path))

@@ -55,6 +55,20 @@ bool LiesWithin(const fs::path& path, const fs::path& root)
     return std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end();
 }
 
+fs::path CanonicalUnit(const std::string& root, std::error_code& error)
+{
+    return fs::canonical(root.empty() ? fs::path("/") : fs::path(root), error);
+}
+
+// Whether an existing path leads to a place on the unit, once every link on
+// it is followed; not when it leads off the unit or nowhere.
+bool LiesOnUnit(const fs::path& unit, const std::string& path)
+{
+    std::error_code error;
+    const fs::path leadsTo = fs::canonical(path, error);
+    return !error && LiesWithin(leadsTo, unit);
+}
+
 // The names of a path that is followed at all; nothing for one that is not.
 std::optional<std::vector<std::string>> FollowedNames(std::string_view relative)
 {
@@ -87,7 +101,7 @@ std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_vi
     // and the deletions of earlier uploads somewhere else. A link that leads
     // nowhere is refused as well, as what it would make cannot be told.
     std::error_code error;
-    const fs::path unit = fs::canonical(path.empty() ? fs::path("/") : fs::path(path), error);
+    const fs::path unit = CanonicalUnit(path, error);
     bool exists = !error;
     for (const std::string& part : names) {
         const std::string matched = exists ? MatchEntry(path, part) : part;
@@ -95,16 +109,27 @@ std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_vi
             path += '/';
         path += matched;
         exists = exists && fs::exists(fs::symlink_status(path, error));
-        if (!exists)
-            continue;
-        const fs::path leadsTo = fs::canonical(path, error);
-        if (error || !LiesWithin(leadsTo, unit))
+        if (exists && !LiesOnUnit(unit, path))
             return std::nullopt;
     }
     const bool folder = relative.empty() || relative.back() == '\\' || relative.back() == '/';
     if (folder && (path.empty() || path.back() != '/'))
         path += '/';
     return path;
+}
+
+void ScanUnitFolder(const std::string& root, const CStringX& folder, const CStringX& pattern, bool recurse,
+                    CFileList& list)
+{
+    std::error_code error;
+    const fs::path unit = CanonicalUnit(root, error);
+    if (error)
+        return;
+    CFileList found;
+    ScanFolder(folder, pattern, recurse, found);
+    for (CFileListEntry& file : found)
+        if (LiesOnUnit(unit, file.first))
+            list.push_back(std::move(file));
 }
 
 } // namespace tarnwick

@@ -2,8 +2,11 @@
 // drive root. Descriptions name folders as the unit's own system does ("\"
 // between names, letter case as it pleases), and a drive mounted here keeps
 // its names as they are on the unit. Imports and exports both go through this
-// join, so that neither reaches outside the unit.
+// join, and list the unit's folders through the scan here, so that neither
+// reaches outside the unit.
 #pragma once
+
+#include "foundation/Utilities.h"
 
 #include <optional>
 #include <string>
@@ -23,5 +26,11 @@ bool IsFollowedPath(std::string_view relative);
 // link that leads off the unit or nowhere: a crafted description or unit
 // would otherwise steer reads, writes and deletions off the unit.
 std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_view relative);
+
+// ScanFolder on a folder of the unit, leaving out the files that are links
+// leading off the unit or nowhere: a unit's folder would otherwise hand a
+// file from anywhere on the computer to the import, or its time to the upload.
+void ScanUnitFolder(const std::string& root, const CStringX& folder, const CStringX& pattern, bool recurse,
+                    CFileList& list);
 
 } // namespace tarnwick

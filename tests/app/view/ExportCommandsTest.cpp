@@ -4,8 +4,10 @@
 // context command with its proposed name, the backup by extension, the
 // comma-separated export's tracks file, mail through a fake xdg-email,
 // uploads onto a mass-storage unit laid out in a folder (a receiving folder
-// linked off the unit refused) and onto a folder-backed portable device, and
-// the nearby-features commands by range and through their distance question.
+// linked off the unit refused, also when it became a link while the question
+// was up) and onto a folder-backed portable device (whose folder became such
+// a link), and the nearby-features commands by range and through their
+// distance question.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
@@ -533,6 +535,46 @@ TEST_F(UnitExport, ALinkedReceivingFolderLeadingOffTheUnitIsRefused)
     EXPECT_FALSE(asked);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Export failed - Permission denied"});
     EXPECT_EQ(HashList(elsewhere), before);
+}
+
+// While the question about earlier uploads is up, a folder of the unit is
+// replaced by a link to a folder beside the unit that holds files of the same
+// names: the upload is refused once answered, and nothing beside the unit or
+// on it changes.
+TEST_F(UnitExport, AFolderReplacedByALinkWhileTheQuestionIsUpIsRefused)
+{
+    for (const char* swapped : {"Garmin/NewFiles", "Garmin/GPX"}) {
+        SCOPED_TRACE(swapped);
+        TempFolder elsewhere;
+        for (const char* name : {"Z1.gpx", "z3.GPX", "Current.gpx"}) {
+            elsewhere.Write(name, std::string("<gpx>not the unit's ") + name + "</gpx>");
+            fs::last_write_time(elsewhere.File(name), fs::file_time_type::clock::now() - std::chrono::hours(72));
+        }
+        View().GetOptions().AgeMargin = 0;
+        const std::map<std::string, std::string> besideBefore = HashList(elsewhere.Path());
+        const std::map<std::string, std::string> unitBefore = HashList(drive.Path());
+        const fs::path folder = drive.Path() / swapped;
+        const fs::path moved = drive.Path() / "moved";
+        const size_t shown = Texts().size();
+
+        bool asked = false;
+        ModalDialogAnswerer<CDeletePreviousFeaturesDialog> answerer([&](CDeletePreviousFeaturesDialog* dialog) {
+            asked = true;
+            fs::rename(folder, moved);
+            fs::create_directory_symlink(elsewhere.Path(), folder);
+            dialog->done(CDeletePreviousFeaturesDialog::kDeletePrevious);
+        });
+        CDatabaseObjectCollection collection = Collection({hutId});
+        EXPECT_FALSE(View().ExportToMassStorage(unit, &View(), &collection));
+        EXPECT_TRUE(asked);
+        const std::vector<std::string> texts = Texts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(shown), texts.end()),
+                  std::vector<std::string>{"Export failed - Permission denied"});
+        EXPECT_EQ(HashList(elsewhere.Path()), besideBefore);
+        fs::remove(folder);
+        fs::rename(moved, folder);
+        EXPECT_EQ(HashList(drive.Path()), unitBefore);
+    }
 }
 
 // A portable device on a folder: the Garmin kind asks before deleting its

@@ -2,7 +2,8 @@
 // Garmin unit in mass-storage mode and a phone holding the companion
 // description, both mounted folders named by "Machine/DriveRoots"; imports
 // from them (a GPX file held twice gives its features once, sub-folders,
-// the fitness history and FIT activities, long tracks thinned), "About
+// files that are links leading off the unit left out, the fitness history
+// and FIT activities, long tracks thinned), "About
 // connected GPS", a description that is not well formed, and the
 // mass-storage setting with nothing attached. Then the automatic search over
 // USB first.
@@ -197,6 +198,25 @@ TEST_F(UnitFiles, ADrivesGpxFilesAreOfferedOnceWithSubFolders)
     const Offered offered = Run(kImportFromGps);
     ASSERT_TRUE(offered.opened);
     EXPECT_EQ(offered.names, (std::vector<std::string>{"BRIDGE", "CAMP", "HUT", "WALK"}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// GPX files that are links beside the real ones: one to a file elsewhere on
+// the unit is read, one leading off the unit or nowhere is not.
+TEST_F(UnitFiles, AGpxFileLinkedFromOffTheUnitIsNotImported)
+{
+    MountGarmin();
+    namespace fs = std::filesystem;
+    TempFolder elsewhere;
+    const std::string outside = elsewhere.Write("secret.gpx", Gpx(Waypoint("SECRET", -41.03, 174.71)));
+    ASSERT_TRUE(WriteUnitFile(drive.Path().string(), "Garmin/Kept/inside.gpx", Gpx(Waypoint("INSIDE", -41.03, 174.71))));
+    fs::create_symlink(outside, drive.File("Garmin/GPX/Linked.gpx"));
+    fs::create_symlink(outside, drive.File("Garmin/GPX/Archive/Deeper.gpx"));
+    fs::create_symlink("../Kept/inside.gpx", drive.File("Garmin/GPX/Inside.gpx"));
+    fs::create_symlink(elsewhere.File("gone.gpx"), drive.File("Garmin/GPX/Gone.gpx"));
+    const Offered offered = Run(kImportFromGps);
+    ASSERT_TRUE(offered.opened);
+    EXPECT_EQ(offered.names, (std::vector<std::string>{"BRIDGE", "CAMP", "HUT", "INSIDE", "WALK"}));
     EXPECT_TRUE(Boxes().empty());
 }
 
