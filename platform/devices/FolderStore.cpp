@@ -2,13 +2,117 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A descriptor, closed with its holder.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+
+    explicit operator bool() const { return m_fd >= 0; }
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// The names of an id below the folder; none for an id that would leave it.
+std::optional<std::vector<std::string>> NamesOf(const std::string& id)
+{
+    if (id.empty() || id.front() == '/')
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const fs::path& part : fs::path(id)) {
+        if (part == ".." || part == ".")
+            return std::nullopt;
+        if (!part.empty())
+            names.push_back(part.string());
+    }
+    if (names.empty())
+        return std::nullopt;
+    return names;
+}
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+
+// Opens the named folders one below the other from an open folder, never
+// through a link: a folder an id passes through that was replaced by a link
+// after it was listed would otherwise take reads, writes and deletions off
+// the store.
+Descriptor Descend(Descriptor folder, std::vector<std::string>::const_iterator first,
+                   std::vector<std::string>::const_iterator last)
+{
+    for (; folder && first != last; ++first)
+        folder = Descriptor(openat(folder.Get(), first->c_str(), kFolderFlags));
+    return folder;
+}
+
+// The store's own folder is where the system mounted it, links and all.
+Descriptor OpenRoot(const fs::path& root)
+{
+    return Descriptor(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Descriptor OpenFolder(const fs::path& root, const std::string& id)
+{
+    if (id == kStoreRootId)
+        return OpenRoot(root);
+    const std::optional<std::vector<std::string>> names = NamesOf(id);
+    if (!names)
+        return Descriptor();
+    return Descend(OpenRoot(root), names->begin(), names->end());
+}
+
+// The folder holding the object of an id (not the root), and the object's name in it.
+Descriptor OpenParent(const fs::path& root, const std::string& id, std::string& name)
+{
+    const std::optional<std::vector<std::string>> names = id == kStoreRootId ? std::nullopt : NamesOf(id);
+    if (!names)
+        return Descriptor();
+    name = names->back();
+    return Descend(OpenRoot(root), names->begin(), names->end() - 1);
+}
+
+bool IsListedKind(const struct stat& status)
+{
+    return S_ISDIR(status.st_mode) || S_ISREG(status.st_mode);
+}
+
+void FillObject(const struct stat& status, const std::string& id, const std::string& name, StoreObject& object)
+{
+    object.id = id;
+    object.name = name;
+    object.folder = S_ISDIR(status.st_mode);
+    object.storage = false;
+    object.modified = status.st_mtime;
+    object.size = object.folder ? 0 : static_cast<uint64_t>(status.st_size);
+}
+
+} // namespace
 
 bool IsPlainObjectName(const std::string& name)
 {
@@ -24,56 +128,30 @@ std::string FolderStore::FriendlyName() const
     return name.string();
 }
 
-std::optional<fs::path> FolderStore::PathOf(const std::string& id) const
-{
-    if (id == kStoreRootId)
-        return m_folder;
-    const fs::path relative(id);
-    if (id.empty() || relative.is_absolute())
-        return std::nullopt;
-    for (const fs::path& part : relative)
-        if (part == ".." || part == ".")
-            return std::nullopt;
-    return m_folder / relative;
-}
-
 std::string FolderStore::ChildId(const std::string& parentId, const std::string& name)
 {
     return parentId == kStoreRootId ? name : parentId + "/" + name;
 }
 
-bool FolderStore::DescribePath(const fs::path& path, const std::string& id, StoreObject& object) const
-{
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode))
-        return false;
-    if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
-        return false;
-    object.id = id;
-    object.name = id == kStoreRootId ? FriendlyName() : path.filename().string();
-    object.folder = S_ISDIR(status.st_mode);
-    object.storage = false;
-    object.modified = status.st_mtime;
-    object.size = object.folder ? 0 : static_cast<uint64_t>(status.st_size);
-    return true;
-}
-
 bool FolderStore::ListChildren(const std::string& id, std::vector<StoreObject>& children)
 {
-    const std::optional<fs::path> folder = PathOf(id);
-    if (!folder)
+    Descriptor folder = OpenFolder(m_folder, id);
+    DIR* listing = folder ? fdopendir(folder.Get()) : nullptr;
+    if (!listing)
         return false;
-    std::error_code error;
-    fs::directory_iterator entry(*folder, error);
-    if (error)
-        return false;
+    folder.Release();
     std::vector<StoreObject> found;
-    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        struct stat status {};
+        if (name == "." || name == ".." ||
+            fstatat(dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedKind(status))
+            continue;
         StoreObject object;
-        const std::string name = entry->path().filename().string();
-        if (DescribePath(entry->path(), ChildId(id, name), object))
-            found.push_back(std::move(object));
+        FillObject(status, ChildId(id, name), name, object);
+        found.push_back(std::move(object));
     }
+    closedir(listing);
     // Directory order depends on the file system; name order is the same everywhere.
     std::sort(found.begin(), found.end(), [](const StoreObject& a, const StoreObject& b) { return a.name < b.name; });
     children.insert(children.end(), found.begin(), found.end());
@@ -82,43 +160,57 @@ bool FolderStore::ListChildren(const std::string& id, std::vector<StoreObject>& 
 
 bool FolderStore::Describe(const std::string& id, StoreObject& object)
 {
-    const std::optional<fs::path> path = PathOf(id);
-    return path && DescribePath(*path, id, object);
+    struct stat status {};
+    std::string name = FriendlyName();
+    if (id == kStoreRootId) {
+        const Descriptor root = OpenRoot(m_folder);
+        if (!root || fstat(root.Get(), &status) != 0)
+            return false;
+    } else {
+        const Descriptor parent = OpenParent(m_folder, id, name);
+        if (!parent || fstatat(parent.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+    }
+    if (!IsListedKind(status))
+        return false;
+    FillObject(status, id, name, object);
+    return true;
 }
 
 bool FolderStore::Read(const std::string& id, std::vector<uint8_t>& bytes)
 {
-    const std::optional<fs::path> path = PathOf(id);
-    if (!path)
+    std::string name;
+    const Descriptor parent = OpenParent(m_folder, id, name);
+    if (!parent)
         return false;
-    const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    // Not blocking on a pipe put in a file's place: only a plain file is read.
+    const Descriptor file(openat(parent.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat status {};
+    if (!file || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     uint8_t buffer[64 * 1024];
-    bool good = true;
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        const ssize_t got = read(file.Get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            good = false;
-        if (got <= 0)
-            break;
+            return false;
+        if (got == 0)
+            return true;
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
-    close(fd);
-    return good;
 }
 
 std::optional<std::string> FolderStore::Write(const std::string& folderId, const std::string& fileName,
                                               const uint8_t* data, size_t size, const StoreProgress& progress)
 {
-    const std::optional<fs::path> folder = PathOf(folderId);
-    if (!folder || !IsPlainObjectName(fileName))
+    if (!IsPlainObjectName(fileName))
         return std::nullopt;
-    const fs::path path = *folder / fileName;
+    const Descriptor folder = OpenFolder(m_folder, folderId);
+    if (!folder)
+        return std::nullopt;
     // A new object: an existing file of that name is left as it is.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = openat(folder.Get(), fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return std::nullopt;
     size_t done = 0;
@@ -139,7 +231,7 @@ std::optional<std::string> FolderStore::Write(const std::string& folderId, const
     if (close(fd) != 0)
         good = false;
     if (!good) {
-        unlink(path.c_str());
+        unlinkat(folder.Get(), fileName.c_str(), 0);
         return std::nullopt;
     }
     return ChildId(folderId, fileName);
@@ -147,23 +239,22 @@ std::optional<std::string> FolderStore::Write(const std::string& folderId, const
 
 std::optional<std::string> FolderStore::CreateFolder(const std::string& parentId, const std::string& name)
 {
-    const std::optional<fs::path> parent = PathOf(parentId);
-    if (!parent || !IsPlainObjectName(name))
+    if (!IsPlainObjectName(name))
         return std::nullopt;
-    if (mkdir((*parent / name).c_str(), 0755) != 0)
+    const Descriptor parent = OpenFolder(m_folder, parentId);
+    if (!parent || mkdirat(parent.Get(), name.c_str(), 0755) != 0)
         return std::nullopt;
     return ChildId(parentId, name);
 }
 
 bool FolderStore::Delete(const std::string& id)
 {
-    const std::optional<fs::path> path = PathOf(id);
-    if (!path || id == kStoreRootId)
-        return false;
+    std::string name;
+    const Descriptor parent = OpenParent(m_folder, id, name);
     struct stat status {};
-    if (lstat(path->c_str(), &status) != 0 || S_ISLNK(status.st_mode))
+    if (!parent || fstatat(parent.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode))
         return false;
-    return S_ISDIR(status.st_mode) ? rmdir(path->c_str()) == 0 : unlink(path->c_str()) == 0;
+    return unlinkat(parent.Get(), name.c_str(), S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) == 0;
 }
 
 } // namespace tarnwick

@@ -1,7 +1,8 @@
 // A portable store on a mounted folder: a unit or card the desktop has
 // mounted, or a phone behind the desktop's MTP mount, and the stores of the
 // tests. Object ids are paths relative to the folder ("Garmin/GPX/Z1.gpx");
-// links are neither listed nor followed, so nothing outside the folder is
+// links are neither listed nor followed, not even a folder on an id's path
+// that became a link after it was listed, so nothing outside the folder is
 // read, written or deleted.
 #pragma once
 
@@ -30,10 +31,7 @@ public:
     bool Delete(const std::string& id) override;
 
 private:
-    // The path of an id; none for an id that would leave the folder.
-    std::optional<std::filesystem::path> PathOf(const std::string& id) const;
     static std::string ChildId(const std::string& parentId, const std::string& name);
-    bool DescribePath(const std::filesystem::path& path, const std::string& id, StoreObject& object) const;
 
     std::filesystem::path m_folder;
 };

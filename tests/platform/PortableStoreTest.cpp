@@ -1,6 +1,7 @@
 // The stores of units reached as files, and where they are looked for: a
 // folder store's ids, names and times, what it refuses (links, ids leaving
-// its folder, an existing name), writes with progress and a cancel; the
+// its folder, a folder that became a link after it was listed, an existing
+// name), writes with progress and a cancel; the
 // volume lists named by "Machine/DriveRoots", in the form the README shows;
 // libusb's transport and the MTP search with nothing attached (no USB bus here).
 #include "platform/SettingsStore.h"
@@ -76,6 +77,50 @@ TEST(FolderStore, ListsFilesAndFoldersButNoLinks)
     EXPECT_FALSE(store.Delete("Garmin/GPX/link.gpx"));
     EXPECT_TRUE(fs::exists(outside.File("secret.gpx")));
     EXPECT_FALSE(store.Delete("DEVICE"));
+}
+
+// Ids listed before a folder on their path was replaced by a link to a folder
+// outside the store: nothing is read, listed, described, written, made or
+// deleted through it.
+TEST(FolderStore, AFolderReplacedByALinkAfterListingIsNotFollowed)
+{
+    TempFolder unit;
+    TempFolder outside;
+    Make(unit.Path() / "Garmin/NewFiles/Z1.gpx", "unit");
+    Make(outside.Path() / "Z1.gpx", "outside");
+    fs::create_directories(outside.Path() / "Sub");
+    FolderStore store(unit.Path().string());
+    std::vector<StoreObject> listed;
+    ASSERT_TRUE(store.ListChildren("Garmin/NewFiles", listed));
+    ASSERT_EQ(Names(listed), std::vector<std::string>{"Z1.gpx"});
+    fs::rename(unit.Path() / "Garmin/NewFiles", unit.Path() / "Garmin/Moved");
+    fs::create_directory_symlink(outside.Path(), unit.Path() / "Garmin/NewFiles");
+
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(store.Read("Garmin/NewFiles/Z1.gpx", bytes));
+    EXPECT_TRUE(bytes.empty());
+    std::vector<StoreObject> none;
+    EXPECT_FALSE(store.ListChildren("Garmin/NewFiles", none));
+    EXPECT_FALSE(store.ListChildren("Garmin/NewFiles/Sub", none));
+    EXPECT_TRUE(none.empty());
+    StoreObject object;
+    EXPECT_FALSE(store.Describe("Garmin/NewFiles/Z1.gpx", object));
+    EXPECT_FALSE(store.Describe("Garmin/NewFiles", object));
+    EXPECT_FALSE(store.Write("Garmin/NewFiles", "Z2.gpx", reinterpret_cast<const uint8_t*>("x"), 1, nullptr));
+    EXPECT_FALSE(store.CreateFolder("Garmin/NewFiles", "Made"));
+    EXPECT_FALSE(store.Delete("Garmin/NewFiles/Z1.gpx"));
+    EXPECT_FALSE(store.Delete("Garmin/NewFiles/Sub"));
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(outside.Path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Sub", "Z1.gpx"}));
+    std::ifstream kept(outside.Path() / "Z1.gpx");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "outside");
+    // The folder the link stands for is the store's again once it is back.
+    fs::remove(unit.Path() / "Garmin/NewFiles");
+    fs::rename(unit.Path() / "Garmin/Moved", unit.Path() / "Garmin/NewFiles");
+    EXPECT_TRUE(store.Delete("Garmin/NewFiles/Z1.gpx"));
 }
 
 TEST(FolderStore, WritesNewFilesOnlyAndLeavesNothingOfACancelledOne)

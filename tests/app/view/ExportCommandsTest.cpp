@@ -612,6 +612,39 @@ TEST_F(ExportCommands, DeviceUploadsByKind)
     }
 }
 
+// A device on a folder whose receiving folder is replaced by a link to a
+// folder beside the device while the question is up: neither the deletion
+// nor the write reaches through it.
+TEST_F(ExportCommands, ADeviceFolderReplacedByALinkWhileTheQuestionIsUpIsNotFollowed)
+{
+    StartWithSample();
+    TempFolder root;
+    TempFolder elsewhere;
+    root.Write("Garmin/NewFiles/Z1.gpx", "<gpx/>");
+    elsewhere.Write("Z1.gpx", "<gpx>not the device's</gpx>");
+    CGPS unit;
+    unit.Description = "Phone";
+    unit.Device = std::make_unique<CQuillonDevice>(std::make_unique<FolderStore>(root.Path().string()));
+    unit.Device->SetDescription(CQuillonDevice::kGarminDescription, "", "");
+    unit.Device->ResolveInputToDevice("Garmin\\NewFiles\\");
+    const std::map<std::string, std::string> before = HashList(elsewhere.Path());
+
+    bool asked = false;
+    const MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest&) {
+        asked = true;
+        fs::rename(root.File("Garmin/NewFiles"), root.File("Garmin/Moved"));
+        fs::create_directory_symlink(elsewhere.Path(), root.File("Garmin/NewFiles"));
+        return MessageAnswer::Yes;
+    });
+    CDatabaseObjectCollection collection = Collection({hutId});
+    const bool written = View().ExportToDeviceMedia(unit, &View(), &collection);
+    SetMessageBoxHook(previous);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(HashList(elsewhere.Path()), before);
+    EXPECT_EQ(FolderEntryNames(root.File("Garmin/Moved")), std::vector<std::string>{"Z1.gpx"});
+}
+
 TEST_F(ExportCommands, NearbyFeaturesByRange)
 {
     StartWithSample();
