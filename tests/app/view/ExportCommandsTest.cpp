@@ -577,6 +577,15 @@ TEST_F(UnitExport, AFolderReplacedByALinkWhileTheQuestionIsUpIsRefused)
     }
 }
 
+// The unit "Phone": a portable device of the kind on the folder, receiving in "Garmin/NewFiles".
+void OnFolderDevice(CGPS& unit, const TempFolder& root, int kind)
+{
+    unit.Description = "Phone";
+    unit.Device = std::make_unique<CQuillonDevice>(std::make_unique<FolderStore>(root.Path().string()));
+    unit.Device->SetDescription(kind, "", "");
+    unit.Device->ResolveInputToDevice("Garmin\\NewFiles\\");
+}
+
 // A portable device on a folder: the Garmin kind asks before deleting its
 // earlier uploads, the companion kind never does; only uploads are deleted.
 TEST_F(ExportCommands, DeviceUploadsByKind)
@@ -588,10 +597,7 @@ TEST_F(ExportCommands, DeviceUploadsByKind)
         root.Write("Garmin/NewFiles/Z1.gpx", "<gpx/>");
         root.Write("Garmin/NewFiles/Track.gpx", "<gpx/>");
         CGPS unit;
-        unit.Description = "Phone";
-        unit.Device = std::make_unique<CQuillonDevice>(std::make_unique<FolderStore>(root.Path().string()));
-        unit.Device->SetDescription(kind, "", "");
-        unit.Device->ResolveInputToDevice("Garmin\\NewFiles\\");
+        OnFolderDevice(unit, root, kind);
         MessageBoxRecorder answers(MessageAnswer::Yes);
         CDatabaseObjectCollection collection = Collection({hutId, walkId});
         ASSERT_TRUE(View().ExportToDeviceMedia(unit, &View(), &collection));
@@ -623,10 +629,7 @@ TEST_F(ExportCommands, ADeviceFolderReplacedByALinkWhileTheQuestionIsUpIsNotFoll
     root.Write("Garmin/NewFiles/Z1.gpx", "<gpx/>");
     elsewhere.Write("Z1.gpx", "<gpx>not the device's</gpx>");
     CGPS unit;
-    unit.Description = "Phone";
-    unit.Device = std::make_unique<CQuillonDevice>(std::make_unique<FolderStore>(root.Path().string()));
-    unit.Device->SetDescription(CQuillonDevice::kGarminDescription, "", "");
-    unit.Device->ResolveInputToDevice("Garmin\\NewFiles\\");
+    OnFolderDevice(unit, root, CQuillonDevice::kGarminDescription);
     const std::map<std::string, std::string> before = HashList(elsewhere.Path());
 
     bool asked = false;
