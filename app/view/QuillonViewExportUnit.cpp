@@ -100,7 +100,8 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
         else if (folders.empty())
             return refuse();
     }
-    const CStringX receiving = folders.front().path;
+    // The new file's name is chosen by the list as it was listed, before any deletion.
+    const CStringX listedReceiving = folders.front().path;
     CFileList files;
     std::vector<size_t> listedIn;
     for (size_t index = 0; index < folders.size(); ++index) {
@@ -145,7 +146,7 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
             std::remove((folders[index].path + "/" + name).c_str());
 
     const CStringX name = FreeUploadName([&](const CStringX& candidate) {
-        const CStringX path = receiving + "/" + candidate;
+        const CStringX path = listedReceiving + "/" + candidate;
         return std::any_of(files.begin(), files.end(),
                            [&](const CFileListEntry& file) { return EqualsNoCase(file.first, path); });
     });
