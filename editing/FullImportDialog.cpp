@@ -16,9 +16,11 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +57,14 @@ CUserFeature* AsFeature(CDatabaseObject* object)
 int Sign(int64_t value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+bool IsEnterKey(const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<const QKeyEvent&>(event).key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -246,6 +256,9 @@ void CFullImportDialog::FillList()
         last->setSelected(true);
         list->scrollToItem(last);
     }
+    // Only now may Enter press Import: before, it would import a selection
+    // the user has not seen.
+    m_ui->importButton->setDefault(true);
 }
 
 void CFullImportDialog::SetRowTexts(Row& row, bool withPosition)
@@ -469,6 +482,34 @@ void CFullImportDialog::ShowContextMenu(const QPoint& at)
 {
     std::unique_ptr<QMenu> menu = CreateContextMenu();
     menu->exec(at);
+}
+
+// ---- Keys ----
+
+void CFullImportDialog::showEvent(QShowEvent* event)
+{
+    CDialogFX::showEvent(event);
+    // The window hears of a key before any of its controls, Import among them.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+}
+
+bool CFullImportDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::FocusOut) {
+            m_bEnterDown = false; // its release may go to another window
+        } else if (IsEnterKey(*event)) {
+            // An Enter held down since before this window came up (it chose
+            // the file in the file dialog) arrives here as repeats and a
+            // release: no press of Import. One that went down here repeats as one.
+            const auto& key = static_cast<const QKeyEvent&>(*event);
+            if (key.isAutoRepeat())
+                return !m_bEnterDown;
+            m_bEnterDown = key.type() == QEvent::KeyPress;
+        }
+    }
+    return CDialogFX::eventFilter(watched, event);
 }
 
 // ---- Closing ----

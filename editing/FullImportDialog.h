@@ -2,7 +2,8 @@
 // (from a file, a database or a unit) beside the features already stored,
 // marks with "**" those that match a stored one, and stores the rows the user
 // picks as new features or as replacements, one undo step per press of
-// Import. It stays open for further picks until Close.
+// Import. It stays open for further picks until Close. Enter presses Import
+// only once the rows are in, and only when it went down in this window.
 #pragma once
 
 #include "foundation/DialogFX.h"
@@ -80,6 +81,10 @@ public:
     CStringX GetGroup1Text() const { return m_strGroup1; }
     CStringX GetGroup2Text() const { return m_strGroup2; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class Row;
 
@@ -116,4 +121,6 @@ private:
     const CMemoryTable* m_pTable = nullptr;
     // The map centre when the list was filled: the distance column measures from it.
     CGeoPoint m_ReferencePosition;
+    // Enter went down in this window and is not up yet: its repeats are presses too.
+    bool m_bEnterDown = false;
 };

@@ -175,10 +175,10 @@ public:
         float angle = 0.0f;
     };
     // Each queues its action and works the queue off, unless input is
-    // blocked; actions queued during an animation run after it. An action
-    // of a kind that waits already is added to the waiting one (scroll
-    // pixels, turn angles, climb pixels and pitch drags add up), so at most
-    // one action of each kind waits.
+    // blocked; actions queued during an animation run after it, in their
+    // order. An action of the kind of the last waiting one is added to it
+    // (scroll pixels, turn angles, climb pixels and pitch drags add up), so
+    // each run of steps of one kind waits as one action.
     void Scroll(int dx, int dy) override;
     void QueueTurn(QPoint first, QPoint second);
     void QueueClimb(int dy);
@@ -372,7 +372,7 @@ private:
     // at, pitch in radians.
     std::unique_ptr<C3DScene> FlightScene(CGroundPoint from, CGroundPoint to, float pitch, int clearance,
                                           int targetClearance);
-    // Queues the action, merged into a waiting one of its kind, and works the queue off.
+    // Queues the action, merged into the last waiting one when that is of its kind, and works the queue off.
     void QueueAction(const SAction& action);
     static void MergeAction(SAction& into, const SAction& next);
     void StartSceneBuilder();

@@ -62,15 +62,14 @@ void C3DQuillonViewPort::QueueAction(const SAction& action)
 {
     if (m_inputBlocked)
         return;
-    // Input faster than frames can be shown must not pile up: an action of
-    // the same kind still waiting takes this one's amount, so the queue holds
-    // at most one of each kind and the camera still ends where the input says.
-    const auto waiting = std::find_if(m_actions.begin(), m_actions.end(),
-                                      [&](const SAction& queued) { return queued.type == action.type; });
-    if (waiting == m_actions.end())
-        m_actions.push_back(action);
+    // Input faster than frames can be shown must not pile up: a step of the
+    // kind of the last waiting action adds to it. Only the last: a move goes
+    // along the heading the turns before it left, so steps of different kinds
+    // keep their order, and the camera ends where the input says.
+    if (!m_actions.empty() && m_actions.back().type == action.type)
+        MergeAction(m_actions.back(), action);
     else
-        MergeAction(*waiting, action);
+        m_actions.push_back(action);
     ProcessActions();
 }
 

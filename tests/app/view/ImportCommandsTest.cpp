@@ -19,13 +19,20 @@
 #include "support/SqliteCommandLine.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -398,6 +405,103 @@ TEST_F(ImportCommands, TheOpenDialogsStartInTheImportFolderAndListTheReadableKin
     EXPECT_EQ(world.Access().ImportDirectory(), folder.Path().string());
     EXPECT_EQ(boxes.Requests().back().text, "Could not import from this database");
     tarnwick::SetOpenFileHook(previous);
+}
+
+// Runs its function as an import window is shown, before the window's own
+// handler of the show fills its list.
+class OnImportWindowShown : public QObject {
+public:
+    explicit OnImportWindowShown(std::function<void(QWidget*)> onShow) : m_onShow(std::move(onShow))
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The application hears of the show before the dialog's own handler fills the list.
+        if (event->type() == QEvent::Show && qobject_cast<CFullImportDialog*>(watched))
+            m_onShow(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_onShow;
+};
+
+// "Import from file" on the real file dialog, driven as a desktop does: the
+// file's name is typed and Enter goes down in the file dialog, which closes
+// on it; the window manager gives the import window the focus as it comes
+// up, and the key, still down, repeats there and comes up there. Neither
+// presses Import, whether it arrives before the list is filled or after; an
+// Enter pressed in the import window does.
+TEST_F(ImportCommands, TheEnterThatChoseTheFilePressesNothingInTheImportWindow)
+{
+    world.Access().ImportDirectory() = folder.Path().string();
+    struct Case {
+        const char* name;
+        bool beforeTheRows;
+        // A repeat of the key that went down in the file dialog, or a second
+        // press that came to the file dialog after it closed.
+        bool repeat;
+    };
+    const Case cases[] = {
+        {"a repeat and the release as the window comes up, before its rows", true, true},
+        {"a second press and its release as the window comes up, before its rows", true, false},
+        {"a repeat and the release once the rows are in", false, true},
+    };
+    auto enter = [](QWindow* window, QEvent::Type type, bool repeat) {
+        qt_handleKeyEvent(window, type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+    };
+    int walk = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // A file of its own, whose features nothing stored matches yet.
+        const std::string suffix = " " + std::to_string(++walk);
+        const std::string file = "walk" + std::to_string(walk) + ".gpx";
+        WriteText(folder.File(file), Gpx(Waypoint("Otaki" + suffix, -40.75, 175.15) +
+                                         Waypoint("Kime" + suffix, -40.9, 175.1)));
+        const size_t boxesBefore = boxes.Count();
+        auto heldKeyArrives = [&](QWidget* importWindow) {
+            enter(importWindow->windowHandle(), QEvent::KeyPress, test.repeat);
+            enter(importWindow->windowHandle(), QEvent::KeyRelease, false);
+        };
+        ModalDialogAnswerer<QFileDialog> chooseFile([&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                ADD_FAILURE() << "the file dialog has no name field";
+                dialog->reject();
+                return;
+            }
+            name->setFocus();
+            QTest::keyClicks(name, QString::fromStdString(file));
+            enter(dialog->windowHandle(), QEvent::KeyPress, false);
+        });
+        std::optional<OnImportWindowShown> asShown;
+        if (test.beforeTheRows)
+            asShown.emplace(heldKeyArrives);
+        std::vector<std::string> names;
+        std::vector<std::string> messages;
+        std::vector<std::string> afterEnter;
+        ModalDialogAnswerer<CFullImportDialog> look([&](CFullImportDialog* dialog) {
+            if (!test.beforeTheRows)
+                heldKeyArrives(dialog);
+            for (int row = 0; row < dialog->GetRowCount(); ++row)
+                names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
+            for (size_t box = boxesBefore; box < boxes.Count(); ++box)
+                messages.push_back(boxes.Requests()[box].text);
+            // Enter pressed here stores the row selected when the list came up, the last.
+            enter(dialog->windowHandle(), QEvent::KeyPress, false);
+            enter(dialog->windowHandle(), QEvent::KeyRelease, false);
+            for (size_t box = boxesBefore + messages.size(); box < boxes.Count(); ++box)
+                afterEnter.push_back(boxes.Requests()[box].text);
+            dialog->reject();
+        });
+        // The menu's items are brought up to date as it opens.
+        emit world.Frame().GetRouter()->FindMenu("&User features")->aboutToShow();
+        world.Frame().GetRouter()->GetAction(31845)->trigger();
+        EXPECT_EQ(names, (std::vector<std::string>{"Kime" + suffix, "Otaki" + suffix}));
+        EXPECT_EQ(messages, std::vector<std::string>{});
+        EXPECT_EQ(afterEnter, std::vector<std::string>{"1 new feature(s) imported"});
+    }
 }
 
 TEST(ImportCommandsStart, AGpxNamedOnTheCommandLineOpensTheSelectionAfterTheFirstUpdate)

@@ -273,24 +273,50 @@ TEST_F(CameraActions, StepsArrivingDuringAnAnimationWaitAsOneOfTheirSum)
     }
 }
 
-// Steps of two kinds in turns while an animation plays: one of each waits.
-TEST_F(CameraActions, AlternatingKindsWaitAsOneOfEach)
+// Turns and moves given in turn while an animation plays wait in their
+// order, each run of one kind as one action, and the camera ends where the
+// same steps taken one at a time leave it: a move goes along the heading the
+// turns before it left.
+TEST_F(CameraActions, InterleavedTurnsAndMovesKeepTheirOrder)
 {
-    Start(SegmentCentre(1, 1), EyeAtPitch(1.45));
     const QPoint c(kView.width() / 2, kView.height() / 2);
-    size_t waiting = 0;
+    const auto turn = [&] { viewport->QueueTurn(c + QPoint(40, 0), c + QPoint(40, -12)); }; // 0.29 rad
+    const auto move = [&] { viewport->Scroll(0, 8); };
+    const std::function<void()> steps[] = {turn, turn, move, move, turn, move, turn};
+    using Kind = C3DQuillonViewPort::ActionType;
+    const std::vector<int> runs = {Kind::kTurnAction, Kind::kScrollAction, Kind::kTurnAction,
+                                   Kind::kScrollAction, Kind::kTurnAction};
+
+    Start(SegmentCentre(1, 1), EyeAtPitch(1.2));
+    viewport->Scroll(0, 2);
+    for (const auto& step : steps) {
+        step();
+        ASSERT_TRUE(viewport->GetActions().empty());
+    }
+    const RecordedFrame expected = screen->frames.back();
+
+    Start(SegmentCentre(1, 1), EyeAtPitch(1.2));
+    screen->frames.clear();
+    std::vector<int> waiting;
     screen->afterFrame = [&](size_t count) {
         if (count != 1)
             return;
-        for (int i = 0; i < 5; ++i) {
-            viewport->QueueTurn(c + QPoint(40, 0), c + QPoint(40, -1));
-            viewport->QueueClimb(1);
-        }
-        waiting = viewport->GetActions().size();
+        for (const auto& step : steps)
+            step();
+        for (const auto& action : viewport->GetActions())
+            waiting.push_back(action.type);
     };
     viewport->Scroll(0, 2);
-    EXPECT_EQ(waiting, 2u);
+    screen->afterFrame = nullptr;
+    EXPECT_EQ(waiting, runs);
     EXPECT_TRUE(viewport->GetActions().empty());
+    const RecordedFrame& end = screen->frames.back();
+    // A run's steps join before their metres are rounded: within a metre a step.
+    EXPECT_NEAR(end.target.north, expected.target.north, 3);
+    EXPECT_NEAR(end.target.east, expected.target.east, 3);
+    EXPECT_NEAR(end.eye.x, expected.eye.x, 1e-4);
+    EXPECT_NEAR(end.eye.y, expected.eye.y, 1e-4);
+    EXPECT_NEAR(end.eye.z, expected.eye.z, 1e-4);
 }
 
 // Frames slower than the display (a loaded machine): the events waiting are
