@@ -23,7 +23,6 @@ namespace {
 constexpr int kText = 1;
 constexpr int kInt32 = 3;
 constexpr int kDouble = 6;
-constexpr int64_t kCityPopulation = 100000;
 constexpr const char* kEdition = "1";
 constexpr const char* kYear = "2023";
 
