@@ -46,7 +46,7 @@ constexpr ReliefTileFile kReliefTiles[] = {
 };
 
 constexpr const char* kTopFiles[] = {"Series.dat", "Sheets.dat", "Places.dat", CAltitudeGrid::FileName,
-                                     kLocatorFile, "SOURCES.txt"};
+                                     kLocatorFile, "SOURCES.txt", kAttributionFile};
 
 class StepClock {
 public:
@@ -122,6 +122,7 @@ void MakeSampleData(const SampleInputs& inputs, const std::filesystem::path& out
     manifest.Write(kLocatorFile, PngBytes(DrawLocatorMap(NewZealandOutlines(islands),
                                                          QSize(kLocatorPixelWidth, kLocatorPixelHeight))));
     manifest.Write("SOURCES.txt", SourcesText(inputs.versions));
+    manifest.Write(kAttributionFile, AttributionText());
     clock.Report("tables and altitudes");
     manifest.Save(inputs.signature);
     std::printf("Sample data: %zu files, %.1f MB in %s, made in %.1f s\n", manifest.Count(),

@@ -320,14 +320,23 @@ TEST_F(SampleDataFolder, RasterSeriesHaveALegendSeriesAndTheVectorSeriesALegendP
     EXPECT_EQ(picture.size(), QSize(kSegmentPixels, 720));
 }
 
-TEST_F(SampleDataFolder, SourcesNameEveryPackageAndLicence)
+TEST_F(SampleDataFolder, SourcesNameEveryPackageAndLicenceAndTheAttributionEverySource)
 {
-    std::ifstream in(folder + "/SOURCES.txt");
-    std::stringstream text;
-    text << in.rdbuf();
+    const auto read = [&](const char* name) {
+        std::ifstream in(folder + "/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string sources = read("SOURCES.txt");
     for (const char* needed : {"r-cran-mapdata", "nzHires", "marble-qt-data", "cityplacemarks.cache", "GeoNames",
-                               "CC BY 3.0", "SRTM30", "public domain", "GPL-2", "must not be committed", "PISLAND.PNT", "LGPL-2.1+"})
-        EXPECT_NE(text.str().find(needed), std::string::npos) << needed;
+                               "CC BY 3.0", "SRTM30", "public domain", "GPL-2", "must not be committed", "PISLAND.PNT",
+                               "LGPL-2.1+", "ne_50m_lakes.pn2", "Natural Earth"})
+        EXPECT_NE(sources.find(needed), std::string::npos) << needed;
+    const std::string attribution = read("ATTRIBUTION.txt");
+    EXPECT_NE(sources.find(attribution), std::string::npos) << "the sources repeat the attribution";
+    for (const char* needed : {"nzHires", "GPL-2", "GeoNames", "CC BY 3.0", "SRTM30", "Natural Earth", "public domain"})
+        EXPECT_NE(attribution.find(needed), std::string::npos) << needed;
 }
 
 } // namespace
