@@ -57,7 +57,7 @@ void SketchVectorSegment(const CMapSegment& segment, QPainter& painter, const QR
 {
     painter.save();
     painter.setClipRect(target);
-    painter.fillRect(target, QColor(224, 240, 248));
+    painter.fillRect(target, QColor::fromRgb(CMapSegment::kVectorPaperColour));
     const double sx = target.width() / (segment.GetRight() - segment.GetLeft());
     const double sy = target.height() / (segment.GetTop() - segment.GetBottom());
     painter.setTransform(QTransform(sx, 0, 0, -sy, target.left() - segment.GetLeft() * sx,

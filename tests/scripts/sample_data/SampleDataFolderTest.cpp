@@ -2,7 +2,7 @@
 // ($TARNWICK_DATA_DIR), read through the program's own readers.
 //
 // Expected ground positions from PROJ (NZGD2000 to NZTM):
-//   printf -- "-41.15 175.05\n-41.40 174.45\n-43.595 170.142\n-41.28664 174.77557\n" |
+//   printf -- "-41.15 175.05\n-41.40 174.45\n-43.595 170.142\n-41.28664 174.77557\n-38.81 175.91\n" |
 //       cs2cs -f "%.0f" EPSG:4167 EPSG:2193
 #include "LegendMaker.h"
 #include "LocatorMap.h"
@@ -38,6 +38,7 @@ constexpr CGroundPoint kUpperHutt{5442566, 1772022}; // 41.15 S 175.05 E
 constexpr CGroundPoint kCookStrait{5415823, 1721209}; // 41.40 S 174.45 E
 constexpr CGroundPoint kAoraki{5169139, 1369305};     // 43.595 S 170.142 E
 constexpr CGroundPoint kWellington{5427902, 1748682}; // 41.28664 S 174.77557 E
+constexpr CGroundPoint kLakeTaupo{5700284, 1852678};  // 38.81 S 175.91 E
 
 std::string DataFolder()
 {
@@ -318,6 +319,30 @@ TEST_F(SampleDataFolder, RasterSeriesHaveALegendSeriesAndTheVectorSeriesALegendP
     const QImage picture(QString::fromStdString(folder + "/Legends/" + kVectorLegendName + ".BMP"));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(kSegmentPixels, 720));
+}
+
+TEST_F(SampleDataFolder, TheVectorLegendShowsTheColoursTheVectorSeriesDraws)
+{
+    const auto map = Series(3);
+    ASSERT_TRUE(map->bPacked);
+    const QImage legend(QString::fromStdString(folder + "/Legends/" + kVectorLegendName + ".BMP"));
+    ASSERT_FALSE(legend.isNull());
+    const VectorLegendSpots spots = VectorLegendSwatchSpots();
+    const struct {
+        const char* name;
+        QPoint spot;         // in the legend
+        CGroundPoint ground; // on the map
+    } cases[] = {
+        {"sea", spots.sea, kCookStrait},
+        {"land", spots.land, kUpperHutt},
+        {"lake", spots.lake, kLakeTaupo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t drawn = ColourAt(*map, c.ground);
+        const uint32_t shown = legend.pixel(c.spot) & 0xFFFFFF;
+        EXPECT_EQ(Hex(shown), Hex(drawn));
+    }
 }
 
 TEST_F(SampleDataFolder, SourcesNameEveryPackageAndLicenceAndTheAttributionEverySource)
