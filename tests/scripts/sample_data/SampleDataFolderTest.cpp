@@ -17,6 +17,8 @@
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/vector/DigitalMapFeature.h"
 
+#include "support/ControlImage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -203,6 +205,33 @@ TEST_F(SampleDataFolder, RasterSeriesShowLandAtUpperHuttAndSeaInCookStrait)
             EXPECT_EQ(PixelsOffColour(*map, kCookStrait, kSeaColour), 0);
         }
     }
+}
+
+TEST_F(SampleDataFolder, The250mSeriesShowsTheRangesAtAorakiByTheirShading)
+{
+    const auto map = Series(0);
+    ASSERT_EQ(map->iSegmentGroundWidth, 250 * kSegmentPixels);
+    const auto segment = LoadSegment(*map, kAoraki);
+    ASSERT_FALSE(segment->IsMissing());
+    // 40 km by 27.5 km of the segment around the summit, inland: no coast
+    // or lake of the outline's GPL-licensed data, as checked below; its
+    // shading comes from the public-domain SRTM30 relief alone.
+    const int x = static_cast<int>((kAoraki.east - segment->GetLeft()) / 250) - 57;
+    const int y = static_cast<int>((segment->GetTop() - kAoraki.north) / 250) - 73;
+    const QImage area = segment->GetImage().copy(x, y, 160, 110).convertToFormat(QImage::Format_RGB32);
+    int water = 0;
+    int darkest = 255;
+    for (int row = 0; row < area.height(); ++row)
+        for (int column = 0; column < area.width(); ++column) {
+            const QRgb pixel = area.pixel(column, row);
+            water += Near(pixel & 0xFFFFFF, kSeaColour, 24) || Near(pixel & 0xFFFFFF, kCoastColour, 48);
+            darkest = std::min(darkest, qGray(pixel));
+        }
+    EXPECT_EQ(water, 0) << "inland only";
+    // Slopes facing away from the north-west light are shaded well below the land colour.
+    EXPECT_LT(darkest, qGray(QRgb(kLandColour)) - 40);
+    const std::string problem = CompareWithControlImage(area, "tests/scripts/data", "sample_250m_aoraki");
+    EXPECT_TRUE(problem.empty()) << problem;
 }
 
 TEST_F(SampleDataFolder, AltitudesFromSegmentsAndFromTheGrid)
