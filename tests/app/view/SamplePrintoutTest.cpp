@@ -2,10 +2,9 @@
 // view_sample_printout names it): the caption shrinks until its widest line
 // takes a quarter of the page's shorter side, so on A4 portrait the
 // attribution line of every sample series must fit that quarter at 6 points.
-#include "ViewFixture.h"
+#include "PrintFixture.h"
 
 #include "app/commands/CommandTable.h"
-#include "foundation/Printer.h"
 #include "render/BaseQuillonViewPort.h"
 #include "render/RecordingDevice.h"
 #include "support/MessageBoxRecorder.h"
@@ -28,18 +27,6 @@ constexpr int kSixPoints = 6 * kDpi / 72; // pixels
 // The town's GeoNames position: cs2cs EPSG:4167 EPSG:2193 <<< "-41.28664 174.77557".
 constexpr CGroundPoint kWellington{5427902, 1748682};
 
-void UseA4PortraitPdf(CPrinter& printer)
-{
-    printer.SetPrinterName("PDF file");
-    printer.m_leftMargin = printer.m_rightMargin = printer.m_topMargin = printer.m_bottomMargin = 100;
-    printer.m_fontHeight = 10;
-    printer.m_landscape = false;
-    PrinterDriverSettings driver;
-    driver.pageSizeId = QPageSize::A4;
-    driver.resolution = kDpi;
-    printer.SetDevMode(&driver);
-}
-
 } // namespace
 
 TEST(SampleDataPrintout, TheAttributionFitsTheCaptionAtSixPointsOnA4Portrait)
@@ -52,7 +39,7 @@ TEST(SampleDataPrintout, TheAttributionFitsTheCaptionAtSixPointsOnA4Portrait)
     world.Start();
     CQuillonView& view = world.View();
     ASSERT_TRUE(view.IsMapLoaded());
-    UseA4PortraitPdf(view.GetMapPrinter());
+    UsePdfPrinter(view.GetMapPrinter(), QPageSize::A4, false);
 
     int printed = 0;
     for (size_t map = 0; map < view.GetSourceMaps().size(); ++map) {
