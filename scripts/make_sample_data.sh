@@ -4,8 +4,9 @@
 # complete and was made by the same tool from the same inputs:
 #   r-cran-mapdata     the nzHires coast outline (GPL-2); its .deb is fetched with
 #                      apt-get download and unpacked, never installed (it needs R)
-#   marble-qt-data     towns (GeoNames, CC BY 3.0), relief (SRTM30, public domain) and
-#                      the islands of the Micro World Data Bank II (the searches' small map)
+#   marble-qt-data     towns (GeoNames, CC BY 3.0), relief (SRTM30, public domain), the
+#                      large lakes of Natural Earth (public domain) and the islands of the
+#                      Micro World Data Bank II (the searches' small map)
 #   fonts-dejavu-core  the names drawn on the maps
 # Environment: TARNWICK_SAMPLE_TOOL, the tarnwick_sample_data program (default:
 # build/scripts/sample_data/tarnwick_sample_data); TARNWICK_SAMPLE_CACHE, the
@@ -33,6 +34,7 @@ need_file() { # package, a file it installs
 [ -x "$tool" ] || fail "the tool $tool is not built: run scripts/build.sh"
 need_file marble-qt-data "$marble/placemarks/cityplacemarks.cache"
 need_file marble-qt-data "$marble/mwdbii/PISLAND.PNT"
+need_file marble-qt-data "$marble/naturalearth/ne_50m_lakes.pn2"
 for tile in 000005/000005_000015 000006/000006_000015 000005/000005_000000; do
     need_file marble-qt-data "$marble/maps/earth/srtm/3/$tile.jpg"
 done

@@ -1,13 +1,28 @@
 #include "app/shell/AboutDlg.h"
 
 #include "app/shell/AppIcon.h"
+#include "foundation/Utilities.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
+
+namespace {
+
+// The attribution file of the data folder, trimmed; empty when there is none.
+QString ReadAttribution()
+{
+    QFile file(QString::fromStdString(std::string(GetProgramFolder()) + "/" + CAboutDlg::kAttributionFile));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(file.read(64 * 1024)).trimmed();
+}
+
+} // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CDialogFX(kTemplateId, parent)
 {
@@ -32,6 +47,14 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CDialogFX(kTemplateId, parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    const QString attribution = ReadAttribution();
+    if (!attribution.isEmpty()) {
+        m_attribution = new QLabel(attribution, this);
+        m_attribution->setObjectName(QStringLiteral("attribution"));
+        m_attribution->setTextFormat(Qt::PlainText);
+        m_attribution->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(m_attribution);
+    }
     layout->addWidget(buttons);
 }
 
@@ -43,4 +66,9 @@ QString CAboutDlg::GetNameText() const
 QString CAboutDlg::GetVersionText() const
 {
     return m_version->text();
+}
+
+QString CAboutDlg::GetAttributionText() const
+{
+    return m_attribution ? m_attribution->text() : QString();
 }

@@ -340,7 +340,7 @@ void CMapSegment::RenderVector()
         m_width /= 2;
         m_height = std::max(m_height / 2, 1);
     }
-    image.fill(qRgb(224, 240, 248));
+    image.fill(kVectorPaperColour);
     {
         QPainter painter(&image);
         DrawFeatures(painter,

@@ -41,6 +41,9 @@ public:
     CMapSegment(const CMapSegment&) = delete;
     CMapSegment& operator=(const CMapSegment&) = delete;
 
+    // What a vector segment's features are drawn on: the sea of a packed series.
+    static constexpr QRgb kVectorPaperColour = 0xFFE0F0F8;
+
     // Called once by the series right after construction, with the series,
     // the flags and the bounds already set. A width or height below 1 counts
     // as 1; the size is then doubled up to at least 64 and halved down to at

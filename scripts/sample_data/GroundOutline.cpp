@@ -136,33 +136,54 @@ QPointF RingLabelPoint(const std::vector<QPointF>& ring)
     return ring.front();
 }
 
+namespace {
+
+GroundPolygon MakeGroundPolygon(int number, const std::string& name, const std::vector<LonLat>& ring)
+{
+    GroundPolygon polygon;
+    polygon.number = number;
+    polygon.name = name;
+    polygon.placeName = PolygonPlaceName(name);
+    polygon.water = IsWaterName(polygon.placeName);
+    polygon.ring.reserve(ring.size());
+    polygon.geographicRing.reserve(ring.size());
+    for (const LonLat& point : ring) {
+        polygon.ring.push_back(LatLonToGround(point.lat, point.lon));
+        polygon.geographicRing.emplace_back(UnwrapLongitude(point.lon), point.lat);
+    }
+    double west = 1e12, east = -1e12, south = 1e12, north = -1e12;
+    for (const QPointF& point : polygon.ring) {
+        west = std::min(west, point.x());
+        east = std::max(east, point.x());
+        south = std::min(south, point.y());
+        north = std::max(north, point.y());
+    }
+    polygon.bounds = QRectF(QPointF(west, south), QPointF(east, north));
+    polygon.area = RingArea(polygon.ring);
+    polygon.labelPoint = RingLabelPoint(polygon.ring);
+    return polygon;
+}
+
+} // namespace
+
 GroundOutline::GroundOutline(const MapdataOutline& outline)
 {
-    for (const OutlinePolygon& source : outline.Polygons()) {
-        if (source.ring.size() < 3 || !InNewZealandBox(source.ring))
+    for (const OutlinePolygon& source : outline.Polygons())
+        if (source.ring.size() >= 3 && InNewZealandBox(source.ring))
+            m_polygons.push_back(MakeGroundPolygon(source.number, source.name, source.ring));
+}
+
+void GroundOutline::AddInlandLakes(const std::vector<Pn2Ring>& rings)
+{
+    for (const Pn2Ring& ring : rings) {
+        if (ring.kind != Pn2Ring::OuterBoundary && ring.kind != Pn2Ring::Ring)
             continue;
-        GroundPolygon polygon;
-        polygon.number = source.number;
-        polygon.name = source.name;
-        polygon.placeName = PolygonPlaceName(source.name);
-        polygon.water = IsWaterName(polygon.placeName);
-        polygon.ring.reserve(source.ring.size());
-        polygon.geographicRing.reserve(source.ring.size());
-        for (const LonLat& point : source.ring) {
-            polygon.ring.push_back(LatLonToGround(point.lat, point.lon));
-            polygon.geographicRing.emplace_back(UnwrapLongitude(point.lon), point.lat);
-        }
-        double west = 1e12, east = -1e12, south = 1e12, north = -1e12;
-        for (const QPointF& point : polygon.ring) {
-            west = std::min(west, point.x());
-            east = std::max(east, point.x());
-            south = std::min(south, point.y());
-            north = std::max(north, point.y());
-        }
-        polygon.bounds = QRectF(QPointF(west, south), QPointF(east, north));
-        polygon.area = RingArea(polygon.ring);
-        polygon.labelPoint = RingLabelPoint(polygon.ring);
-        m_polygons.push_back(std::move(polygon));
+        if (ring.points.size() < 3 || !InNewZealandBox(ring.points))
+            continue;
+        GroundPolygon lake = MakeGroundPolygon(kLakeNumbers + ring.featureId, std::string(), ring.points);
+        lake.water = true;
+        lake.aboveSeaLevel = true;
+        m_polygons.push_back(std::move(lake));
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MapdataOutline.h"
+#include "Pn2File.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -25,6 +26,9 @@ struct GroundPolygon {
     std::string name;      // the full outline name
     std::string placeName; // "" for an unnamed piece
     bool water = false;    // a lake or lagoon, drawn over the land around it
+    // Water whose surface lies above the sea (the large inland lakes): the
+    // ground under it keeps the relief's heights.
+    bool aboveSeaLevel = false;
     std::vector<QPointF> ring;
     // The same ring in degrees: x longitude counted past 180 for the Chathams, y latitude.
     std::vector<QPointF> geographicRing;
@@ -40,7 +44,13 @@ public:
     // Howe, Macquarie) are left out.
     explicit GroundOutline(const MapdataOutline& outline);
 
+    // The outer rings in New Zealand's box, as unnamed inland lakes numbered
+    // from kLakeNumbers on by their feature ids.
+    void AddInlandLakes(const std::vector<Pn2Ring>& rings);
+
     const std::vector<GroundPolygon>& Polygons() const { return m_polygons; }
+
+    static constexpr int kLakeNumbers = 100000;
 
 private:
     std::vector<GroundPolygon> m_polygons;

@@ -21,7 +21,7 @@ LandMask::LandMask(const GroundOutline& outline, double cellDegrees)
     for (bool water : {false, true}) {
         painter.setBrush(water ? Qt::black : Qt::white);
         for (const GroundPolygon& polygon : outline.Polygons())
-            if (polygon.water == water)
+            if (polygon.water == water && !polygon.aboveSeaLevel)
                 painter.drawPolygon(QPolygonF(QList<QPointF>(polygon.geographicRing.begin(), polygon.geographicRing.end())),
                                     Qt::WindingFill);
     }

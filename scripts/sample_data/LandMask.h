@@ -1,5 +1,6 @@
 // Whether a latitude/longitude lies on land: the outline's land polygons,
-// less its lakes, drawn once into a fine latitude/longitude raster.
+// less its lakes, drawn once into a fine latitude/longitude raster. The
+// inland lakes above sea level stay land, so that their ground keeps its height.
 #pragma once
 
 #include "GroundOutline.h"

@@ -1,13 +1,19 @@
 #include "LegendMaker.h"
 
+#include "HillShade.h"
 #include "JpegEncoder.h"
 #include "SampleFrame.h"
+#include "VectorSeriesMaker.h"
+#include "geodata/series/MapSegment.h"
+#include "geodata/vector/DigitalMapFeature.h"
+#include "geodata/vector/VectorDrawOrders.h"
 #include "support/RasterSegmentWriter.h"
 #include "support/SeriesFolderWriter.h"
 
 #include <QBuffer>
 #include <QPainter>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -17,9 +23,22 @@ namespace {
 
 constexpr int kWidth = kSegmentPixels;
 constexpr int kRowHeight = 80;
+constexpr int kFirstRowTop = 90;
 constexpr int kSwatch = 48;
 // 1.8 times the width: what a legend window shows.
 constexpr int kKeyHeight = kWidth * 18 / 10;
+// The vector key's swatches are drawn as the packed series draws its
+// segments at this detail level, where sizes are as its styles write them.
+constexpr int kVectorLevel = 2;
+// Vector key rows.
+constexpr int kVectorSeaRow = 0;
+constexpr int kVectorLandRow = 1;
+
+QRect SwatchRect(int row)
+{
+    const int top = kFirstRowTop + row * kRowHeight;
+    return QRect(24, top + (kRowHeight - kSwatch) / 2, kSwatch * 2, kSwatch);
+}
 
 struct KeyRow {
     const char* name;
@@ -31,6 +50,13 @@ QColor Colour(uint32_t rgb)
     return QColor::fromRgb(rgb);
 }
 
+void Frame(QPainter& painter, const QRect& box)
+{
+    painter.setPen(QPen(Colour(kTextColour), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+}
+
 void Swatch(QPainter& painter, const QRect& box, uint32_t fill)
 {
     painter.setPen(QPen(Colour(kTextColour), 1));
@@ -38,15 +64,23 @@ void Swatch(QPainter& painter, const QRect& box, uint32_t fill)
     painter.drawRect(box);
 }
 
+// The coast of a coast swatch, from its top to its bottom edge; land lies west of it.
+QPolygon CoastOf(const QRect& box)
+{
+    return QPolygon(QList<QPoint>{QPoint(box.center().x(), box.top()), QPoint(box.center().x() - 8, box.bottom())});
+}
+
+QPolygon LandOf(const QRect& box)
+{
+    return QPolygon(QList<QPoint>{box.topLeft()}) << CoastOf(box) << box.bottomLeft();
+}
+
 void CoastLine(QPainter& painter, const QRect& box)
 {
     painter.fillRect(box, Colour(kSeaColour));
-    QPolygon land;
-    land << box.topLeft() << QPoint(box.center().x(), box.top()) << QPoint(box.center().x() - 8, box.bottom())
-         << box.bottomLeft();
     painter.setPen(QPen(Colour(kCoastColour), 3));
     painter.setBrush(Colour(kLandColour));
-    painter.drawPolygon(land);
+    painter.drawPolygon(LandOf(box));
 }
 
 void TownDot(QPainter& painter, const QRect& box, int radius)
@@ -56,15 +90,84 @@ void TownDot(QPainter& painter, const QRect& box, int radius)
     painter.drawEllipse(box.center(), radius, radius);
 }
 
+// A ridge running north and south across the swatch, shaded as the maps
+// shade their land: its western slope lit, its eastern one in shadow.
 void Relief(QPainter& painter, const QRect& box)
 {
-    QLinearGradient shade(box.topLeft(), box.topRight());
-    shade.setColorAt(0, Colour(kLandColour).darker(130));
-    shade.setColorAt(1, Colour(kLandColour));
-    painter.fillRect(box, shade);
-    painter.setPen(QPen(Colour(kTextColour), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(box);
+    for (int x = box.left(); x <= box.right(); ++x) {
+        const double across = (x - box.left() + 0.5) / box.width(); // 0 west .. 1 east
+        const double eastSlope = 0.25 * std::cos(across * M_PI);
+        painter.setPen(QColor::fromRgb(HillShade::ShadedLand(eastSlope, 0)));
+        painter.drawLine(x, box.top(), x, box.bottom());
+    }
+    Frame(painter, box);
+}
+
+// The variant the packed series' draw order gives the code's features.
+int PackedVariant(uint16_t code)
+{
+    for (const VectorDrawStep& step : PackedSeriesDrawOrder(kVectorLevel, false))
+        if (step.code == code && step.mode == VectorDrawStep::Single)
+            return step.variant;
+    return 0;
+}
+
+// A feature of the code through the given key pixels (a ring for an area),
+// drawn by the vector series' own styles at the given ground units a pixel.
+void VectorFeature(QPainter& painter, uint16_t code, const QPolygon& pixels, double unitsPerPixel = 1.0)
+{
+    CDigitalMapFeature feature;
+    feature.m_nCode = code;
+    std::vector<CGroundPoint> ground;
+    for (const QPoint& pixel : pixels) // north up: a pixel lower down is further south
+        ground.push_back({static_cast<int>(-pixel.y() * unitsPerPixel), static_cast<int>(pixel.x() * unitsPerPixel)});
+    CDigitalMapPart part;
+    part.SetFromPointArray(ground);
+    feature.m_rcBounds = part.GetBounds();
+    feature.m_pParts.push_back(std::move(part));
+    painter.save();
+    painter.setTransform(QTransform(1 / unitsPerPixel, 0, 0, -1 / unitsPerPixel, 0, 0), true);
+    feature.DrawByCode(painter, PackedVariant(code), kVectorLevel);
+    painter.restore();
+}
+
+void VectorPaper(QPainter& painter, const QRect& box)
+{
+    painter.fillRect(box, QColor::fromRgb(CMapSegment::kVectorPaperColour));
+}
+
+void VectorSea(QPainter& painter, const QRect& box)
+{
+    VectorPaper(painter, box);
+    Frame(painter, box);
+}
+
+// The land of the "Land and lakes" swatch: all but its right third, the lake.
+QRect VectorLakeRect(const QRect& box)
+{
+    return QRect(box.left() + box.width() * 2 / 3, box.top() + box.height() / 4, box.width() / 4, box.height() / 2);
+}
+
+void VectorLandAndLake(QPainter& painter, const QRect& box)
+{
+    VectorPaper(painter, box);
+    VectorFeature(painter, kLandCode, QPolygon(box));
+    VectorFeature(painter, kLakeCode, QPolygon(VectorLakeRect(box)));
+    Frame(painter, box);
+}
+
+void VectorCoast(QPainter& painter, const QRect& box)
+{
+    VectorPaper(painter, box);
+    VectorFeature(painter, kLandCode, LandOf(box));
+    VectorFeature(painter, kCoastCode, CoastOf(box));
+    Frame(painter, box);
+}
+
+void VectorTown(QPainter& painter, const QRect& box)
+{
+    // The dot at a third of its size in ground units, so that it stands as large as a town's name.
+    VectorFeature(painter, kTownDotCodes[0], QPolygon(QList<QPoint>{box.center()}), 3.0);
 }
 
 QImage DrawKey(const char* title, const std::vector<KeyRow>& rows, int height)
@@ -82,9 +185,10 @@ QImage DrawKey(const char* title, const std::vector<KeyRow>& rows, int height)
     QFont text(QStringLiteral("DejaVu Sans"));
     text.setPixelSize(22);
     painter.setFont(text);
-    int top = 90;
-    for (const KeyRow& row : rows) {
-        const QRect swatch(24, top + (kRowHeight - kSwatch) / 2, kSwatch * 2, kSwatch);
+    int top = kFirstRowTop;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const KeyRow& row = rows[i];
+        const QRect swatch = SwatchRect(static_cast<int>(i));
         row.draw(painter, swatch);
         painter.setPen(Colour(kTextColour));
         painter.drawText(QRect(swatch.right() + 24, top, kWidth - swatch.right() - 40, kRowHeight),
@@ -117,7 +221,7 @@ QImage DrawRasterLegend()
     QPainter painter(&image);
     painter.drawImage(0, 0, DrawKey("Legend",
                    {
-                       {"Sea", [](QPainter& p, const QRect& b) { Swatch(p, b, kSeaColour); }},
+                       {"Sea and lakes", [](QPainter& p, const QRect& b) { Swatch(p, b, kSeaColour); }},
                        {"Land", [](QPainter& p, const QRect& b) { Swatch(p, b, kLandColour); }},
                        {"Coast", CoastLine},
                        {"Relief", Relief},
@@ -132,12 +236,20 @@ QImage DrawVectorLegend()
 {
     return DrawKey("Vector legend",
                    {
-                       {"Sea", [](QPainter& p, const QRect& b) { Swatch(p, b, kSeaColour); }},
-                       {"Land and lakes", [](QPainter& p, const QRect& b) { Swatch(p, b, kLandColour); }},
-                       {"Coast line", CoastLine},
-                       {"Town and its name", [](QPainter& p, const QRect& b) { TownDot(p, b, 6); }},
+                       {"Sea", VectorSea},
+                       {"Land and lakes", VectorLandAndLake},
+                       {"Coast line", VectorCoast},
+                       {"Town and its name", VectorTown},
                    },
                    kKeyHeight);
+}
+
+VectorLegendSpots VectorLegendSwatchSpots()
+{
+    const QRect sea = SwatchRect(kVectorSeaRow);
+    const QRect land = SwatchRect(kVectorLandRow);
+    return {sea.center(), QPoint(land.left() + land.width() / 4, land.center().y()),
+            VectorLakeRect(land).center()};
 }
 
 void WriteLegends(Manifest& manifest)

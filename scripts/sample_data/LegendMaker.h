@@ -7,6 +7,7 @@
 #include "Manifest.h"
 
 #include <QImage>
+#include <QPoint>
 
 #include <string>
 
@@ -26,8 +27,16 @@ constexpr const char* kVectorLegendName = "NZSampleVector";
 
 // The key of the raster series, 400 × 800 pixels (the key in the upper 720).
 QImage DrawRasterLegend();
-// The key of the vector series, 400 × 720 pixels.
+// The key of the vector series, 400 × 720 pixels, its swatches drawn by the
+// vector series' own styles on the paper of its segments.
 QImage DrawVectorLegend();
+// Where the vector key shows the sea, the land and a lake.
+struct VectorLegendSpots {
+    QPoint sea;
+    QPoint land;
+    QPoint lake;
+};
+VectorLegendSpots VectorLegendSwatchSpots();
 // Writes the legend series' segments and the vector series' picture.
 void WriteLegends(Manifest& manifest);
 

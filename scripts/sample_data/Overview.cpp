@@ -1,6 +1,7 @@
 #include "Overview.h"
 
 #include "GroundOutline.h"
+#include "LegendMaker.h"
 #include "SampleFrame.h"
 #include "VectorSeriesMaker.h"
 #include "geodata/series/MapSegment.h"
@@ -27,9 +28,12 @@ struct DetailPlace {
 };
 
 // Places whose surroundings are pictured at the series' own size: the
-// capital, the most crowded names, the islands east of 180 degrees.
-constexpr DetailPlace kDetailPlaces[] = {
-    {"wellington", -41.28664, 174.77557}, {"auckland", -36.86667, 174.76667}, {"chathams", -43.95, -176.55}};
+// capital, the most crowded names, the islands east of 180 degrees, the
+// highest relief.
+constexpr DetailPlace kDetailPlaces[] = {{"wellington", -41.28664, 174.77557},
+                                         {"auckland", -36.86667, 174.76667},
+                                         {"chathams", -43.95, -176.55},
+                                         {"aoraki", -43.595, 170.142}};
 constexpr int kDetailSegments = 3;
 
 QPolygonF Polygon(const CDigitalMapPart& part)
@@ -53,7 +57,7 @@ void SketchVectorSegment(const CMapSegment& segment, QPainter& painter, const QR
 {
     painter.save();
     painter.setClipRect(target);
-    painter.fillRect(target, QColor(224, 240, 248));
+    painter.fillRect(target, QColor::fromRgb(CMapSegment::kVectorPaperColour));
     const double sx = target.width() / (segment.GetRight() - segment.GetLeft());
     const double sy = target.height() / (segment.GetTop() - segment.GetBottom());
     painter.setTransform(QTransform(sx, 0, 0, -sy, target.left() - segment.GetLeft() * sx,
@@ -151,11 +155,16 @@ std::vector<OverviewPicture> RenderOverviews(const std::string& dataFolder, int 
             *reason = "series " + series.sSeriesName + " is not available";
             return {};
         }
+        const std::string id = series.sSeriesID;
+        // The legend series holds its key, not a map of the frame.
+        if (id == "Legend") {
+            pictures.push_back({id + ".png", DrawArea(series, 0, 0, kLegendRows, 1, series.iSegmentPixelWidth, 0)});
+            continue;
+        }
         const int ground = series.GetSegmentGroundSize().first;
         const int columns = FrameColumns(ground);
         const int rows = FrameRows(ground);
         const int cell = std::max(16, sizePixels / std::max(columns, rows));
-        const std::string id = series.sSeriesID;
         pictures.push_back({id + "-overview.png", DrawArea(series, 0, 0, rows, columns, cell, 0)});
         for (const DetailPlace& place : kDetailPlaces) {
             const QPointF centre = LatLonToGround(place.lat, place.lon);

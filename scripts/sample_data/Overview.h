@@ -18,8 +18,9 @@ struct OverviewPicture {
     QImage image;
 };
 
-// The whole frame of every series, about sizePixels wide, and the segments
-// around Wellington, Auckland and the Chathams at their own size.
+// The whole frame of every map series, about sizePixels wide, and the
+// segments around Wellington, Auckland, the Chathams and Aoraki at their own
+// size; the legend series' key.
 std::vector<OverviewPicture> RenderOverviews(const std::string& dataFolder, int sizePixels, std::string* reason);
 
 } // namespace tarnwick::sample

@@ -29,10 +29,11 @@ int TownFontPixels(int metresPerPixel)
 } // namespace
 
 RasterSeriesMaker::RasterSeriesMaker(const RasterSeriesSpec& spec, const GroundOutline& outline,
-                                     const Terrain& terrain, const std::vector<Town>& towns)
+                                     const Terrain& terrain, const HillShade& shade, const std::vector<Town>& towns)
     : m_spec(spec),
       m_outline(outline),
       m_terrain(terrain),
+      m_shade(shade),
       m_segmentGround(spec.metresPerPixel * kSegmentPixels),
       m_columns(FrameColumns(m_segmentGround)),
       m_rows(FrameRows(m_segmentGround))
@@ -70,6 +71,24 @@ bool RasterSeriesMaker::HasContent(int row, int column) const
     return m_towns && m_towns->Touches(SegmentPixelRect(row, column));
 }
 
+QImage RasterSeriesMaker::ReliefOfRow(int row, const QRectF& band) const
+{
+    QImage relief(m_columns * kSegmentPixels, kSegmentPixels, QImage::Format_RGB32);
+    double west = band.right();
+    double east = band.left();
+    for (const GroundPolygon& polygon : m_outline.Polygons())
+        if (!polygon.water && polygon.bounds.intersects(band)) {
+            west = std::min(west, polygon.bounds.left());
+            east = std::max(east, polygon.bounds.right());
+        }
+    relief.fill(QColor(QRgb(kLandColour)));
+    const double scale = 1.0 / m_spec.metresPerPixel;
+    m_shade.Paint(relief, kEastOrigin, kNorthOrigin - static_cast<double>(row) * m_segmentGround,
+                  m_spec.metresPerPixel, static_cast<int>(std::floor((west - kEastOrigin) * scale)) - 1,
+                  static_cast<int>(std::ceil((east - kEastOrigin) * scale)) + 1);
+    return relief;
+}
+
 QImage RasterSeriesMaker::RenderRow(int row) const
 {
     QImage image(m_columns * kSegmentPixels, kSegmentPixels, QImage::Format_RGB32);
@@ -87,9 +106,12 @@ QImage RasterSeriesMaker::RenderRow(int row) const
     QPen coast(QColor(QRgb(kCoastColour)), CoastPixels(m_spec.metresPerPixel));
     coast.setCosmetic(true);
     coast.setJoinStyle(Qt::RoundJoin);
-    // Land first, then the lakes over it, each with its shore. Each ring is cut
-    // to the row first (its cut edges lie in the margin, off the image), so
-    // that the painter does not trace the whole coast of an island for every row.
+    // Land first, filled with its relief in pixels, then the lakes over it,
+    // flat, each with its shore. Each ring is cut to the row first (its cut
+    // edges lie in the margin, off the image), so that the painter does not
+    // trace the whole coast of an island for every row.
+    QBrush land(ReliefOfRow(row, band));
+    land.setTransform(painter.transform().inverted());
     const int bandTop = static_cast<int>(std::ceil(band.bottom()));
     const int bandBottom = static_cast<int>(std::floor(band.top()));
     for (bool water : {false, true})
@@ -104,7 +126,7 @@ QImage RasterSeriesMaker::RenderRow(int row) const
             for (const CDigitalMapPoint& p : ring)
                 polygon << QPointF(p.x, p.y);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(QRgb(water ? kSeaColour : kLandColour)));
+            painter.setBrush(water ? QBrush(QColor(QRgb(kSeaColour))) : land);
             painter.drawPolygon(polygon, Qt::WindingFill);
             painter.setPen(coast);
             painter.setBrush(Qt::NoBrush);

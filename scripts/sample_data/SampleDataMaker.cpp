@@ -3,11 +3,13 @@
 #include "AltitudeGridMaker.h"
 #include "CityPlacemarks.h"
 #include "GroundOutline.h"
+#include "HillShade.h"
 #include "LandMask.h"
 #include "LegendMaker.h"
 #include "LocatorMap.h"
 #include "Manifest.h"
 #include "MapdataOutline.h"
+#include "Pn2File.h"
 #include "RasterSeriesMaker.h"
 #include "ReliefTiles.h"
 #include "SampleFrame.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr double kLandCellDegrees = 0.005;
 constexpr const char* kCityFile = "/placemarks/cityplacemarks.cache";
 constexpr const char* kIslandFile = "/mwdbii/PISLAND.PNT";
+constexpr const char* kLakeFile = "/naturalearth/ne_50m_lakes.pn2";
 constexpr const char* kFirstTown = "Wellington";
 
 struct ReliefTileFile {
@@ -43,7 +46,7 @@ constexpr ReliefTileFile kReliefTiles[] = {
 };
 
 constexpr const char* kTopFiles[] = {"Series.dat", "Sheets.dat", "Places.dat", CAltitudeGrid::FileName,
-                                     kLocatorFile, "SOURCES.txt"};
+                                     kLocatorFile, "SOURCES.txt", kAttributionFile};
 
 class StepClock {
 public:
@@ -83,22 +86,28 @@ void MakeSampleData(const SampleInputs& inputs, const std::filesystem::path& out
     std::vector<PntOutline> islands;
     if (!ReadPntOutlines(inputs.marbleData + kIslandFile, islands, &reason))
         throw std::runtime_error("marble-qt-data's islands: " + reason);
+    std::vector<Pn2Ring> lakes;
+    if (!ReadPn2Rings(inputs.marbleData + kLakeFile, lakes, &reason))
+        throw std::runtime_error("marble-qt-data's lakes: " + reason);
     ReliefTiles relief;
     for (const ReliefTileFile& tile : kReliefTiles)
         if (!relief.AddTile(inputs.marbleData + tile.path, tile.west, tile.north, kReliefSpan, &reason))
             throw std::runtime_error("marble-qt-data's relief: " + reason);
-    const GroundOutline ground(outline);
+    GroundOutline ground(outline);
+    ground.AddInlandLakes(lakes);
     const LandMask land(ground, kLandCellDegrees);
     const Terrain terrain(land, relief);
-    std::printf("Sample data: %zu outline polygons, %zu towns, %d threads\n", ground.Polygons().size(), towns.size(),
-                inputs.jobs);
+    std::printf("Sample data: %zu outline polygons and lakes, %zu towns, %d threads\n", ground.Polygons().size(),
+                towns.size(), inputs.jobs);
     clock.Report("inputs read");
+    const HillShade shade(terrain, inputs.jobs);
+    clock.Report("relief shading");
 
     RemoveSampleData(output);
     std::filesystem::create_directories(output);
     Manifest manifest(output);
     for (const RasterSeriesSpec& spec : kRasterSeries) {
-        RasterSeriesMaker(spec, ground, terrain, towns).Write(manifest, inputs.jobs);
+        RasterSeriesMaker(spec, ground, terrain, shade, towns).Write(manifest, inputs.jobs);
         clock.Report(spec.path);
     }
     VectorSeriesMaker vector(kVectorSeries, ground, towns);
@@ -113,6 +122,7 @@ void MakeSampleData(const SampleInputs& inputs, const std::filesystem::path& out
     manifest.Write(kLocatorFile, PngBytes(DrawLocatorMap(NewZealandOutlines(islands),
                                                          QSize(kLocatorPixelWidth, kLocatorPixelHeight))));
     manifest.Write("SOURCES.txt", SourcesText(inputs.versions));
+    manifest.Write(kAttributionFile, AttributionText());
     clock.Report("tables and altitudes");
     manifest.Save(inputs.signature);
     std::printf("Sample data: %zu files, %.1f MB in %s, made in %.1f s\n", manifest.Count(),

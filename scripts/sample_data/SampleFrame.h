@@ -29,6 +29,9 @@ constexpr uint32_t kCoastColour = 0x3E6E9E;
 constexpr uint32_t kTownColour = 0xB01E1E;
 constexpr uint32_t kTextColour = 0x202020;
 
+// Towns of this many people or more are cities: a larger dot on the maps, "City" among the places.
+constexpr int64_t kCityPopulation = 100000;
+
 // The scale written for a series is 4,000 times its metres per pixel (a pixel
 // of a quarter millimetre), so that switching series by scale keeps the ground scale.
 constexpr int kScalePerMetre = 4000;

@@ -14,16 +14,15 @@
 
 namespace tarnwick::sample {
 
-const char* const kCopyright =
-    "Sample data: coast from R mapdata nzHires (GPL-2), towns from GeoNames (CC BY 3.0), relief from SRTM30 "
-    "(public domain)";
+// Short enough for a printout's caption on A4; the full attribution is in
+// the data folder's ATTRIBUTION.txt and SOURCES.txt.
+const char* const kCopyright = "Sample data: nzHires, GeoNames, SRTM30";
 
 namespace {
 
 constexpr int kText = 1;
 constexpr int kInt32 = 3;
 constexpr int kDouble = 6;
-constexpr int64_t kCityPopulation = 100000;
 constexpr const char* kEdition = "1";
 constexpr const char* kYear = "2023";
 

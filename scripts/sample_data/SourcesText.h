@@ -1,5 +1,6 @@
 // "SOURCES.txt": where every part of the sample data comes from, under which
-// licence, and what was made of it.
+// licence, and what was made of it; "ATTRIBUTION.txt": the attribution of the
+// sources with their licences, in a few lines, as the About box shows it.
 #pragma once
 
 #include <string>
@@ -11,6 +12,9 @@ struct SourceVersions {
     std::string marble;  // marble-qt-data's Debian version
 };
 
+constexpr const char* kAttributionFile = "ATTRIBUTION.txt";
+
+std::string AttributionText();
 std::string SourcesText(const SourceVersions& versions);
 
 } // namespace tarnwick::sample

@@ -16,7 +16,6 @@ namespace tarnwick::sample {
 
 namespace {
 
-constexpr int64_t kCityPopulation = 100000;
 constexpr double kDotRadius = 3.0;
 constexpr double kCityDotRadius = 4.0;
 constexpr double kHalo = 3.0;

@@ -28,7 +28,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace main_frame_test {
 
@@ -217,21 +219,38 @@ TEST(MainFrame, HelpOpensThePageAtTheTopic)
     EXPECT_TRUE(StopShell(*app));
 }
 
-TEST(MainFrame, AboutShowsNameAndVersion)
+TEST(MainFrame, AboutShowsNameVersionAndTheDataFoldersAttribution)
 {
-    ShellEnvironment world;
-    QCoreApplication::setApplicationVersion("0.1");
-    auto app = StartShell();
-    QString name, version;
-    ModalDialogAnswerer<CAboutDlg> answer([&](CAboutDlg* dialog) {
-        name = dialog->GetNameText();
-        version = dialog->GetVersionText();
-        dialog->accept();
-    });
-    EXPECT_TRUE(app->GetMainFrame()->GetRouter()->Execute(ID_APP_ABOUT));
-    EXPECT_EQ(name, "Tarnwick");
-    EXPECT_EQ(version, "Version 0.1");
-    EXPECT_TRUE(StopShell(*app));
+    const std::string attribution = "Sample map data:\n- Coast: an outline, GPL-2.\n- Towns: GeoNames, CC BY 3.0.";
+    const struct {
+        const char* name;
+        std::optional<std::string> file; // ATTRIBUTION.txt in the data folder
+        std::string shown;
+    } cases[] = {
+        {"with the file", attribution + "\n\n", attribution},
+        {"without it", std::nullopt, ""},
+        {"with an empty one", "\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellEnvironment world;
+        if (c.file)
+            std::ofstream(world.DataFolder() + "/" + CAboutDlg::kAttributionFile) << *c.file;
+        QCoreApplication::setApplicationVersion("0.1");
+        auto app = StartShell();
+        QString name, version, shown;
+        ModalDialogAnswerer<CAboutDlg> answer([&](CAboutDlg* dialog) {
+            name = dialog->GetNameText();
+            version = dialog->GetVersionText();
+            shown = dialog->GetAttributionText();
+            dialog->accept();
+        });
+        EXPECT_TRUE(app->GetMainFrame()->GetRouter()->Execute(ID_APP_ABOUT));
+        EXPECT_EQ(name, "Tarnwick");
+        EXPECT_EQ(version, "Version 0.1");
+        EXPECT_EQ(shown.toStdString(), c.shown);
+        EXPECT_TRUE(StopShell(*app));
+    }
 }
 
 TEST(MainFrame, DrawingToolBarAndItsTools)

@@ -162,7 +162,11 @@ bool PrintWorld::Execute(int command)
 
 void PrintWorld::UsePdfPrinter(QPageSize::PageSizeId paper, bool landscape)
 {
-    CPrinter& printer = MapPrinter();
+    ::UsePdfPrinter(MapPrinter(), paper, landscape);
+}
+
+void UsePdfPrinter(CPrinter& printer, QPageSize::PageSizeId paper, bool landscape)
+{
     printer.SetPrinterName("PDF file");
     printer.SetFaceName("DejaVu Sans");
     printer.m_leftMargin = printer.m_rightMargin = printer.m_topMargin = printer.m_bottomMargin = 100;

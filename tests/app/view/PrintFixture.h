@@ -66,6 +66,9 @@ private:
     TempFolder m_files;
 };
 
+// The printer as "PDF file" with 10 mm margins on the paper, at 600 dpi.
+void UsePdfPrinter(CPrinter& printer, QPageSize::PageSizeId paper, bool landscape);
+
 // A region of a printed page at 600 dpi and the centroid of its dark pixels
 // (page pixels); none when the region holds no dark pixel.
 std::optional<QPointF> DarkCentroid(const TempFolder& folder, const std::string& pdf, QPoint around, int reach);

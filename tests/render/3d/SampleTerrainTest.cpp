@@ -1,8 +1,10 @@
 // The 3D view over the sample data the build made (skipped where it makes
 // none): the Tararua Range seen from the west lies where its elevation grids
-// say, read back from the depth buffer; Cook Strait from above is sea; every
-// land segment of the starting view gets a mesh. No control image: the
-// sample relief comes from GPL-licensed data.
+// say, read back from the depth buffer; Cook Strait from above is sea; the
+// ranges at Aoraki show by the shading of the map on them; every land segment
+// of the starting view gets a mesh. The one control image holds inland ground
+// only (no coast or lake of the outline's GPL-licensed data, as the test
+// checks): the relief's heights and shading from the public-domain SRTM30.
 #include "foundation/DIBSection.h"
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
@@ -14,6 +16,7 @@
 #include "render/3d/3DScene.h"
 #include "render/3d/3DSegmentData.h"
 #include "render/3d/OffscreenContext.h"
+#include "support/ControlImage.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,42 @@ TEST_F(SampleTerrain, CookStraitFromAboveIsSea)
             EXPECT_NEAR(qGreen(pixel), int(kSeaColour >> 8 & 0xFF), 12) << x << "," << y;
             EXPECT_NEAR(qBlue(pixel), int(kSeaColour & 0xFF), 12) << x << "," << y;
         }
+}
+
+TEST_F(SampleTerrain, TheRangesAtAorakiShowByTheirShading)
+{
+    auto series = Series("NZSample1M");
+    ASSERT_TRUE(series && series->b3D);
+    auto viewport = MakeViewport<C3DQuillonBitmapViewPort>(*series, true);
+    const CGroundPoint aoraki = Nztm(-43.595, 170.142);
+    auto segment = series->CreateSegment(aoraki.north, aoraki.east, 64, 64, false, false, false, 2);
+    segment->Load();
+    const int altitude = segment->GetAltitude(aoraki);
+    EXPECT_GT(altitude, 1000);
+    // From the south-west, 1200 × 20 = 24 km above the summit, 43 degrees down:
+    // the view holds inland ground only, no coast and no lake.
+    const double pitch = 0.75;
+    const float across = static_cast<float>(-std::cos(pitch) / std::sqrt(2.0));
+    Show(*viewport, aoraki, altitude, 1200, {across, static_cast<float>(std::sin(pitch)), across});
+    DIBSection bitmap;
+    bitmap.Create(kWidth, kHeight, 24);
+    ASSERT_TRUE(viewport->RenderToBitmap(bitmap));
+    const QImage image = bitmap.ToImage();
+
+    int sea = 0;
+    int darkest = 255;
+    for (int y = kHeight / 8; y < kHeight; ++y) // below the caption and the arrow
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            sea += std::abs(qRed(pixel) - int(kSeaColour >> 16)) <= 12 &&
+                   std::abs(qBlue(pixel) - int(kSeaColour & 0xFF)) <= 12;
+            darkest = std::min(darkest, qGray(pixel));
+        }
+    EXPECT_EQ(sea, 0) << "the view holds no sea, coast or lake";
+    // The land colour is grey 232: slopes facing away from the north-west light are shaded.
+    EXPECT_LT(darkest, 232 - 40);
+    const std::string problem = CompareWithControlImage(image, "tests/render/data", "terrain_sample_aoraki");
+    EXPECT_TRUE(problem.empty()) << problem;
 }
 
 TEST_F(SampleTerrain, EveryLandSegmentOfTheStartingViewHasAMesh)

@@ -2,7 +2,7 @@
 // ($TARNWICK_DATA_DIR), read through the program's own readers.
 //
 // Expected ground positions from PROJ (NZGD2000 to NZTM):
-//   printf -- "-41.15 175.05\n-41.40 174.45\n-43.595 170.142\n-41.28664 174.77557\n" |
+//   printf -- "-41.15 175.05\n-41.40 174.45\n-43.595 170.142\n-41.28664 174.77557\n-38.81 175.91\n" |
 //       cs2cs -f "%.0f" EPSG:4167 EPSG:2193
 #include "LegendMaker.h"
 #include "LocatorMap.h"
@@ -16,6 +16,8 @@
 #include "geodata/series/SourceMap.h"
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/vector/DigitalMapFeature.h"
+
+#include "support/ControlImage.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@ constexpr CGroundPoint kUpperHutt{5442566, 1772022}; // 41.15 S 175.05 E
 constexpr CGroundPoint kCookStrait{5415823, 1721209}; // 41.40 S 174.45 E
 constexpr CGroundPoint kAoraki{5169139, 1369305};     // 43.595 S 170.142 E
 constexpr CGroundPoint kWellington{5427902, 1748682}; // 41.28664 S 174.77557 E
+constexpr CGroundPoint kLakeTaupo{5700284, 1852678};  // 38.81 S 175.91 E
 
 std::string DataFolder()
 {
@@ -204,6 +207,33 @@ TEST_F(SampleDataFolder, RasterSeriesShowLandAtUpperHuttAndSeaInCookStrait)
     }
 }
 
+TEST_F(SampleDataFolder, The250mSeriesShowsTheRangesAtAorakiByTheirShading)
+{
+    const auto map = Series(0);
+    ASSERT_EQ(map->iSegmentGroundWidth, 250 * kSegmentPixels);
+    const auto segment = LoadSegment(*map, kAoraki);
+    ASSERT_FALSE(segment->IsMissing());
+    // 40 km by 27.5 km of the segment around the summit, inland: no coast
+    // or lake of the outline's GPL-licensed data, as checked below; its
+    // shading comes from the public-domain SRTM30 relief alone.
+    const int x = static_cast<int>((kAoraki.east - segment->GetLeft()) / 250) - 57;
+    const int y = static_cast<int>((segment->GetTop() - kAoraki.north) / 250) - 73;
+    const QImage area = segment->GetImage().copy(x, y, 160, 110).convertToFormat(QImage::Format_RGB32);
+    int water = 0;
+    int darkest = 255;
+    for (int row = 0; row < area.height(); ++row)
+        for (int column = 0; column < area.width(); ++column) {
+            const QRgb pixel = area.pixel(column, row);
+            water += Near(pixel & 0xFFFFFF, kSeaColour, 24) || Near(pixel & 0xFFFFFF, kCoastColour, 48);
+            darkest = std::min(darkest, qGray(pixel));
+        }
+    EXPECT_EQ(water, 0) << "inland only";
+    // Slopes facing away from the north-west light are shaded well below the land colour.
+    EXPECT_LT(darkest, qGray(QRgb(kLandColour)) - 40);
+    const std::string problem = CompareWithControlImage(area, "tests/scripts/data", "sample_250m_aoraki");
+    EXPECT_TRUE(problem.empty()) << problem;
+}
+
 TEST_F(SampleDataFolder, AltitudesFromSegmentsAndFromTheGrid)
 {
     for (int row : {0, 2}) { // the series with elevation grids
@@ -320,14 +350,47 @@ TEST_F(SampleDataFolder, RasterSeriesHaveALegendSeriesAndTheVectorSeriesALegendP
     EXPECT_EQ(picture.size(), QSize(kSegmentPixels, 720));
 }
 
-TEST_F(SampleDataFolder, SourcesNameEveryPackageAndLicence)
+TEST_F(SampleDataFolder, TheVectorLegendShowsTheColoursTheVectorSeriesDraws)
 {
-    std::ifstream in(folder + "/SOURCES.txt");
-    std::stringstream text;
-    text << in.rdbuf();
+    const auto map = Series(3);
+    ASSERT_TRUE(map->bPacked);
+    const QImage legend(QString::fromStdString(folder + "/Legends/" + kVectorLegendName + ".BMP"));
+    ASSERT_FALSE(legend.isNull());
+    const VectorLegendSpots spots = VectorLegendSwatchSpots();
+    const struct {
+        const char* name;
+        QPoint spot;         // in the legend
+        CGroundPoint ground; // on the map
+    } cases[] = {
+        {"sea", spots.sea, kCookStrait},
+        {"land", spots.land, kUpperHutt},
+        {"lake", spots.lake, kLakeTaupo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t drawn = ColourAt(*map, c.ground);
+        const uint32_t shown = legend.pixel(c.spot) & 0xFFFFFF;
+        EXPECT_EQ(Hex(shown), Hex(drawn));
+    }
+}
+
+TEST_F(SampleDataFolder, SourcesNameEveryPackageAndLicenceAndTheAttributionEverySource)
+{
+    const auto read = [&](const char* name) {
+        std::ifstream in(folder + "/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string sources = read("SOURCES.txt");
     for (const char* needed : {"r-cran-mapdata", "nzHires", "marble-qt-data", "cityplacemarks.cache", "GeoNames",
-                               "CC BY 3.0", "SRTM30", "public domain", "GPL-2", "must not be committed", "PISLAND.PNT", "LGPL-2.1+"})
-        EXPECT_NE(text.str().find(needed), std::string::npos) << needed;
+                               "CC BY 3.0", "SRTM30", "public domain", "GPL-2", "must not be committed", "PISLAND.PNT",
+                               "LGPL-2.1+", "ne_50m_lakes.pn2", "Natural Earth"})
+        EXPECT_NE(sources.find(needed), std::string::npos) << needed;
+    const std::string attribution = read("ATTRIBUTION.txt");
+    EXPECT_NE(sources.find(attribution), std::string::npos) << "the sources repeat the attribution";
+    for (const char* needed : {"nzHires", "GPL-2", "GeoNames", "CC BY 3.0", "SRTM30", "Natural Earth", "public domain"})
+        EXPECT_NE(attribution.find(needed), std::string::npos) << needed;
 }
 
 } // namespace

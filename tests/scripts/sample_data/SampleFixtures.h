@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GroundOutline.h"
+#include "HillShade.h"
 #include "LandMask.h"
 #include "MapdataOutline.h"
 #include "ReliefTiles.h"
@@ -148,6 +149,7 @@ struct IslandWorld {
         ground = std::make_unique<tarnwick::sample::GroundOutline>(outline);
         land = std::make_unique<tarnwick::sample::LandMask>(*ground, 0.005);
         terrain = std::make_unique<tarnwick::sample::Terrain>(*land, relief);
+        shade = std::make_unique<tarnwick::sample::HillShade>(*terrain, 2);
     }
 
     tarnwick::sample::MapdataOutline outline;
@@ -155,6 +157,7 @@ struct IslandWorld {
     std::unique_ptr<tarnwick::sample::LandMask> land;
     tarnwick::sample::ReliefTiles relief;
     std::unique_ptr<tarnwick::sample::Terrain> terrain;
+    std::unique_ptr<tarnwick::sample::HillShade> shade;
 };
 
 } // namespace sample_test

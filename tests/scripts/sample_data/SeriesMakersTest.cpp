@@ -95,13 +95,14 @@ TEST_F(IslandSeries, RasterSeriesShowsTheIslandItsLakeAndTownWithHeights)
 {
     const RasterSeriesSpec& spec = kRasterSeries[2]; // 100 m a pixel, towns and heights
     Manifest manifest(data);
-    RasterSeriesMaker maker(spec, *ground, *terrain, towns);
+    RasterSeriesMaker maker(spec, *ground, *terrain, *world.shade, towns);
     maker.Write(manifest, 2);
     EXPECT_EQ(manifest.Count(), static_cast<size_t>(maker.Columns() * maker.Rows()));
 
     const auto series = Load(spec.id);
     ASSERT_TRUE(series && series->IsAvailable());
-    EXPECT_TRUE(Near(PixelAt(*series, kCornerEast - 7000, kCornerNorth - 7000), kLandColour));
+    // Flat ground, 4 km from the cliffs of the coast and the lake, keeps the land colour.
+    EXPECT_TRUE(Near(PixelAt(*series, kCornerEast - 6000, kCornerNorth + 6000), kLandColour));
     EXPECT_TRUE(Near(PixelAt(*series, kCornerEast, kCornerNorth), kSeaColour)); // the lake
     EXPECT_TRUE(Near(PixelAt(*series, kCornerEast - 30000, kCornerNorth), kSeaColour));
     EXPECT_TRUE(Near(PixelAt(*series, kCornerEast + 5000, kCornerNorth + 5000), kTownColour));
@@ -125,6 +126,40 @@ TEST_F(IslandSeries, RasterSeriesShowsTheIslandItsLakeAndTownWithHeights)
     // Segments with nothing but sea are one and the same file.
     const std::vector<std::string> files = maker.RowSegmentFiles(0);
     EXPECT_EQ(files.front(), files.back());
+}
+
+TEST_F(IslandSeries, RasterSeriesShadeTheIslandsCliffsByTheirFacingAndLeaveWaterFlat)
+{
+    // The island is a plateau 2,000 m high: its cliffs face the four ways, lit from the north-west.
+    const RasterSeriesSpec& spec = kRasterSeries[0]; // 250 m a pixel
+    Manifest manifest(data);
+    RasterSeriesMaker(spec, *ground, *terrain, *world.shade, towns).Write(manifest, 2);
+    const auto series = Load(spec.id);
+    ASSERT_TRUE(series && series->IsAvailable());
+    const int land = qGray(QRgb(kLandColour));
+    const struct {
+        const char* name;
+        double east; // from the corner the island lies around
+        double north;
+        int lighterThanLand; // 1 lighter, -1 darker by 8 grey levels or more, 0 the land colour
+    } cases[] = {
+        {"west cliff, facing west", -8500, 0, 1},     {"north cliff, facing north", 0, 8500, 1},
+        {"east cliff, facing east", 8500, 0, -1},     {"south cliff, facing south", 0, -8500, -1},
+        {"flat ground between", -6000, 6000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t pixel = PixelAt(*series, kCornerEast + c.east, kCornerNorth + c.north);
+        if (c.lighterThanLand > 0)
+            EXPECT_GT(qGray(QRgb(pixel)), land + 1) << std::hex << pixel;
+        else if (c.lighterThanLand < 0)
+            EXPECT_LT(qGray(QRgb(pixel)), land - 8) << std::hex << pixel;
+        else
+            EXPECT_TRUE(Near(pixel, kLandColour)) << std::hex << pixel;
+    }
+    // The lake, a pit in the plateau, is flat water: the same colour across it.
+    for (double offset : {-1000.0, 0.0, 1000.0})
+        EXPECT_TRUE(Near(PixelAt(*series, kCornerEast + offset, kCornerNorth + offset), kSeaColour)) << offset;
 }
 
 TEST_F(IslandSeries, VectorSeriesClipsTheIslandIntoEachSegmentItCrosses)

@@ -4,6 +4,7 @@
 #include "GroundOutline.h"
 #include "LandMask.h"
 #include "MapdataOutline.h"
+#include "Pn2File.h"
 #include "ReliefTiles.h"
 #include "SampleFixtures.h"
 #include "Terrain.h"
@@ -67,6 +68,46 @@ TEST_F(IslandTerrain, LandIsTheIslandLessItsLake)
     EXPECT_EQ(terrain->HeightAtGround(QPointF(sample_test::kCornerEast + 6000, sample_test::kCornerNorth - 6000)),
               2000);
     EXPECT_FALSE(land->IsLand(-20, 175)); // outside the mask
+}
+
+TEST_F(IslandTerrain, InlandLakesAreWaterOnTheMapsWhoseGroundKeepsItsHeight)
+{
+    // A square lake of 2 km in the island's north-east, an island inside it
+    // (an inner boundary) and a lake far from New Zealand.
+    const auto ring = [](int kind, int id, double east, double north, double half) {
+        Pn2Ring lake;
+        lake.kind = kind;
+        lake.featureId = id;
+        for (const auto& [dx, dy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+            const auto [lon, lat] = sample_test::LonLatOf(east + dx * half, north + dy * half);
+            lake.points.push_back({lon, lat});
+        }
+        return lake;
+    };
+    const double east = sample_test::kCornerEast + 6000;
+    const double north = sample_test::kCornerNorth + 6000;
+    Pn2Ring far = ring(Pn2Ring::OuterBoundary, 4, east, north, 1000);
+    for (LonLat& point : far.points)
+        point.lat += 30; // 14 degrees north of the equator
+    GroundOutline ground(world.outline);
+    const size_t before = ground.Polygons().size();
+    ground.AddInlandLakes({ring(Pn2Ring::OuterBoundary, 3, east, north, 1000),
+                           ring(Pn2Ring::InnerBoundary, 3, east, north, 200), far});
+    ASSERT_EQ(ground.Polygons().size(), before + 1);
+    const GroundPolygon& added = ground.Polygons().back();
+    EXPECT_TRUE(added.water);
+    EXPECT_TRUE(added.aboveSeaLevel);
+    EXPECT_TRUE(added.placeName.empty());
+    EXPECT_EQ(added.number, GroundOutline::kLakeNumbers + 3);
+    EXPECT_NEAR(added.area, 4e6, 1e5);
+
+    const LandMask mask(ground, 0.005);
+    const Terrain heights(mask, world.relief);
+    const auto [lon, lat] = sample_test::LonLatOf(east, north);
+    EXPECT_TRUE(mask.IsLand(lat, lon));
+    EXPECT_EQ(heights.HeightAt(lat, lon), 2000);
+    // The outline's own lake stays at sea level.
+    EXPECT_EQ(heights.HeightAt(lake.second, lake.first), 0);
 }
 
 TEST_F(IslandTerrain, AltitudeFileHoldsTheIslandAndSeaLevelAround)
