@@ -7,6 +7,7 @@
 
 #include "CityPlacemarks.h"
 #include "GroundOutline.h"
+#include "HillShade.h"
 #include "JpegEncoder.h"
 #include "LandMask.h"
 #include "MapdataOutline.h"
@@ -53,6 +54,7 @@ struct Inputs {
     std::unique_ptr<GroundOutline> ground;
     std::unique_ptr<LandMask> land;
     std::unique_ptr<Terrain> terrain;
+    std::unique_ptr<HillShade> shade;
 
     Inputs()
     {
@@ -64,6 +66,7 @@ struct Inputs {
         ground = std::make_unique<GroundOutline>(outline);
         land = std::make_unique<LandMask>(*ground, 0.005);
         terrain = std::make_unique<Terrain>(*land, relief);
+        shade = std::make_unique<HillShade>(*terrain, 1);
     }
 };
 
@@ -89,7 +92,7 @@ void BM_DrawAndCodeOneRow(benchmark::State& state)
     if (!InputsPresent(state))
         return;
     const Inputs inputs;
-    const RasterSeriesMaker maker(kRasterSeries[2], *inputs.ground, *inputs.terrain, inputs.towns);
+    const RasterSeriesMaker maker(kRasterSeries[2], *inputs.ground, *inputs.terrain, *inputs.shade, inputs.towns);
     for (auto _ : state)
         benchmark::DoNotOptimize(maker.RowSegmentFiles(kWellingtonRow));
     state.SetItemsProcessed(state.iterations() * maker.Columns());
@@ -102,7 +105,7 @@ void BM_TurboJpegCodingOfTheRow(benchmark::State& state)
     if (!InputsPresent(state))
         return;
     const Inputs inputs;
-    const RasterSeriesMaker maker(kRasterSeries[2], *inputs.ground, *inputs.terrain, inputs.towns);
+    const RasterSeriesMaker maker(kRasterSeries[2], *inputs.ground, *inputs.terrain, *inputs.shade, inputs.towns);
     const QImage row = maker.RenderRow(kWellingtonRow);
     for (auto _ : state)
         for (int column = 0; column < maker.Columns(); ++column)

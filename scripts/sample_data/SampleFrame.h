@@ -50,11 +50,11 @@ struct RasterSeriesSpec {
 
 // In "Series.dat" order: the first row is what a first start shows.
 inline constexpr RasterSeriesSpec kRasterSeries[] = {
-    {"NZ sample 1:1,000,000", "NZSample1M", "New Zealand sample map, 250 m a pixel", "Sample/250m", 250, 20000, 33,
+    {"NZ sample 1:1,000,000", "NZSample1M", "NZ sample 250 m", "Sample/250m", 250, 20000, 33,
      true, 40000},
-    {"NZ sample 1:4,000,000", "NZSample4M", "New Zealand sample map, 1,000 m a pixel", "Sample/1000m", 1000, 100000,
+    {"NZ sample 1:4,000,000", "NZSample4M", "NZ sample 1 km", "Sample/1000m", 1000, 100000,
      0, false, 0},
-    {"NZ sample 1:400,000", "NZSample400K", "New Zealand sample map, 100 m a pixel", "Sample/100m", 100, 10000, 15,
+    {"NZ sample 1:400,000", "NZSample400K", "NZ sample 100 m", "Sample/100m", 100, 10000, 15,
      true, 0},
 };
 
@@ -70,7 +70,7 @@ struct VectorSeriesSpec {
 };
 
 inline constexpr VectorSeriesSpec kVectorSeries = {
-    "NZ sample vector 1:500,000", "NZSampleVector", "New Zealand sample vector map, 125 m a pixel",
+    "NZ sample vector 1:500,000", "NZSampleVector", "NZ sample vector",
     "Sample/NZVector.sqlite", 125, 50000, 1};
 
 // The invented sheet grid: "sSeries" of every sheet, found in every series id.
