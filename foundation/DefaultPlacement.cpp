@@ -3,13 +3,26 @@
 #include "foundation/WinAppX.h"
 #include "platform/Screens.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMargins>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tarnwick {
+
+namespace {
+
+// The icon and the three buttons of a title bar, and the padding around
+// them and the title, in squares of the bar's height.
+constexpr int kTitleBarSquares = 5;
+
+} // namespace
 
 QSize MinimumWindowSize(const QWidget* window)
 {
@@ -17,7 +30,28 @@ QSize MinimumWindowSize(const QWidget* window)
     const QSize needed = window->minimumSizeHint();
     if (needed.isValid())
         minimum = minimum.expandedTo(needed);
+    if (window->isWindow())
+        minimum.setWidth(std::max(minimum.width(), TitleBarWidth(window)));
     return minimum;
+}
+
+int TitleBarWidth(const QWidget* window)
+{
+    // The window manager draws the title in a font of its theme that a program
+    // cannot ask for. The closest we know is the title-bar font Qt has (the
+    // platform theme's, else the application's), taken bold as most themes
+    // draw titles. An untitled window shows the application's name. Beside
+    // the title the bar holds the window's icon and its buttons, each about a
+    // square of the bar's height; the bar is taken no lower than the font.
+    QString title = window->windowTitle();
+    if (title.isEmpty())
+        title = QGuiApplication::applicationDisplayName();
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                             metrics.height());
+    return metrics.horizontalAdvance(title) + kTitleBarSquares * bar;
 }
 
 QSize DefaultWindowSize(const QWidget* window)

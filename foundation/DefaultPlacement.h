@@ -11,9 +11,13 @@ class QWidget;
 
 namespace tarnwick {
 
-// The least size the window works at: its minimum size, or what its layout
-// needs, whichever is larger.
+// The least size the window works at: its minimum size, what its layout
+// needs, and the width its title bar needs to show its title whole,
+// whichever is larger.
 QSize MinimumWindowSize(const QWidget* window);
+// The width of the window's area at which the window manager's title bar
+// shows its title whole (an estimate: the window manager draws it).
+int TitleBarWidth(const QWidget* window);
 // The size it was made at (its form's size, else the size it asks for),
 // never below its minimum.
 QSize DefaultWindowSize(const QWidget* window);

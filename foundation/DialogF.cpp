@@ -75,7 +75,33 @@ void CDialogF::InitialiseNow()
 void CDialogF::showEvent(QShowEvent* event)
 {
     InitialiseNow();
+    WidenForTitle();
     QDialog::showEvent(event);
+}
+
+void CDialogF::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && isVisible())
+        WidenForTitle();
+}
+
+void CDialogF::WidenForTitle()
+{
+    if (!isWindow())
+        return; // a page inside another window has no title bar
+    const int needed = tarnwick::MinimumWindowSize(this).width();
+    if (width() >= needed)
+        return;
+    QRect frame = frameGeometry();
+    frame.setWidth(frame.width() + needed - width());
+    resize(needed, height());
+    // Only a window that would now reach off its screen moves: a move sets a
+    // position of its own where the dialog would otherwise be placed over its
+    // owner as it shows.
+    if (const QRect kept = tarnwick::KeepWithinScreen(frame); kept != frame)
+        move(kept.topLeft());
+    OnWidenedForTitle();
 }
 
 bool CDialogF::UpdateData(bool)
