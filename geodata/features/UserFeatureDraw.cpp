@@ -87,11 +87,10 @@ int CUserFeature::GetScreenReach(const tarnwick::IFeatureViewport& viewport) con
 {
     if (GetKind() == 0)
         return SymbolReach(viewport) + kAntialiasSpill;
-    // Half the wide pen of a dubious gap.
-    int reach = PathPenWidth(m_lineStyle, viewport);
-    if (m_inEdit || m_joinEnd != 0)
-        reach = std::max(reach, kEndMarkRadius);
-    return reach + kAntialiasSpill;
+    // Half the wide pen of a dubious gap, and the marks of the ends whether
+    // they show now or not: the area is also what is repainted as an edit or
+    // a join ends and takes them away.
+    return std::max(PathPenWidth(m_lineStyle, viewport), kEndMarkRadius) + kAntialiasSpill;
 }
 
 void CUserFeature::Draw(const tarnwick::IFeatureViewport& viewport, QPainter& painter)

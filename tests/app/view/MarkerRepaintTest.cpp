@@ -97,6 +97,12 @@ protected:
         QApplication::sendEvent(&View(), &click);
         ASSERT_TRUE(WaitUntil([&] { return chosen; }, 2000)) << item.toStdString();
     }
+    // Measuring from the point, its start shown whole as any full repaint (a scroll) shows it.
+    void MeasureFrom(QPoint at, int zoomStep)
+    {
+        Choose(at, {}, "Measure distance");
+        View().SetZoom(zoomStep);
+    }
     void LiveFixAt(QPoint at, int heading)
     {
         const CGroundPoint ground = View().GetViewPort()->ScreenToGround(at.x(), at.y());
@@ -121,11 +127,9 @@ TEST_F(MarkerRepaint, WhatTheWindowShowsAfterAMarkChangesIsAFullRepaint)
         std::function<void(QPoint)> before;
         std::function<void(QPoint)> change;
     } cases[] = {
-        {"Measure distance ended by Esc, zoomed out", 0,
-         [this](QPoint at) { Choose(at, {}, "Measure distance"); },
+        {"Measure distance ended by Esc, zoomed out", 0, [this](QPoint at) { MeasureFrom(at, 0); },
          [this](QPoint) { QTest::keyClick(&View(), Qt::Key_Escape); }},
-        {"Measure distance ended by Esc, at 100 %", 3,
-         [this](QPoint at) { Choose(at, {}, "Measure distance"); },
+        {"Measure distance ended by Esc, at 100 %", 3, [this](QPoint at) { MeasureFrom(at, 3); },
          [this](QPoint) { QTest::keyClick(&View(), Qt::Key_Escape); }},
         {"a new track's start, zoomed out", 0, [](QPoint) {},
          [this](QPoint at) { Choose(at, "New", "Track"); }},
@@ -140,13 +144,13 @@ TEST_F(MarkerRepaint, WhatTheWindowShowsAfterAMarkChangesIsAFullRepaint)
         View().SetZoom(c.zoomStep);
         const QPoint at(View().width() / 2 + 17, View().height() / 2 + 11);
         c.before(at);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_FALSE(HasFatalFailure());
         QCoreApplication::processEvents();
         const QImage old = Grab(View());
 
         std::optional<PaintRecorder> recorder(std::in_place, &View());
         c.change(at);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_FALSE(HasFatalFailure());
         QTest::qWait(50);
         const QRegion painted = recorder->Painted();
         recorder.reset();
@@ -159,6 +163,7 @@ TEST_F(MarkerRepaint, WhatTheWindowShowsAfterAMarkChangesIsAFullRepaint)
 
         View().SetZoom(c.zoomStep); // the whole window drawn again
         const QImage full = Grab(View());
+        ASSERT_NE(old.pixel(at), full.pixel(at)) << "a mark came or went at the point";
         const std::optional<QPoint> difference = FirstDifference(shown, full);
         EXPECT_FALSE(difference) << "first at " << difference->x() << "," << difference->y() << " (the mark at "
                                  << at.x() << "," << at.y() << ")";

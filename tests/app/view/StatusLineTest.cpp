@@ -173,7 +173,13 @@ TEST(StatusLine, AfterACoordinateSearchTheAltitudeIsTheGridsThere)
     world.Start();
     CQuillonView& view = world.View();
     view.GetOptions().AltitudeUnits = 0;
-    const CGroundPoint place = SegmentCentre(1, 1, 1000); // a node of the 1865 m segment's grid
+    // Zoomed in over the first segment, the map has not read the far ones.
+    const CGroundPoint start = SegmentCentre(0, 0, 1000);
+    view.GoToPosition(start.north, start.east, true);
+    view.SetZoom(7);
+    view.repaint();
+    const CGroundPoint place = SegmentCentre(2, 1, 1000); // a node of a 1865 m segment's grid
+    ASSERT_FALSE(view.GetViewPort()->IsGroundPointInView(place.north, place.east));
     featuretest::RunCommandDialog<CCoordSearchDialog>(view, 31777, [&](CCoordSearchDialog* dialog) {
         ASSERT_TRUE(featuretest::ChooseEntry(dialog->findChild<QComboBox*>("systemCombo"), "NZTM"));
         featuretest::Retype(dialog->findChild<QLineEdit*>("eastEdit"), QString::number(place.east));

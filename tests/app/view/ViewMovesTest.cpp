@@ -134,7 +134,7 @@ TEST_F(ViewMoves, PopupGoesAndStatusLineFollowsWhateverMovesTheMap)
         };
         const auto before = place();
         move.run();
-        ASSERT_FALSE(HasFailure());
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_NE(place(), before) << "the map did not move";
         const CBaseQuillonViewPort& now = *View().GetViewPort();
 
