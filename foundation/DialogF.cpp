@@ -90,18 +90,19 @@ void CDialogF::WidenForTitle()
 {
     if (!isWindow())
         return; // a page inside another window has no title bar
-    const int needed = tarnwick::MinimumWindowSize(this).width();
+    const int needed = std::max(tarnwick::MinimumWindowSize(this).width(), tarnwick::TitleBarWidth(this));
     if (width() >= needed)
         return;
-    QRect frame = frameGeometry();
-    frame.setWidth(frame.width() + needed - width());
+    const QPoint centre = geometry().center();
     resize(needed, height());
-    // Only a window that would now reach off its screen moves: a move sets a
-    // position of its own where the dialog would otherwise be placed over its
-    // owner as it shows.
-    if (const QRect kept = tarnwick::KeepWithinScreen(frame); kept != frame)
-        move(kept.topLeft());
     OnWidenedForTitle();
+    // A window given its place keeps its centre there, on its screen; one not
+    // placed yet is placed over its owner as it shows.
+    if (testAttribute(Qt::WA_Moved)) {
+        QRect area = geometry();
+        area.moveCenter(centre);
+        tarnwick::PlaceArea(this, area);
+    }
 }
 
 bool CDialogF::UpdateData(bool)

@@ -1,8 +1,8 @@
 #include "editing/photos/PictureDialog.h"
 
+#include "foundation/DefaultPlacement.h"
 #include "foundation/DialogRectRecord.h"
 #include "foundation/Utilities.h"
-#include "platform/Screens.h"
 #include "platform/SizeMoveWatch.h"
 
 #include <QApplication>
@@ -108,11 +108,8 @@ void CPictureDialog::StepOffOtherPictures()
     QRect area = geometry();
     while (taken(area.topLeft()))
         area.translate(step, step);
-    if (area == geometry())
-        return;
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    setGeometry(tarnwick::KeepWithinScreen(area.marginsAdded(frame)).marginsRemoved(frame));
+    if (area != geometry())
+        tarnwick::PlaceArea(this, area);
 }
 
 void CPictureDialog::OnWidenedForTitle()
