@@ -51,16 +51,6 @@ QImage Grab(QWidget& widget)
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The first pixel where the two images differ, or none.
-std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b)
-{
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QPoint(x, y);
-    return std::nullopt;
-}
-
 class MarkerRepaint : public ::testing::Test {
 protected:
     void SetUp() override

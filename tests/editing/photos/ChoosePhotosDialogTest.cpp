@@ -67,6 +67,15 @@ protected:
         dialog->OnInitDialog();
         return dialog;
     }
+    // A small green JPEG in the folder.
+    std::string Photo(const std::string& name)
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const std::string path = folder.File(name);
+        EXPECT_TRUE(image.save(QString::fromStdString(path), "JPEG"));
+        return path;
+    }
     CWinAppX app;
     TempFolder folder;
 };
@@ -172,12 +181,8 @@ TEST_F(ChoosePhotos, DeleteAsksWithTheCountAndRemovesOnYes)
 
 TEST_F(ChoosePhotos, ViewPhotosOpensAWindowPerExistingSelectedFile)
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    const std::string first = folder.File("first.photo.jpg");
-    const std::string second = folder.File("second");
-    ASSERT_TRUE(image.save(QString::fromStdString(first), "JPEG"));
-    ASSERT_TRUE(image.save(QString::fromStdString(second), "JPEG"));
+    const std::string first = Photo("first.photo.jpg");
+    const std::string second = Photo("second");
     auto dialog = Open({first, folder.File("missing.jpg"), second});
     {
         MessageBoxRecorder boxes;
@@ -198,13 +203,7 @@ TEST_F(ChoosePhotos, ViewPhotosOpensAWindowPerExistingSelectedFile)
 // right of the first rather than hiding it.
 TEST_F(ChoosePhotos, ASecondViewerOpensOffsetFromTheFirst)
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    const std::string first = folder.File("first.jpg");
-    const std::string second = folder.File("second.jpg");
-    ASSERT_TRUE(image.save(QString::fromStdString(first), "JPEG"));
-    ASSERT_TRUE(image.save(QString::fromStdString(second), "JPEG"));
-    auto dialog = Open({first, second});
+    auto dialog = Open({Photo("first.jpg"), Photo("second.jpg")});
     dialog->show();
     Select(*dialog, {0, 1});
     QPushButton* view = nullptr;
