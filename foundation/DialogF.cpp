@@ -75,7 +75,34 @@ void CDialogF::InitialiseNow()
 void CDialogF::showEvent(QShowEvent* event)
 {
     InitialiseNow();
+    WidenForTitle();
     QDialog::showEvent(event);
+}
+
+void CDialogF::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && isVisible())
+        WidenForTitle();
+}
+
+void CDialogF::WidenForTitle()
+{
+    if (!isWindow())
+        return; // a page inside another window has no title bar
+    const int needed = std::max(tarnwick::MinimumWindowSize(this).width(), tarnwick::TitleBarWidth(this));
+    if (width() >= needed)
+        return;
+    const QPoint centre = geometry().center();
+    resize(needed, height());
+    OnWidenedForTitle();
+    // A window given its place keeps its centre there, on its screen; one not
+    // placed yet is placed over its owner as it shows.
+    if (testAttribute(Qt::WA_Moved)) {
+        QRect area = geometry();
+        area.moveCenter(centre);
+        tarnwick::PlaceArea(this, area);
+    }
 }
 
 bool CDialogF::UpdateData(bool)

@@ -103,9 +103,16 @@ protected:
     // For an OnOK that has made its own checks.
     void EndDialogOK();
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // The window was widened for its title (as it showed or as its title
+    // changed): a window that keeps proportions of its own fits them again.
+    virtual void OnWidenedForTitle() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A window narrower than its title bar needs (the window manager would cut
+    // the title) grows to that width, staying on its screen.
+    void WidenForTitle();
     void LoadAccelerators();
     void WatchMenu(QMenu* menu);
     void OnMenuCommand(QAction* action);

@@ -175,6 +175,9 @@ protected:
     // pixels from the last hit in both directions gives that hit again.
     uint32_t HitTestFeatureIdCached(int x, int y);
     void ClearHitCache();
+    // The feature's ground bounds on screen, grown by what its drawing
+    // reaches beyond them, clipped to the view rectangle.
+    QRect FeatureBoundsToScreen(const CUserFeature& feature, const CMapRect& bounds) const;
     // Draws the visible user features that meet the painter's clip: paths
     // first, then points.
     void DrawFeaturesOver(QPainter& painter, const QRect& clipBox);

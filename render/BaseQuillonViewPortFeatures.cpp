@@ -39,9 +39,18 @@ void CBaseQuillonViewPort::GetFeatureScreenRect(CUserFeature* feature, QRect* re
     ProjectFeature(feature);
     CMapRect bounds;
     feature->GetBoundingRect(bounds, *this, nullptr);
+    *rect = FeatureBoundsToScreen(*feature, bounds);
+}
+
+QRect CBaseQuillonViewPort::FeatureBoundsToScreen(const CUserFeature& feature, const CMapRect& bounds) const
+{
     QRect screen;
     GroundRectToScreen(&bounds, &screen);
-    *rect = screen & m_viewRect;
+    // The bounds' margin is in metres: zoomed out, the end marks of a path
+    // being drawn and a wide pen reach past it, and what is repainted must
+    // hold all of them.
+    const int reach = feature.GetScreenReach(*this);
+    return screen.adjusted(-reach, -reach, reach, reach) & m_viewRect;
 }
 
 void CBaseQuillonViewPort::InvalidateFeature(CUserFeature* feature)

@@ -273,9 +273,7 @@ void CVectorMapViewPort::GetFeatureScreenRect(CUserFeature* feature, QRect* rect
         if (label != CMapRect())
             bounds.Widen(label);
     }
-    QRect screen;
-    GroundRectToScreen(&bounds, &screen);
-    *rect = screen & GetViewRect();
+    *rect = FeatureBoundsToScreen(*feature, bounds);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -1097,6 +1098,24 @@ private:
     void OnBackBufferChanged(const QRegion& region);
     void InvalidateWindow();
     void ShowPopupsAgain();
+    // The series and the part of it on screen, as the description popup and
+    // the status line were last made for them.
+    struct ViewPlace {
+        CStringX series;
+        double topNorthing = 0.0;
+        double leftEasting = 0.0;
+        double xScale = 0.0;
+        double yScale = 0.0;
+        bool operator==(const ViewPlace&) const = default;
+    };
+    ViewPlace CurrentViewPlace() const;
+    // Takes the view's place as the one shown; when it differs from the last,
+    // the description popup goes (it pointed at a place of the screen that
+    // now shows something else) and true is returned.
+    bool NoteViewPlace();
+    // After the map moved, zoomed or changed series by any way: the popup
+    // goes and the status line describes the ground now under the mouse.
+    void FollowViewPlace();
 
     // Navigation.
     void ScrollByArrow(int key);
@@ -1222,6 +1241,9 @@ private:
     int m_nInitTicks = 0;
     bool m_bInTimer = false;
     CGroundPoint m_ptCursorMap;
+    // Where the mouse was last over the view; the view's centre until it comes.
+    std::optional<QPoint> m_ptMouse;
+    ViewPlace m_ShownPlace;
     CGeoPath m_BackHistory;
     CGeoPath m_ForwardHistory;
     QPointer<QWidget> m_hManageFeaturesWnd;

@@ -116,6 +116,9 @@ void CQuillonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers, bo
     if (m_bButtonDown && !buttonDown)
         m_bButtonDown = false;
     const bool ctrl = modifiers & Qt::ControlModifier;
+    // The popup and the status line are made here for the place on screen now.
+    NoteViewPlace();
+    m_ptMouse = point;
     m_ptCursorMap = ScreenPointToGround(point);
 
     if (m_bDragging && !ctrl) {

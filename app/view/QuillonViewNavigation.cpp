@@ -222,6 +222,8 @@ void CQuillonView::AfterScroll()
         update();
     else
         InvalidateWindow();
+    // The description popup pointed at a place the map has moved from.
+    FollowViewPlace();
     ShowPopupsAgain();
     UpdateOverviewWindow();
     RebuildPreviews();
@@ -340,6 +342,8 @@ void CQuillonView::GoToPosition(int north, int east, bool force)
     if (!(m_p3DViewPort && m_bPresenting))
         MoveMarker(north, east);
     UpdateOverviewWindow();
+    // The status line describes the place gone to, not the ground under the mouse.
+    NoteViewPlace();
     m_ptCursorMap = {north, east};
     UpdateScaleStatus();
 }
@@ -387,6 +391,7 @@ bool CQuillonView::OnShowPosition(float latitude, float longitude)
         m_pViewPort->LoadVisibleFeatures();
         InvalidateWindow();
     }
+    NoteViewPlace();
     m_ptCursorMap = {point.north, point.east};
     UpdateScaleStatus();
     return true;

@@ -36,14 +36,27 @@ QColor FromColorRef(int32_t colour)
     return QColor(value & 0xFF, value >> 8 & 0xFF, value >> 16 & 0xFF);
 }
 
+// The centre of a marker rectangle, where the arrow's tip is.
+QPoint MarkerCentre(const QRect& rect)
+{
+    return QPoint((rect.left() + rect.right() + 1) / 2, (rect.top() + rect.bottom() + 1) / 2);
+}
+
 } // namespace
 
 // ---- Painting ----
 
 void CQuillonView::paintEvent(QPaintEvent* event)
 {
+    // Every way of moving, zooming or changing the map ends in a paint of the
+    // view: what hangs on the old place is put right here, once for them all.
+    FollowViewPlace();
     QPainter painter(this);
     OnDraw(painter, event->rect());
+    // A series with heights has them in the segments that drawing brought
+    // in: an altitude asked for before they came (a go-to's) is asked again.
+    if (const CSourceMap* series = GetCurrentSourceMap(); series && series->b3D && !m_b3DMode)
+        UpdateScaleStatus();
     if (m_bLineActive) {
         // Drawn exclusive-or, as a line that a second drawing would take away.
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -173,7 +186,7 @@ void CQuillonView::DrawPositionMarker(QPainter& painter, int north, int east)
 void CQuillonView::DrawHeadingMarker(QPainter& painter, int north, int east)
 {
     const QRect rect = GetMarkerRect(north, east);
-    const QPoint centre((rect.left() + rect.right() + 1) / 2, (rect.top() + rect.bottom() + 1) / 2);
+    const QPoint centre = MarkerCentre(rect);
     const double side = rect.height();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -194,9 +207,12 @@ void CQuillonView::DrawHeadingMarker(QPainter& painter, int north, int east)
 void CQuillonView::SetGpsPosition(const CGeoPoint& position, double speed, int heading)
 {
     const auto invalidateArrow = [this] {
+        // The arrow's longest line is one and a half marker sides from the
+        // centre, and its pen's square cap and anti-aliasing go beyond that.
         const QRect rect = GetMarkerRect(m_LivePosition.point.north, m_LivePosition.point.east);
-        const int margin = rect.height();
-        update(rect.adjusted(-margin, -margin, margin, margin));
+        const int reach = (3 * rect.height() + 1) / 2 + rect.width() / 5 + 1;
+        const QPoint centre = MarkerCentre(rect);
+        update(QRect(centre - QPoint(reach, reach), centre + QPoint(reach, reach)));
     };
     if (m_LivePosition.point.east != 0)
         invalidateArrow();
@@ -231,6 +247,34 @@ void CQuillonView::HidePopups()
         m_PopupWnd.hide();
     if (m_DistanceWnd.IsShown())
         m_DistanceWnd.hide();
+}
+
+CQuillonView::ViewPlace CQuillonView::CurrentViewPlace() const
+{
+    if (!m_pViewPort || !IsMapReady())
+        return {};
+    return {m_strCurrentMap, m_pViewPort->GetTopNorthing(), m_pViewPort->GetLeftEasting(), m_pViewPort->GetXScale(),
+            m_pViewPort->GetYScale()};
+}
+
+bool CQuillonView::NoteViewPlace()
+{
+    ViewPlace place = CurrentViewPlace();
+    if (place == m_ShownPlace)
+        return false;
+    m_ShownPlace = std::move(place);
+    if (m_PopupWnd.IsShown())
+        m_PopupWnd.Hide();
+    return true;
+}
+
+void CQuillonView::FollowViewPlace()
+{
+    // The 3D view keeps its own popups and has no scale in the status line.
+    if (m_b3DMode || !NoteViewPlace() || !m_pViewPort)
+        return;
+    m_ptCursorMap = ScreenPointToGround(m_ptMouse.value_or(rect().center()));
+    UpdateScaleStatus();
 }
 
 void CQuillonView::ShowPopupsAgain()

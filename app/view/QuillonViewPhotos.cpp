@@ -40,6 +40,8 @@ QWidget* CQuillonView::ShowPhoto(const CStringXVector& paths, const CStringX& fe
     auto* window = new CPictureDialog(this);
     window->SetFilePath(paths[size_t(index)]);
     window->SetNotifyWindow(this);
+    // The next photo of the viewer takes the place of the one shown.
+    window->SetReplacedWindow(m_hPhotoWnd);
     window->CreateAndShow(false);
     window->setWindowTitle(QString::fromStdString(featureName + " - " + name));
     window->show();

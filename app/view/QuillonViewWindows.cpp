@@ -36,6 +36,12 @@ constexpr int kPostponedTicks = -65535;
 // After the map-image manager or the options, the first update is retried at once.
 constexpr int kRetryTicks = 3;
 
+// A legend window's title: the series' display name, its name when it has none.
+CStringX TitleOfSeries(const CSourceMap& series)
+{
+    return series.GetDisplayName().IsEmpty() ? series.GetSeriesName() : series.GetDisplayName();
+}
+
 } // namespace
 
 void CQuillonView::RegisterWindowCommands()
@@ -147,13 +153,16 @@ void CQuillonView::OnLegend()
         picture->SetFilePath(GetLegendBitmapPath());
         picture->SetPlacementName(std::string(series->GetLegend()));
         picture->SetNotifyWindow(this);
-        picture->CreateAndShow(true);
+        picture->CreateAndShow(false);
+        // The picture has no title of its own: the legend is titled by the series it explains.
+        picture->setWindowTitle(QString::fromStdString(TitleOfSeries(*series)));
+        picture->show();
         m_hLegendWnd = picture;
         return;
     }
     auto* dialog = new CLegendDialog(owner);
     dialog->SetOptions(m_Options);
-    dialog->SetTitle(legend->GetDisplayName());
+    dialog->SetTitle(TitleOfSeries(*legend));
     dialog->show();
     dialog->SetLegendMap(std::move(legend));
 }

@@ -50,6 +50,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Widened for its title, the legend keeps its proportions and fills the width.
+    void OnWidenedForTitle() override { FitToWindow(); }
 
 private:
     void OnSizeMoveStarted();

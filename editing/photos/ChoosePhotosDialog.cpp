@@ -225,8 +225,9 @@ void CChoosePhotosDialog::OnViewPhotos()
         auto* picture = new CPictureDialog(this);
         picture->SetFilePath(path);
         picture->SetNotifyWindow(this);
-        picture->CreateAndShow(true);
+        picture->CreateAndShow(false);
         picture->setWindowTitle(QString::fromStdString(CPictureDialog::TitleOf(path)));
+        picture->show();
     }
 }
 

@@ -1,13 +1,16 @@
 #include "editing/photos/PictureDialog.h"
 
+#include "foundation/DefaultPlacement.h"
 #include "foundation/DialogRectRecord.h"
 #include "foundation/Utilities.h"
 #include "platform/SizeMoveWatch.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
@@ -69,6 +72,7 @@ void CPictureDialog::CreateAndShow(bool show)
     else
         m_bMissing = true;
     tarnwick::RestoreRectRecord(*this, GetPlacementRecord());
+    StepOffOtherPictures();
     FitAspectRatio();
     m_settledSize = size();
     if (show)
@@ -87,6 +91,30 @@ void CPictureDialog::showEvent(QShowEvent* event)
     QTimer::singleShot(0, m_pWatch, [watch = m_pWatch] { watch->blockSignals(false); });
     connect(m_pWatch, &tarnwick::SizeMoveWatch::started, this, &CPictureDialog::OnEnterSizeMove);
     connect(m_pWatch, &tarnwick::SizeMoveWatch::settled, this, &CPictureDialog::OnExitSizeMove);
+}
+
+void CPictureDialog::StepOffOtherPictures()
+{
+    // Windows are compared by their areas' corners: a shown window's frame is
+    // known, this one's not yet.
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const auto taken = [this](QPoint corner) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [&](const QWidget* window) {
+            return window != this && window != m_pReplaced && qobject_cast<const CPictureDialog*>(window) &&
+                   window->isVisible() && window->geometry().topLeft() == corner;
+        });
+    };
+    QRect area = geometry();
+    while (taken(area.topLeft()))
+        area.translate(step, step);
+    if (area != geometry())
+        tarnwick::PlaceArea(this, area);
+}
+
+void CPictureDialog::OnWidenedForTitle()
+{
+    FitAspectRatio();
 }
 
 void CPictureDialog::LoadPicture()

@@ -32,6 +32,9 @@ public:
     void SetPlacementName(const CStringX& name) { m_strPlacementName = name; }
     // The window that hears when a size or move starts and ends (SizeMoveNotify).
     void SetNotifyWindow(QObject* window);
+    // The picture window this one takes the place of (the next photo of a
+    // viewer): it opens where that one is, not beside it.
+    void SetReplacedWindow(QWidget* window) { m_pReplaced = window; }
 
     // Loads the picture, restores the placement, fits the window to the
     // picture's shape and, when asked, shows it.
@@ -61,10 +64,14 @@ protected:
     void SaveSettings() override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void OnWidenedForTitle() override;
 
 private:
     void LoadPicture();
     void FitAspectRatio();
+    // Opening where another picture window is shown, it opens a title bar
+    // lower and to the right, so that the one does not hide the other.
+    void StepOffOtherPictures();
     void OnEnterSizeMove();
     void OnExitSizeMove();
     int ScreenWidth() const;
@@ -78,6 +85,7 @@ private:
     // The client size when the last size or move ended (or the window was made).
     QSize m_settledSize;
     QPointer<QObject> m_pNotifyWnd;
+    QPointer<QWidget> m_pReplaced;
     bool m_bMissing = false;
     tarnwick::SizeMoveWatch* m_pWatch = nullptr;
 };

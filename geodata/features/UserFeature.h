@@ -158,6 +158,10 @@ public:
     // ---- Drawing (UserFeatureDraw.cpp) ----
     // Symbol, line and label in the viewport's pixels; nothing without a grid kind.
     void Draw(const tarnwick::IFeatureViewport& viewport, QPainter& painter);
+    // The pixels the drawing may reach beyond the ground bounds on every side:
+    // the marks of a path's ends keep their size whatever the scale, and a
+    // wide pen or a large symbol can outgrow the bounds' margin.
+    int GetScreenReach(const tarnwick::IFeatureViewport& viewport) const;
 
     // ---- Children of a navigation route ----
     // Created on first use (element class CUserFeature, this feature's manager).

@@ -20,6 +20,10 @@ namespace {
 constexpr int kChunk = 60;
 // The small icon whose size gives the end marks theirs.
 constexpr int kSmallIconSize = 16;
+// The radius of the marks of a path's ends.
+constexpr int kEndMarkRadius = (2 * kSmallIconSize) / 5;
+// What anti-aliasing puts beside a shape's edge.
+constexpr int kAntialiasSpill = 1;
 
 // A colour held as 0x00BBGGRR with the feature's transparency.
 QColor ColourOf(int32_t colorref, int32_t alpha)
@@ -54,7 +58,40 @@ double SeriesFactor(const tarnwick::IFeatureViewport& viewport)
     return viewport.IsSeriesPacked() ? 1.0 : viewport.GetSeriesScale() / 50000.0;
 }
 
+// The width of a path's pen in pixels (a dubious gap is drawn twice as wide).
+int PathPenWidth(int lineStyle, const tarnwick::IFeatureViewport& viewport)
+{
+    const double m = SeriesFactor(viewport);
+    const double s = tarnwick::LineFactor(viewport.GetDetailLevel());
+    return std::max(Pixels(LineWeight(lineStyle) * m * s * viewport.GetYScale()), 1);
+}
+
+// The unit of a point's symbol in pixels.
+int SymbolUnit(const tarnwick::IFeatureViewport& viewport)
+{
+    return Pixels(SeriesFactor(viewport) * 20 * tarnwick::SymbolFactor(viewport.GetDetailLevel()) *
+                  viewport.GetYScale());
+}
+
+// How far a symbol reaches from the root: no shape goes beyond twice its
+// unit, and the widest pen of the stroked ones adds half its width.
+int SymbolReach(const tarnwick::IFeatureViewport& viewport)
+{
+    return 2 * SymbolUnit(viewport) +
+           Pixels(tarnwick::LineFactor(viewport.GetDetailLevel()) * 10 * viewport.GetYScale());
+}
+
 } // namespace
+
+int CUserFeature::GetScreenReach(const tarnwick::IFeatureViewport& viewport) const
+{
+    if (GetKind() == 0)
+        return SymbolReach(viewport) + kAntialiasSpill;
+    // Half the wide pen of a dubious gap, and the marks of the ends whether
+    // they show now or not: the area is also what is repainted as an edit or
+    // a join ends and takes them away.
+    return std::max(PathPenWidth(m_lineStyle, viewport), kEndMarkRadius) + kAntialiasSpill;
+}
 
 void CUserFeature::Draw(const tarnwick::IFeatureViewport& viewport, QPainter& painter)
 {
@@ -69,10 +106,12 @@ void CUserFeature::Draw(const tarnwick::IFeatureViewport& viewport, QPainter& pa
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     int symbolWidth = 0;
+    // A symbol whose root lies just outside the area drawn still shows there in part.
+    const int reach = SymbolReach(viewport);
     if (GetKind() != 0)
         DrawPath(viewport, painter, clip, symbolWidth);
     else
-        DrawSymbol(viewport, painter, at, clip.contains(at), symbolWidth);
+        DrawSymbol(viewport, painter, at, clip.adjusted(-reach, -reach, reach, reach).contains(at), symbolWidth);
     if (!m_dontShowName && !viewport.IsSeriesPacked())
         DrawLabel(viewport, painter, at, symbolWidth);
     painter.restore();
@@ -86,7 +125,7 @@ void CUserFeature::DrawSymbol(const tarnwick::IFeatureViewport& viewport, QPaint
     const double s = tarnwick::LineFactor(viewport.GetDetailLevel());
     const double v = viewport.GetYScale();
     const QColor colour = ColourOf(m_trackColor, m_alpha);
-    const int f = Pixels(m * 20 * r * v);
+    const int f = SymbolUnit(viewport);
     const int x = at.x();
     const int y = at.y();
     painter.setPen(Qt::NoPen);
@@ -152,9 +191,8 @@ void CUserFeature::DrawPath(const tarnwick::IFeatureViewport& viewport, QPainter
 {
     RebuildNavRoutePath();
     const double m = SeriesFactor(viewport);
-    const double s = tarnwick::LineFactor(viewport.GetDetailLevel());
     const double v = viewport.GetYScale();
-    const int w = std::max(Pixels(LineWeight(m_lineStyle) * m * s * v), 1);
+    const int w = PathPenWidth(m_lineStyle, viewport);
     symbolWidth = 2 * w;
     const QColor colour = ColourOf(m_trackColor, m_alpha);
     QPen line(colour, w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
@@ -210,11 +248,13 @@ void CUserFeature::DrawPath(const tarnwick::IFeatureViewport& viewport, QPainter
     }
 
     if ((m_inEdit || m_joinEnd != 0) && !pixels.empty()) {
-        const int u = (2 * kSmallIconSize) / 5;
+        const int u = kEndMarkRadius;
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 0, 0));
+        // A mark whose centre lies just outside the area drawn still shows
+        // there in part: drawn only for its centre, it came out cut in half.
         auto mark = [&](QPoint end) {
-            if (clip.contains(end))
+            if (clip.intersects(QRect(end.x() - u, end.y() - u, 2 * u + 1, 2 * u + 1)))
                 painter.drawEllipse(end, u, u);
         };
         if (m_inEdit || m_joinEnd == 1)

@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 
+#include <algorithm>
 #include <cmath>
 
 CPrintPreviewWindow::CPrintPreviewWindow(uint32_t templateId, int previewId, QWidget* parent)
@@ -18,7 +19,8 @@ CPrintPreviewWindow::CPrintPreviewWindow(uint32_t templateId, int previewId, QWi
 
 QSize CPrintPreviewWindow::sizeHint() const
 {
-    const int width = tarnwick::FullScreenClientSize().width() / 4;
+    // As wide as its title needs, so that the page's shape is made for the width it opens at.
+    const int width = std::max(tarnwick::FullScreenClientSize().width() / 4, tarnwick::TitleBarWidth(this));
     return QSize(width, static_cast<int>(std::lround(width * GetPageAspect())));
 }
 

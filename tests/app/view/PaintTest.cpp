@@ -92,16 +92,6 @@ QImage FreshDraw(CQuillonView& view)
     return window.GetImage();
 }
 
-// The first pixel where the two images differ, or none.
-std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b)
-{
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QPoint(x, y);
-    return std::nullopt;
-}
-
 // Every 7th pixel more than a pixel west or north of the series' edge is white.
 void ExpectWhiteBeyondTheWestAndNorthEdges(CQuillonView& view, const QImage& image)
 {

@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace photos_view_test {
 
 using namespace featuretest;
@@ -101,6 +103,29 @@ TEST_F(PhotosView, RightThroughThreePhotosEndsWithRight)
     // A title drops only the last extension.
     EXPECT_EQ(captions, (std::vector<std::string>{"Hut - a", "Hut - b.2", "Hut - c"}));
     EXPECT_EQ(View().GetPhotoWnd(), nullptr);
+}
+
+// The next photo takes the place of the one it follows, not a place beside it.
+TEST_F(PhotosView, EachPhotoOpensWhereTheOneBeforeWas)
+{
+    CUserFeature* hut = StartWithPhotos({Photo("a"), Photo("b"), Photo("c")});
+    std::vector<QPoint> corners;
+    std::function<void(int)> pressLater = [&](int left) {
+        QTimer::singleShot(0, [&, left] {
+            QWidget* window = View().GetPhotoWnd();
+            if (!window)
+                return;
+            corners.push_back(window->pos());
+            QTest::keyClick(window, left > 0 ? Qt::Key_Right : Qt::Key_Escape);
+            if (left > 0)
+                pressLater(left - 1);
+        });
+    };
+    pressLater(2);
+    EXPECT_EQ(View().ShowFeaturePhotos(hut, false), Qt::Key_Escape);
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_EQ(corners[1], corners[0]);
+    EXPECT_EQ(corners[2], corners[0]);
 }
 
 TEST_F(PhotosView, LeftOnTheFirstAndEscEndTheViewer)

@@ -1,9 +1,11 @@
 // The status line over the NZTM fixture: the grid reference with latitude
 // and longitude of the ground point under the mouse, the map sheet, scale and
 // zoom; the scale's thousands grouped; the housekeeping timer's retries.
+#include "DialogDriving.h"
 #include "ViewFixture.h"
 
 #include "app/view/StatusText.h"
+#include "editing/CoordSearchDialog.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/ImageJpeg.h"
 #include "support/MessageBoxRecorder.h"
@@ -11,6 +13,8 @@
 #include "support/SeriesFolderWriter.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -35,6 +39,35 @@ std::string Pane(ViewWorld& world, int pane)
 {
     return world.Frame().GetStatusText(pane).toStdString();
 }
+
+// A series with heights in its segment files, in the program folder (the
+// secondary maps folder while the options name none): each segment flat at
+// its own height, the columns alternating between the two heights.
+class ReliefWorld {
+public:
+    ReliefWorld(int16_t evenColumns, int16_t oddColumns) : m_world(ChangedTables([](auto& t) { t.series = {Row()}; }))
+    {
+        const SeriesFolderWriter writer(fs::path(m_world.ProgramFolder()) / "Relief", ".jpg");
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) {
+                ElevationGridData grid{3, 3, std::vector<int16_t>(9, column % 2 ? oddColumns : evenColumns)};
+                const std::string jpeg = MakeFlatJpeg(kSegmentPixels, kSegmentPixels, SegmentColour(0, row, column));
+                writer.Add(row * kSegmentPixels, column * kSegmentPixels, RasterSegmentBytes(jpeg, &grid));
+            }
+    }
+    ViewWorld& World() { return m_world; }
+
+private:
+    static SeriesRow Row()
+    {
+        SeriesRow relief = FixtureSeriesRows()[kTopo1k];
+        relief.sSeriesName = "Relief";
+        relief.sSeriesPath = "Relief";
+        relief.b3D = true;
+        return relief;
+    }
+    ViewWorld m_world;
+};
 
 } // namespace
 
@@ -97,22 +130,8 @@ TEST(StatusLine, MouseMovesAreFollowed)
 
 TEST(StatusLine, SeriesWithHeightsAddsTheAltitudeInTheOptionsUnits)
 {
-    // A series with heights in its segment files, in the program folder
-    // (the secondary maps folder while the options name none): each segment
-    // flat at its own height.
-    SeriesRow relief = FixtureSeriesRows()[kTopo1k];
-    relief.sSeriesName = "Relief";
-    relief.sSeriesPath = "Relief";
-    relief.b3D = true;
-    ViewWorld world(ChangedTables([&](auto& t) { t.series = {relief}; }));
-    const int16_t heights[] = {123, -5};
-    const SeriesFolderWriter writer(fs::path(world.ProgramFolder()) / "Relief", ".jpg");
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) {
-            ElevationGridData grid{3, 3, std::vector<int16_t>(9, heights[column % 2])};
-            const std::string jpeg = MakeFlatJpeg(kSegmentPixels, kSegmentPixels, SegmentColour(0, row, column));
-            writer.Add(row * kSegmentPixels, column * kSegmentPixels, RasterSegmentBytes(jpeg, &grid));
-        }
+    ReliefWorld relief(123, -5);
+    ViewWorld& world = relief.World();
     world.Start();
     CQuillonView& view = world.View();
     ASSERT_EQ(view.GetCurrentMap(), "Relief");
@@ -141,6 +160,35 @@ TEST(StatusLine, SeriesWithHeightsAddsTheAltitudeInTheOptionsUnits)
         ASSERT_GE(pane.size(), std::strlen(c.ending));
         EXPECT_EQ(pane.substr(pane.size() - std::strlen(c.ending)), c.ending) << pane;
     }
+}
+
+// Search/Coords goes to the typed place before the segments there have been
+// read: once the map there is drawn, the status line gives the height of
+// the place's segment, not the 0 of one not yet read.
+TEST(StatusLine, AfterACoordinateSearchTheAltitudeIsTheGridsThere)
+{
+    MessageBoxRecorder boxes;
+    ReliefWorld relief(123, 1865);
+    ViewWorld& world = relief.World();
+    world.Start();
+    CQuillonView& view = world.View();
+    view.GetOptions().AltitudeUnits = 0;
+    // Zoomed in over the first segment, the map has not read the far ones.
+    const CGroundPoint start = SegmentCentre(0, 0, 1000);
+    view.GoToPosition(start.north, start.east, true);
+    view.SetZoom(7);
+    view.repaint();
+    const CGroundPoint place = SegmentCentre(2, 1, 1000); // a node of a 1865 m segment's grid
+    ASSERT_FALSE(view.GetViewPort()->IsGroundPointInView(place.north, place.east));
+    featuretest::RunCommandDialog<CCoordSearchDialog>(view, 31777, [&](CCoordSearchDialog* dialog) {
+        ASSERT_TRUE(featuretest::ChooseEntry(dialog->findChild<QComboBox*>("systemCombo"), "NZTM"));
+        featuretest::Retype(dialog->findChild<QLineEdit*>("eastEdit"), QString::number(place.east));
+        featuretest::Retype(dialog->findChild<QLineEdit*>("northEdit"), QString::number(place.north));
+        featuretest::ClickButton(dialog, "okButton");
+    });
+    ASSERT_EQ(boxes.Count(), 0u);
+    ASSERT_EQ(view.GetCursorMap(), place);
+    EXPECT_TRUE(WaitUntil([&] { return Pane(world, 0).ends_with("(~1865m)"); }, 2000)) << Pane(world, 0);
 }
 
 TEST(StatusText, ThousandsAreGroupedEveryThreeDigits)

@@ -14,6 +14,8 @@
 #include "support/SeriesTableWriter.h"
 
 #include <QColor>
+#include <QImage>
+#include <QPoint>
 
 #include <functional>
 #include <optional>
@@ -140,6 +142,8 @@ inline ViewWorld::Tables ChangedTables(const std::function<void(ViewWorld::Table
 
 // Runs the event loop until the condition holds; false when it does not within the time.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// The first pixel where two pictures of one size differ, or none.
+std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b);
 // The settings records of the state blob the settings file holds now.
 std::vector<uint8_t> StoredRecord(const std::string& name);
 // A state blob with the records written into the settings file, replacing it.

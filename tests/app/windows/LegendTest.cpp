@@ -130,13 +130,14 @@ TEST(Legend, PlacementComesBackWithTheNextWindow)
     PrintWorld world(Marks50k());
     ASSERT_TRUE(world.Execute(kLegendCommand));
     CLegendDialog* first = LegendWindows().front();
-    first->resize(230, 100);
+    // Wider than its title needs: a narrower one is widened as it opens.
+    first->resize(300, 100);
     ASSERT_TRUE(Settled(*first));
     first->close();
     ASSERT_TRUE(WaitUntil([] { return LegendWindows().empty(); }));
     ASSERT_TRUE(world.Execute(kLegendCommand));
     CLegendDialog& second = *LegendWindows().front();
-    EXPECT_EQ(second.width(), 230);
+    EXPECT_EQ(second.width(), 300);
     second.close();
 }
 

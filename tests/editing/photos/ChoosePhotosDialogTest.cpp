@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,15 @@ protected:
         dialog->m_PhotoPaths = paths;
         dialog->OnInitDialog();
         return dialog;
+    }
+    // A small green JPEG in the folder.
+    std::string Photo(const std::string& name)
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const std::string path = folder.File(name);
+        EXPECT_TRUE(image.save(QString::fromStdString(path), "JPEG"));
+        return path;
     }
     CWinAppX app;
     TempFolder folder;
@@ -170,12 +181,8 @@ TEST_F(ChoosePhotos, DeleteAsksWithTheCountAndRemovesOnYes)
 
 TEST_F(ChoosePhotos, ViewPhotosOpensAWindowPerExistingSelectedFile)
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    const std::string first = folder.File("first.photo.jpg");
-    const std::string second = folder.File("second");
-    ASSERT_TRUE(image.save(QString::fromStdString(first), "JPEG"));
-    ASSERT_TRUE(image.save(QString::fromStdString(second), "JPEG"));
+    const std::string first = Photo("first.photo.jpg");
+    const std::string second = Photo("second");
     auto dialog = Open({first, folder.File("missing.jpg"), second});
     {
         MessageBoxRecorder boxes;
@@ -190,6 +197,31 @@ TEST_F(ChoosePhotos, ViewPhotosOpensAWindowPerExistingSelectedFile)
     for (CPictureDialog* window : dialog->findChildren<CPictureDialog*>())
         titles.push_back(window->windowTitle().toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"first.photo", "second"})) << "the missing file is skipped";
+}
+
+// Both remember one placement: the second opens a title bar lower and to the
+// right of the first rather than hiding it.
+TEST_F(ChoosePhotos, ASecondViewerOpensOffsetFromTheFirst)
+{
+    auto dialog = Open({Photo("first.jpg"), Photo("second.jpg")});
+    dialog->show();
+    Select(*dialog, {0, 1});
+    QPushButton* view = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == "View photos")
+            view = button;
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton);
+    const QList<CPictureDialog*> windows = dialog->findChildren<CPictureDialog*>();
+    ASSERT_EQ(windows.size(), 2);
+    ASSERT_TRUE(windows[0]->isVisible() && windows[1]->isVisible());
+    const int step = windows[1]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows[1]);
+    ASSERT_GT(step, 0);
+    EXPECT_EQ(windows[1]->pos() - windows[0]->pos(), QPoint(step, step));
+    EXPECT_EQ(windows[1]->size(), windows[0]->size());
+    for (CPictureDialog* window : windows)
+        window->close();
+    dialog->reject();
 }
 
 TEST(ChangePhotoPaths, HandsBackTheTextsAtOk)
