@@ -14,11 +14,13 @@
 #include "app/commands/CommandRouter.h"
 #include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
+#include "app/view/3DViewWidget.h"
 #include "foundation/Printer.h"
 #include "platform/MessageBox.h"
 #include "platform/Printers.h"
 #include "foundation/QuillonOptions.h"
 #include "geodata/features/UserFeature.h"
+#include "render/3d/3DQuillonViewPort.h"
 #include "render/BaseQuillonViewPort.h"
 #include "editing/FullImportDialog.h"
 #include "editing/photos/PictureDialog.h"
@@ -163,7 +165,8 @@ public:
     }
     // The map back at the walk's centre on its first series.
     void Recentre() { View().GoToPosition(kCentre.north, kCentre.east, true); }
-    QPoint Screen(CGroundPoint at) { return View().GetViewPort()->ProjectToScreen(at.north, at.east); }
+    // The place on screen, in the 3D view too.
+    QPoint Screen(CGroundPoint at) { return View().ScreenViewPort()->ProjectToScreen(at.north, at.east); }
     // The mouse over the place, as before a right click there.
     void Hover(CGroundPoint at)
     {
@@ -173,7 +176,8 @@ public:
         QApplication::sendEvent(&View(), &move);
     }
     // Before each item: no mode an item left (Esc, and Yes to deleting a route
-    // of one point), the map back at the walk's centre and the mouse over the place.
+    // of one point), the map back at the walk's centre (the 3D view looking at
+    // the place) and the mouse over the place.
     void Prepare(CGroundPoint at)
     {
         WaitForMap();
@@ -181,7 +185,12 @@ public:
             SetMessageBoxHook([](const MessageBoxRequest&) { return MessageAnswer::Yes; });
         View().OnStopCurrentOperation();
         SetMessageBoxHook(cautious);
-        Recentre();
+        if (View().Is3DMode()) {
+            View().GoToPosition(at.north, at.east, true);
+            WaitForMap();
+        } else {
+            Recentre();
+        }
         Hover(at);
     }
     MenuOpener RightClickAt(CGroundPoint at)
@@ -265,6 +274,16 @@ std::string SelectedImportRows()
     for (QTreeWidgetItem* row : dialog->GetList()->selectedItems())
         text += row->text(1).toStdString() + "; ";
     return text;
+}
+
+// The rows of the window's items with the commands, as the rows of another window.
+void AddCopies(std::vector<Row>& rows, const std::vector<Row>& from, const std::string& window, const std::string& as,
+               const std::vector<int>& commands)
+{
+    for (int command : commands)
+        for (const Row& row : from)
+            if (row.window == window && row.command == command)
+                rows.push_back({as, command, row.item, row.effect});
 }
 
 std::vector<Row> Table(MenuWalkWorld& world, Walker*& walking)
@@ -369,9 +388,10 @@ std::vector<Row> Table(MenuWalkWorld& world, Walker*& walking)
         {"Navigation route", 31838, "Nav route", Skipped(kRouteFromPointOnly)},
         {"Navigation route", 217, "Build", Changes("route building", building)},
         // The presentation runs a loop of its own: its menu is walked from that
-        // loop, and the presentation ended should the walk have left it on.
+        // loop (in 3D once the camera has reached the first stop), and the
+        // presentation ended should the walk have left it on.
         {"Navigation route", 32021, "Present", RunsUntilEnded("the presentation", [&world, &view, &walking] {
-             if (!view.IsPresenting())
+             if (!view.IsPresenting() || view.IsFlightPlaying())
                  return false;
              // With the management window open the map's menu is the feature's.
              if (view.GetManageFeaturesWindow()) {
@@ -614,11 +634,9 @@ std::vector<Row> Table(MenuWalkWorld& world, Walker*& walking)
         {"Point", {31830, 31807, 31825, 31972, 31838, 31810}},
         {"Track", {31794, 31847, 187, 31830, 31807, 31825, 31972, 31838, 31810, 31912, 32021, 31994, 32019}},
         {"Navigation route", {31830, 31807, 31825, 31972, 31838, 31810, 217, 32021, 31994, 32019}}};
+    const std::vector<Row> base = rows;
     for (const auto& [window, commands] : whileManaging)
-        for (int command : commands)
-            for (const Row& row : std::vector<Row>(rows))
-                if (row.window == window && row.command == command)
-                    rows.push_back({window + ", management window open", command, row.item, row.effect});
+        AddCopies(rows, base, window, window + ", management window open", commands);
     return rows;
 }
 
@@ -666,6 +684,8 @@ TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
     const QByteArray folder = qgetenv("TARNWICK_SAMPLE_DATA_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "runs on the sample data (CTest's menu_walk)";
+    if (QGuiApplication::platformName() != "offscreen")
+        GTEST_SKIP() << "expects the 3D view not to start, as offscreen (CTest's menu_walk)";
     MenuWalkWorld world(folder.toStdString());
     ASSERT_TRUE(world.Start());
     // The windows opened to be walked in their turn, some walked while they are up.
@@ -844,6 +864,81 @@ TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
     world.Prepare(kEmpty);
     world.Prepare(kEmpty);
 
+    walker.ExpectEveryRowReached();
+}
+
+// The 3D view's right-button menus over empty ground, the hut, the ridge walk
+// and the route, and the menu of a flight, on an X display where the view
+// gets its OpenGL context (Mesa's llvmpipe).
+TEST(MenuWalk, EveryEnabledItemOfThe3DViewsMenusRunsItsCommand)
+{
+    const QByteArray folder = qgetenv("TARNWICK_SAMPLE_DATA_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "runs on the sample data on an X display (CTest's menu_walk_3d)";
+    MenuWalkWorld world(folder.toStdString());
+    ASSERT_TRUE(world.Start());
+    CQuillonView& view = world.View();
+    // Every frame is drawn in software: a small window keeps the walk short.
+    world.Frame().resize(560, 420);
+    ASSERT_TRUE(Settle([&view] { return view.IsInSizeMove(); }, 2000));
+    ASSERT_TRUE(Settle([&view] { return !view.IsInSizeMove(); }, 3000));
+
+    Walker* walking = nullptr;
+    const std::vector<Row> all = Table(world, walking);
+    std::vector<Row> rows;
+    AddCopies(rows, all, "Map", "3D map", {32003, 31969, 31970, 31999, 31825, 32008});
+    AddCopies(rows, all, "Point", "3D point", {31810, 197, 31942, 31830, 31807, 31825, 31838});
+    // Its exports read as the places they go to.
+    rows.push_back({"3D point", 31819, "GPS", ShowsBox("Could not find GPS after searching all ports")});
+    rows.push_back({"3D point", 203, "XML/GPX file", AsksForFile()});
+    rows.push_back({"3D point", 31901, "Email XML/GPX file", MailsFile()});
+    AddCopies(rows, all, "Track", "3D track",
+              {31819, 203, 31901, 31969, 31970, 31999, 31810, 31872, 31847, 31912, 187, 31830, 31807, 31825, 31838,
+               32003, 31864, 32021});
+    AddCopies(rows, all, "Navigation route", "3D navigation route",
+              {31819, 203, 31901, 31969, 31970, 31999, 31810, 31872, 217, 32021, 31830, 31807, 31825, 31972, 31838});
+    AddCopies(rows, all, "Presenting", "Presenting", {31958});
+    const auto in3D = [&view] { return Text(view.Is3DMode()); };
+    rows.push_back({"Main, in 2D", 31991, "3D", Changes("3D mode", in3D)});
+    rows.push_back({"Main, in 3D", 31991, "Normal", Changes("3D mode", in3D)});
+    // A flight runs in a loop of its own: its menu is walked from that loop
+    // while the camera moves, and the flight stopped should the walk have left it on.
+    auto animating = [&view] { return Text(view.Get3DViewPort() && view.Get3DViewPort()->IsAnimating()); };
+    auto flight = [&world, &view, &walking, animating] {
+        if (animating() != "on")
+            return false;
+        QTimer::singleShot(0, [&world, &view, &walking] {
+            walking->Walk("3D flight", world.RightClickAt(kCentre));
+            view.OnStopPlay();
+        });
+        return true;
+    };
+    for (const char* window : {"3D track", "3D navigation route"})
+        rows.push_back({window, 31989, "Fly", RunsUntilEnded("the flight", flight)});
+    rows.push_back({"3D flight", 31990, "Stop play", Changes("the flight", animating)});
+    Walker walker(std::move(rows));
+    walking = &walker;
+
+    ASSERT_TRUE(walker.Choose("Main, in 2D", MenuOfBar(world.MainMenu("&View")), 31991));
+    // The window may make its surface anew for GL when the 3D surface first
+    // joins it, which the view answers with a reset: the first frames settle.
+    ASSERT_TRUE(Settle(
+        [&view] {
+            C3DViewWidget* widget = view.Get3DWidget();
+            return widget && widget->isVisible() && widget->context() &&
+                   widget->RepaintNow() == C3DQuillonViewPort::kFrameDrawn && view.Get3DWidget() == widget;
+        },
+        10000));
+    Settle({}, 100);
+    ASSERT_TRUE(view.Is3DMode());
+
+    const std::pair<const char*, CGroundPoint> places[] = {
+        {"3D map", kEmpty}, {"3D point", kHut}, {"3D track", kRidgeMiddle}, {"3D navigation route", kRouteLeg}};
+    for (const auto& [window, place] : places)
+        walker.Walk(window, world.RightClickAt(place), [&world, place] { world.Prepare(place); });
+
+    world.Prepare(kEmpty);
+    ASSERT_TRUE(walker.Choose("Main, in 3D", MenuOfBar(world.MainMenu("&View")), 31991));
     walker.ExpectEveryRowReached();
 }
 
