@@ -434,6 +434,14 @@ TEST_F(FeatureOperations, JoinModeFromTheMenuAndItsWaysOut)
     view.OnStopJoining();
     EXPECT_FALSE(view.IsJoining());
     EXPECT_EQ(keep->GetJoinEnd(), 0);
+    // Esc, which stops the current operation, likewise.
+    view.OnJoin();
+    ASSERT_EQ(view.GetJoinFeature(), keep.get());
+    ASSERT_NE(keep->GetJoinEnd(), 0);
+    view.OnStopCurrentOperation();
+    EXPECT_FALSE(view.IsJoining());
+    EXPECT_EQ(view.GetJoinFeature(), nullptr);
+    EXPECT_EQ(keep->GetJoinEnd(), 0);
     view.OnJoin();
     view.CloseMap();
     EXPECT_FALSE(view.IsJoining());
