@@ -7,7 +7,8 @@
 // profile's graph among them. Every enabled item with a command is chosen
 // with its menu open, and what it did is checked against the table below. An
 // enabled item the table does not know, or a row the walk never reached,
-// fails the walk. The 3D view's menus are walked by MenuWalk3DTest.cpp.
+// fails the walk. The 3D view's menus are walked by the second test, on an X
+// display where the view gets OpenGL (CTest's menu_walk_3d).
 #include "FeatureEditFixture.h"
 #include "MenuWalk.h"
 
