@@ -17,6 +17,10 @@ constexpr Item Sub(const char* caption)
     return {Item::SubMenu, 0, caption};
 }
 constexpr Item kEnd{Item::EndSubMenu, 0, nullptr};
+constexpr Item Named(int command, const char* text)
+{
+    return {Item::Command, command, text};
+}
 
 constexpr Item kMenu218[] = {C(222), C(219)};
 constexpr Item kMenu220[] = {C(222), C(221), C(219), kSeparator, C(31830), C(31807)};
@@ -30,15 +34,13 @@ constexpr Item kMenu31957[] = {C(31866), C(32003), Sub("Export nearby"), C(31969
                                Sub("Map object"), C(31984), C(31983), kEnd};
 constexpr Item kMenu31960[] = {C(32003), Sub("Export nearby"), C(31969), C(31970), C(31999), kEnd,
                                Sub("New"), C(31825), C(32008), kEnd};
-constexpr Item kMenu31961[] = {Sub("Export to"), C(31819), C(203), C(31901), kEnd, C(31810), C(197), C(31942),
+// Under "Export to" the feature commands read without the "to" that follows a feature's name elsewhere.
+constexpr Item kMenu31961[] = {Sub("Export to"), Named(31819, "GPS"), Named(203, "XML/GPX file"),
+                               Named(31901, "Email XML/GPX file"), kEnd, C(31810), C(197), C(31942),
                                C(31830), C(31807), Sub("New"), C(31825), C(31838), kEnd};
 constexpr Item kMenu31962[] = {C(222), C(219), C(32002), kSeparator, C(31830), C(31807)};
 constexpr Item kMenu32004[] = {C(222), C(219), C(31810), kSeparator, C(31830), C(31807)};
 
-constexpr Item Named(int command, const char* text)
-{
-    return {Item::Command, command, text};
-}
 constexpr Item FeatureCommand(int command)
 {
     return {Item::FeatureCommand, command, nullptr};

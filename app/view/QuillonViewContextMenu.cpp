@@ -118,7 +118,9 @@ void CQuillonView::OnContextMenu(QPoint globalPoint, QPoint point)
     if (m_pNavRoute && m_pContextFeature && m_pNavRoute->FindChildren())
         state.pointInBuiltRoute = m_pNavRoute->FindChildren()->FindIndex(m_pContextFeature->GetId()) >= 0;
 
-    if (!state.manageWindowOpen && state.ready) {
+    // The feature menu offered while the management window is open acts at
+    // the click too (Split, New point feature, Track).
+    if (state.ready) {
         m_PopupWnd.Hide();
         m_ptContext = ScreenPointToGround(point);
     }

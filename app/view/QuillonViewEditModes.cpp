@@ -345,7 +345,7 @@ void CQuillonView::OnStopCurrentOperation()
         return;
     }
     if (m_bJoining) {
-        m_bJoining = false;
+        StopJoining();
         return;
     }
     if (m_bPresenting)

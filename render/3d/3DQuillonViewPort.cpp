@@ -172,6 +172,8 @@ void C3DQuillonViewPort::SetScene(std::unique_ptr<C3DScene> scene)
 {
     m_scene = std::move(scene);
     m_pendingEye.reset();
+    // A hit was found through the old camera: the same pixel may show other ground now.
+    m_hitId = 0;
 }
 
 void C3DQuillonViewPort::FindPendingSegments()

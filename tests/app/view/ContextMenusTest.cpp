@@ -138,6 +138,21 @@ TEST(ContextMenus, The3DMapMenuLacksMeasuringAndNewTrack)
     EXPECT_EQ(plain, threeD);
 }
 
+TEST(ContextMenus, The3DPointMenuExportsToWhatItsItemsName)
+{
+    std::vector<std::string> exports;
+    bool inExport = false;
+    for (const ContextMenuItem& item : ContextMenuItems(kPoint3DMenu)) {
+        if (item.kind == ContextMenuItem::SubMenu)
+            inExport = std::string(item.caption) == "Export to";
+        else if (item.kind == ContextMenuItem::EndSubMenu)
+            inExport = false;
+        else if (inExport && item.kind == ContextMenuItem::Command)
+            exports.push_back(item.caption ? item.caption : FindCommand(item.command)->text);
+    }
+    EXPECT_EQ(exports, (std::vector<std::string>{"GPS", "XML/GPX file", "Email XML/GPX file"}));
+}
+
 TEST(ContextMenus, JoinToThisOnlyForAnotherFeatureOfTheWaitingKind)
 {
     struct Case {

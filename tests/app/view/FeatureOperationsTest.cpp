@@ -4,6 +4,7 @@
 // (read by a connection of its own), the "User features" table, the numbers
 // and both stacks; questions answered by a script.
 #include "FeatureEditFixture.h"
+#include "MenuWalk.h"
 #include "ScriptedBoxes.h"
 
 #include "app/shell/QuillonDoc.h"
@@ -19,10 +20,13 @@
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
 #include "platform/MessageBox.h"
+#include "render/BaseQuillonViewPort.h"
 #include "support/PackedSeriesWriter.h"
 #include "support/VectorSegmentWriter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -174,6 +178,34 @@ TEST_F(FeatureOperations, SplitCommandAsksFirstAndNoChangesNothing)
     view.OnSplitTrack();
     EXPECT_NE(IdOfName("Walk_1"), 0u);
     EXPECT_EQ(view.GetUndoStack().GetCount(), 1);
+}
+
+// While the management window is open the map still offers a feature's menu:
+// its commands act where that menu was opened, as every other menu's do.
+TEST_F(FeatureOperations, TheFeatureMenuOverTheManagementWindowSplitsWhereItWasOpened)
+{
+    FeatureRef track(MakeTrack("Walk", Line({5456000, 1743000}, 10, 100)));
+    Start({track.get()});
+    CQuillonView& view = View();
+    view.SetContextPoint({5456000, 1743200});
+    QWidget window;
+    world.Access().ManageFeaturesWindow() = &window;
+    const QPoint click = view.GetViewPort()->ProjectToScreen(5456000, 1743600);
+    QMouseEvent move(QEvent::MouseMove, click, view.mapToGlobal(click), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    ASSERT_NE(view.GetContextFeature(), nullptr);
+    ASSERT_EQ(view.GetContextFeature()->GetId(), track->GetId());
+    ScriptedBoxes boxes({MessageAnswer::Yes});
+    bool chosen = false;
+    menuwalk::RightClick(&view, [click] { return click; })(
+        [&chosen](QMenu& menu) { chosen = menuwalk::ChooseItem(menu, 31847); });
+    world.Access().ManageFeaturesWindow() = nullptr;
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Split track Walk here ?"}));
+    // Split at the seventh point: the track keeps the points up to it.
+    const std::vector<CGroundPoint> kept = GridOf(*Hold(track->GetId()));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(DescribeGround(kept.back()), DescribeGround({5456000, 1743600}));
 }
 
 TEST_F(FeatureOperations, SplitAtTimeGapsMakesNamedPiecesInOneStep)
@@ -401,6 +433,14 @@ TEST_F(FeatureOperations, JoinModeFromTheMenuAndItsWaysOut)
     joining->AddRef();
     view.OnStopJoining();
     EXPECT_FALSE(view.IsJoining());
+    EXPECT_EQ(keep->GetJoinEnd(), 0);
+    // Esc, which stops the current operation, likewise.
+    view.OnJoin();
+    ASSERT_EQ(view.GetJoinFeature(), keep.get());
+    ASSERT_NE(keep->GetJoinEnd(), 0);
+    view.OnStopCurrentOperation();
+    EXPECT_FALSE(view.IsJoining());
+    EXPECT_EQ(view.GetJoinFeature(), nullptr);
     EXPECT_EQ(keep->GetJoinEnd(), 0);
     view.OnJoin();
     view.CloseMap();

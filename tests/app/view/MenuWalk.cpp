@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,7 +211,9 @@ std::vector<Item> CommandItems(QMenu& menu)
             std::vector<Item> more = CommandItems(*sub);
             items.insert(items.end(), more.begin(), more.end());
         } else if (const int command = tarnwick::CommandTarget::CommandIdOf(action)) {
-            items.push_back({action, command, PlainText(action->text())});
+            items.push_back({action, command, PlainText(action->text()), &menu});
+        } else if (action->data().typeId() == QMetaType::Int && action->data().toInt() != 0) {
+            items.push_back({action, action->data().toInt(), PlainText(action->text()), &menu, true});
         }
     }
     return items;
@@ -238,6 +241,13 @@ bool ChooseItem(QMenu& menu, int command)
             continue;
         if (!item.action->isEnabled())
             return false;
+        if (item.byData) {
+            // The menu's run returns the item highlighted when Enter is
+            // pressed; an item triggered from outside is not returned.
+            item.menu->setActiveAction(item.action);
+            QTest::keyClick(item.menu, Qt::Key_Return);
+            return true;
+        }
         HideMenus(menu);
         item.action->trigger();
         return true;

@@ -106,10 +106,16 @@ struct Item {
     QPointer<QAction> action;
     int command = 0;
     QString text;
+    // The menu the item is in.
+    QPointer<QMenu> menu;
+    // The command is the item's data, which the menu's run returns for the
+    // item a user clicks or presses Enter on (the track-profile graph's menu).
+    bool byData = false;
 };
 // "&Save\tCtrl+S" as "Save".
 QString PlainText(const QString& text);
-// Every item with a command of the menu and its sub-menus, in order.
+// Every item with a command, or with a command as its data, of the menu and
+// its sub-menus, in order.
 std::vector<Item> CommandItems(QMenu& menu);
 
 // Opens a menu and hands it to the function while it is up; a context menu
@@ -118,7 +124,9 @@ using MenuOpener = std::function<void(const std::function<void(QMenu&)>& whileUp
 // A menu of a menu bar: opened by a click on its title, its sub-menus too.
 MenuOpener MenuOfBar(QMenu* menu);
 // With the menu up: closes it and chooses the item with the command, as a
-// click does; false when the menu has no such item or it is disabled.
+// click does (an item with a command through QAction::trigger(), an item with
+// its command as data by Enter on it); false when the menu has no such item or
+// it is disabled.
 bool ChooseItem(QMenu& menu, int command);
 // Opens each menu of the bar in turn and chooses the item with the command.
 bool ChooseFromMenuBar(QMenuBar& bar, int command);

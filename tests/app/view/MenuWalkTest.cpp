@@ -2,21 +2,26 @@
 // with a few user features (a hut with a photo and a link, two more points,
 // two tracks and a navigation route through the three points): the main window's
 // menu bar, the map's right-button menus (on a raster and on the vector
-// series), and the menus and context menus of the windows they open. Every enabled item with a command is chosen through
-// QAction::trigger() with its menu open, and what it did is checked against
-// the table below. An enabled item the table does not know, or a row the walk
-// never reached, fails the walk.
+// series, in each of the map's modes, and while the management window is
+// open), and the menus and context menus of the windows they open, the track
+// profile's graph among them. Every enabled item with a command is chosen
+// with its menu open, and what it did is checked against the table below. An
+// enabled item the table does not know, or a row the walk never reached,
+// fails the walk. The 3D view's menus are walked by the second test, on an X
+// display where the view gets OpenGL (CTest's menu_walk_3d).
 #include "FeatureEditFixture.h"
 #include "MenuWalk.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
+#include "app/view/3DViewWidget.h"
 #include "foundation/Printer.h"
 #include "platform/MessageBox.h"
 #include "platform/Printers.h"
 #include "foundation/QuillonOptions.h"
 #include "geodata/features/UserFeature.h"
+#include "render/3d/3DQuillonViewPort.h"
 #include "render/BaseQuillonViewPort.h"
 #include "editing/FullImportDialog.h"
 #include "editing/photos/PictureDialog.h"
@@ -24,7 +29,9 @@
 #include "editing/WaypointListModel.h"
 #include "editing/manage/ManageUserFeaturesDialog.h"
 #include "foundation/ListCtrlX.h"
+#include "tools/graphs/GraphWnd.h"
 #include "tools/graphs/TrackProfileDialog.h"
+#include "tools/graphs/TrackProfileTabCtrl.h"
 #include "tools/print/AltPrintPreviewDialog.h"
 #include "tools/print/PrintPreviewDialog.h"
 #include "tools/search/MapObjectInfoDialog.h"
@@ -72,6 +79,8 @@ constexpr CGroundPoint kValleyMiddle{kCentre.north - 40000, kCentre.east + 10000
 constexpr CGroundPoint kEmpty{kCentre.north + 30000, kCentre.east + 30000};
 // Away from the point a route started over nothing leaves at kEmpty.
 constexpr CGroundPoint kVectorEmpty{kCentre.north - 25000, kCentre.east + 40000};
+// A point made for the walk of the map's menus while the route is built, which the route does not hold.
+constexpr CGroundPoint kTarn{kCentre.north + 16000, kCentre.east - 20000};
 
 // A track of 41 points 1 km apart heading east, a minute between points and
 // an hour's gap in the middle.
@@ -157,7 +166,8 @@ public:
     }
     // The map back at the walk's centre on its first series.
     void Recentre() { View().GoToPosition(kCentre.north, kCentre.east, true); }
-    QPoint Screen(CGroundPoint at) { return View().GetViewPort()->ProjectToScreen(at.north, at.east); }
+    // The place on screen, in the 3D view too.
+    QPoint Screen(CGroundPoint at) { return View().ScreenViewPort()->ProjectToScreen(at.north, at.east); }
     // The mouse over the place, as before a right click there.
     void Hover(CGroundPoint at)
     {
@@ -167,7 +177,8 @@ public:
         QApplication::sendEvent(&View(), &move);
     }
     // Before each item: no mode an item left (Esc, and Yes to deleting a route
-    // of one point), the map back at the walk's centre and the mouse over the place.
+    // of one point), the map back at the walk's centre (the 3D view looking at
+    // the place) and the mouse over the place.
     void Prepare(CGroundPoint at)
     {
         WaitForMap();
@@ -175,7 +186,12 @@ public:
             SetMessageBoxHook([](const MessageBoxRequest&) { return MessageAnswer::Yes; });
         View().OnStopCurrentOperation();
         SetMessageBoxHook(cautious);
-        Recentre();
+        if (View().Is3DMode()) {
+            View().GoToPosition(at.north, at.east, true);
+            WaitForMap();
+        } else {
+            Recentre();
+        }
         Hover(at);
     }
     MenuOpener RightClickAt(CGroundPoint at)
@@ -261,7 +277,17 @@ std::string SelectedImportRows()
     return text;
 }
 
-std::vector<Row> Table(MenuWalkWorld& world)
+// The rows of the window's items with the commands, as the rows of another window.
+void AddCopies(std::vector<Row>& rows, const std::vector<Row>& from, const std::string& window, const std::string& as,
+               const std::vector<int>& commands)
+{
+    for (int command : commands)
+        for (const Row& row : from)
+            if (row.window == window && row.command == command)
+                rows.push_back({as, command, row.item, row.effect});
+}
+
+std::vector<Row> Table(MenuWalkWorld& world, Walker*& walking)
 {
     CQuillonView& view = world.View();
     auto zoom = [&view] { return std::to_string(view.GetZoomIndex()); };
@@ -282,6 +308,23 @@ std::vector<Row> Table(MenuWalkWorld& world)
     const auto measuring = flag([&view] { return view.IsMeasuring(); });
     const auto drawing = flag([&view] { return view.IsDrawing(); });
     const auto building = flag([&view] { return view.IsBuildingNavRoute(); });
+    const auto joining = flag([&view] { return view.IsJoining(); });
+    const auto moving = flag([&view] { return view.IsMoving(); });
+    auto featureCount = [&view] { return std::to_string(view.GetUserFeaturesTable().GetRowCount()); };
+    auto hutRow = [&world, &view] {
+        std::string text;
+        for (const std::string& cell : RowTexts(view.GetUserFeaturesTable(), world.hut))
+            text += cell + "; ";
+        return text;
+    };
+    auto routeRecord = [&world] {
+        return std::to_string(std::hash<std::string>{}(StoredRecords(world.Database())[world.route]));
+    };
+    // The mode left, then its last step undone.
+    auto undoLastStep = [&world] {
+        world.Prepare(kEmpty);
+        world.View().OnUndo();
+    };
     // A new track is made at the place clicked; undone, the next right click there finds what it found before.
     auto undoNewTrack = [&world] {
         world.Prepare(kEmpty);
@@ -345,12 +388,25 @@ std::vector<Row> Table(MenuWalkWorld& world)
         {"Navigation route", 31807, "Delete", ShowsBox("Do you really want to delete")},
         {"Navigation route", 31838, "Nav route", Skipped(kRouteFromPointOnly)},
         {"Navigation route", 217, "Build", Changes("route building", building)},
-        {"Navigation route", 32021, "Present", RunsUntilEnded("the presentation", [&view] {
-             if (!view.IsPresenting())
+        // The presentation runs a loop of its own: its menu is walked from that
+        // loop (in 3D once the camera has reached the first stop), and the
+        // presentation ended should the walk have left it on.
+        {"Navigation route", 32021, "Present", RunsUntilEnded("the presentation", [&world, &view, &walking] {
+             if (!view.IsPresenting() || view.IsFlightPlaying())
                  return false;
-             view.OnStopPresentation();
+             // With the management window open the map's menu is the feature's.
+             if (view.GetManageFeaturesWindow()) {
+                 view.OnStopPresentation();
+                 return true;
+             }
+             QTimer::singleShot(0, [&world, &view, &walking] {
+                 walking->Walk("Presenting", world.RightClickAt(kEmpty));
+                 if (view.IsPresenting())
+                     view.OnStopPresentation();
+             });
              return true;
          })},
+        {"Presenting", 31958, "Stop presentation", Changes("presenting", flag([&view] { return view.IsPresenting(); }))},
 
         // The main window's menu bar, menu by menu.
         {"Main", 31811, "Options", OpensModal("CTabbedOptionsDialog")},
@@ -477,7 +533,54 @@ std::vector<Row> Table(MenuWalkWorld& world)
         // The track profiles' Action menu.
         {"Track profiles", CTrackProfileDialog::kCopyCommand, "Copy", Changes("the clipboard", clipboard)},
         {"Track profiles", CTrackProfileDialog::kSaveAsCommand, "Save as", AsksForFile()},
+
+        // The right-click menu of a track profile's graph, at the middle of the ridge walk's curve.
+        {"Track profile graph", CGraphWnd::kGoToCommand, "Go to",
+         First([&world] { world.View().GoToPosition(kValleyStart.north, kValleyStart.east, true); },
+               Changes("the marker", marker))},
+        {"Track profile graph", CGraphWnd::kNewPointFeatureCommand, "New point feature",
+         OpensModal("CUserFeaturePropertiesDialog")},
+        {"Track profile graph", CGraphWnd::kSplitCommand, "Split",
+         Then(Changes("the features stored", featureCount), [&view] { view.OnUndo(); })},
+
+        // The map's menus in its modes. Joining, the ridge walk waiting and the mouse over the valley walk.
+        {"Joining", 111, "Stop joining", Changes("joining", joining)},
+        {"Joining", 117, "Join to this", ShowsBox("Features Ridge walk and Valley walk will be joined")},
+        // Moving the hut, the click over nothing.
+        {"Moving", 31810, "Stop moving", Changes("moving", moving)},
+        {"Moving", 106, "Move to here", Then(Changes("the hut's row", hutRow), undoLastStep)},
+        {"Moving", 108, "Move to coords", OpensModal("CCoordSearchDialog")},
+        // Drawing the ridge walk; measuring from the place clicked last.
+        {"Drawing", ID_STOP_DRAWING, "Stop drawing", Changes("drawing", drawing)},
+        {"Measuring", ID_STOP_DRAWING, "Stop measuring", Changes("measuring", measuring)},
+        // User features hidden.
+        {"Hidden features", 31866, "Measure distance", Changes("measuring", measuring)},
+        {"Hidden features", 31813, "User features on screen",
+         Changes("user features on screen", flag([&view] { return view.GetOptions().ShowUserFeaturesOnScreen; }))},
+        // Building the stored route, over nothing, over its leg and over a point it does not hold.
+        {"Building, over the route", 32002, "Insert new point in nav route",
+         Then(Changes("the features stored", featureCount), undoLastStep)},
+        {"Building, over the route", 31830, "Properties", OpensModal("CTabbedNavigationRouteDialog")},
+        {"Building, over another point", 221, "Add existing point to nav route",
+         Then(Changes("the route's stored record", routeRecord), undoLastStep)},
+        {"Building, over another point", 31830, "Properties", OpensModal("CUserFeaturePropertiesDialog")},
+        // A stored route reads its waypoints back as points of its own: a route
+        // started from a point holds that point, over which the walk clicks.
+        {"Building, over a waypoint", 222, "Stop building nav route",
+         ShowsBox("Nav route is invalid because it has less than 2 points")},
+        {"Building, over a waypoint", 219, "Add new point to nav route",
+         Skipped("adds a point as the other building menus do, and would leave a route of two points behind")},
+        {"Building, over a waypoint", 31810, "Move", Changes("moving", moving)},
+        {"Building, over a waypoint", 31830, "Properties", OpensModal("CUserFeaturePropertiesDialog")},
+        {"Building, over a waypoint", 31807, "Delete", ShowsBox("Do you really want to delete")},
     };
+    for (const char* window : {"Building, over nothing", "Building, over the route", "Building, over another point"}) {
+        rows.push_back({window, 222, "Stop building nav route", Changes("route building", building)});
+        rows.push_back({window, 219, "Add new point to nav route",
+                        Then(Changes("the features stored", featureCount), undoLastStep)});
+        if (std::string(window) != "Building, over nothing")
+            rows.push_back({window, 31807, "Delete", ShowsBox("Do you really want to delete")});
+    }
     // The items every feature's menu has.
     for (const auto& [window, name] : {std::pair{"Point", "Kime Hut"}, std::pair{"Track", "Ridge walk"},
                                        std::pair{"Navigation route", "Tops route"}}) {
@@ -527,6 +630,14 @@ std::vector<Row> Table(MenuWalkWorld& world)
     rows.push_back({"Manage user features", Manage::kAddMore, "Add more", OpensModal("CSelectUserFeaturesDialog")});
     rows.push_back(
         {"Manage user features", Manage::kExcludeMore, "Exclude more", OpensModal("CSelectUserFeaturesDialog")});
+    // The feature menus while the management window is open: the items it leaves enabled act as they do without it.
+    const std::pair<std::string, std::vector<int>> whileManaging[] = {
+        {"Point", {31830, 31807, 31825, 31972, 31838, 31810}},
+        {"Track", {31794, 31847, 187, 31830, 31807, 31825, 31972, 31838, 31810, 31912, 32021, 31994, 32019}},
+        {"Navigation route", {31830, 31807, 31825, 31972, 31838, 31810, 217, 32021, 31994, 32019}}};
+    const std::vector<Row> base = rows;
+    for (const auto& [window, commands] : whileManaging)
+        AddCopies(rows, base, window, window + ", management window open", commands);
     return rows;
 }
 
@@ -574,11 +685,13 @@ TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
     const QByteArray folder = qgetenv("TARNWICK_SAMPLE_DATA_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "runs on the sample data (CTest's menu_walk)";
+    if (QGuiApplication::platformName() != "offscreen")
+        GTEST_SKIP() << "expects the 3D view not to start, as offscreen (CTest's menu_walk)";
     MenuWalkWorld world(folder.toStdString());
     ASSERT_TRUE(world.Start());
     // The windows opened to be walked in their turn, some walked while they are up.
     Walker* walking = nullptr;
-    std::vector<Row> rows = Table(world);
+    std::vector<Row> rows = Table(world, walking);
     auto accept = [](QWidget* dialog) {
         static_cast<QDialog*>(dialog)->accept();
         return true;
@@ -667,7 +780,21 @@ TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
     ASSERT_NE(profiles, nullptr);
     for (QAction* title : profiles->GetDialogMenu()->actions())
         walker.Walk("Track profiles", MenuOfBar(title->menu()));
+    // The graph's right-click menu at the middle of the curve.
+    CGraphWnd* graph = profiles->GetTabCtrl().GetGraphWnd(profiles->GetTabCtrl().currentIndex());
+    ASSERT_NE(graph, nullptr);
+    ASSERT_FALSE(graph->GetGraph().GetSeries().empty());
+    walker.Walk("Track profile graph", RightClick(graph, [graph] {
+                    const std::vector<CGraphPoint>& points = graph->GetGraph().GetSeries().front()->m_Points;
+                    return points.empty() ? QPoint() : graph->GetGraph().MapPoint(points[points.size() / 2]);
+                }));
     profiles->close();
+
+    // The map's feature menus while the management window is open.
+    for (const auto& [window, place] : {std::pair{"Point, management window open", kHut},
+                                        std::pair{"Track, management window open", kRidgeMiddle},
+                                        std::pair{"Navigation route, management window open", kRouteLeg}})
+        walker.Walk(window, world.RightClickAt(place), [&world, place] { world.Prepare(place); });
     manage->close();
     Settle({}, 20);
 
@@ -705,6 +832,114 @@ TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
     world.Prepare(kEmpty);
     ASSERT_TRUE(walker.Choose("Opening", MenuOfBar(world.MainMenu("&User features")), 31845));
 
+    // The map's menus in its modes, each mode entered again before each item.
+    auto entering = [&world](CGroundPoint on, int command, CGroundPoint over) {
+        return [&world, on, command, over] {
+            world.Prepare(on);
+            world.Router().Execute(command);
+            world.Hover(over);
+        };
+    };
+    walker.Walk("Joining", world.RightClickAt(kValleyMiddle), entering(kRidgeMiddle, 31872, kValleyMiddle));
+    walker.Walk("Moving", world.RightClickAt(kEmpty), entering(kHut, 31810, kEmpty));
+    walker.Walk("Drawing", world.RightClickAt(kRidgeMiddle), entering(kRidgeMiddle, 31794, kRidgeMiddle));
+    walker.Walk("Measuring", world.RightClickAt(kEmpty), entering(kEmpty, 31866, kEmpty));
+    walker.Walk("Hidden features", world.RightClickAt(kHut), [&world] {
+        world.Prepare(kHut);
+        if (world.View().GetOptions().ShowUserFeaturesOnScreen)
+            world.Router().Execute(31813);
+    });
+    if (!view.GetOptions().ShowUserFeaturesOnScreen)
+        world.Router().Execute(31813);
+    ASSERT_NE(view.CreateFeatureFromSearchResult("Tarn", "", kTarn.north, kTarn.east), 0u);
+    const std::pair<const char*, CGroundPoint> building[] = {{"Building, over nothing", kVectorEmpty},
+                                                             {"Building, over the route", kRouteLeg},
+                                                             {"Building, over another point", kTarn}};
+    for (const auto& [window, over] : building)
+        walker.Walk(window, world.RightClickAt(over), entering(kRouteLeg, 217, over));
+    // Moving a waypoint leaves the route being built: Esc again ends that, deleting the route of one point.
+    walker.Walk("Building, over a waypoint", world.RightClickAt(kTarn), [&world, entering] {
+        world.Prepare(kTarn);
+        entering(kTarn, 31838, kTarn)();
+    });
+    world.Prepare(kEmpty);
+    world.Prepare(kEmpty);
+
+    walker.ExpectEveryRowReached();
+}
+
+// The 3D view's right-button menus over empty ground, the hut, the ridge walk
+// and the route, and the menu of a flight, on an X display where the view
+// gets its OpenGL context (Mesa's llvmpipe).
+TEST(MenuWalk, EveryEnabledItemOfThe3DViewsMenusRunsItsCommand)
+{
+    const QByteArray folder = qgetenv("TARNWICK_SAMPLE_DATA_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "runs on the sample data on an X display (CTest's menu_walk_3d)";
+    MenuWalkWorld world(folder.toStdString());
+    ASSERT_TRUE(world.Start());
+    CQuillonView& view = world.View();
+    // Every frame is drawn in software: a small window keeps the walk short.
+    world.Frame().resize(560, 420);
+    ASSERT_TRUE(Settle([&view] { return view.IsInSizeMove(); }, 2000));
+    ASSERT_TRUE(Settle([&view] { return !view.IsInSizeMove(); }, 3000));
+
+    Walker* walking = nullptr;
+    const std::vector<Row> all = Table(world, walking);
+    std::vector<Row> rows;
+    AddCopies(rows, all, "Map", "3D map", {32003, 31969, 31970, 31999, 31825, 32008});
+    AddCopies(rows, all, "Point", "3D point", {31810, 197, 31942, 31830, 31807, 31825, 31838});
+    // Its exports read as the places they go to.
+    rows.push_back({"3D point", 31819, "GPS", ShowsBox("Could not find GPS after searching all ports")});
+    rows.push_back({"3D point", 203, "XML/GPX file", AsksForFile()});
+    rows.push_back({"3D point", 31901, "Email XML/GPX file", MailsFile()});
+    AddCopies(rows, all, "Track", "3D track",
+              {31819, 203, 31901, 31969, 31970, 31999, 31810, 31872, 31847, 31912, 187, 31830, 31807, 31825, 31838,
+               32003, 31864, 32021});
+    AddCopies(rows, all, "Navigation route", "3D navigation route",
+              {31819, 203, 31901, 31969, 31970, 31999, 31810, 31872, 217, 32021, 31830, 31807, 31825, 31972, 31838});
+    AddCopies(rows, all, "Presenting", "Presenting", {31958});
+    const auto in3D = [&view] { return Text(view.Is3DMode()); };
+    rows.push_back({"Main, in 2D", 31991, "3D", Changes("3D mode", in3D)});
+    rows.push_back({"Main, in 3D", 31991, "Normal", Changes("3D mode", in3D)});
+    // A flight runs in a loop of its own: its menu is walked from that loop
+    // while the camera moves, and the flight stopped should the walk have left it on.
+    auto animating = [&view] { return Text(view.Get3DViewPort() && view.Get3DViewPort()->IsAnimating()); };
+    auto flight = [&world, &view, &walking, animating] {
+        if (animating() != "on")
+            return false;
+        QTimer::singleShot(0, [&world, &view, &walking] {
+            walking->Walk("3D flight", world.RightClickAt(kCentre));
+            view.OnStopPlay();
+        });
+        return true;
+    };
+    for (const char* window : {"3D track", "3D navigation route"})
+        rows.push_back({window, 31989, "Fly", RunsUntilEnded("the flight", flight)});
+    rows.push_back({"3D flight", 31990, "Stop play", Changes("the flight", animating)});
+    Walker walker(std::move(rows));
+    walking = &walker;
+
+    ASSERT_TRUE(walker.Choose("Main, in 2D", MenuOfBar(world.MainMenu("&View")), 31991));
+    // The window may make its surface anew for GL when the 3D surface first
+    // joins it, which the view answers with a reset: the first frames settle.
+    ASSERT_TRUE(Settle(
+        [&view] {
+            C3DViewWidget* widget = view.Get3DWidget();
+            return widget && widget->isVisible() && widget->context() &&
+                   widget->RepaintNow() == C3DQuillonViewPort::kFrameDrawn && view.Get3DWidget() == widget;
+        },
+        10000));
+    Settle({}, 100);
+    ASSERT_TRUE(view.Is3DMode());
+
+    const std::pair<const char*, CGroundPoint> places[] = {
+        {"3D map", kEmpty}, {"3D point", kHut}, {"3D track", kRidgeMiddle}, {"3D navigation route", kRouteLeg}};
+    for (const auto& [window, place] : places)
+        walker.Walk(window, world.RightClickAt(place), [&world, place] { world.Prepare(place); });
+
+    world.Prepare(kEmpty);
+    ASSERT_TRUE(walker.Choose("Main, in 3D", MenuOfBar(world.MainMenu("&View")), 31991));
     walker.ExpectEveryRowReached();
 }
 

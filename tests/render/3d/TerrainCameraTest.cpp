@@ -264,6 +264,23 @@ TEST_F(TerrainCamera, HitTestsUseTheCacheUntilFeaturesAreReloaded)
     EXPECT_EQ(viewport->HitTestFeatureId(80, 60), 0u);
 }
 
+TEST_F(TerrainCamera, AHitIsNotKeptOnceTheCameraHasMoved)
+{
+    const CGroundPoint target = SegmentCentre(2, 2);
+    AddPoint(42, target.north, target.east);
+    BuildTable();
+    auto viewport = MakeViewport(QSize(160, 120));
+    LoadAll(*ShowScene(*viewport, target, 0, 3000, DefaultEyeVector()));
+    ASSERT_EQ(viewport->HitTestFeatureId(80, 60), 42u);
+    // The camera looks two segments away: the same pixel shows ground without the hut.
+    LoadAll(*ShowScene(*viewport, SegmentCentre(2, 4), 0, 3000, DefaultEyeVector()));
+    EXPECT_EQ(viewport->HitTestFeatureId(80, 60), 0u);
+    EXPECT_EQ(viewport->HitTestFeatureId(81, 61), 0u);
+    // Back over the hut, it is found again.
+    LoadAll(*ShowScene(*viewport, target, 0, 3000, DefaultEyeVector()));
+    EXPECT_EQ(viewport->HitTestFeatureId(80, 60), 42u);
+}
+
 TEST_F(TerrainCamera, DamagedSegmentsAndNoAltitudeFileGiveEmptySegmentsAtAltitudeZero)
 {
     // Segment (2, 2) cut in its image, (2, 3) without a grid.
