@@ -1,11 +1,10 @@
 #include "foundation/DefaultPlacement.h"
 
+#include "foundation/KeepOnScreen.h"
 #include "foundation/WinAppX.h"
-#include "platform/Screens.h"
 
 #include <QGuiApplication>
 #include <QLayout>
-#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 
@@ -45,13 +44,9 @@ void PlaceAtDefault(QWidget* window)
     if (QLayout* layout = window->layout())
         layout->activate();
     // The window's own area is centred and placed: the frame around it is
-    // known only once the window manager has framed the window (none yet
-    // counts as none), and a position given for the frame before that would
-    // put the window's area off by the frame's size.
-    const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
-                         window->geometry().top() - window->frameGeometry().top(),
-                         window->frameGeometry().right() - window->geometry().right(),
-                         window->frameGeometry().bottom() - window->geometry().bottom());
+    // known only once the window manager has framed the window, and a
+    // position given for the frame before that would put the window's area
+    // off by the frame's size.
     QRect area(QPoint(), DefaultWindowSize(window));
     const CWinAppX* app = CWinAppX::GetApp();
     const QWidget* main = app ? app->GetMainWindow() : nullptr;
@@ -59,7 +54,7 @@ void PlaceAtDefault(QWidget* window)
         area.moveCenter(main->geometry().center());
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         area.moveCenter(screen->availableGeometry().center());
-    window->setGeometry(KeepWithinScreen(area.marginsAdded(frame)).marginsRemoved(frame));
+    window->setGeometry(KeepAreaOnScreen(window, area));
 }
 
 } // namespace tarnwick
