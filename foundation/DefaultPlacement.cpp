@@ -1,13 +1,12 @@
 #include "foundation/DefaultPlacement.h"
 
+#include "foundation/KeepOnScreen.h"
 #include "foundation/WinAppX.h"
-#include "platform/Screens.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
-#include <QMargins>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -90,14 +89,9 @@ void PlaceAtDefault(QWidget* window)
 void PlaceArea(QWidget* window, const QRect& area)
 {
     // The window's own area is placed: the frame around it is known only once
-    // the window manager has framed the window (none yet counts as none), and
-    // a position given for the frame before that would put the window's area
-    // off by the frame's size.
-    const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
-                         window->geometry().top() - window->frameGeometry().top(),
-                         window->frameGeometry().right() - window->geometry().right(),
-                         window->frameGeometry().bottom() - window->geometry().bottom());
-    window->setGeometry(KeepWithinScreen(area.marginsAdded(frame)).marginsRemoved(frame));
+    // the window manager has framed the window, and a position given for the
+    // frame before that would put the window's area off by the frame's size.
+    window->setGeometry(KeepAreaOnScreen(window, area));
 }
 
 } // namespace tarnwick

@@ -1,12 +1,12 @@
 #include "foundation/DialogF.h"
 
 #include "foundation/DefaultPlacement.h"
+#include "foundation/KeepOnScreen.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/QtText.h"
 #include "foundation/StringXVector.h"
 #include "foundation/WinAppX.h"
 #include "platform/Help.h"
-#include "platform/Screens.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,7 +76,12 @@ void CDialogF::showEvent(QShowEvent* event)
 {
     InitialiseNow();
     WidenForTitle();
+    // A dialog not placed yet is centred on its owner first.
     QDialog::showEvent(event);
+    // Whatever placement the dialog was given, stored or default, it opens
+    // wholly on its screen.
+    if (!event->spontaneous())
+        tarnwick::KeepOnScreenAsShown(this);
 }
 
 void CDialogF::changeEvent(QEvent* event)
@@ -309,11 +314,12 @@ void CDialogF::RestorePosition(const CParameterStreamer& block)
 
 void CDialogF::SaveRect(CParameterStreamer& block) const
 {
-    QRect frame = frameGeometry();
-    block.PutUInt("L", static_cast<uint32_t>(frame.left()));
-    block.PutUInt("T", static_cast<uint32_t>(frame.top()));
-    block.PutUInt("R", static_cast<uint32_t>(frame.left() + frame.width()));
-    block.PutUInt("B", static_cast<uint32_t>(frame.top() + frame.height()));
+    // The dialog's own area, as the window placements keep it (CWinAppX).
+    QRect area = geometry();
+    block.PutUInt("L", static_cast<uint32_t>(area.left()));
+    block.PutUInt("T", static_cast<uint32_t>(area.top()));
+    block.PutUInt("R", static_cast<uint32_t>(area.left() + area.width()));
+    block.PutUInt("B", static_cast<uint32_t>(area.top() + area.height()));
 }
 
 void CDialogF::RestoreRect(const CParameterStreamer& block)
@@ -323,15 +329,11 @@ void CDialogF::RestoreRect(const CParameterStreamer& block)
     // 64 bits: damaged edges must not overflow on the way to a width.
     int64_t width = std::clamp<int64_t>(int64_t(Signed(block.GetUInt("R"))) - left, 0, 1 << 16);
     int64_t height = std::clamp<int64_t>(int64_t(Signed(block.GetUInt("B"))) - top, 0, 1 << 16);
-    QSize frameExtra = frameGeometry().size() - size();
-    const QSize client(int(std::max<int64_t>(0, width - frameExtra.width())),
-                       int(std::max<int64_t>(0, height - frameExtra.height())));
+    const QRect area(left, top, int(width), int(height));
     // No rectangle stored, or one the dialog cannot be used at.
-    if (client.isEmpty() || tarnwick::IsBelowMinimum(this, client)) {
+    if (area.isEmpty() || tarnwick::IsBelowMinimum(this, area.size())) {
         tarnwick::PlaceAtDefault(this);
         return;
     }
-    QRect frame = tarnwick::MoveOntoNearestScreen(QRect(left, top, int(width), int(height)));
-    resize(client);
-    move(frame.topLeft());
+    setGeometry(tarnwick::KeepAreaOnScreen(this, area));
 }

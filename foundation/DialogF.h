@@ -89,7 +89,8 @@ public:
     static void PushComboText(QComboBox* combo);
     static constexpr int kComboHistoryLength = 16;
 
-    // The window's outer corner ("L", "T") or rectangle (also "R", "B").
+    // The window's own area's corner ("L", "T") or rectangle (also "R", "B"),
+    // placed exactly there whether the window manager has framed it yet or not.
     void SavePosition(CParameterStreamer& block) const;
     void RestorePosition(const CParameterStreamer& block);
     void SaveRect(CParameterStreamer& block) const;

@@ -1,9 +1,11 @@
 #include "foundation/WinAppX.h"
 
 #include "foundation/DefaultPlacement.h"
+#include "foundation/KeepOnScreen.h"
 #include "foundation/ParameterStreamer.h"
 #include "platform/Screens.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowFrame.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -135,9 +137,13 @@ void CWinAppX::RestoreDialogPosition(std::string_view valueName, QWidget* dialog
     RestoreWindowCorner(block, dialog);
 }
 
+// Corners and rectangles are those of the window's own area: it is placed
+// exactly there whether or not the window manager has framed the window yet
+// (on X11 the frame is known only after the window first shows), so a window
+// reopens where it was left.
 void CWinAppX::SaveWindowCorner(CParameterStreamer& block, const QWidget* window)
 {
-    QPoint corner = window->frameGeometry().topLeft();
+    QPoint corner = window->geometry().topLeft();
     block.PutUInt("L", static_cast<uint32_t>(corner.x()));
     block.PutUInt("T", static_cast<uint32_t>(corner.y()));
 }
@@ -149,9 +155,9 @@ void CWinAppX::RestoreWindowCorner(const CParameterStreamer& block, QWidget* win
         tarnwick::PlaceAtDefault(window);
         return;
     }
-    QRect frame = window->frameGeometry();
-    frame.moveTopLeft(QPoint(Signed(block.GetUInt("L")), Signed(block.GetUInt("T"))));
-    window->move(tarnwick::MoveOntoNearestScreen(frame).topLeft());
+    QRect area = window->geometry();
+    area.moveTopLeft(QPoint(Signed(block.GetUInt("L")), Signed(block.GetUInt("T"))));
+    tarnwick::MoveWindowArea(window, tarnwick::KeepAreaOnScreen(window, area).topLeft());
 }
 
 void CWinAppX::SaveWindowPlacement(std::string_view valueName, QWidget* window, bool withFont)
@@ -237,7 +243,7 @@ void CWinAppX::RestoreWindowPlacement(QWidget* window, CByteStream& stream, CWnd
     if (tarnwick::IsBelowMinimum(window, rect.size()))
         tarnwick::PlaceAtDefault(window);
     else
-        window->setGeometry(tarnwick::MoveOntoNearestScreen(rect));
+        window->setGeometry(tarnwick::KeepAreaOnScreen(window, rect));
     if (maximised)
         window->showMaximized();
     else

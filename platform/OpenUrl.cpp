@@ -69,14 +69,22 @@ bool OpenUrlSafely(const std::string& text)
     const std::string link = Trimmed(text);
     if (link.empty())
         return false;
+    std::string url;
     if (IsWebLink(link))
-        return OpenUrl(link);
-    if (StartsWithNoCase(link, "www."))
-        return OpenUrl("http://" + link);
-    if (ShowMessageBox("Open " + link + "?", "Warning", MessageButtons::YesNo, MessageIcon::Warning) !=
-        MessageAnswer::Yes)
+        url = link;
+    else if (StartsWithNoCase(link, "www."))
+        url = "http://" + link;
+    else if (ShowMessageBox("Open " + link + "?", "Warning", MessageButtons::YesNo, MessageIcon::Warning) !=
+             MessageAnswer::Yes)
         return false;
-    return OpenUrl(HasScheme(link) ? link : FileUrl(link));
+    else
+        url = HasScheme(link) ? link : FileUrl(link);
+    if (OpenUrl(url))
+        return true;
+    // Without a browser or a desktop to hand it to, nothing else would show.
+    ShowMessageBox("The link " + link + " could not be opened: no program to open it could be started.", "Error",
+                   MessageButtons::Ok, MessageIcon::Error);
+    return false;
 }
 
 std::string FileUrl(const std::string& path, const std::string& fragment)

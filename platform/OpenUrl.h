@@ -21,6 +21,7 @@ OpenUrlHook SetOpenUrlHook(OpenUrlHook hook);
 // links (http, https, ftp, mailto) open at once, and a text starting "www."
 // as an http link. Anything else (a path, a file: URL, another scheme) could
 // run a program, so it opens only after the user answers Yes to "Open <text>?".
+// When nothing could open it, a message box says so, naming the link.
 // False when the text is empty, the user says No or nothing could open it.
 bool OpenUrlSafely(const std::string& text);
 

@@ -8,18 +8,14 @@
 
 namespace tarnwick {
 
-namespace {
-
 // Keeps the top-left corner (and the caption) in the area; a window larger
 // than the area hangs off its right and bottom.
-QRect ClampInto(const QRect& rect, const QRect& area)
+QRect KeepWithinArea(const QRect& rect, const QRect& area)
 {
     int x = std::clamp(rect.left(), area.left(), std::max(area.left(), area.right() + 1 - rect.width()));
     int y = std::clamp(rect.top(), area.top(), std::max(area.top(), area.bottom() + 1 - rect.height()));
     return QRect(QPoint(x, y), rect.size());
 }
-
-} // namespace
 
 QSize FullScreenClientSize()
 {
@@ -48,7 +44,7 @@ QRect MoveOntoNearestScreen(const QRect& rect)
     }
     if (!nearest)
         return rect;
-    return ClampInto(rect, nearest->availableGeometry());
+    return KeepWithinArea(rect, nearest->availableGeometry());
 }
 
 QRect KeepWithinScreen(const QRect& rect)
@@ -56,7 +52,7 @@ QRect KeepWithinScreen(const QRect& rect)
     QScreen* screen = QGuiApplication::screenAt(rect.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return screen ? ClampInto(rect, screen->availableGeometry()) : rect;
+    return screen ? KeepWithinArea(rect, screen->availableGeometry()) : rect;
 }
 
 } // namespace tarnwick

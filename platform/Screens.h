@@ -19,4 +19,7 @@ QRect MoveOntoNearestScreen(const QRect& rect);
 // its top-left corner, and so its caption, on the screen.
 QRect KeepWithinScreen(const QRect& rect);
 
+// The same within the area given.
+QRect KeepWithinArea(const QRect& rect, const QRect& area);
+
 } // namespace tarnwick

@@ -14,9 +14,9 @@ apt-get install -y -q --no-install-recommends \
     build-essential cmake ninja-build pkg-config git python3 mold \
     qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-positioning-dev libgl-dev \
     libsqlite3-dev sqlite3 liblzo2-dev libturbojpeg0-dev \
-    libosmesa6-dev libglu1-mesa-dev libgl1-mesa-dri libusb-1.0-0-dev libmtp-dev libcups2-dev \
+    libosmesa6-dev libglu1-mesa-dev libgl1-mesa-dri libusb-1.0-0-dev libmtp-dev libcups2-dev libxcb1-dev \
     libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libproj-dev \
-    proj-bin proj-data gpsbabel xvfb xauth poppler-utils libxml2-utils locales \
+    proj-bin proj-data gpsbabel xvfb xauth openbox poppler-utils libxml2-utils locales \
     desktop-file-utils fonts-dejavu-core fonts-dejavu-extra marble-qt-data xclip \
     libimage-exiftool-perl
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -47,6 +48,22 @@ bool IsUsableUiFont(const LogFont& font)
 {
     int64_t height = std::llabs(static_cast<int64_t>(font.height));
     return font.faceName[0] != 0 && height >= 1 && height <= kLargestUiFontPixels;
+}
+
+// The program ends with its main window, as the frame's end ends the message
+// loop: every other window of it closes now, each as its own close does
+// (keeping its settings), whether the main window owns it or not. The event
+// loop then ends with the last window; a window that refuses to close (the
+// management window while busy) stays, and the program ends when it closes.
+void CloseOtherWindows(const QWidget* mainWindow)
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != mainWindow && window->isVisible())
+            windows.append(window);
+    for (const QPointer<QWidget>& window : windows)
+        if (window && window->isVisible())
+            window->close();
 }
 
 } // namespace
@@ -235,6 +252,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         app->SetClosing(true);
     }
     event->accept();
+    CloseOtherWindows(this);
 }
 
 bool CMainFrame::event(QEvent* event)
@@ -268,5 +286,7 @@ void CMainFrame::OnHelpContext(uint32_t context)
         ShowMessageBox("The help file " + page + " cannot be found.", "Error", MessageButtons::Ok, MessageIcon::Error);
         return;
     }
-    OpenUrl(FileUrl(page, context ? HelpAnchor(context) : std::string()));
+    if (!OpenUrl(FileUrl(page, context ? HelpAnchor(context) : std::string())))
+        ShowMessageBox("The help file " + page + " could not be opened: no program to show it could be started.",
+                       "Error", MessageButtons::Ok, MessageIcon::Error);
 }

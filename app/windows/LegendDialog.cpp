@@ -3,6 +3,7 @@
 #include "foundation/WinAppX.h"
 #include "geodata/series/SourceMap.h"
 #include "platform/SizeMoveWatch.h"
+#include "platform/WindowFrame.h"
 #include "render/QuillonViewPort.h"
 
 #include <QPaintEvent>
@@ -80,8 +81,8 @@ void CLegendDialog::FitToWindow()
     // A legend taller than the screen could not be seen, nor its lower edge
     // reached: it is made narrower instead.
     if (const QScreen* shown = screen()) {
-        const int frame = frameGeometry().height() - height();
-        const int tallest = shown->availableGeometry().height() - frame;
+        const QMargins frame = tarnwick::FrameMargins(this);
+        const int tallest = shown->availableGeometry().height() - frame.top() - frame.bottom();
         if (tallest > 0 && w * kHeightTenths / 10 > tallest)
             w = tallest * 10 / kHeightTenths;
     }

@@ -98,9 +98,27 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"Maximised", 3, 100, 80, 600, 480, true, 100, 80, 500, 400},
                       PlacementCase{"MinimisedComesBackNormal", 2, 100, 80, 600, 480, false, 100, 80, 500, 400},
                       PlacementCase{"TenPixelsWideIsWidened", 1, 100, 80, 110, 480, false, 100, 80, -4, 400},
-                      PlacementCase{"NoRightOrBottomIsHalfTheScreen", 1, 100, 80, 0, 0, false, 100, 80, -2, -2},
-                      PlacementCase{"PartlyOffTheLeftStays", 1, -8, 0, 400, 300, false, -8, 0, 408, 300}),
+                      PlacementCase{"NoRightOrBottomIsHalfTheScreen", 1, 100, 80, 0, 0, false, 100, 80, -2, -2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A window left partly off the screen opens wholly on it, frame included,
+// at its size.
+TEST_F(WinAppXWindowState, PlacementPartlyOffTheScreenComesWhollyOntoIt)
+{
+    Store("Window", [&](CParameterStreamer& block) {
+        block.PutUInt("CMD", 1);
+        block.PutUInt("L", uint32_t(-8));
+        block.PutUInt("T", 0);
+        block.PutUInt("R", 400);
+        block.PutUInt("B", 300);
+    });
+    QWidget window;
+    m_app.RestoreWindowPlacement("Window", &window, false, true);
+    EXPECT_EQ(window.size(), QSize(408, 300));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry().x() << "," << window.frameGeometry().y();
+    EXPECT_EQ(window.frameGeometry().topLeft(), screen.topLeft());
+}
 
 TEST_F(WinAppXWindowState, PlacementRoundTripsAndWritesNegativeEdgesAsUnsigned)
 {
@@ -117,9 +135,10 @@ TEST_F(WinAppXWindowState, PlacementRoundTripsAndWritesNegativeEdgesAsUnsigned)
         EXPECT_EQ(block.GetUInt("CMD"), 1u);
         EXPECT_EQ(block.GetString("FN"), "") << "no font was asked for";
     }
+    // It opens wholly on the screen again.
     QWidget restored;
     m_app.RestoreWindowPlacement("Main", &restored, false, true);
-    EXPECT_EQ(restored.geometry(), QRect(-8, 40, 400, 300));
+    EXPECT_EQ(restored.geometry(), QRect(0, 40, 400, 300));
 }
 
 TEST_F(WinAppXWindowState, SavedStateKeepsTheNormalRectangleAndOnlyMaximisedComesBack)

@@ -84,4 +84,38 @@ TEST(OpenUrl, FeatureLinksOpenAtOnceOnlyForWebAndMailSchemes)
     }
 }
 
+// A link nothing could open (no browser, no desktop) is not lost in silence:
+// a message box names it; one the user declined to open says nothing more.
+TEST(OpenUrl, FeatureLinkNothingCouldOpenIsReportedByName)
+{
+    const struct {
+        const char* text;
+        tarnwick::MessageAnswer answer; // to "Open <text>?"
+        size_t boxes;
+        const char* named; // in the last box; nullptr: no report
+    } cases[] = {
+        {"https://example.org/hut", tarnwick::MessageAnswer::Ok, 1, "https://example.org/hut"},
+        {"mailto:ranger@example.org", tarnwick::MessageAnswer::Ok, 1, "mailto:ranger@example.org"},
+        {" www.example.org ", tarnwick::MessageAnswer::Ok, 1, "www.example.org"},
+        {"/home/kiri/Hut photos.html", tarnwick::MessageAnswer::Yes, 2, "/home/kiri/Hut photos.html"},
+        {"/home/kiri/Hut photos.html", tarnwick::MessageAnswer::No, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        OpenUrlHook previous = SetOpenUrlHook([](const std::string&) { return false; });
+        MessageBoxRecorder boxes(c.answer);
+        EXPECT_FALSE(OpenUrlSafely(c.text));
+        SetOpenUrlHook(previous);
+        ASSERT_EQ(boxes.Count(), c.boxes);
+        if (!c.named)
+            continue;
+        const MessageBoxRequest box = boxes.Requests().back();
+        EXPECT_EQ(box.text, std::string("The link ") + c.named +
+                                " could not be opened: no program to open it could be started.");
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.buttons, tarnwick::MessageButtons::Ok);
+        EXPECT_EQ(box.icon, tarnwick::MessageIcon::Error);
+    }
+}
+
 } // namespace open_url_test

@@ -2,12 +2,14 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/DefaultPlacement.h"
+#include "foundation/KeepOnScreen.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/Printer.h"
 #include "foundation/Utilities.h"
 #include "foundation/WinAppX.h"
 #include "geodata/series/SourceMap.h"
 #include "platform/SizeMoveWatch.h"
+#include "platform/WindowFrame.h"
 #include "render/BaseQuillonViewPort.h"
 #include "tools/print/PageViewportCopy.h"
 #include "tools/print/PrintViewLink.h"
@@ -77,10 +79,11 @@ void CAltPrintPreviewDialog::RestoreSettings()
 {
     CByteStream stream;
     CWinAppX::ReadSettingsBlob(kSettingsName, stream);
-    const QSize frameExtra = frameGeometry().size() - size();
     if (stream.GetSize() == 0) {
-        // A first start: 500 wide, square as the page's layout makes it, centred on the main window.
-        const int side = kFirstWidth - frameExtra.width();
+        // A first start: 500 wide with its frame, square as the page's layout
+        // makes it, centred on the main window.
+        const QMargins frame = tarnwick::FrameMargins(this);
+        const int side = kFirstWidth - frame.left() - frame.right();
         resize(side, side);
         tarnwick::PlaceAtDefault(this);
         return;
@@ -97,8 +100,8 @@ void CAltPrintPreviewDialog::RestoreSettings()
         right = kFirstWidth;
     if (bottom < 50)
         bottom = kFirstHeight;
-    move(left, top);
-    resize(std::max(1, right - left - frameExtra.width()), std::max(1, bottom - top - frameExtra.height()));
+    // The window's own area, as SaveRect keeps it.
+    setGeometry(tarnwick::KeepAreaOnScreen(this, QRect(left, top, std::max(1, right - left), std::max(1, bottom - top))));
 }
 
 void CAltPrintPreviewDialog::SaveSettings()

@@ -18,10 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -217,6 +220,51 @@ TEST(MainFrame, HelpOpensThePageAtTheTopic)
     EXPECT_NE(boxes.Requests()[0].text.find(page), std::string::npos);
     EXPECT_EQ(opened.urls.size(), 3u);
     EXPECT_TRUE(StopShell(*app));
+}
+
+// A page that is there but that nothing could open (no browser, no desktop):
+// said, naming the file, as the page's absence is.
+TEST(MainFrame, HelpNothingCouldOpenIsReported)
+{
+    ShellEnvironment world;
+    std::string page = CopyHelpPage(world);
+    OpenUrlHook previous = SetOpenUrlHook([](const std::string&) { return false; });
+    MessageBoxRecorder boxes;
+    auto app = StartShell();
+    app->GetMainFrame()->GetRouter()->Execute(ID_HELP_INDEX);
+    QTest::qWaitFor([&] { return boxes.Count() > 0; }, 2000);
+    SetOpenUrlHook(previous);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text,
+              "The help file " + page + " could not be opened: no program to show it could be started.");
+    EXPECT_EQ(boxes.Requests()[0].caption, "Error");
+    EXPECT_TRUE(StopShell(*app));
+}
+
+// Closing the main window closes every other window of the program, owned by
+// it or not, each by its own close; a window that refuses stays open.
+TEST(MainFrame, ClosingTheMainWindowClosesEveryOtherWindow)
+{
+    class Refusing : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    ShellEnvironment world;
+    auto app = StartShell();
+    CMainFrame* frame = app->GetMainFrame();
+    QPointer<QWidget> own = new QWidget(nullptr, Qt::Window);
+    own->setAttribute(Qt::WA_DeleteOnClose);
+    auto* owned = new QDialog(frame);
+    int ownedClosed = 0;
+    QObject::connect(owned, &QDialog::finished, [&] { ++ownedClosed; });
+    Refusing refusing;
+    for (QWidget* window : {own.data(), static_cast<QWidget*>(owned), static_cast<QWidget*>(&refusing)})
+        window->show();
+    EXPECT_TRUE(StopShell(*app));
+    QTest::qWaitFor([&] { return own.isNull(); }, 2000);
+    EXPECT_TRUE(own.isNull());
+    EXPECT_EQ(ownedClosed, 1);
+    EXPECT_TRUE(refusing.isVisible());
 }
 
 TEST(MainFrame, AboutShowsNameVersionAndTheDataFoldersAttribution)

@@ -585,7 +585,8 @@ TEST_F(PageNavigator, RefusalsAndTheStoredRectangle)
     CWinAppX::WriteSettingsBlob(CAltPrintPreviewDialog::kSettingsName, stream);
     CAltPrintPreviewDialog* navigator = OpenNavigator();
     ASSERT_NE(navigator, nullptr);
-    EXPECT_EQ(navigator->frameGeometry().left() + navigator->frameGeometry().width(), 500);
+    // The rectangle is the window's own area, as stored.
+    EXPECT_EQ(navigator->geometry().left() + navigator->width(), 500);
     EXPECT_EQ(navigator->width(), navigator->height()) << "square";
     // Closing tells the view.
     navigator->close();

@@ -157,13 +157,13 @@ TEST_F(PictureDialogTest, ResizeEndsWithTheHeightFittedAndMoveOnlyStoresTheRecta
     ASSERT_GE(notices.count(), 2);
     EXPECT_TRUE(notices.front().at(0).toBool()) << "a start first";
     EXPECT_FALSE(notices.back().at(0).toBool()) << "an end last";
-    EXPECT_EQ(StoredRect(app, "PictureV").size(), dialog.frameGeometry().size());
+    EXPECT_EQ(StoredRect(app, "PictureV").size(), dialog.size());
 
     dialog.move(dialog.pos() + QPoint(30, 20));
     QTest::qWait(tarnwick::SizeMoveWatch::kSettleMilliseconds * 3);
     WaitForSettle(dialog);
     EXPECT_EQ(dialog.size(), QSize(300, 150)) << "a move keeps the size";
-    EXPECT_EQ(StoredRect(app, "PictureV"), dialog.frameGeometry());
+    EXPECT_EQ(StoredRect(app, "PictureV"), dialog.geometry());
 }
 
 // ---- The camera's orientation mark ----

@@ -255,8 +255,8 @@ TEST_F(PrinterSetup, OkStoresEverythingAndCancelNothing)
         ASSERT_NE(position, nullptr);
         position->SetPosition(0);
         CParameterStreamer block(*position, CParameterStreamer::modeRead);
-        EXPECT_EQ(static_cast<int>(block.GetUInt("L")), dialog->frameGeometry().left());
-        EXPECT_EQ(static_cast<int>(block.GetUInt("T")), dialog->frameGeometry().top());
+        EXPECT_EQ(static_cast<int>(block.GetUInt("L")), dialog->geometry().left());
+        EXPECT_EQ(static_cast<int>(block.GetUInt("T")), dialog->geometry().top());
     }
 }
 

@@ -1,0 +1,121 @@
+#include "foundation/KeepOnScreen.h"
+
+#include "foundation/DefaultPlacement.h"
+#include "platform/Screens.h"
+#include "platform/WindowFrame.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace tarnwick {
+
+namespace {
+
+QRect AvailableAreaAt(const QRect& frame)
+{
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(MoveOntoNearestScreen(frame).center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Watches a shown window until it is hidden. Once the window manager has
+// framed it (its frame extents come before it is exposed or focused, but on
+// no event of their own), its real frame is kept on the screen, and again
+// whenever its size changes: the program sizes some windows after they show,
+// and a size the window manager confirms late may arrive after a newer one.
+// Moves are the user's and are left alone.
+class OnScreenWatch : public QObject {
+public:
+    static constexpr const char* kName = "tarnwick-on-screen-watch";
+
+    OnScreenWatch(QWidget* window, QWindow* handle) : QObject(handle), m_window(window)
+    {
+        setObjectName(QLatin1String(kName));
+        handle->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::FocusIn:
+        case QEvent::UpdateRequest:
+            if (!m_framed)
+                Keep();
+            break;
+        case QEvent::Resize:
+            Keep();
+            break;
+        case QEvent::Hide:
+            // The next show watches anew.
+            setObjectName(QString());
+            m_window = nullptr;
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Keep()
+    {
+        if (!m_window || !IsFramed(m_window))
+            return;
+        m_framed = true;
+        KeepOnScreen(m_window);
+    }
+
+    QPointer<QWidget> m_window;
+    bool m_framed = false;
+};
+
+} // namespace
+
+QRect KeepAreaOnScreen(const QWidget* window, const QRect& area)
+{
+    const QMargins frame = FrameMargins(window);
+    const QRect screen = AvailableAreaAt(area.marginsAdded(frame));
+    if (screen.isEmpty())
+        return area;
+    // Larger than the screen: as large as fits, unless the window cannot be used at that.
+    const QSize room = screen.marginsRemoved(frame).size();
+    const QSize size = area.size().boundedTo(room).expandedTo(MinimumWindowSize(window));
+    const QRect wanted(area.topLeft(), size);
+    return KeepWithinArea(wanted.marginsAdded(frame), screen).marginsRemoved(frame);
+}
+
+void KeepOnScreen(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return;
+    const QRect area = window->geometry();
+    const QRect kept = KeepAreaOnScreen(window, area);
+    if (kept == area)
+        return;
+    if (kept.size() == area.size())
+        MoveWindowArea(window, kept.topLeft());
+    else
+        window->setGeometry(kept);
+}
+
+void KeepOnScreenAsShown(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return;
+    KeepOnScreen(window);
+    QWindow* handle = window->windowHandle();
+    if (handle && !handle->findChild<QObject*>(QLatin1String(OnScreenWatch::kName), Qt::FindDirectChildrenOnly))
+        new OnScreenWatch(window, handle);
+}
+
+} // namespace tarnwick

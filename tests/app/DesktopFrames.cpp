@@ -1,0 +1,87 @@
+#include "DesktopFrames.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+xcb_connection_t* Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply> Owned<Reply> Own(Reply* reply)
+{
+    return Owned<Reply>(reply, &std::free);
+}
+
+} // namespace
+
+std::optional<DesktopFrame> ServerFrame(const QWidget& window)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window.internalWinId())
+        return std::nullopt;
+    const auto client = static_cast<xcb_window_t>(window.internalWinId());
+    auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const xcb_window_t root = geometry->root;
+    auto place =
+        Own(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr));
+    if (!place)
+        return std::nullopt;
+    DesktopFrame result;
+    result.area = QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+    // The frame is the window's ancestor just below the root.
+    xcb_window_t outer = client;
+    for (;;) {
+        auto tree = Own(xcb_query_tree_reply(connection, xcb_query_tree(connection, outer), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        outer = tree->parent;
+    }
+    result.frame = result.area;
+    if (outer != client) {
+        auto frame = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, outer), nullptr));
+        if (!frame)
+            return std::nullopt;
+        const int border = frame->border_width;
+        result.frame = QRect(frame->x, frame->y, frame->width + 2 * border, frame->height + 2 * border);
+    }
+    return result;
+}
+
+bool WaitUntilFramed(QWidget& window, int timeoutMs)
+{
+    if (!QTest::qWaitForWindowActive(&window, timeoutMs))
+        return false;
+    // A window the program sizes as it shows may be reported at an older
+    // size once more by the window manager: it has settled once the server
+    // shows it the same on several looks in a row, each after the events
+    // that came meanwhile.
+    constexpr int kSameLooks = 5;
+    std::optional<QRect> last;
+    int same = 0;
+    return QTest::qWaitFor(
+        [&] {
+            const std::optional<DesktopFrame> seen = ServerFrame(window);
+            const bool placed = seen && seen->frame != seen->area && seen->frame.contains(seen->area) &&
+                                seen->area == window.geometry();
+            same = placed && last == seen->frame ? same + 1 : 0;
+            last = placed ? std::optional<QRect>(seen->frame) : std::nullopt;
+            return same >= kSameLooks;
+        },
+        timeoutMs);
+}
