@@ -155,9 +155,16 @@ void CWinAppX::RestoreWindowCorner(const CParameterStreamer& block, QWidget* win
         tarnwick::PlaceAtDefault(window);
         return;
     }
+    // Widened for its title first, as it would be when it shows: widened
+    // after, around its centre, it would move by that at every opening.
     QRect area = window->geometry();
+    area.setWidth(std::max(area.width(), tarnwick::TitleBarWidth(window)));
     area.moveTopLeft(QPoint(Signed(block.GetUInt("L")), Signed(block.GetUInt("T"))));
-    tarnwick::MoveWindowArea(window, tarnwick::KeepAreaOnScreen(window, area).topLeft());
+    const QRect kept = tarnwick::KeepAreaOnScreen(window, area);
+    if (kept.size() == window->size())
+        tarnwick::MoveWindowArea(window, kept.topLeft());
+    else
+        window->setGeometry(kept);
 }
 
 void CWinAppX::SaveWindowPlacement(std::string_view valueName, QWidget* window, bool withFont)
