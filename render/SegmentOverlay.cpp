@@ -1,6 +1,7 @@
 #include "render/SegmentOverlay.h"
 
 #include "foundation/DatabaseObjectCollection.h"
+#include "geodata/features/FeatureDrapeLock.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/MapSegment.h"
 #include "render/BaseQuillonViewPort.h"
@@ -82,6 +83,7 @@ void DrapeFeaturesAndLabels(CMapSegment& segment, CBaseQuillonViewPort& viewport
         return;
     if (texels && !texels->isNull()) {
         CDatabaseObjectCollection* features = segmentViewport.GetVisibleFeatures();
+        std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
         if (features)
             viewport.ProjectFeatures(features);
         CopyImageToTexels(segment.GetImage(), *texels);

@@ -189,7 +189,12 @@ void CUserFeature::DrawSymbol(const tarnwick::IFeatureViewport& viewport, QPaint
 void CUserFeature::DrawPath(const tarnwick::IFeatureViewport& viewport, QPainter& painter, const QRect& clip,
                             int& symbolWidth)
 {
-    RebuildNavRoutePath();
+    // A route's line runs through its waypoints as they are now. It is drawn
+    // from a copy: drawing only reads the feature, which other threads may be
+    // draping onto their own segments at the same moment.
+    const bool route = m_type == uftNavigationRoute;
+    const CGeoPath routePath = route ? BuildNavRoutePath(m_gridKind) : CGeoPath();
+    const CGeoPath& path = route ? routePath : m_path;
     const double m = SeriesFactor(viewport);
     const double v = viewport.GetYScale();
     const int w = PathPenWidth(m_lineStyle, viewport);
@@ -204,11 +209,11 @@ void CUserFeature::DrawPath(const tarnwick::IFeatureViewport& viewport, QPainter
     }
     const QPen wide(colour, 2 * w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
 
-    const int kind = m_path.GetGridKind();
+    const int kind = path.GetGridKind();
     std::vector<QPoint> pixels;
     std::vector<const CGeoPoint*> sources;
-    pixels.reserve(static_cast<size_t>(m_path.GetCount()));
-    for (const CGeoPoint& point : m_path.GetPoints()) {
+    pixels.reserve(static_cast<size_t>(path.GetCount()));
+    for (const CGeoPoint& point : path.GetPoints()) {
         if (point.gridKind == 0 || point.gridKind != kind)
             continue; // a point the grid could not hold
         pixels.push_back(viewport.GroundToScreen(point.north, point.east));
@@ -216,7 +221,7 @@ void CUserFeature::DrawPath(const tarnwick::IFeatureViewport& viewport, QPainter
     }
     painter.setBrush(Qt::NoBrush);
     const CQuillonOptions& options = OptionsOf(viewport);
-    const bool markDubious = options.ShowDubiousSpacing && !viewport.IsPrinting() && m_type != uftNavigationRoute;
+    const bool markDubious = options.ShowDubiousSpacing && !viewport.IsPrinting() && !route;
     const int64_t dubious = static_cast<int64_t>(options.DubiousSpacing) * options.DubiousSpacing;
     auto isDubious = [&](size_t segment) {
         return markDubious && sources[segment]->SquaredGridDistance(*sources[segment + 1]) > dubious;

@@ -18,7 +18,6 @@ constexpr const char* kColumns[] = {
 static_assert(std::size(kColumns) == 31);
 
 constexpr const char* kWgs84 = "WGS84";
-constexpr const char* kNestedRoute = CUserFeature::kNestedRouteDamage;
 
 void SetFlag(CXmlObject& row, std::string_view column, bool set)
 {
@@ -129,7 +128,7 @@ void CUserFeature::ReadXmlRow(const CXmlObject& row, int depth)
     if (GetKind() == 1) {
         m_path.ReadXml(row.FindCollection("Path"), fileGridKind);
     } else if (m_type == uftNavigationRoute && depth > 0) {
-        MarkDamaged(kNestedRoute);
+        MarkDamaged(CUserFeature::kNestedRouteDamage);
     } else if (m_type == uftNavigationRoute) {
         ReadNavigationPointsRows(row.FindCollection("NavigationPoints"), depth);
     } else {
@@ -166,10 +165,10 @@ void CUserFeature::ReadNavigationPointsRows(const CXmlObjectCollection* collecti
     for (int i = 0; i < collection->GetCount(); ++i) {
         auto* child = new CUserFeature();
         child->ReadXmlRow(*collection->GetAt(i), depth + 1);
-        if (child->GetReadDamage() == kNestedRoute) {
+        if (child->GetReadDamage() == CUserFeature::kNestedRouteDamage) {
             // A route within a route has no place here; the rows after it are sound.
             delete child;
-            MarkDamaged(kNestedRoute);
+            MarkDamaged(CUserFeature::kNestedRouteDamage);
             continue;
         }
         GetChildren()->Add(child);

@@ -4,6 +4,7 @@
 #include "geodata/series/MapSegment.h"
 
 #include "foundation/DatabaseObjectCollection.h"
+#include "geodata/features/FeatureDrapeLock.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/TerrainMesh.h"
 #include "geodata/series/TextureLevels.h"
@@ -125,6 +126,7 @@ void CMapSegment::DrapeUserFeatures(const tarnwick::IFeatureViewport& viewport, 
         QPainter painter(&target);
         painter.setClipRect(target.rect());
         painter.setRenderHint(QPainter::Antialiasing, true);
+        std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
         for (int i = 0; i < features->GetCount(); ++i) {
             auto* feature = dynamic_cast<CUserFeature*>(features->GetAt(i));
             if (feature && (includeHidden || !feature->GetHideOnScreen()))

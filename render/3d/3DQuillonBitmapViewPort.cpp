@@ -2,6 +2,7 @@
 
 #include "foundation/DIBSection.h"
 #include "foundation/DatabaseObjectCollection.h"
+#include "geodata/features/FeatureDrapeLock.h"
 #include "geodata/series/MapSegment.h"
 #include "platform/CallQueue.h"
 #include "platform/UiThread.h"
@@ -135,7 +136,10 @@ bool C3DQuillonBitmapViewPort::RenderToBitmap(DIBSection& bitmap)
     if (scene) {
         if (labels) {
             std::unique_ptr<CDatabaseObjectCollection> features = scene->GetFeatures();
-            ProjectFeatures(features.get());
+            {
+                std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+                ProjectFeatures(features.get());
+            }
             const CMapRect bounds = scene->GetBounds();
             labels->SetViewRect(&bounds);
             while (C3DSegmentData* terrain = scene->GetNextReadySegment())

@@ -5,6 +5,7 @@
 
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/QuillonOptions.h"
+#include "geodata/features/FeatureDrapeLock.h"
 #include "geodata/series/MapSegment.h"
 #include "render/3d/3DScene.h"
 #include "render/3d/3DScreen.h"
@@ -98,7 +99,10 @@ void C3DQuillonViewPort::DrawSegments(tarnwick::TerrainScreenGL& renderer)
     const bool layOut = labels && !m_animating && !m_overlaysSuspended;
     if (layOut) {
         std::unique_ptr<CDatabaseObjectCollection> features = scene.GetFeatures();
-        ProjectFeatures(features.get());
+        {
+            std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+            ProjectFeatures(features.get());
+        }
         const CMapRect bounds = scene.GetBounds();
         labels->SetViewRect(&bounds);
         while (C3DSegmentData* terrain = scene.GetNextReadySegment())

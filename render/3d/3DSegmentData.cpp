@@ -157,8 +157,9 @@ void C3DSegmentData::DrapeUserFeatures()
         segment = m_mapSegment;
         hidden = m_showHidden;
     }
-    // Outside the lock: a drape takes a while, and the segment is marked
-    // busy by whoever drapes, so nothing else touches the features meanwhile.
+    // Outside the lock: a drape takes a while. The segment is marked busy by
+    // whoever drapes it; the features, shared with the other segments, are
+    // drawn under the drape lock.
     segment->DrapeUserFeatures(*m_overlay, m_overlay->GetVisibleFeatures(), hidden);
 }
 

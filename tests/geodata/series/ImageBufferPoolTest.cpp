@@ -17,6 +17,8 @@ TEST(ImageBufferPool, FreedBuffersServeTheNextImageOfTheirSize)
     const QSize size(403, 301);
     const size_t bytes = 403u * 4u * 301u;
     const uchar* first = nullptr;
+    // Buffers kept by earlier tests would make room for this size by going.
+    tarnwick::ReleasePooledImages();
     const size_t before = PooledImageBytes();
     {
         QImage image = NewSegmentImage(size);
