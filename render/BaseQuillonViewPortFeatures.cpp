@@ -6,6 +6,7 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ObjectManager.h"
 #include "foundation/QuillonOptions.h"
+#include "geodata/features/FeatureDrapeLock.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "geodata/series/SourceMap.h"
@@ -248,6 +249,8 @@ void CBaseQuillonViewPort::DrawFeaturesOver(QPainter& painter, const QRect& clip
     const QRegion visible = tarnwick::VisibleRegion(painter);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // The 3D view's loads may still be draping these features onto segments.
+    std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
     for (bool paths : {true, false}) {
         for (int i = 0; i < m_visibleFeatures->GetCount(); ++i) {
             CUserFeature* feature = AsFeature(m_visibleFeatures->GetAt(i));
