@@ -146,7 +146,10 @@ bool C3DQuillonBitmapViewPort::RenderToBitmap(DIBSection& bitmap)
                 if (CMapSegment* segment = terrain->GetMapSegment())
                     labels->AddSegmentLabels(*segment);
             scene->ResetDrawn();
-            labels->RebuildUserFeatureLabels(*features);
+            {
+                std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+                labels->RebuildUserFeatureLabels(*features);
+            }
         }
         C3DSegmentData::LabelStep drawLabels;
         if (labels)

@@ -6,6 +6,7 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/QuillonOptions.h"
 #include "foundation/Utilities.h"
+#include "geodata/features/FeatureDrapeLock.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/MapSegment.h"
 #include "geodata/series/SourceMap.h"
@@ -149,6 +150,8 @@ uint32_t C3DQuillonViewPort::HitTestFeatureId(int x, int y)
     uint32_t id = 0;
     if (terrain)
         terrain->WithIdleOverlay([&](CBaseQuillonViewPort& overlay) {
+            // Other segments' loads may be draping the same features.
+            std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
             if (CUserFeature* feature = overlay.HitTestFeature(ground.north, ground.east))
                 id = feature->GetId();
         });

@@ -109,7 +109,10 @@ void C3DQuillonViewPort::DrawSegments(tarnwick::TerrainScreenGL& renderer)
             if (CMapSegment* segment = terrain->GetMapSegment())
                 labels->AddSegmentLabels(*segment);
         scene.ResetDrawn();
-        labels->RebuildUserFeatureLabels(*features);
+        {
+            std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+            labels->RebuildUserFeatureLabels(*features);
+        }
     }
     const CQuillonOptions* options = GetOptions();
     const bool drape = layOut && options && options->ShowUserFeaturesOnScreen;
