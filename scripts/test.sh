@@ -19,7 +19,7 @@ sanitizer_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 
 # The thread tests, by suite name; their files are listed in tests/CMakeLists.txt.
 thread_tests='ObjectCacheStress.*:ObjectCache.*:DatabaseObject.*:ObjectStoreDocument.*:SectionLock*'
 thread_tests+=':CallQueue.*:AutoResetEvent.*:WorkerPool.*'
-thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*:FeatureDrapeThreads.*'
+thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*:MapSegment3DThreads.*'
 thread_tests+=':RasterThreads.*:FeatureArena.*:TerrainJobs.*:AnimationThreads.*'
 thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThreads.*:GarminUsbThreads.*'
 thread_tests+=':MapImageJobThreads.*:LivePositionThreads.*:VectorSegmentDraw.FourThreads*'

@@ -1,6 +1,7 @@
 // The 3D resources of map segments: textures loaded at the texture size for
 // folder, packed and vector series, texel copies, terrain meshes, user
-// features draped once per load, and the packed rows of printed 3D views.
+// features draped once per load (by several loader threads at once), and the
+// packed rows of printed 3D views.
 #include "geodata/series/MapSegment.h"
 
 #include "foundation/DatabaseObjectCollection.h"
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+
+#include <thread>
 
 namespace map_segment3d_test {
 
@@ -88,7 +91,30 @@ protected:
         EXPECT_TRUE(hut->SetGridKind(csNZTM));
         return hut;
     }
+
+    // A red route zigzagging across the segment through unsaved waypoints,
+    // which it holds itself; a collection owns the route.
+    static CUserFeature* ZigzagRoute()
+    {
+        auto* route = new CUserFeature;
+        route->SetType(uftNavigationRoute);
+        route->SetTrackColor(0x0000FF);
+        route->SetLineStyle(3);
+        route->SetDontShowName(true);
+        route->SetRoot(tarnwick::test::Ground(kNorth - 100, kEast + 100));
+        for (int i = 0; i < 40; ++i) {
+            auto* stop = new CUserFeature;
+            stop->SetRoot(tarnwick::test::Ground(kNorth - 100 - (i % 2) * 800, kEast + 100 + i * 20));
+            route->AddChild(stop);
+        }
+        EXPECT_TRUE(route->SetGridKind(csNZTM));
+        return route;
+    }
 };
+
+// Run under ThreadSanitizer by this name: the 3D loader threads drape the
+// same user features onto their own segments at once.
+using MapSegment3DThreads = MapSegment3D;
 
 } // namespace
 
@@ -286,6 +312,38 @@ TEST_F(MapSegment3D, HiddenAndEmptyDrapesAndImagesWithoutTextures)
     segment->DrapeUserFeatures(view, &features, true);
     EXPECT_LT(qGreen(segment->GetImage().pixel(200, 200)), 200);
     EXPECT_TRUE(segment->GetTexture().isNull());
+    features.RemoveAll();
+}
+
+TEST_F(MapSegment3DThreads, TwoSegmentsDrapeOneRouteAtOnceAsEachDoesAlone)
+{
+    auto series = FolderSeries(MakeFlatJpeg(400, 400, Qt::white));
+    CDatabaseObjectCollection features(&CUserFeature::ClassInfo, nullptr);
+    features.Add(ZigzagRoute());
+    // Loads the segment afresh and drapes the route onto its texture.
+    auto drape = [&](CMapSegment& segment) {
+        segment.LoadTexture();
+        segment.DrapeUserFeatures(SegmentView(segment), &features, false);
+        return segment.GetTexture();
+    };
+    const QImage expected = drape(*Segment(*series));
+    ASSERT_NE(expected.pixel(40, 40), qRgb(255, 255, 255)) << "the route starts there";
+
+    constexpr int kRounds = 25;
+    std::vector<std::unique_ptr<CMapSegment>> segments;
+    segments.push_back(Segment(*series));
+    segments.push_back(Segment(*series));
+    std::vector<int> mismatches(segments.size(), 0);
+    std::vector<std::thread> loaders;
+    for (size_t n = 0; n < segments.size(); ++n)
+        loaders.emplace_back([&, n] {
+            for (int round = 0; round < kRounds; ++round)
+                if (drape(*segments[n]) != expected)
+                    ++mismatches[n];
+        });
+    for (std::thread& loader : loaders)
+        loader.join();
+    EXPECT_EQ(mismatches, std::vector<int>(segments.size(), 0));
     features.RemoveAll();
 }
 
