@@ -1,8 +1,6 @@
 #include "render/3d/3DQuillonBitmapViewPort.h"
 
 #include "foundation/DIBSection.h"
-#include "foundation/DatabaseObjectCollection.h"
-#include "geodata/features/FeatureDrapeLock.h"
 #include "geodata/series/MapSegment.h"
 #include "platform/CallQueue.h"
 #include "platform/UiThread.h"
@@ -134,23 +132,8 @@ bool C3DQuillonBitmapViewPort::RenderToBitmap(DIBSection& bitmap)
     C3DScene* scene = GetScene();
     CProjectedPath* labels = GetProjectedPath();
     if (scene) {
-        if (labels) {
-            std::unique_ptr<CDatabaseObjectCollection> features = scene->GetFeatures();
-            {
-                std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
-                ProjectFeatures(features.get());
-            }
-            const CMapRect bounds = scene->GetBounds();
-            labels->SetViewRect(&bounds);
-            while (C3DSegmentData* terrain = scene->GetNextReadySegment())
-                if (CMapSegment* segment = terrain->GetMapSegment())
-                    labels->AddSegmentLabels(*segment);
-            scene->ResetDrawn();
-            {
-                std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
-                labels->RebuildUserFeatureLabels(*features);
-            }
-        }
+        if (labels)
+            LayOutLabels(*scene, *labels);
         C3DSegmentData::LabelStep drawLabels;
         if (labels)
             drawLabels = [this](const CMapSegment& segment, const CBaseQuillonViewPort& overlay, QImage& image) {

@@ -14,6 +14,7 @@
 #include "render/3d/3DSceneJob.h"
 #include "render/3d/3DSegmentData.h"
 #include "render/3d/AnimationPump.h"
+#include "render/ProjectedPath.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -134,6 +135,25 @@ QPoint C3DQuillonViewPort::ProjectToScreen(int north, int east) const
     const double bottom = view.y() + view.height();
     return QPoint(tarnwick::TruncateToInt(((1 - x) * left + (x + 1) * right) / 2 - m_screenOffset.x()),
                   tarnwick::TruncateToInt(((1 - y) * bottom + (y + 1) * top) / 2 - m_screenOffset.y()));
+}
+
+void C3DQuillonViewPort::LayOutLabels(C3DScene& scene, CProjectedPath& labels)
+{
+    std::unique_ptr<CDatabaseObjectCollection> features = scene.GetFeatures();
+    {
+        std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+        ProjectFeatures(features.get());
+    }
+    const CMapRect bounds = scene.GetBounds();
+    labels.SetViewRect(&bounds);
+    // Not under the drape lock: finding ready segments waits for loads,
+    // which need that lock to drape their features.
+    while (C3DSegmentData* terrain = scene.GetNextReadySegment())
+        if (CMapSegment* segment = terrain->GetMapSegment())
+            labels.AddSegmentLabels(*segment);
+    scene.ResetDrawn();
+    std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+    labels.RebuildUserFeatureLabels(*features);
 }
 
 uint32_t C3DQuillonViewPort::HitTestFeatureId(int x, int y)

@@ -33,6 +33,7 @@
 #include <vector>
 
 class C3DScene;
+class CProjectedPath;
 class C3DSceneJob;
 class C3DSegmentData;
 class CMapSegment;
@@ -316,6 +317,9 @@ protected:
     // Whether the scene's segments load for screen (texture and mesh) or for
     // a bitmap (image).
     virtual bool LoadsForScreen() const { return true; }
+    // Lays out the scene's labels: the map labels of its ready segments, then
+    // its user features' labels around them.
+    void LayOutLabels(C3DScene& scene, CProjectedPath& labels);
 
 private:
     void AddSegmentsNear(double north, double east, C3DScene& scene, int tileWidth, int tileHeight);

@@ -3,9 +3,7 @@
 // the frame, and the frame copied out as a bitmap.
 #include "render/3d/3DQuillonViewPort.h"
 
-#include "foundation/DatabaseObjectCollection.h"
 #include "foundation/QuillonOptions.h"
-#include "geodata/features/FeatureDrapeLock.h"
 #include "geodata/series/MapSegment.h"
 #include "render/3d/3DScene.h"
 #include "render/3d/3DScreen.h"
@@ -97,23 +95,8 @@ void C3DQuillonViewPort::DrawSegments(tarnwick::TerrainScreenGL& renderer)
     C3DScene& scene = *m_scene;
     CProjectedPath* labels = GetProjectedPath();
     const bool layOut = labels && !m_animating && !m_overlaysSuspended;
-    if (layOut) {
-        std::unique_ptr<CDatabaseObjectCollection> features = scene.GetFeatures();
-        {
-            std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
-            ProjectFeatures(features.get());
-        }
-        const CMapRect bounds = scene.GetBounds();
-        labels->SetViewRect(&bounds);
-        while (C3DSegmentData* terrain = scene.GetNextReadySegment())
-            if (CMapSegment* segment = terrain->GetMapSegment())
-                labels->AddSegmentLabels(*segment);
-        scene.ResetDrawn();
-        {
-            std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
-            labels->RebuildUserFeatureLabels(*features);
-        }
-    }
+    if (layOut)
+        LayOutLabels(scene, *labels);
     const CQuillonOptions* options = GetOptions();
     const bool drape = layOut && options && options->ShowUserFeaturesOnScreen;
     for (size_t n = 0; n < scene.GetSegments().size(); ++n) {
