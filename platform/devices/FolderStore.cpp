@@ -1,5 +1,7 @@
 #include "platform/devices/FolderStore.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -15,30 +17,6 @@ namespace tarnwick {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A descriptor, closed with its holder.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-
-    explicit operator bool() const { return m_fd >= 0; }
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 // The names of an id below the folder; none for an id that would leave it.
 std::optional<std::vector<std::string>> NamesOf(const std::string& id)
@@ -63,36 +41,36 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 // through a link: a folder an id passes through that was replaced by a link
 // after it was listed would otherwise take reads, writes and deletions off
 // the store.
-Descriptor Descend(Descriptor folder, std::vector<std::string>::const_iterator first,
+FileDescriptor Descend(FileDescriptor folder, std::vector<std::string>::const_iterator first,
                    std::vector<std::string>::const_iterator last)
 {
     for (; folder && first != last; ++first)
-        folder = Descriptor(openat(folder.Get(), first->c_str(), kFolderFlags));
+        folder = FileDescriptor(openat(folder.Get(), first->c_str(), kFolderFlags));
     return folder;
 }
 
 // The store's own folder is where the system mounted it, links and all.
-Descriptor OpenRoot(const fs::path& root)
+FileDescriptor OpenRoot(const fs::path& root)
 {
-    return Descriptor(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return FileDescriptor(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-Descriptor OpenFolder(const fs::path& root, const std::string& id)
+FileDescriptor OpenFolder(const fs::path& root, const std::string& id)
 {
     if (id == kStoreRootId)
         return OpenRoot(root);
     const std::optional<std::vector<std::string>> names = NamesOf(id);
     if (!names)
-        return Descriptor();
+        return FileDescriptor();
     return Descend(OpenRoot(root), names->begin(), names->end());
 }
 
 // The folder holding the object of an id (not the root), and the object's name in it.
-Descriptor OpenParent(const fs::path& root, const std::string& id, std::string& name)
+FileDescriptor OpenParent(const fs::path& root, const std::string& id, std::string& name)
 {
     const std::optional<std::vector<std::string>> names = id == kStoreRootId ? std::nullopt : NamesOf(id);
     if (!names)
-        return Descriptor();
+        return FileDescriptor();
     name = names->back();
     return Descend(OpenRoot(root), names->begin(), names->end() - 1);
 }
@@ -135,7 +113,7 @@ std::string FolderStore::ChildId(const std::string& parentId, const std::string&
 
 bool FolderStore::ListChildren(const std::string& id, std::vector<StoreObject>& children)
 {
-    Descriptor folder = OpenFolder(m_folder, id);
+    FileDescriptor folder = OpenFolder(m_folder, id);
     DIR* listing = folder ? fdopendir(folder.Get()) : nullptr;
     if (!listing)
         return false;
@@ -163,11 +141,11 @@ bool FolderStore::Describe(const std::string& id, StoreObject& object)
     struct stat status {};
     std::string name = FriendlyName();
     if (id == kStoreRootId) {
-        const Descriptor root = OpenRoot(m_folder);
+        const FileDescriptor root = OpenRoot(m_folder);
         if (!root || fstat(root.Get(), &status) != 0)
             return false;
     } else {
-        const Descriptor parent = OpenParent(m_folder, id, name);
+        const FileDescriptor parent = OpenParent(m_folder, id, name);
         if (!parent || fstatat(parent.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
     }
@@ -180,11 +158,11 @@ bool FolderStore::Describe(const std::string& id, StoreObject& object)
 bool FolderStore::Read(const std::string& id, std::vector<uint8_t>& bytes)
 {
     std::string name;
-    const Descriptor parent = OpenParent(m_folder, id, name);
+    const FileDescriptor parent = OpenParent(m_folder, id, name);
     if (!parent)
         return false;
     // Not blocking on a pipe put in a file's place: only a plain file is read.
-    const Descriptor file(openat(parent.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const FileDescriptor file(openat(parent.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat status {};
     if (!file || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
@@ -206,7 +184,7 @@ std::optional<std::string> FolderStore::Write(const std::string& folderId, const
 {
     if (!IsPlainObjectName(fileName))
         return std::nullopt;
-    const Descriptor folder = OpenFolder(m_folder, folderId);
+    const FileDescriptor folder = OpenFolder(m_folder, folderId);
     if (!folder)
         return std::nullopt;
     // A new object: an existing file of that name is left as it is.
@@ -241,7 +219,7 @@ std::optional<std::string> FolderStore::CreateFolder(const std::string& parentId
 {
     if (!IsPlainObjectName(name))
         return std::nullopt;
-    const Descriptor parent = OpenFolder(m_folder, parentId);
+    const FileDescriptor parent = OpenFolder(m_folder, parentId);
     if (!parent || mkdirat(parent.Get(), name.c_str(), 0755) != 0)
         return std::nullopt;
     return ChildId(parentId, name);
@@ -250,7 +228,7 @@ std::optional<std::string> FolderStore::CreateFolder(const std::string& parentId
 bool FolderStore::Delete(const std::string& id)
 {
     std::string name;
-    const Descriptor parent = OpenParent(m_folder, id, name);
+    const FileDescriptor parent = OpenParent(m_folder, id, name);
     struct stat status {};
     if (!parent || fstatat(parent.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode))
         return false;
