@@ -335,5 +335,5 @@ void CDialogF::RestoreRect(const CParameterStreamer& block)
         tarnwick::PlaceAtDefault(this);
         return;
     }
-    setGeometry(tarnwick::KeepAreaOnScreen(this, area));
+    tarnwick::PlaceArea(this, area);
 }

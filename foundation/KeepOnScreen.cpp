@@ -100,12 +100,8 @@ void KeepOnScreen(QWidget* window)
         return;
     const QRect area = window->geometry();
     const QRect kept = KeepAreaOnScreen(window, area);
-    if (kept == area)
-        return;
-    if (kept.size() == area.size())
-        MoveWindowArea(window, kept.topLeft());
-    else
-        window->setGeometry(kept);
+    if (kept != area)
+        SetWindowArea(window, kept);
 }
 
 void KeepOnScreenAsShown(QWidget* window)

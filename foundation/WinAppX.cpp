@@ -160,11 +160,7 @@ void CWinAppX::RestoreWindowCorner(const CParameterStreamer& block, QWidget* win
     QRect area = window->geometry();
     area.setWidth(std::max(area.width(), tarnwick::TitleBarWidth(window)));
     area.moveTopLeft(QPoint(Signed(block.GetUInt("L")), Signed(block.GetUInt("T"))));
-    const QRect kept = tarnwick::KeepAreaOnScreen(window, area);
-    if (kept.size() == window->size())
-        tarnwick::MoveWindowArea(window, kept.topLeft());
-    else
-        window->setGeometry(kept);
+    tarnwick::SetWindowArea(window, tarnwick::KeepAreaOnScreen(window, area));
 }
 
 void CWinAppX::SaveWindowPlacement(std::string_view valueName, QWidget* window, bool withFont)
@@ -250,7 +246,7 @@ void CWinAppX::RestoreWindowPlacement(QWidget* window, CByteStream& stream, CWnd
     if (tarnwick::IsBelowMinimum(window, rect.size()))
         tarnwick::PlaceAtDefault(window);
     else
-        window->setGeometry(tarnwick::KeepAreaOnScreen(window, rect));
+        tarnwick::PlaceArea(window, rect);
     if (maximised)
         window->showMaximized();
     else

@@ -47,12 +47,4 @@ QRect MoveOntoNearestScreen(const QRect& rect)
     return KeepWithinArea(rect, nearest->availableGeometry());
 }
 
-QRect KeepWithinScreen(const QRect& rect)
-{
-    QScreen* screen = QGuiApplication::screenAt(rect.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? KeepWithinArea(rect, screen->availableGeometry()) : rect;
-}
-
 } // namespace tarnwick

@@ -14,12 +14,8 @@ QSize FullScreenClientSize();
 // nearest one; any other rectangle comes back unchanged.
 QRect MoveOntoNearestScreen(const QRect& rect);
 
-// The rectangle moved (not resized) within the work area of the screen under
-// its centre (the primary one when none is), as far as it fits there with
-// its top-left corner, and so its caption, on the screen.
-QRect KeepWithinScreen(const QRect& rect);
-
-// The same within the area given.
+// The rectangle moved (not resized) within the area, as far as it fits there
+// with its top-left corner, and so its caption, inside.
 QRect KeepWithinArea(const QRect& rect, const QRect& area);
 
 } // namespace tarnwick

@@ -167,17 +167,21 @@ QMargins FrameMargins(const QWidget* window)
     return seen;
 }
 
-void MoveWindowArea(QWidget* window, QPoint topLeft)
+void SetWindowArea(QWidget* window, const QRect& area)
 {
     if (!window)
         return;
+    if (area.size() != window->size()) {
+        window->setGeometry(area);
+        return;
+    }
     // A window's move() places its frame before it is made and its own area
     // after, while the window manager has not framed it yet; setGeometry
-    // always places its own area. The size it is given is the one it has:
-    // whether it was sized on purpose stays as it was, so that a window
-    // never sized still takes the size its layout asks for as it shows.
+    // always places its own area. Moved at the size it has, whether it was
+    // sized on purpose stays as it was, so that a window never sized still
+    // takes the size its layout asks for as it shows.
     const bool sized = window->testAttribute(Qt::WA_Resized);
-    window->setGeometry(QRect(topLeft, window->size()));
+    window->setGeometry(area);
     window->setAttribute(Qt::WA_Resized, sized);
 }
 

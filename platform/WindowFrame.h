@@ -6,7 +6,7 @@
 #pragma once
 
 #include <QMargins>
-#include <QPoint>
+#include <QRect>
 
 class QWidget;
 
@@ -20,8 +20,9 @@ QMargins FrameMargins(const QWidget* window);
 // Whether the window manager has framed the window.
 bool IsFramed(const QWidget* window);
 
-// Moves the window's own area (not its frame) to the point on the screen,
-// leaving its size to be set as it would have been.
-void MoveWindowArea(QWidget* window, QPoint topLeft);
+// Gives the window's own area (not its frame) that rectangle. At the size
+// the window has, it is only moved: its size is left to be set as it would
+// have been.
+void SetWindowArea(QWidget* window, const QRect& area);
 
 } // namespace tarnwick

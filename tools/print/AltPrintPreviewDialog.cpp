@@ -2,7 +2,6 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/DefaultPlacement.h"
-#include "foundation/KeepOnScreen.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/Printer.h"
 #include "foundation/Utilities.h"
@@ -101,7 +100,7 @@ void CAltPrintPreviewDialog::RestoreSettings()
     if (bottom < 50)
         bottom = kFirstHeight;
     // The window's own area, as SaveRect keeps it.
-    setGeometry(tarnwick::KeepAreaOnScreen(this, QRect(left, top, std::max(1, right - left), std::max(1, bottom - top))));
+    tarnwick::PlaceArea(this, QRect(left, top, std::max(1, right - left), std::max(1, bottom - top)));
 }
 
 void CAltPrintPreviewDialog::SaveSettings()
