@@ -106,12 +106,13 @@ void CUserFeature::Draw(const tarnwick::IFeatureViewport& viewport, QPainter& pa
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     int symbolWidth = 0;
-    // A symbol whose root lies just outside the area drawn still shows there in part.
-    const int reach = SymbolReach(viewport);
-    if (GetKind() != 0)
+    if (GetKind() != 0) {
         DrawPath(viewport, painter, clip, symbolWidth);
-    else
+    } else {
+        // A symbol whose root lies just outside the area drawn still shows there in part.
+        const int reach = SymbolReach(viewport);
         DrawSymbol(viewport, painter, at, clip.adjusted(-reach, -reach, reach, reach).contains(at), symbolWidth);
+    }
     if (!m_dontShowName && !viewport.IsSeriesPacked())
         DrawLabel(viewport, painter, at, symbolWidth);
     painter.restore();

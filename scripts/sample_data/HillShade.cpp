@@ -66,7 +66,7 @@ QRgb ColourOfShade(float shade)
     return ShadeColours()[static_cast<size_t>(std::lround((shade + 1.0f) * kSteps))];
 }
 
-// Two passes of the binomial 1 4 6 4 1 along rows, then along columns.
+// The binomial 1 4 6 4 1 along rows, then along columns.
 void Smooth(std::vector<float>& values, int columns, int rows)
 {
     std::vector<float> line;
@@ -82,10 +82,8 @@ void Smooth(std::vector<float>& values, int columns, int rows)
                     (at(i - 2) + 4 * at(i - 1) + 6 * at(i) + 4 * at(i + 1) + at(i + 2)) / 16;
         }
     };
-    for (int round = 0; round < 1; ++round) {
-        pass(columns, rows, 1, static_cast<size_t>(columns));
-        pass(rows, columns, static_cast<size_t>(columns), 1);
-    }
+    pass(columns, rows, 1, static_cast<size_t>(columns));
+    pass(rows, columns, static_cast<size_t>(columns), 1);
 }
 
 } // namespace

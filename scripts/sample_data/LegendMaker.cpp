@@ -34,10 +34,14 @@ constexpr int kVectorLevel = 2;
 constexpr int kVectorSeaRow = 0;
 constexpr int kVectorLandRow = 1;
 
+int RowTop(int row)
+{
+    return kFirstRowTop + row * kRowHeight;
+}
+
 QRect SwatchRect(int row)
 {
-    const int top = kFirstRowTop + row * kRowHeight;
-    return QRect(24, top + (kRowHeight - kSwatch) / 2, kSwatch * 2, kSwatch);
+    return QRect(24, RowTop(row) + (kRowHeight - kSwatch) / 2, kSwatch * 2, kSwatch);
 }
 
 struct KeyRow {
@@ -185,15 +189,13 @@ QImage DrawKey(const char* title, const std::vector<KeyRow>& rows, int height)
     QFont text(QStringLiteral("DejaVu Sans"));
     text.setPixelSize(22);
     painter.setFont(text);
-    int top = kFirstRowTop;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const KeyRow& row = rows[i];
-        const QRect swatch = SwatchRect(static_cast<int>(i));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const KeyRow& row = rows[static_cast<size_t>(i)];
+        const QRect swatch = SwatchRect(i);
         row.draw(painter, swatch);
         painter.setPen(Colour(kTextColour));
-        painter.drawText(QRect(swatch.right() + 24, top, kWidth - swatch.right() - 40, kRowHeight),
+        painter.drawText(QRect(swatch.right() + 24, RowTop(i), kWidth - swatch.right() - 40, kRowHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(row.name));
-        top += kRowHeight;
     }
     painter.setPen(QPen(Colour(kCoastColour), 4));
     painter.setBrush(Qt::NoBrush);
