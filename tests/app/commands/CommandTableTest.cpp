@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace command_table_test {
 
@@ -108,6 +111,43 @@ TEST(CommandTable, PlainTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlainCommandText(c.text), c.plain) << c.text;
+}
+
+// An open menu acts on an access key only when one item has it: with two,
+// the key moves the highlight between them and chooses neither. The keys are
+// read as Qt's menus read them.
+TEST(CommandTable, NoTwoItemsOfOneMenuShareAnAccessKey)
+{
+    // A menu's items are its rows and the titles of its sub-menus; the View
+    // menu also holds the zoom steps it shows when the series has them.
+    std::map<std::string, std::vector<std::string>> menus;
+    for (const CommandInfo& row : CommandTable()) {
+        std::string menu = row.menu;
+        if (menu == "(view menu)")
+            menu = "View";
+        if (!IsMainMenuPath(menu) || row.id == kNoCommand)
+            continue;
+        menus[menu].push_back(row.text);
+        for (size_t slash = menu.rfind('/'); slash != std::string::npos; slash = menu.rfind('/')) {
+            std::vector<std::string>& parent = menus[menu.substr(0, slash)];
+            const std::string title = menu.substr(slash + 1);
+            if (std::find(parent.begin(), parent.end(), title) == parent.end())
+                parent.push_back(title);
+            menu.resize(slash);
+        }
+    }
+    EXPECT_TRUE(menus.count("User features/Capture live data from GPS"));
+    for (const auto& [menu, texts] : menus) {
+        std::map<QKeySequence, std::string> owners;
+        for (const std::string& text : texts) {
+            const QKeySequence key = QKeySequence::mnemonic(QString::fromStdString(text));
+            if (key.isEmpty())
+                continue;
+            const auto [owner, first] = owners.emplace(key, text);
+            EXPECT_TRUE(first) << menu << ": \"" << text << "\" and \"" << owner->second << "\" are both on "
+                               << key.toString().toStdString();
+        }
+    }
 }
 
 TEST(CommandTable, ToolBarsHoldTheirButtonsWithPictures)
