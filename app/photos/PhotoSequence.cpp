@@ -7,7 +7,7 @@ PhotoSequence::PhotoSequence(int count, Opener open) : m_count(count), m_open(st
 int PhotoSequence::OpenFrom(int first, int step, QWidget** window)
 {
     for (int index = first; index >= 0 && index < m_count; index += step) {
-        if (QWidget* opened = m_open(index)) {
+        if (QWidget* opened = m_open(index, m_window)) {
             *window = opened;
             return index;
         }

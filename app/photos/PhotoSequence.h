@@ -11,8 +11,10 @@ namespace tarnwick {
 
 class PhotoSequence {
 public:
-    // Opens the photo at the index; null when it cannot be shown (a missing file).
-    using Opener = std::function<QWidget*(int index)>;
+    // Opens the photo at the index in place of the sequence's window shown
+    // now (null for the first photo); null when it cannot be shown (a missing
+    // file). Any other window, another sequence's too, is none of its business.
+    using Opener = std::function<QWidget*(int index, QWidget* replacing)>;
 
     PhotoSequence(int count, Opener open);
 

@@ -336,8 +336,9 @@ public:
     // the window was closed before any key.
     int ShowFeaturePhotos(CUserFeature* feature, bool startAtLast);
     // A picture window on paths[index] captioned with the feature's name and
-    // the file's; null when the file does not exist.
-    QWidget* ShowPhoto(const CStringXVector& paths, const CStringX& featureName, int index);
+    // the file's, opening where the replaced window (the same viewer's photo
+    // shown before) is; null when the file does not exist.
+    QWidget* ShowPhoto(const CStringXVector& paths, const CStringX& featureName, int index, QWidget* replacing);
     QWidget* GetPhotoWnd() const { return m_hPhotoWnd; }
     void OnViewPhotos();
     void OnUrl();

@@ -32,7 +32,8 @@ void CQuillonView::RegisterPhotoCommands()
     });
 }
 
-QWidget* CQuillonView::ShowPhoto(const CStringXVector& paths, const CStringX& featureName, int index)
+QWidget* CQuillonView::ShowPhoto(const CStringXVector& paths, const CStringX& featureName, int index,
+                                QWidget* replacing)
 {
     if (index < 0 || size_t(index) >= paths.size() || !FileExists(paths[size_t(index)]))
         return nullptr;
@@ -40,8 +41,9 @@ QWidget* CQuillonView::ShowPhoto(const CStringXVector& paths, const CStringX& fe
     auto* window = new CPictureDialog(this);
     window->SetFilePath(paths[size_t(index)]);
     window->SetNotifyWindow(this);
-    // The next photo of the viewer takes the place of the one shown.
-    window->SetReplacedWindow(m_hPhotoWnd);
+    // The next photo of a viewer takes the place of the one it shows; any
+    // other viewer open meanwhile is stepped off, not taken over.
+    window->SetReplacedWindow(replacing);
     window->CreateAndShow(false);
     window->setWindowTitle(QString::fromStdString(featureName + " - " + name));
     window->show();
@@ -55,8 +57,9 @@ int CQuillonView::ShowFeaturePhotos(CUserFeature* feature, bool startAtLast)
     // A copy: the feature may change while the viewer runs.
     const CStringXVector paths = feature->GetPhotoPaths();
     const CStringX featureName = feature->GetName();
-    PhotoSequence sequence(static_cast<int>(paths.size()),
-                           [this, &paths, &featureName](int index) { return ShowPhoto(paths, featureName, index); });
+    PhotoSequence sequence(static_cast<int>(paths.size()), [this, &paths, &featureName](int index, QWidget* replacing) {
+        return ShowPhoto(paths, featureName, index, replacing);
+    });
     if (!sequence.Start(startAtLast))
         return -1;
     m_hPhotoWnd = sequence.GetWindow();

@@ -29,9 +29,10 @@ public:
 
     PhotoSequence::Opener Opener()
     {
-        return [this](int index) -> QWidget* {
+        return [this](int index, QWidget* replacing) -> QWidget* {
             if (m_photos[size_t(index)] == '-')
                 return nullptr;
+            replaced += replacing ? replacing->objectName().toStdString() : ".";
             auto* window = new QWidget;
             window->setAttribute(Qt::WA_DeleteOnClose);
             window->setObjectName(QString(QChar(m_photos[size_t(index)])));
@@ -42,6 +43,8 @@ public:
     }
     int Count() const { return int(m_photos.size()); }
     std::string shown;
+    // For each photo shown, the one whose window it was to replace ("." for none).
+    std::string replaced;
 
 private:
     std::string m_photos;
@@ -79,6 +82,8 @@ TEST(PhotoSequence, KeysStepAndEndTheViewer)
             sequence.OnKey(key);
         const std::string what = std::string(c.photos) + (c.atLast ? " from the last" : "");
         EXPECT_EQ(viewer.shown, c.shown) << what;
+        // Each photo takes the place of the one shown before it, the first of none.
+        EXPECT_EQ(viewer.replaced, "." + viewer.shown.substr(0, viewer.shown.size() - 1)) << what;
         EXPECT_EQ(sequence.GetResult(), c.result) << what;
         EXPECT_EQ(sequence.IsOpen(), c.open) << what;
         delete sequence.GetWindow();

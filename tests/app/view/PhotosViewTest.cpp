@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QImage>
+#include <QPointer>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -126,6 +128,38 @@ TEST_F(PhotosView, EachPhotoOpensWhereTheOneBeforeWas)
     ASSERT_EQ(corners.size(), 3u);
     EXPECT_EQ(corners[1], corners[0]);
     EXPECT_EQ(corners[2], corners[0]);
+}
+
+// View photos on another feature while a viewer is open (as a presentation
+// shows its stops' photos too): the new viewer opens a title bar lower and
+// to the right of the open one instead of on top of it.
+TEST_F(PhotosView, AnotherFeaturesViewerOpensOffsetFromTheOpenOne)
+{
+    CUserFeature* hut = StartWithPhotos({Photo("a"), Photo("b")});
+    FeatureRef tarn(MakePoint("Tarn", {5456000, 1744000}));
+    tarn->SetPhotoPaths({Photo("c")});
+    QPoint hutCorner, tarnCorner;
+    int tarnResult = 0;
+    int step = 0;
+    QTimer::singleShot(0, [&] {
+        QPointer<QWidget> hutWindow = View().GetPhotoWnd();
+        ASSERT_TRUE(hutWindow);
+        hutCorner = hutWindow->pos();
+        QTimer::singleShot(0, [&] {
+            QWidget* tarnWindow = View().GetPhotoWnd();
+            ASSERT_TRUE(tarnWindow && tarnWindow != hutWindow);
+            tarnCorner = tarnWindow->pos();
+            step = tarnWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, tarnWindow);
+            QTest::keyClick(tarnWindow, Qt::Key_Escape);
+        });
+        tarnResult = View().ShowFeaturePhotos(tarn.get(), false);
+        if (hutWindow)
+            QTest::keyClick(hutWindow, Qt::Key_Escape);
+    });
+    EXPECT_EQ(View().ShowFeaturePhotos(hut, false), Qt::Key_Escape);
+    EXPECT_EQ(tarnResult, Qt::Key_Escape);
+    ASSERT_GT(step, 0);
+    EXPECT_EQ(tarnCorner - hutCorner, QPoint(step, step));
 }
 
 TEST_F(PhotosView, LeftOnTheFirstAndEscEndTheViewer)
