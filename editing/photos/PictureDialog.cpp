@@ -24,8 +24,11 @@ constexpr int kDefaultClientHeight = 300;
 
 CPictureDialog::CPictureDialog(QWidget* parent) : CDialogF(kTemplateId, parent)
 {
-    // A window of its own, over its owner but not inside it.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A window of its own, kept over its owner but not inside it: on X11 only
+    // dialog and tool windows carry the owner hint that keeps them above it,
+    // so it is a dialog, with the buttons of a main window.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kDefaultClientWidth, kDefaultClientHeight);
     // Closing (also by Esc) ends the dialog; then the window goes.
