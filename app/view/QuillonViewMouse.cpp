@@ -312,7 +312,9 @@ void CQuillonView::StartLine(QPoint point, Qt::KeyboardModifiers modifiers)
         const int64_t dy = at.y() - point.y();
         return dx * dx + dy * dy;
     };
-    m_nLineEnd = squared(firstAt) <= squared(lastAt) ? 0 : 1;
+    // On a tie (always so for a single point) the line goes on from the last
+    // point, so that the path keeps the order it was drawn in.
+    m_nLineEnd = squared(firstAt) < squared(lastAt) ? 0 : 1;
     m_ptLineAnchor = m_nLineEnd == 0 ? firstAt : lastAt;
     m_dLineAngle = path.GetRecentHeading(m_nLineEnd == 1);
     m_ptLineEndMap = ConstrainLineGround(point, modifiers);

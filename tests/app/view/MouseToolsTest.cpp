@@ -1,8 +1,10 @@
 // The mouse tools on a running view with a real file: each stroke stored as
 // another connection reads it, one undo step per drawing or moving spell,
 // the tool sizes by dpi and zoom, dragging and panning, the line tool's
-// Shift, measuring, Esc, and the modes ended by a reload.
+// Shift and the order of its clicks, measuring, Esc, and the modes ended by a
+// reload.
 #include "FeatureEditFixture.h"
+#include "MenuWalk.h"
 
 #include "app/commands/CommandTable.h"
 #include "app/shell/QuillonDoc.h"
@@ -38,6 +40,8 @@ constexpr int kDrawCommand = 31794;
 constexpr int kNudgeCommand = 31809;
 constexpr int kBigNudgeCommand = 31862;
 constexpr int kStopCurrentOperation = 32016;
+constexpr int kNewTrackCommand = 31972;
+constexpr int kLineToolCommand = 31858;
 
 double Distance(const CGeoPoint& a, const CGeoPoint& b)
 {
@@ -135,6 +139,27 @@ protected:
         CommandUpdate update(&action, command);
         View().RunUpdate(update);
         return action.isEnabled();
+    }
+    // New › Track from the map's right-button menu at the point; drawing starts.
+    void NewTrackAt(QPoint at)
+    {
+        bool chosen = false;
+        menuwalk::RightClick(&View(), [at] { return at; })(
+            [&](QMenu& menu) { chosen = menuwalk::ChooseItem(menu, kNewTrackCommand); });
+        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(WaitUntil([&] { return View().IsDrawing(); }));
+    }
+    // The tool bar's button for the command, clicked.
+    void ToolBarButton(int command)
+    {
+        QAction* action = World().Frame().GetRouter()->GetAction(command);
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+    }
+    void Esc()
+    {
+        View().setFocus();
+        QTest::keyClick(&View(), Qt::Key_Escape);
     }
     std::string UndoText()
     {
@@ -699,6 +724,41 @@ TEST_F(MouseTools, RubberLineIsPaintedOverTheMapAndItsErasingLeavesTheMapAsItWas
     View().OnStopCurrentOperation(); // the line goes, drawing stays
     EXPECT_EQ(View().grab().toImage().convertToFormat(QImage::Format_RGB32), before);
     Release(anchor + QPoint(200, 0));
+}
+
+// New › Track at A, the line tool, clicks at B to F and Esc: the file holds
+// the track from A through each click in turn to F.
+TEST_F(MouseTools, LineToolClicksAreStoredInTheOrderClicked)
+{
+    Start();
+    const QPoint a(200, 300);
+    NewTrackAt(a);
+    const uint32_t id = View().GetEditFeature()->GetId();
+    ToolBarButton(kLineToolCommand);
+    ASSERT_EQ(View().GetDrawTool(), CQuillonView::kLineTool);
+    // Each click nearer the last one than the start.
+    const std::vector<QPoint> clicks = {a + QPoint(60, 0), a + QPoint(120, -40), a + QPoint(180, 0),
+                                        a + QPoint(240, 40), a + QPoint(300, 0)};
+    for (QPoint at : clicks)
+        QTest::mouseClick(&View(), Qt::LeftButton, {}, at);
+    Esc();
+    ASSERT_FALSE(View().IsDrawing());
+
+    auto stored = StoredFeature(id);
+    const CGeoPath& path = stored->PathRef();
+    std::vector<CGroundPoint> expected{Ground(a)};
+    for (QPoint at : clicks)
+        expected.push_back(Ground(at));
+    const auto place = [&](CGroundPoint ground) {
+        for (int i = 0; i < path.GetCount(); ++i)
+            if (NearGround({path.GetAt(i).north, path.GetAt(i).east}, ground, 1))
+                return i;
+        return -1;
+    };
+    EXPECT_EQ(place(expected.front()), 0) << "A comes first";
+    for (size_t n = 1; n < expected.size(); ++n)
+        EXPECT_GT(place(expected[n]), place(expected[n - 1])) << "click " << n;
+    EXPECT_EQ(place(expected.back()), path.GetCount() - 1) << "F comes last";
 }
 
 } // namespace mouse_tools_test
