@@ -511,6 +511,9 @@ public:
     void SetDpiSource(std::function<int()> source) { m_dpiSource = std::move(source); }
     // k of the tool sizes: the whole multiple of 96 dpi (at least 1) x 100 / zoom percent.
     double GetToolScale() const;
+    // The same for the drawing pencil, raised where its reach would come to
+    // fewer than 20 pixels.
+    double GetPencilScale() const;
     // Leg length in metres and grid bearing in degrees of the line tool's line.
     void GetLineLengthAndBearing(double& leg, double& bearing) const;
     // The line's end for the cursor: with Shift kept on the stored direction.

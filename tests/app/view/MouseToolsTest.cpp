@@ -1,8 +1,8 @@
 // The mouse tools on a running view with a real file: each stroke stored as
 // another connection reads it, one undo step per drawing or moving spell,
-// the tool sizes by dpi and zoom, dragging and panning, the line tool's
-// Shift and the order of its clicks, measuring, Esc, and the modes ended by a
-// reload.
+// the tool sizes by dpi and zoom, the pencil on a coarse series, dragging and
+// panning, the line tool's Shift and the order of its clicks, measuring, Esc,
+// and the modes ended by a reload.
 #include "FeatureEditFixture.h"
 #include "MenuWalk.h"
 
@@ -724,6 +724,65 @@ TEST_F(MouseTools, RubberLineIsPaintedOverTheMapAndItsErasingLeavesTheMapAsItWas
     View().OnStopCurrentOperation(); // the line goes, drawing stays
     EXPECT_EQ(View().grab().toImage().convertToFormat(QImage::Format_RGB32), before);
     Release(anchor + QPoint(200, 0));
+}
+
+// On a series of 100 m a pixel the pencil's sizes in metres (30 and 400 x
+// 100 / zoom %, over 100 x 100 / zoom % metres a pixel) come to a reach of 4
+// pixels at any zoom, so a drag in steps of 6 pixels drew nothing. The reach is
+// held at 20 pixels: drags in steps of a few pixels up to eleven all draw
+// along the mouse's path, at 100 % and at 200 %.
+TEST_F(MouseTools, PencilFollowsDragsOfEveryStepOnACoarseSeries)
+{
+    Start(ChangedTables([](ViewWorld::Tables& tables) {
+        tables.series[kTopo1k].fResolution = 100;
+        tables.series[kTopo1k].fScale = 500000;
+    }));
+    for (int zoomStep : {3, 5}) {
+        View().SetZoom(zoomStep);
+        const double metresPerPixel = zoomStep == 3 ? 100 : 50;
+        ASSERT_NEAR(1.0 / Port().GetXScale(), metresPerPixel, 1e-6);
+        for (int step : {2, 3, 6, 11}) {
+            SCOPED_TRACE("zoom step " + std::to_string(zoomStep) + ", steps of " + std::to_string(step) + " px");
+            const QPoint start(300, 350);
+            FeatureRef track(MakeTrack("Drawn", {Ground(start - QPoint(20, 0)), Ground(start)}));
+            const uint32_t id = Store(track.get());
+            Draw(id);
+            // Ten steps east from the track's end, then ten north.
+            std::vector<QPoint> mouse;
+            for (int i = 1; i <= 10; ++i)
+                mouse.push_back(start + QPoint(i * step, 0));
+            const QPoint corner = mouse.back();
+            for (int i = 1; i <= 10; ++i)
+                mouse.push_back(corner - QPoint(0, i * step));
+            Press(start);
+            for (QPoint at : mouse)
+                Move(at);
+            Release(mouse.back());
+            View().OnStopDrawing();
+
+            auto stored = StoredFeature(id);
+            const CGeoPath& points = stored->PathRef();
+            ASSERT_GT(points.GetCount(), 2) << "the drag drew nothing";
+            const CGroundPoint from = Ground(start);
+            const CGroundPoint turn = Ground(corner);
+            const CGroundPoint end = Ground(mouse.back());
+            const auto away = [](const CGeoPoint& p, CGroundPoint g) {
+                return std::hypot(static_cast<double>(p.north) - g.north, static_cast<double>(p.east) - g.east);
+            };
+            EXPECT_LE(away(points.GetAt(points.GetCount() - 1), end), metresPerPixel) << "the end is where the drag ended";
+            bool cornerDrawn = false;
+            for (int i = 2; i < points.GetCount(); ++i) {
+                const CGeoPoint& p = points.GetAt(i);
+                const bool eastLeg = std::abs(p.north - from.north) <= metresPerPixel && p.east > from.east &&
+                                     p.east <= turn.east + metresPerPixel;
+                const bool northLeg = std::abs(p.east - turn.east) <= metresPerPixel &&
+                                      p.north >= turn.north - metresPerPixel && p.north <= end.north + metresPerPixel;
+                EXPECT_TRUE(eastLeg || northLeg) << "point " << i << " is off the mouse's path";
+                cornerDrawn = cornerDrawn || away(p, turn) <= step * metresPerPixel;
+            }
+            EXPECT_TRUE(cornerDrawn) << "the path turns where the mouse turned";
+        }
+    }
 }
 
 // New › Track at A, the line tool, clicks at B to F and Esc: the file holds
