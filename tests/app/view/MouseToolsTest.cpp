@@ -2,13 +2,15 @@
 // another connection reads it, one undo step per drawing or moving spell,
 // the tool sizes by dpi and zoom, the pencil on a coarse series, dragging and
 // panning, the line tool's Shift and the order of its clicks, measuring, Esc,
-// and the modes ended by a reload.
+// a new track ended before its first line, and the modes ended by a reload.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 #include "MenuWalk.h"
 
 #include "app/commands/CommandTable.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
+#include "editing/TrackPropertiesDialog.h"
 #include "foundation/ByteStream.h"
 #include "foundation/CommandUpdate.h"
 #include "foundation/SQLiteDatabase.h"
@@ -41,6 +43,7 @@ constexpr int kNudgeCommand = 31809;
 constexpr int kBigNudgeCommand = 31862;
 constexpr int kStopCurrentOperation = 32016;
 constexpr int kNewTrackCommand = 31972;
+constexpr int kNewRouteDrawnCommand = 31824;
 constexpr int kLineToolCommand = 31858;
 
 double Distance(const CGeoPoint& a, const CGeoPoint& b)
@@ -160,6 +163,15 @@ protected:
     {
         View().setFocus();
         QTest::keyClick(&View(), Qt::Key_Escape);
+    }
+    // The names of the rows of the "User features" table.
+    std::vector<std::string> RowNames()
+    {
+        const CMemoryTable& table = View().GetUserFeaturesTable();
+        std::vector<std::string> names;
+        for (int row = 0; row < table.GetRowCount(); ++row)
+            names.push_back(table.FormatCell(row, table.GetColumnIndex("Name")));
+        return names;
     }
     std::string UndoText()
     {
@@ -818,6 +830,78 @@ TEST_F(MouseTools, LineToolClicksAreStoredInTheOrderClicked)
     for (size_t n = 1; n < expected.size(); ++n)
         EXPECT_GT(place(expected[n]), place(expected[n - 1])) << "click " << n;
     EXPECT_EQ(place(expected.back()), path.GetCount() - 1) << "F comes last";
+}
+
+// A track or route that New makes is drawn at once: ended before it has two
+// points, whichever way, it leaves the file, the table and the undo list as
+// they were, and no invisible "Z1" is there after a restart.
+TEST_F(MouseTools, ANewTrackEndedWithoutALineGoesWithItsStep)
+{
+    Start();
+    const QPoint at(400, 300);
+    StoreWalk(Ground(at + QPoint(-150, 100)));
+    Draw((*walk)->GetId()); // a step before the new ones, which must stay
+    View().OnStopDrawing();
+    const auto records = StoredRecords(path);
+    const std::vector<std::string> names = RowNames();
+    const int steps = View().GetUndoStack().GetCount();
+    const std::string undo = UndoText();
+    ASSERT_EQ(undo, "Undo draw track\tCtrl+Z");
+
+    const struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> end;
+    } cases[] = {
+        {"New › Track, Esc", [&] { NewTrackAt(at); }, [&] { Esc(); }},
+        {"New › Track, a pencil click, Stop drawing", [&] { NewTrackAt(at); },
+         [&] {
+             Press(at);
+             Release(at);
+             bool stopped = false;
+             menuwalk::RightClick(&View(), [at] { return at; })(
+                 [&](QMenu& menu) { stopped = menuwalk::ChooseItem(menu, ID_STOP_DRAWING); });
+             EXPECT_TRUE(stopped);
+         }},
+        {"a new route from the tool bar, Esc",
+         [&] {
+             World().Access().Context() = Ground(at);
+             WithDialog<CTrackPropertiesDialog>([&] { ToolBarButton(kNewRouteDrawnCommand); },
+                                                [](CTrackPropertiesDialog* dialog) { ClickButton(dialog, "saveButton"); });
+             ASSERT_TRUE(View().IsDrawing());
+         },
+         [&] { Esc(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(View().GetEditFeature()->PathRef().GetCount(), 1);
+        EXPECT_EQ(View().GetUndoStack().GetCount(), steps + 1);
+        c.end();
+        EXPECT_FALSE(View().IsDrawing());
+        EXPECT_EQ(StoredRecords(path), records);
+        EXPECT_EQ(RowNames(), names);
+        EXPECT_EQ(View().GetUndoStack().GetCount(), steps);
+        EXPECT_EQ(UndoText(), undo);
+    }
+
+    // Drawn to a line, the new track stays with its step.
+    NewTrackAt(at);
+    Stroke(at, at + QPoint(0, -60));
+    Esc();
+    ASSERT_EQ(StoredRecords(path).size(), records.size() + 1);
+    EXPECT_EQ(UndoText(), "Undo new track\tCtrl+Z");
+    View().OnUndo();
+    EXPECT_EQ(StoredRecords(path), records);
+
+    // The program closed while a new track waits for its first line.
+    NewTrackAt(at);
+    World().Stop();
+    EXPECT_EQ(StoredRecords(path), records);
+    World().Start();
+    ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    EXPECT_EQ(RowNames(), names);
 }
 
 } // namespace mouse_tools_test
