@@ -1,5 +1,7 @@
 #include "editing/UndoStack.h"
 
+#include <algorithm>
+
 CUndoStack::~CUndoStack() = default;
 
 CUndoItem* CUndoStack::Push(std::unique_ptr<CUndoItem> item)
@@ -35,6 +37,16 @@ void CUndoStack::Truncate(int count)
 {
     if (count >= 0 && count < GetCount())
         m_items.resize(static_cast<size_t>(count));
+}
+
+bool CUndoStack::Remove(const CUndoItem* item)
+{
+    const auto found =
+        std::find_if(m_items.begin(), m_items.end(), [item](const auto& held) { return held.get() == item; });
+    if (!item || found == m_items.end())
+        return false;
+    m_items.erase(found);
+    return true;
 }
 
 size_t CUndoStack::GetHeldBytes() const

@@ -29,6 +29,8 @@ public:
     std::vector<std::unique_ptr<CUndoItem>> TakeAll();
     // Deletes the steps above the first count.
     void Truncate(int count);
+    // Deletes the step when the stack holds it; false when it does not.
+    bool Remove(const CUndoItem* item);
 
     // Bytes held by the steps' copies (CUndoItem::GetHeldBytes summed).
     size_t GetHeldBytes() const;

@@ -424,7 +424,8 @@ public:
     // the undo stack; the redo stack is emptied. The caller adds the copies.
     CUndoItem* PushUndoForFeature(CUserFeature* feature, int kind);
     CUndoItem* PushUndoItem(const CStringX& description, int kind);
-    // Pops the step that the last push made, when an operation turns out impossible.
+    // Takes the step off the undo stack, wherever it lies, when what it
+    // recorded is undone some other way.
     void DiscardUndoStep(CUndoItem* step);
     // Edit/Undo and Edit/Redo; a failed write leaves the step on its stack.
     void OnUndo();
@@ -512,6 +513,9 @@ public:
     void SetDpiSource(std::function<int()> source) { m_dpiSource = std::move(source); }
     // k of the tool sizes: the whole multiple of 96 dpi (at least 1) x 100 / zoom percent.
     double GetToolScale() const;
+    // The same for the drawing pencil, raised where its reach would come to
+    // fewer than 20 pixels.
+    double GetPencilScale() const;
     // Leg length in metres and grid bearing in degrees of the line tool's line.
     void GetLineLengthAndBearing(double& leg, double& bearing) const;
     // The line's end for the cursor: with Shift kept on the stored direction.
@@ -1044,6 +1048,9 @@ private:
     void ReleaseEditFeature();
     // Ends drawing or moving before another mode takes the edit feature.
     void EndRunningMode();
+    // Drawing of the context feature that New has just stored under the step:
+    // ended with fewer than two points, the feature goes with the step.
+    void StartDrawingNewFeature(CUndoItem* step);
     void MakeToolCursors();
     void UpdateToolCursor();
 
@@ -1189,6 +1196,8 @@ private:
     // The first feature of a join in progress (a reference held).
     CUserFeature* m_pJoinFeature = nullptr;
     bool m_bMeasuring = false;
+    // While a track or route made by New is drawn: the step that made it.
+    CUndoItem* m_pNewFeatureStep = nullptr;
     CUserFeature* m_pEditFeature2 = nullptr;
     // Live capture: keep only fixes 40 m apart; record nothing, show the position.
     bool m_bCaptureTrack = false;

@@ -104,8 +104,10 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
     if (!feature || !m_pDocument || feature->GetId() == 0)
         return false;
     if (feature == m_pEditFeature) {
-        // The mode working on it ends first; this delete is the measuring route's own.
+        // The mode working on it ends first; this delete is the measuring
+        // route's own, or the new track's.
         m_bMeasuring = false;
+        m_pNewFeatureStep = nullptr;
         EndRunningMode();
     }
     FeatureOperationScope scope(*this);

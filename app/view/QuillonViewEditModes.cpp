@@ -16,6 +16,8 @@
 #include "geodata/features/UserFeatureTypes.h"
 #include "render/BaseQuillonViewPort.h"
 
+#include <utility>
+
 using namespace tarnwick;
 
 namespace {
@@ -132,9 +134,17 @@ void CQuillonView::StartDrawing()
     ShowPathLength();
 }
 
+void CQuillonView::StartDrawingNewFeature(CUndoItem* step)
+{
+    StartDrawing();
+    if (m_bDrawing && m_pEditFeature && m_pEditFeature == m_pContextFeature)
+        m_pNewFeatureStep = step;
+}
+
 void CQuillonView::StopDrawing()
 {
     m_bDrawing = false;
+    CUndoItem* newStep = std::exchange(m_pNewFeatureStep, nullptr);
     if (m_bLineActive)
         DrawRubberBand(); // takes the line away
     if (CMainFrame* frame = GetMainFrame())
@@ -148,6 +158,11 @@ void CQuillonView::StopDrawing()
         if (m_bMeasuring) {
             m_bMeasuring = false;
             DeleteFeature(feature, false, nullptr);
+        } else if (newStep && feature->PathRef().GetCount() < 2) {
+            // A new track left without a line would stay in the file unseen:
+            // it goes with the step that made it. A failed delete leaves both.
+            if (DeleteFeature(feature, false, nullptr))
+                DiscardUndoStep(newStep);
         }
         RedrawFeature(feature);
         feature->Release();
@@ -372,10 +387,13 @@ void CQuillonView::EndEditModes(bool teardown)
         m_pEditFeature->SetMoving(false);
         CUserFeature* feature = m_pEditFeature;
         m_pEditFeature = nullptr;
-        // One plain delete: no message can be shown now.
-        if (m_bMeasuring && m_pDocument && feature->GetId() != 0)
+        // One plain delete: no message can be shown now. A new track drawn
+        // short of a line goes as a measuring route does.
+        const bool undrawn = m_pNewFeatureStep && m_bDrawing && feature->PathRef().GetCount() < 2;
+        if ((m_bMeasuring || undrawn) && m_pDocument && feature->GetId() != 0)
             m_pDocument->OnObjectEvent(feature, ObjectDeleted);
         feature->Release();
     }
+    m_pNewFeatureStep = nullptr;
     m_bDrawing = m_bMeasuring = m_bMoving = m_bDragging = m_bLineActive = m_bButtonDown = false;
 }

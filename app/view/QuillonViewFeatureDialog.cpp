@@ -149,9 +149,14 @@ void CQuillonView::OnNewTrackInDrawMode()
     const uint32_t id = NewFeatureAt(position, uftRoute);
     if (id == 0)
         return;
+    // The step NewFeatureAt pushed last goes with the route when nothing is drawn.
+    CUndoItem* step = m_UndoStack.GetTop();
+    if (step && (step->GetKind() != ukNew || step->GetCount(CUndoItem::Created) != 1 ||
+                 step->GetId(CUndoItem::Created, 0) != id))
+        step = nullptr;
     SetContextFeature(id);
     if (m_pContextFeature && m_pContextFeature->GetId() == id)
-        StartDrawing();
+        StartDrawingNewFeature(step);
 }
 
 void CQuillonView::OnSplitAtTimeGaps()

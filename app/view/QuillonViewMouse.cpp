@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -27,6 +28,10 @@ constexpr int kDragReach = 30;
 // Tool sizes in metres at k = 1.
 constexpr double kPencilSpacing = 30;
 constexpr double kPencilReach = 400;
+// The pencil's reach is never less than this many pixels. On a coarse series
+// the sizes in metres come to a few pixels at any zoom, and a mouse step
+// longer than the reach left the end behind for the rest of the drag.
+constexpr double kPencilReachFloorPixels = 20;
 constexpr double kEraserRadius = 100;
 constexpr double kNudgeRadius = 90;
 constexpr double kBigNudgeRadius = 270;
@@ -52,6 +57,19 @@ double CQuillonView::GetToolScale() const
     // Below 96 dpi the whole multiple would be 0 and no tool would reach anything.
     const int multiple = std::max(1, GetScreenDpi() / 96);
     return percent > 0 ? multiple * 100.0 / percent : multiple;
+}
+
+double CQuillonView::GetPencilScale() const
+{
+    const double k = GetToolScale();
+    if (!m_pViewPort)
+        return k;
+    // The coarser axis decides, so the floor holds in every direction.
+    const double pixelsPerMetre = std::min(m_pViewPort->GetXScale(), m_pViewPort->GetYScale());
+    if (pixelsPerMetre <= 0)
+        return k;
+    // The spacing keeps its share of the reach.
+    return std::max(k, kPencilReachFloorPixels / pixelsPerMetre / kPencilReach);
 }
 
 // ---- Qt's mouse events ----
@@ -217,10 +235,12 @@ bool CQuillonView::ApplyDrawTool(QPoint point, Qt::KeyboardModifiers modifiers)
     changedRect.gridKind = series->GetCoordinateSystem();
     bool changed = false;
     switch (m_nDrawTool) {
-    case kPencilTool:
-        changed = feature->ExtendToward(ground.north, ground.east, changedRect, Metres(kPencilSpacing * k),
-                                        Metres(kPencilReach * k));
+    case kPencilTool: {
+        const double pencil = GetPencilScale();
+        changed = feature->ExtendToward(ground.north, ground.east, changedRect, Metres(kPencilSpacing * pencil),
+                                        Metres(kPencilReach * pencil));
         break;
+    }
     case kEraserTool:
         changed = feature->EraseEndsInCircle(ground.north, ground.east, changedRect, Metres(kEraserRadius * k));
         break;
@@ -312,7 +332,9 @@ void CQuillonView::StartLine(QPoint point, Qt::KeyboardModifiers modifiers)
         const int64_t dy = at.y() - point.y();
         return dx * dx + dy * dy;
     };
-    m_nLineEnd = squared(firstAt) <= squared(lastAt) ? 0 : 1;
+    // On a tie (always so for a single point) the line goes on from the last
+    // point, so that the path keeps the order it was drawn in.
+    m_nLineEnd = squared(firstAt) < squared(lastAt) ? 0 : 1;
     m_ptLineAnchor = m_nLineEnd == 0 ? firstAt : lastAt;
     m_dLineAngle = path.GetRecentHeading(m_nLineEnd == 1);
     m_ptLineEndMap = ConstrainLineGround(point, modifiers);

@@ -137,6 +137,7 @@ void CQuillonView::OnNewTrack()
     CUserFeature* track = NewTrackAt(position);
     HeldSelection held = HoldSelection();
     bool stored;
+    CUndoItem* step = nullptr;
     {
         FeatureOperationScope scope(*this);
         if (SaveFeature(track)) {
@@ -144,7 +145,8 @@ void CQuillonView::OnNewTrack()
                 m_pContextFeature->Release();
             m_pContextFeature = track;
             track->AddRef();
-            PushUndoForFeature(track, ukNew)->AddCreatedCopy(track);
+            step = PushUndoForFeature(track, ukNew);
+            step->AddCreatedCopy(track);
         }
         stored = scope.End();
     }
@@ -153,7 +155,7 @@ void CQuillonView::OnNewTrack()
     update();
     // The new track is drawn at once, once it is safely stored.
     if (stored && m_pContextFeature == track)
-        StartDrawing();
+        StartDrawingNewFeature(step);
     track->Release();
 }
 

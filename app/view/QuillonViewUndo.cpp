@@ -73,8 +73,7 @@ CUndoItem* CQuillonView::PushUndoItem(const CStringX& description, int kind)
 
 void CQuillonView::DiscardUndoStep(CUndoItem* step)
 {
-    if (step && m_UndoStack.GetTop() == step)
-        m_UndoStack.Pop();
+    m_UndoStack.Remove(step);
 }
 
 void CQuillonView::OnUndo()

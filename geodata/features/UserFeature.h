@@ -105,7 +105,7 @@ public:
     bool EditInCircle(int centreNorth, int centreEast, CMapRect& rect, int radius);
     // Removes end points inside the circle while two points remain.
     bool EraseEndsInCircle(int centreNorth, int centreEast, CMapRect& rect, int radius);
-    // Extends the nearer end toward the position when it lies between the two distances.
+    // Extends the nearer end (the last on a tie) toward the position when it lies between the two distances.
     bool ExtendToward(int north, int east, CMapRect& rect, int minimumDistance, int maximumDistance);
     // Adds points on the straight line from the last (or first) point to the
     // position, about spacing apart; the position becomes the new end.

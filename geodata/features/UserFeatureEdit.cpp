@@ -189,7 +189,8 @@ bool CUserFeature::ExtendToward(int north, int east, CMapRect& rect, int minimum
         return false;
     const double toEnd = DistanceTo(m_path.GetAt(m_path.GetCount() - 1), north, east);
     const double toStart = DistanceTo(m_path.GetAt(0), north, east);
-    if (maximumDistance > toEnd && toEnd < toStart) {
+    // A tie goes to the last point: a track of one point grows in the order it is drawn.
+    if (maximumDistance > toEnd && toEnd <= toStart) {
         if (minimumDistance >= toEnd)
             return false;
         ExtendEnd(true, north, east, rect, minimumDistance);

@@ -325,11 +325,9 @@ std::vector<Row> Table(MenuWalkWorld& world, Walker*& walking)
         world.Prepare(kEmpty);
         world.View().OnUndo();
     };
-    // A new track is made at the place clicked; undone, the next right click there finds what it found before.
-    auto undoNewTrack = [&world] {
-        world.Prepare(kEmpty);
-        world.View().OnUndo();
-    };
+    // A new track is made at the place clicked; ended before a line is drawn, it goes with its step, and the next
+    // right click there finds what it found before.
+    auto endNewTrack = [&world] { world.Prepare(kEmpty); };
     std::vector<Row> rows = {
         // The map's right-button menu over nothing.
         {"Map", 31866, "Measure distance", Changes("measuring", measuring)},
@@ -338,7 +336,7 @@ std::vector<Row> Table(MenuWalkWorld& world, Walker*& walking)
         {"Map", 31970, "Features to XML/GPX file", OpensModal("CProximityDialog")},
         {"Map", 31999, "Features to XML/GPX Email", OpensModal("CProximityDialog")},
         {"Map", 31825, "Point feature", OpensModal("CUserFeaturePropertiesDialog")},
-        {"Map", 31972, "Track", Then(Changes("drawing", drawing), undoNewTrack)},
+        {"Map", 31972, "Track", Then(Changes("drawing", drawing), endNewTrack)},
         {"Map", 32008, "Nav route", Changes("route building", building)},
 
         // The map's right-button menu over nothing on the vector series.
@@ -593,7 +591,7 @@ std::vector<Row> Table(MenuWalkWorld& world, Walker*& walking)
             {31999, "Features to XML/GPX Email", OpensModal("CProximityDialog")},
             {31866, "Measure distance", Changes("measuring", measuring)},
             {31825, "Point feature", OpensModal("CUserFeaturePropertiesDialog")},
-            {31972, "Track", Then(Changes("drawing", drawing), undoNewTrack)},
+            {31972, "Track", Then(Changes("drawing", drawing), endNewTrack)},
             {31810, "Move", Changes("moving", flag([&view] { return view.IsMoving(); }))},
             {32003, "Manage nearby features", OpensModal("CProximityDialog")},
         };

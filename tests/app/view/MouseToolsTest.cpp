@@ -1,12 +1,16 @@
 // The mouse tools on a running view with a real file: each stroke stored as
 // another connection reads it, one undo step per drawing or moving spell,
-// the tool sizes by dpi and zoom, dragging and panning, the line tool's
-// Shift, measuring, Esc, and the modes ended by a reload.
+// the tool sizes by dpi and zoom, the pencil on a coarse series, dragging and
+// panning, the line tool's Shift and the order of its clicks, measuring, Esc,
+// a new track ended before its first line, and the modes ended by a reload.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
+#include "MenuWalk.h"
 
 #include "app/commands/CommandTable.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
+#include "editing/TrackPropertiesDialog.h"
 #include "foundation/ByteStream.h"
 #include "foundation/CommandUpdate.h"
 #include "foundation/SQLiteDatabase.h"
@@ -38,6 +42,9 @@ constexpr int kDrawCommand = 31794;
 constexpr int kNudgeCommand = 31809;
 constexpr int kBigNudgeCommand = 31862;
 constexpr int kStopCurrentOperation = 32016;
+constexpr int kNewTrackCommand = 31972;
+constexpr int kNewRouteDrawnCommand = 31824;
+constexpr int kLineToolCommand = 31858;
 
 double Distance(const CGeoPoint& a, const CGeoPoint& b)
 {
@@ -135,6 +142,36 @@ protected:
         CommandUpdate update(&action, command);
         View().RunUpdate(update);
         return action.isEnabled();
+    }
+    // New › Track from the map's right-button menu at the point; drawing starts.
+    void NewTrackAt(QPoint at)
+    {
+        bool chosen = false;
+        menuwalk::RightClick(&View(), [at] { return at; })(
+            [&](QMenu& menu) { chosen = menuwalk::ChooseItem(menu, kNewTrackCommand); });
+        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(WaitUntil([&] { return View().IsDrawing(); }));
+    }
+    // The tool bar's button for the command, clicked.
+    void ToolBarButton(int command)
+    {
+        QAction* action = World().Frame().GetRouter()->GetAction(command);
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+    }
+    void Esc()
+    {
+        View().setFocus();
+        QTest::keyClick(&View(), Qt::Key_Escape);
+    }
+    // The names of the rows of the "User features" table.
+    std::vector<std::string> RowNames()
+    {
+        const CMemoryTable& table = View().GetUserFeaturesTable();
+        std::vector<std::string> names;
+        for (int row = 0; row < table.GetRowCount(); ++row)
+            names.push_back(table.FormatCell(row, table.GetColumnIndex("Name")));
+        return names;
     }
     std::string UndoText()
     {
@@ -699,6 +736,172 @@ TEST_F(MouseTools, RubberLineIsPaintedOverTheMapAndItsErasingLeavesTheMapAsItWas
     View().OnStopCurrentOperation(); // the line goes, drawing stays
     EXPECT_EQ(View().grab().toImage().convertToFormat(QImage::Format_RGB32), before);
     Release(anchor + QPoint(200, 0));
+}
+
+// On a series of 100 m a pixel the pencil's sizes in metres (30 and 400 x
+// 100 / zoom %, over 100 x 100 / zoom % metres a pixel) come to a reach of 4
+// pixels at any zoom, so a drag in steps of 6 pixels drew nothing. The reach is
+// held at 20 pixels: drags in steps of a few pixels up to eleven all draw
+// along the mouse's path, at 100 % and at 200 %.
+TEST_F(MouseTools, PencilFollowsDragsOfEveryStepOnACoarseSeries)
+{
+    Start(ChangedTables([](ViewWorld::Tables& tables) {
+        tables.series[kTopo1k].fResolution = 100;
+        tables.series[kTopo1k].fScale = 500000;
+    }));
+    for (int zoomStep : {3, 5}) {
+        View().SetZoom(zoomStep);
+        const double metresPerPixel = zoomStep == 3 ? 100 : 50;
+        ASSERT_NEAR(1.0 / Port().GetXScale(), metresPerPixel, 1e-6);
+        for (int step : {2, 3, 6, 11}) {
+            SCOPED_TRACE("zoom step " + std::to_string(zoomStep) + ", steps of " + std::to_string(step) + " px");
+            const QPoint start(300, 350);
+            FeatureRef track(MakeTrack("Drawn", {Ground(start - QPoint(20, 0)), Ground(start)}));
+            const uint32_t id = Store(track.get());
+            Draw(id);
+            // Ten steps east from the track's end, then ten north.
+            std::vector<QPoint> mouse;
+            for (int i = 1; i <= 10; ++i)
+                mouse.push_back(start + QPoint(i * step, 0));
+            const QPoint corner = mouse.back();
+            for (int i = 1; i <= 10; ++i)
+                mouse.push_back(corner - QPoint(0, i * step));
+            Press(start);
+            for (QPoint at : mouse)
+                Move(at);
+            Release(mouse.back());
+            View().OnStopDrawing();
+
+            auto stored = StoredFeature(id);
+            const CGeoPath& points = stored->PathRef();
+            ASSERT_GT(points.GetCount(), 2) << "the drag drew nothing";
+            const CGroundPoint from = Ground(start);
+            const CGroundPoint turn = Ground(corner);
+            const CGroundPoint end = Ground(mouse.back());
+            const auto away = [](const CGeoPoint& p, CGroundPoint g) {
+                return std::hypot(static_cast<double>(p.north) - g.north, static_cast<double>(p.east) - g.east);
+            };
+            EXPECT_LE(away(points.GetAt(points.GetCount() - 1), end), metresPerPixel) << "the end is where the drag ended";
+            bool cornerDrawn = false;
+            for (int i = 2; i < points.GetCount(); ++i) {
+                const CGeoPoint& p = points.GetAt(i);
+                const bool eastLeg = std::abs(p.north - from.north) <= metresPerPixel && p.east > from.east &&
+                                     p.east <= turn.east + metresPerPixel;
+                const bool northLeg = std::abs(p.east - turn.east) <= metresPerPixel &&
+                                      p.north >= turn.north - metresPerPixel && p.north <= end.north + metresPerPixel;
+                EXPECT_TRUE(eastLeg || northLeg) << "point " << i << " is off the mouse's path";
+                cornerDrawn = cornerDrawn || away(p, turn) <= step * metresPerPixel;
+            }
+            EXPECT_TRUE(cornerDrawn) << "the path turns where the mouse turned";
+        }
+    }
+}
+
+// New › Track at A, the line tool, clicks at B to F and Esc: the file holds
+// the track from A through each click in turn to F.
+TEST_F(MouseTools, LineToolClicksAreStoredInTheOrderClicked)
+{
+    Start();
+    const QPoint a(200, 300);
+    NewTrackAt(a);
+    const uint32_t id = View().GetEditFeature()->GetId();
+    ToolBarButton(kLineToolCommand);
+    ASSERT_EQ(View().GetDrawTool(), CQuillonView::kLineTool);
+    // Each click nearer the last one than the start.
+    const std::vector<QPoint> clicks = {a + QPoint(60, 0), a + QPoint(120, -40), a + QPoint(180, 0),
+                                        a + QPoint(240, 40), a + QPoint(300, 0)};
+    for (QPoint at : clicks)
+        QTest::mouseClick(&View(), Qt::LeftButton, {}, at);
+    Esc();
+    ASSERT_FALSE(View().IsDrawing());
+
+    auto stored = StoredFeature(id);
+    const CGeoPath& path = stored->PathRef();
+    std::vector<CGroundPoint> expected{Ground(a)};
+    for (QPoint at : clicks)
+        expected.push_back(Ground(at));
+    const auto place = [&](CGroundPoint ground) {
+        for (int i = 0; i < path.GetCount(); ++i)
+            if (NearGround({path.GetAt(i).north, path.GetAt(i).east}, ground, 1))
+                return i;
+        return -1;
+    };
+    EXPECT_EQ(place(expected.front()), 0) << "A comes first";
+    for (size_t n = 1; n < expected.size(); ++n)
+        EXPECT_GT(place(expected[n]), place(expected[n - 1])) << "click " << n;
+    EXPECT_EQ(place(expected.back()), path.GetCount() - 1) << "F comes last";
+}
+
+// A track or route that New makes is drawn at once: ended before it has two
+// points, whichever way, it leaves the file, the table and the undo list as
+// they were, and no invisible "Z1" is there after a restart.
+TEST_F(MouseTools, ANewTrackEndedWithoutALineGoesWithItsStep)
+{
+    Start();
+    const QPoint at(400, 300);
+    StoreWalk(Ground(at + QPoint(-150, 100)));
+    Draw((*walk)->GetId()); // a step before the new ones, which must stay
+    View().OnStopDrawing();
+    const auto records = StoredRecords(path);
+    const std::vector<std::string> names = RowNames();
+    const int steps = View().GetUndoStack().GetCount();
+    const std::string undo = UndoText();
+    ASSERT_EQ(undo, "Undo draw track\tCtrl+Z");
+
+    const struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> end;
+    } cases[] = {
+        {"New › Track, Esc", [&] { NewTrackAt(at); }, [&] { Esc(); }},
+        {"New › Track, a pencil click, Stop drawing", [&] { NewTrackAt(at); },
+         [&] {
+             Press(at);
+             Release(at);
+             bool stopped = false;
+             menuwalk::RightClick(&View(), [at] { return at; })(
+                 [&](QMenu& menu) { stopped = menuwalk::ChooseItem(menu, ID_STOP_DRAWING); });
+             EXPECT_TRUE(stopped);
+         }},
+        {"a new route from the tool bar, Esc",
+         [&] {
+             World().Access().Context() = Ground(at);
+             WithDialog<CTrackPropertiesDialog>([&] { ToolBarButton(kNewRouteDrawnCommand); },
+                                                [](CTrackPropertiesDialog* dialog) { ClickButton(dialog, "saveButton"); });
+             ASSERT_TRUE(View().IsDrawing());
+         },
+         [&] { Esc(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(View().GetEditFeature()->PathRef().GetCount(), 1);
+        EXPECT_EQ(View().GetUndoStack().GetCount(), steps + 1);
+        c.end();
+        EXPECT_FALSE(View().IsDrawing());
+        EXPECT_EQ(StoredRecords(path), records);
+        EXPECT_EQ(RowNames(), names);
+        EXPECT_EQ(View().GetUndoStack().GetCount(), steps);
+        EXPECT_EQ(UndoText(), undo);
+    }
+
+    // Drawn to a line, the new track stays with its step.
+    NewTrackAt(at);
+    Stroke(at, at + QPoint(0, -60));
+    Esc();
+    ASSERT_EQ(StoredRecords(path).size(), records.size() + 1);
+    EXPECT_EQ(UndoText(), "Undo new track\tCtrl+Z");
+    View().OnUndo();
+    EXPECT_EQ(StoredRecords(path), records);
+
+    // The program closed while a new track waits for its first line.
+    NewTrackAt(at);
+    World().Stop();
+    EXPECT_EQ(StoredRecords(path), records);
+    World().Start();
+    ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    EXPECT_EQ(RowNames(), names);
 }
 
 } // namespace mouse_tools_test

@@ -194,6 +194,21 @@ TEST(UserFeatureGeometry, ExtendTowardAndExtendEnd)
     EXPECT_EQ(timed->PathRef().GetAt(2).altitude, 0);
 }
 
+// A single point is as near the one end as the other: the tie goes to the
+// last point, so the track keeps the order it is drawn in.
+TEST(UserFeatureGeometry, ExtendTowardGrowsTheLastEndOnATie)
+{
+    CMapRect rect;
+    auto track = Track({{0, 0}});
+    ASSERT_TRUE(track->ExtendToward(kNorth, kEast + 90, rect, 30, 1000));
+    EXPECT_EQ(Offsets(*track), (std::vector<std::pair<int, int>>{{0, 0}, {0, 30}, {0, 60}, {0, 90}}));
+    // A loop whose ends meet: the last end again.
+    auto loop = Track({{0, 0}, {0, 100}, {100, 100}, {0, 0}});
+    ASSERT_TRUE(loop->ExtendToward(kNorth - 60, kEast, rect, 30, 1000));
+    EXPECT_EQ(Offsets(*loop).front(), std::pair(0, 0));
+    EXPECT_EQ(Offsets(*loop).back(), std::pair(-60, 0));
+}
+
 TEST(UserFeatureGeometry, SplitAtPointAndByTimeGap)
 {
     auto track = Track({{0, 0}, {0, 100}, {0, 200}, {0, 300}});
