@@ -129,6 +129,8 @@ void PlaceSearch::Run(std::string_view typedText, std::string_view proximityText
     m_gridKind = centre.gridKind;
     CStringX text = NormaliseText(typedText);
     ClearList();
+    // The row chosen went with the list it was chosen from.
+    m_choice = SearchChoice();
     if (!m_table)
         return;
     Columns columns = FindColumns();
@@ -282,20 +284,20 @@ void PlaceSearch::UpdateSelection(int item)
     int row = m_items[static_cast<size_t>(item)].row;
     CGeoPoint position(m_table->GetIntByName(row, "North"), m_table->GetIntByName(row, "East"), 0, 0.0);
     if (position.EnsureGrid(m_gridKind) && position.gridKind != 0) {
-        m_selectedNorth = position.north;
-        m_selectedEast = position.east;
+        m_choice.north = position.north;
+        m_choice.east = position.east;
     } else {
-        m_selectedNorth = 0;
-        m_selectedEast = 0;
+        m_choice.north = 0;
+        m_choice.east = 0;
     }
-    m_selectedName = m_table->GetString(row, "Name");
+    m_choice.name = m_table->GetString(row, "Name");
     if (m_table->GetColumnIndex("Crossroad") >= 0) {
         // A road without a crossroad keeps its name as it is, with no blank after it.
         CStringX crossroad = m_table->GetString(row, "Crossroad");
         if (!crossroad.IsEmpty())
-            m_selectedName += " " + crossroad;
+            m_choice.name += " " + crossroad;
     }
-    m_selectionValid = true;
+    m_choice.valid = true;
 }
 
 } // namespace tarnwick

@@ -96,10 +96,10 @@ public:
     // The chosen row: its position in the grid of the last search's centre and
     // its name. An item out of range changes nothing.
     void UpdateSelection(int item) override;
-    bool IsSelectionValid() const override { return m_selectionValid; }
-    int GetSelectedNorth() const override { return m_selectedNorth; }
-    int GetSelectedEast() const override { return m_selectedEast; }
-    const CStringX& GetSelectedName() const override { return m_selectedName; }
+    bool IsSelectionValid() const override { return m_choice.valid; }
+    int GetSelectedNorth() const override { return m_choice.north; }
+    int GetSelectedEast() const override { return m_choice.east; }
+    const CStringX& GetSelectedName() const override { return m_choice.name; }
 
     // The typed text as it is searched: "'s" and "'S" lose their apostrophe,
     // blanks beside "/" are dropped, and the result is in NFC.
@@ -131,10 +131,7 @@ private:
     int m_sortType = 1;
     uint32_t m_proximity = 0;
     int m_gridKind = 0;
-    bool m_selectionValid = false;
-    int m_selectedNorth = 0;
-    int m_selectedEast = 0;
-    CStringX m_selectedName;
+    SearchChoice m_choice;
 };
 
 } // namespace tarnwick

@@ -225,10 +225,10 @@ void CPlaceSearchDialog::OnSearchChanged()
     m_list->Run(m_ui->searchCombo->currentText().toStdString(), m_ui->proximityEdit->text().toStdString(), centre);
     m_model->EndChange();
     m_ui->statusText->setText(QString::fromStdString(m_list->GetStatus()));
-    if (m_list->GetItemCount() > 0) {
+    if (m_list->GetItemCount() > 0)
         SelectItem(0);
-        UpdateLocator();
-    }
+    // With nothing listed nothing is chosen, and the dot goes.
+    UpdateLocator();
 }
 
 void CPlaceSearchDialog::SelectItem(int item)
@@ -253,8 +253,12 @@ void CPlaceSearchDialog::UpdateSelection()
 void CPlaceSearchDialog::UpdateLocator()
 {
     UpdateSelection();
-    if (!m_locator || !m_list->IsSelectionValid())
+    if (!m_locator)
         return;
+    if (!m_list->IsSelectionValid()) {
+        m_locator->ClearDot();
+        return;
+    }
     m_locator->SetPlace(m_list->GetSelectedNorth(), m_list->GetSelectedEast(), m_list->GetGridKind());
 }
 
