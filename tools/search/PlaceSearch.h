@@ -9,8 +9,10 @@
 #include "tools/search/SearchList.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CMemoryTable;
@@ -52,6 +54,12 @@ public:
     // The table searched; its display columns become the list's columns.
     void SetTable(CMemoryTable* table) override;
     CMemoryTable* GetTable() const { return m_table; }
+
+    // Metres from the centre to each of the rows, for a table whose rows are
+    // not measured from the middle of their extents: the user features, whose
+    // extents the name labels widen, measure as the management list does.
+    using RowDistances = std::function<std::vector<double>(const std::vector<int32_t>& rows, const CGeoPoint& centre)>;
+    void SetRowDistances(RowDistances distances) { m_rowDistances = std::move(distances); }
 
     // The list's columns: the table's display columns in table order, then "Dist".
     int GetColumnCount() const override { return static_cast<int>(m_displayColumns.size()) + 1; }
@@ -112,6 +120,8 @@ public:
     static int CountCharacters(std::string_view utf8);
     // Whole kilometres between the points (a chord of the sphere), rounded.
     static int32_t DistanceKm(const CGeoPoint& point, const CGeoPoint& centre);
+    // Whole kilometres of a distance in metres, rounded half up.
+    static int32_t WholeKm(double metres);
 
 private:
     struct Columns {
@@ -127,6 +137,7 @@ private:
     std::vector<int> m_displayColumns;
     std::vector<PlaceSearchItem> m_items;
     std::unique_ptr<CQuery> m_proximityQuery;
+    RowDistances m_rowDistances;
     CStringX m_status;
     int m_sortType = 1;
     uint32_t m_proximity = 0;

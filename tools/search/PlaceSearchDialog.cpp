@@ -23,6 +23,8 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <utility>
+
 CPlaceSearchDialog::CPlaceSearchDialog(uint32_t templateId, QWidget* parent)
     : CPlaceSearchDialog(templateId, parent, std::make_unique<tarnwick::PlaceSearch>())
 {
@@ -70,6 +72,12 @@ void CPlaceSearchDialog::SetTable(CMemoryTable* table)
     m_model->BeginChange();
     m_list->SetTable(table);
     m_model->EndChange();
+}
+
+void CPlaceSearchDialog::SetRowDistances(tarnwick::PlaceSearch::RowDistances distances)
+{
+    if (m_placeSearch)
+        m_placeSearch->SetRowDistances(std::move(distances));
 }
 
 QComboBox* CPlaceSearchDialog::GetSearchCombo() const
