@@ -227,7 +227,9 @@ CGeoPoint CBaseQuillonViewPort::GetCenterPoint() const
 
 CGroundPoint CBaseQuillonViewPort::GetOrigin() const
 {
-    return {Clamped(int64_t{TruncateToInt(m_topNorthing + 0.5)} - TruncateToInt(m_viewRect.height() / m_yScale)),
+    // The height rounded as the top is (and as a page's ground height is): a
+    // truncated one put a page's corner a metre above its real bottom edge.
+    return {Clamped(int64_t{TruncateToInt(m_topNorthing + 0.5)} - TruncateToInt(m_viewRect.height() / m_yScale + 0.5)),
             TruncateToInt(m_leftEasting + 0.5)};
 }
 

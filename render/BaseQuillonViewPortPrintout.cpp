@@ -74,14 +74,19 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
         return;
     const CGroundPoint origin = GetOrigin();
     auto [xSpacing, ySpacing] = m_sourceMap->GetGridSpacing();
+    // A page too small for the grid keeps its centre and is not put on it.
+    const bool onGrid =
+        AlignDown(origin.east, xSpacing) == origin.east && AlignDown(origin.north, ySpacing) == origin.north;
     if (m_detailLevel < 2) {
         xSpacing *= 5;
         ySpacing *= 5;
     }
     const bool unaligned = m_options && m_options->DontAlignPrintoutOnGrid;
+    // Ticks and labels stand on grid lines: from the page's corner where the
+    // page was put on the grid, else from the last line before it.
     int startEast = origin.east;
     int startNorth = origin.north;
-    if (m_detailLevel == 1 || unaligned) {
+    if (m_detailLevel == 1 || unaligned || !onGrid) {
         startEast = AlignDown(origin.east, xSpacing);
         startNorth = AlignDown(origin.north, ySpacing);
     }
@@ -158,8 +163,9 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
             }
         }
     }
-    DrawOpaqueText(*dc, metrics, m_viewRect.left(), viewBottom - cHeight, CornerLabel(startEast, 'E'));
-    DrawOpaqueText(*dc, metrics, m_viewRect.left(), viewBottom - 2 * cHeight, CornerLabel(startNorth, 'N'));
+    // The page's own corner, wherever the grid lines start.
+    DrawOpaqueText(*dc, metrics, m_viewRect.left(), viewBottom - cHeight, CornerLabel(origin.east, 'E'));
+    DrawOpaqueText(*dc, metrics, m_viewRect.left(), viewBottom - 2 * cHeight, CornerLabel(origin.north, 'N'));
     dc->restore();
 }
 

@@ -5,6 +5,7 @@
 #include "render/PainterClip.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -45,6 +46,12 @@ PrinterPageMetrics PrinterPageMetrics::Of(const CPrinter& printer)
     return metrics;
 }
 
+bool PageAlignsOnGrid(int gridX, int gridY, int groundWidth, int groundHeight)
+{
+    return gridX > 0 && 2 * static_cast<int64_t>(gridX) <= groundWidth &&
+           2 * static_cast<int64_t>(gridY) <= groundHeight;
+}
+
 std::optional<MapPage> ComputeMapPage(const PrinterPageMetrics& printer, const MapPageRequest& request,
                                       const std::function<CStringX(int north, int east)>& sheetDescription)
 {
@@ -65,7 +72,7 @@ std::optional<MapPage> ComputeMapPage(const PrinterPageMetrics& printer, const M
     // Centred on the centre, then the left and bottom edges on the grid, or on whole metres.
     double left = request.centre.east - width * 0.5;
     double bottom = request.centre.north + height * 0.5 - height;
-    if (request.gridX > 0 && request.alignOnGrid) {
+    if (request.alignOnGrid && PageAlignsOnGrid(request.gridX, request.gridY, page.groundWidth, page.groundHeight)) {
         left = Snapped(left, request.gridX);
         bottom = request.gridY > 0 ? Snapped(bottom, request.gridY) : std::trunc(bottom);
     } else {

@@ -61,6 +61,13 @@ struct MapPage {
     double captionHeight = 0.0;
 };
 
+// Whether a page of that ground size is put with its corner on a grid of
+// that spacing (metres; a y spacing of 0 aligns only the left edge): only
+// where the spacing is at most half the page's width and height, so that the
+// page moves by at most a quarter of its size and the point it was centred on
+// stays well inside it.
+bool PageAlignsOnGrid(int gridX, int gridY, int groundWidth, int groundHeight);
+
 // The page, or none when the printer has no resolution or its margins leave
 // no room. The sheet description is asked for at the page's south-west corner.
 std::optional<MapPage> ComputeMapPage(const PrinterPageMetrics& printer, const MapPageRequest& request,

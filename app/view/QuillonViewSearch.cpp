@@ -6,6 +6,7 @@
 #include "app/view/NearbyFeatures.h"
 #include "app/view/SearchCommands.h"
 #include "app/shell/QuillonDoc.h"
+#include "editing/manage/FeatureDistances.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ByteStream.h"
 #include "foundation/CommandUpdate.h"
@@ -18,6 +19,7 @@
 #include "tools/search/SearchMapView.h"
 
 #include <cstdlib>
+#include <utility>
 
 using namespace tarnwick;
 
@@ -96,7 +98,15 @@ CMemoryTable& CQuillonView::GetSearchTable(const SearchCommand& command)
 bool CQuillonView::OnTableSearch(const SearchCommand& command)
 {
     ViewSearchMap map(*this);
-    return RunTableSearch(command, GetSearchTable(command), map, this);
+    PlaceSearch::RowDistances distances;
+    // A feature's extent holds its name label: measured as the management
+    // list measures, from the point or from the nearest point of the path.
+    if (command.id == ID_SEARCH_USER_FEATURE)
+        distances = [this](const std::vector<int32_t>& rows, const CGeoPoint& centre) {
+            const ListGeometry geometry{m_pDocument, centre.gridKind, centre};
+            return MeasureFeatureDistances(m_UserFeaturesTable, rows, geometry);
+        };
+    return RunTableSearch(command, GetSearchTable(command), map, this, std::move(distances));
 }
 
 std::unique_ptr<CDatabaseObjectCollection> CQuillonView::GetNearbyFeatures(int north, int east, int range)

@@ -8,6 +8,8 @@
 #include "tools/search/SearchMapView.h"
 #include "tools/search/SearchTables.h"
 
+#include <utility>
+
 namespace tarnwick {
 
 namespace {
@@ -39,7 +41,8 @@ bool IsSearchEnabled(const SearchCommand& command, bool viewFree, const CMemoryT
     return command.id != ID_SEARCH_USER_FEATURE || table.GetRowCount() > 0;
 }
 
-bool RunTableSearch(const SearchCommand& command, CMemoryTable& table, ISearchMapView& map, QWidget* parent)
+bool RunTableSearch(const SearchCommand& command, CMemoryTable& table, ISearchMapView& map, QWidget* parent,
+                    PlaceSearch::RowDistances distances)
 {
     // A gazetteer file that cannot be read leaves its table empty: the search
     // runs on no rows, and the next search tries the file again.
@@ -53,6 +56,7 @@ bool RunTableSearch(const SearchCommand& command, CMemoryTable& table, ISearchMa
     dialog->SetTitle(command.caption);
     dialog->SetTable(&table);
     dialog->SetView(&map);
+    dialog->SetRowDistances(std::move(distances));
     if (dialog->exec() != QDialog::Accepted)
         return false;
     int north = 0;

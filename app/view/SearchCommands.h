@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/StringX.h"
+#include "tools/search/PlaceSearch.h"
 
 #include <cstdint>
 
@@ -37,7 +38,9 @@ bool IsSearchEnabled(const SearchCommand& command, bool viewFree, const CMemoryT
 
 // Loads a gazetteer table from the program folder on first use (the
 // user-feature table is the view's own), runs the search dialog modally over
-// it and, when it ends with OK, goes to the place chosen. True when it went there.
-bool RunTableSearch(const SearchCommand& command, CMemoryTable& table, ISearchMapView& map, QWidget* parent);
+// it and, when it ends with OK, goes to the place chosen. True when it went
+// there. The distances, when given, measure the rows (the user features').
+bool RunTableSearch(const SearchCommand& command, CMemoryTable& table, ISearchMapView& map, QWidget* parent,
+                    PlaceSearch::RowDistances distances = {});
 
 } // namespace tarnwick

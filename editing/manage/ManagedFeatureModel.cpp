@@ -1,8 +1,6 @@
 #include "editing/manage/ManagedFeatureModel.h"
 
-#include "editing/manage/VisitFeaturesInBatches.h"
 #include "foundation/StringX.h"
-#include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "geodata/tables/Query.h"
 
@@ -49,7 +47,6 @@ void ManagedFeatureModel::FindColumns()
     for (int c = 0; c < m_table.GetColumnCount(); ++c)
         if (m_table.GetColumn(c).display)
             m_columns.push_back(c);
-    m_idColumn = m_table.GetColumnIndex("Id");
     m_typeColumn = m_table.GetColumnIndex("Type");
     m_eastColumn = m_table.GetColumnIndex("East");
     m_northColumn = m_table.GetColumnIndex("North");
@@ -73,7 +70,8 @@ void ManagedFeatureModel::Fill(const CQuery& query)
 
 void ManagedFeatureModel::Measure(std::vector<ManagedFeatureRecord>& records, const ListGeometry& geometry) const
 {
-    std::vector<ManagedFeatureRecord*> paths;
+    std::vector<int32_t> rows;
+    rows.reserve(records.size());
     for (ManagedFeatureRecord& record : records) {
         const char* type = m_table.GetStringCell(record.row, m_typeColumn);
         record.kind = static_cast<int8_t>(type ? IsPathTypeName(type) : 0);
@@ -81,31 +79,11 @@ void ManagedFeatureModel::Measure(std::vector<ManagedFeatureRecord>& records, co
         record.hasGrid = geometry.gridKind != 0 && position.EnsureGrid(geometry.gridKind);
         record.east = record.hasGrid ? position.east : 0;
         record.north = record.hasGrid ? position.north : 0;
-        record.distance = Kilometres(std::sqrt(geometry.centre.SquaredChordTo(position)));
-        if (record.kind != 0)
-            paths.push_back(&record);
+        rows.push_back(record.row);
     }
-    MeasurePaths(paths, geometry);
-}
-
-void ManagedFeatureModel::MeasurePaths(std::vector<ManagedFeatureRecord*>& paths, const ListGeometry& geometry) const
-{
-    if (paths.empty())
-        return;
-    std::vector<uint32_t> ids;
-    ids.reserve(paths.size());
-    for (const ManagedFeatureRecord* record : paths)
-        ids.push_back(static_cast<uint32_t>(m_table.GetInt(record->row, m_idColumn)));
-    VisitFeaturesInBatches(geometry.document, ids, [&](size_t i, CUserFeature* feature) {
-        ManagedFeatureRecord& record = *paths[i];
-        if (!feature) {
-            record.distance = 0;
-            return;
-        }
-        if (geometry.gridKind != 0 && feature->SetGridKind(geometry.gridKind) &&
-            feature->GetGridKind() == geometry.gridKind)
-            record.distance = Kilometres(feature->GetPath().DistanceTo(geometry.centre.north, geometry.centre.east));
-    });
+    const std::vector<double> metres = MeasureFeatureDistances(m_table, rows, geometry);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].distance = Kilometres(metres[i]);
 }
 
 void ManagedFeatureModel::Refresh(int position)

@@ -5,6 +5,7 @@
 // changes and deletions at once, before the window lists the query again.
 #pragma once
 
+#include "editing/manage/FeatureDistances.h"
 #include "geodata/geometry/GeoPoint.h"
 #include "geodata/tables/MemoryTable.h"
 
@@ -15,18 +16,9 @@
 #include <functional>
 #include <vector>
 
-class CObjectManager;
 class CQuery;
 
 namespace tarnwick {
-
-// Where the distances and grid positions are measured: the document that
-// loads path features, the grid of the map shown (0: none) and its centre.
-struct ListGeometry {
-    CObjectManager* document = nullptr;
-    int gridKind = 0;
-    CGeoPoint centre;
-};
 
 struct ManagedFeatureRecord {
     double distance = 0; // km as shown in "Dist(km)"
@@ -89,7 +81,6 @@ public:
 private:
     void FindColumns();
     void Measure(std::vector<ManagedFeatureRecord>& records, const ListGeometry& geometry) const;
-    void MeasurePaths(std::vector<ManagedFeatureRecord*>& paths, const ListGeometry& geometry) const;
     void SortRecords();
     std::vector<int32_t> SortedOrder() const;
 
@@ -98,7 +89,6 @@ private:
     std::function<void()> m_onReset;
     std::vector<ManagedFeatureRecord> m_records;
     std::vector<int> m_columns; // display columns, in table order
-    int m_idColumn = -1;
     int m_typeColumn = -1;
     int m_eastColumn = -1;
     int m_northColumn = -1;

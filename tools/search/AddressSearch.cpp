@@ -89,6 +89,8 @@ void AddressSearch::Run(std::string_view typedText, std::string_view proximityTe
     CStringX text = NormaliseText(typedText);
     ClearList();
     m_keys.clear();
+    // The address chosen went with the list it was chosen from.
+    m_choice = SearchChoice();
     if (!m_table)
         return;
     m_nameColumn = m_table->GetColumnIndex("Name");
@@ -284,9 +286,9 @@ void AddressSearch::UpdateSelection(int item)
 {
     if (item < 0 || item >= GetItemCount())
         return;
-    m_selectedText = GetCellText(item, 0);
-    ToGrid(m_items[static_cast<size_t>(item)], m_gridKind, m_selectedNorth, m_selectedEast);
-    m_selectionValid = true;
+    m_choice.name = GetCellText(item, 0);
+    ToGrid(m_items[static_cast<size_t>(item)], m_gridKind, m_choice.north, m_choice.east);
+    m_choice.valid = true;
 }
 
 void AddressSearch::RecalcDistances(const CGeoPoint& centre)

@@ -54,10 +54,10 @@ public:
     void OnColumnClick(int column) override;
 
     void UpdateSelection(int item) override;
-    bool IsSelectionValid() const override { return m_selectionValid; }
-    int GetSelectedNorth() const override { return m_selectedNorth; }
-    int GetSelectedEast() const override { return m_selectedEast; }
-    const CStringX& GetSelectedName() const override { return m_selectedText; }
+    bool IsSelectionValid() const override { return m_choice.valid; }
+    int GetSelectedNorth() const override { return m_choice.north; }
+    int GetSelectedEast() const override { return m_choice.east; }
+    const CStringX& GetSelectedName() const override { return m_choice.name; }
 
     // Every listed address's distance from a new centre; the order stays.
     void RecalcDistances(const CGeoPoint& centre);
@@ -98,10 +98,7 @@ private:
     int m_sortType = 1;
     uint32_t m_proximity = 0;
     int m_gridKind = 0;
-    bool m_selectionValid = false;
-    int m_selectedNorth = 0;
-    int m_selectedEast = 0;
-    CStringX m_selectedText;
+    SearchChoice m_choice;
 };
 
 } // namespace tarnwick

@@ -91,7 +91,12 @@ int PlaceSearch::CountCharacters(std::string_view utf8)
 
 int32_t PlaceSearch::DistanceKm(const CGeoPoint& point, const CGeoPoint& centre)
 {
-    return static_cast<int32_t>(std::sqrt(point.SquaredChordTo(centre)) / 1000.0 + 0.5);
+    return WholeKm(std::sqrt(point.SquaredChordTo(centre)));
+}
+
+int32_t PlaceSearch::WholeKm(double metres)
+{
+    return static_cast<int32_t>(metres / 1000.0 + 0.5);
 }
 
 uint32_t PlaceSearch::ParseProximity(std::string_view text)
@@ -129,6 +134,8 @@ void PlaceSearch::Run(std::string_view typedText, std::string_view proximityText
     m_gridKind = centre.gridKind;
     CStringX text = NormaliseText(typedText);
     ClearList();
+    // The row chosen went with the list it was chosen from.
+    m_choice = SearchChoice();
     if (!m_table)
         return;
     Columns columns = FindColumns();
@@ -170,14 +177,22 @@ void PlaceSearch::Run(std::string_view typedText, std::string_view proximityText
 void PlaceSearch::ListRows(const CQuery& query, const Columns& columns, const CGeoPoint& centre)
 {
     m_items.resize(static_cast<size_t>(query.GetCount()));
+    std::vector<double> metres;
+    if (m_rowDistances)
+        metres = m_rowDistances(query.GetRows(), centre);
     for (int i = 0; i < query.GetCount(); ++i) {
         int row = query.GetRow(i);
         PlaceSearchItem& item = m_items[static_cast<size_t>(i)];
         item.row = row;
-        CGeoPoint middle(static_cast<int>(Middle(m_table->GetInt(row, columns.top), m_table->GetInt(row, columns.bottom))),
-                         static_cast<int>(Middle(m_table->GetInt(row, columns.left), m_table->GetInt(row, columns.right))),
-                         0, 0.0);
-        item.distance = DistanceKm(middle, centre);
+        if (static_cast<size_t>(i) < metres.size()) {
+            item.distance = WholeKm(metres[static_cast<size_t>(i)]);
+        } else {
+            CGeoPoint middle(
+                static_cast<int>(Middle(m_table->GetInt(row, columns.top), m_table->GetInt(row, columns.bottom))),
+                static_cast<int>(Middle(m_table->GetInt(row, columns.left), m_table->GetInt(row, columns.right))), 0,
+                0.0);
+            item.distance = DistanceKm(middle, centre);
+        }
         CGeoPoint position(m_table->GetInt(row, columns.north), m_table->GetInt(row, columns.east), 0, 0.0);
         item.inGrid = position.EnsureGrid(centre.gridKind) && position.gridKind != 0;
         item.east = item.inGrid ? position.east : 0;
@@ -282,20 +297,20 @@ void PlaceSearch::UpdateSelection(int item)
     int row = m_items[static_cast<size_t>(item)].row;
     CGeoPoint position(m_table->GetIntByName(row, "North"), m_table->GetIntByName(row, "East"), 0, 0.0);
     if (position.EnsureGrid(m_gridKind) && position.gridKind != 0) {
-        m_selectedNorth = position.north;
-        m_selectedEast = position.east;
+        m_choice.north = position.north;
+        m_choice.east = position.east;
     } else {
-        m_selectedNorth = 0;
-        m_selectedEast = 0;
+        m_choice.north = 0;
+        m_choice.east = 0;
     }
-    m_selectedName = m_table->GetString(row, "Name");
+    m_choice.name = m_table->GetString(row, "Name");
     if (m_table->GetColumnIndex("Crossroad") >= 0) {
         // A road without a crossroad keeps its name as it is, with no blank after it.
         CStringX crossroad = m_table->GetString(row, "Crossroad");
         if (!crossroad.IsEmpty())
-            m_selectedName += " " + crossroad;
+            m_choice.name += " " + crossroad;
     }
-    m_selectionValid = true;
+    m_choice.valid = true;
 }
 
 } // namespace tarnwick

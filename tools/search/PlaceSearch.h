@@ -9,8 +9,10 @@
 #include "tools/search/SearchList.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CMemoryTable;
@@ -52,6 +54,12 @@ public:
     // The table searched; its display columns become the list's columns.
     void SetTable(CMemoryTable* table) override;
     CMemoryTable* GetTable() const { return m_table; }
+
+    // Metres from the centre to each of the rows, for a table whose rows are
+    // not measured from the middle of their extents: the user features, whose
+    // extents the name labels widen, measure as the management list does.
+    using RowDistances = std::function<std::vector<double>(const std::vector<int32_t>& rows, const CGeoPoint& centre)>;
+    void SetRowDistances(RowDistances distances) { m_rowDistances = std::move(distances); }
 
     // The list's columns: the table's display columns in table order, then "Dist".
     int GetColumnCount() const override { return static_cast<int>(m_displayColumns.size()) + 1; }
@@ -96,10 +104,10 @@ public:
     // The chosen row: its position in the grid of the last search's centre and
     // its name. An item out of range changes nothing.
     void UpdateSelection(int item) override;
-    bool IsSelectionValid() const override { return m_selectionValid; }
-    int GetSelectedNorth() const override { return m_selectedNorth; }
-    int GetSelectedEast() const override { return m_selectedEast; }
-    const CStringX& GetSelectedName() const override { return m_selectedName; }
+    bool IsSelectionValid() const override { return m_choice.valid; }
+    int GetSelectedNorth() const override { return m_choice.north; }
+    int GetSelectedEast() const override { return m_choice.east; }
+    const CStringX& GetSelectedName() const override { return m_choice.name; }
 
     // The typed text as it is searched: "'s" and "'S" lose their apostrophe,
     // blanks beside "/" are dropped, and the result is in NFC.
@@ -112,6 +120,8 @@ public:
     static int CountCharacters(std::string_view utf8);
     // Whole kilometres between the points (a chord of the sphere), rounded.
     static int32_t DistanceKm(const CGeoPoint& point, const CGeoPoint& centre);
+    // Whole kilometres of a distance in metres, rounded half up.
+    static int32_t WholeKm(double metres);
 
 private:
     struct Columns {
@@ -127,14 +137,12 @@ private:
     std::vector<int> m_displayColumns;
     std::vector<PlaceSearchItem> m_items;
     std::unique_ptr<CQuery> m_proximityQuery;
+    RowDistances m_rowDistances;
     CStringX m_status;
     int m_sortType = 1;
     uint32_t m_proximity = 0;
     int m_gridKind = 0;
-    bool m_selectionValid = false;
-    int m_selectedNorth = 0;
-    int m_selectedEast = 0;
-    CStringX m_selectedName;
+    SearchChoice m_choice;
 };
 
 } // namespace tarnwick

@@ -23,6 +23,8 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <utility>
+
 CPlaceSearchDialog::CPlaceSearchDialog(uint32_t templateId, QWidget* parent)
     : CPlaceSearchDialog(templateId, parent, std::make_unique<tarnwick::PlaceSearch>())
 {
@@ -70,6 +72,12 @@ void CPlaceSearchDialog::SetTable(CMemoryTable* table)
     m_model->BeginChange();
     m_list->SetTable(table);
     m_model->EndChange();
+}
+
+void CPlaceSearchDialog::SetRowDistances(tarnwick::PlaceSearch::RowDistances distances)
+{
+    if (m_placeSearch)
+        m_placeSearch->SetRowDistances(std::move(distances));
 }
 
 QComboBox* CPlaceSearchDialog::GetSearchCombo() const
@@ -225,10 +233,10 @@ void CPlaceSearchDialog::OnSearchChanged()
     m_list->Run(m_ui->searchCombo->currentText().toStdString(), m_ui->proximityEdit->text().toStdString(), centre);
     m_model->EndChange();
     m_ui->statusText->setText(QString::fromStdString(m_list->GetStatus()));
-    if (m_list->GetItemCount() > 0) {
+    if (m_list->GetItemCount() > 0)
         SelectItem(0);
-        UpdateLocator();
-    }
+    // With nothing listed nothing is chosen, and the dot goes.
+    UpdateLocator();
 }
 
 void CPlaceSearchDialog::SelectItem(int item)
@@ -253,8 +261,12 @@ void CPlaceSearchDialog::UpdateSelection()
 void CPlaceSearchDialog::UpdateLocator()
 {
     UpdateSelection();
-    if (!m_locator || !m_list->IsSelectionValid())
+    if (!m_locator)
         return;
+    if (!m_list->IsSelectionValid()) {
+        m_locator->ClearDot();
+        return;
+    }
     m_locator->SetPlace(m_list->GetSelectedNorth(), m_list->GetSelectedEast(), m_list->GetGridKind());
 }
 

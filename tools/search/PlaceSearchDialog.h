@@ -42,6 +42,9 @@ public:
     void SetTitle(const CStringX& title) { m_title = title; }
     void SetTable(CMemoryTable* table);
     void SetView(tarnwick::ISearchMapView* view) { m_view = view; }
+    // How far the rows lie from the map's centre, when not from the middle of
+    // their extents (the user features); the address search measures its own.
+    void SetRowDistances(tarnwick::PlaceSearch::RowDistances distances);
 
     // After the dialog ended with OK: the chosen place in the current map's grid.
     void GetPosition(int& north, int& east) const;

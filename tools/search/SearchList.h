@@ -13,6 +13,15 @@ class CMemoryTable;
 
 namespace tarnwick {
 
+// The row chosen from a search's list: its position in the current map's grid
+// (0 and 0 when it lies outside that grid) and its name.
+struct SearchChoice {
+    bool valid = false;
+    int north = 0;
+    int east = 0;
+    CStringX name;
+};
+
 class ISearchList {
 public:
     virtual ~ISearchList() = default;
@@ -43,7 +52,8 @@ public:
     virtual void SortList(int sortType) = 0;
     virtual void OnColumnClick(int column) = 0;
 
-    // The chosen item; an item out of range changes nothing.
+    // The chosen item; an item out of range changes nothing. A search
+    // forgets the item chosen from the list before it.
     virtual void UpdateSelection(int item) = 0;
     virtual bool IsSelectionValid() const = 0;
     virtual int GetSelectedNorth() const = 0;

@@ -149,10 +149,82 @@ TEST(PrintMap, AnUnalignedPageStartsOnWholeMetres)
     ASSERT_TRUE(mark);
     EXPECT_NEAR(mark->x(), expected.x(), 2);
     EXPECT_NEAR(mark->y(), expected.y(), 2);
-    // The corner labels of an unaligned page: its corner rounded down to the grid.
+    // The corner labels of an unaligned page: its own corner, not the grid line before it.
     const QString text = PdfText(pdf);
-    EXPECT_TRUE(text.contains(QString("%1E").arg(left / 1000 * 1000, 7, 10, QChar('0')))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString("%1N").arg(bottom / 1000 * 1000, 7, 10, QChar('0')))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("%1E").arg(left, 7, 10, QChar('0')))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("%1N").arg(bottom, 7, 10, QChar('0')))) << text.toStdString();
+}
+
+// A page goes onto the grid only where the grid spacing is at most half its
+// ground width and height; else it stays centred on the screen's centre, which
+// snapping would have moved towards its edge. Either way the corner labels
+// name the page's own corner.
+TEST(PrintMap, APageGoesOnTheGridOnlyWhereTheGridIsAtMostHalfThePage)
+{
+    const MarkedSeries& series = Marks250k();
+    PrintWorld world(series);
+    struct Case {
+        const char* name;
+        bool landscape;
+        int zoomStep; // 3: 100 %, 7: 400 %
+        bool onGrid;
+    };
+    // Inside 10 mm margins an A4 page covers about 47.5 by 69.3 km at 1:250,000,
+    // so the 10 km grid is less than half of it; at 400 % (1:62,500) about 11.9
+    // by 17.3 km, and the grid is more than half its width.
+    const Case cases[] = {{"A4 portrait 100 %", false, 3, true},
+                          {"A4 landscape 100 %", true, 3, true},
+                          {"A4 portrait 400 %", false, 7, false},
+                          {"A4 landscape 400 %", true, 7, false}};
+    // A grid point, and the screen's centre 4000 m north and 4500 m east of it:
+    // snapped, the small page would move by up to 5 km.
+    const CGroundPoint mark = series.centre;
+    ASSERT_EQ(mark.east % series.grid, 0);
+    ASSERT_EQ(mark.north % series.grid, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.UsePdfPrinter(QPageSize::A4, c.landscape);
+        world.View().SetZoom(c.zoomStep);
+        world.View().GoToPosition(mark.north + 4000, mark.east + 4500, true);
+        const CGroundPoint centre = world.View().GetCentre();
+        ASSERT_TRUE(NearGround(centre, {mark.north + 4000, mark.east + 4500}, 1)) << DescribeGround(centre);
+        TempFolder files;
+        const std::string pdf = files.File("page.pdf");
+        PdfFileAnswer answer(pdf);
+        MessageBoxRecorder boxes;
+        ASSERT_TRUE(world.Execute(kPrintMap));
+        ASSERT_EQ(boxes.Count(), 0u);
+        const CPrinter& printer = world.MapPrinter();
+        const QRect area = printer.GetMarginRect();
+
+        // The page worked out here from the printer's figures: metres a device
+        // pixel at the scale shown, the page centred on the screen's centre,
+        // then its left and bottom edges on the nearest grid lines, or
+        // truncated to whole metres.
+        const double denominator = series.scale / CBaseQuillonViewPort::GetZoomFactor(c.zoomStep);
+        const double mx = denominator / 10000.0 / printer.GetHorizontalResolution();
+        const double my = denominator / 10000.0 / printer.GetVerticalResolution();
+        const double width = area.width() * mx;
+        const double height = area.height() * my;
+        ASSERT_EQ(2 * series.grid <= width && 2 * series.grid <= height, c.onGrid);
+        const auto nearestLine = [&](double edge) { return static_cast<int>(edge / series.grid + 0.5) * series.grid; };
+        const double centredLeft = centre.east - width / 2;
+        const double centredBottom = centre.north + height / 2 - height;
+        const int left = c.onGrid ? nearestLine(centredLeft) : static_cast<int>(centredLeft);
+        const int bottom = c.onGrid ? nearestLine(centredBottom) : static_cast<int>(centredBottom);
+        const int top = bottom + static_cast<int>(std::floor(height + 0.5));
+
+        // The grid point's mark on paper, where that page puts it.
+        const QPointF expected(area.left() + (mark.east - left) / mx, area.top() + (top - mark.north) / my);
+        const std::optional<QPointF> found = DarkCentroid(files, pdf, expected.toPoint(), 60);
+        ASSERT_TRUE(found) << "no mark near " << expected.x() << ", " << expected.y();
+        EXPECT_NEAR(found->x(), expected.x(), 2);
+        EXPECT_NEAR(found->y(), expected.y(), 2);
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QString("%1E").arg(left, 7, 10, QChar('0')))) << left << " in " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString("%1N").arg(bottom, 7, 10, QChar('0'))))
+            << bottom << " in " << text.toStdString();
+    }
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 
 namespace search_view_test {
@@ -234,6 +236,48 @@ TEST_F(SearchView, TheUserFeatureSearchListsTheViewsFeaturesAndGoesThere)
     EXPECT_EQ(status, "Found 1 place(s)");
     EXPECT_TRUE(NearGround(View().GetCentre(), hutPlace, 1)) << DescribeGround(View().GetCentre());
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// The Dist column measures a point from its position and a track or route
+// from the nearest point of its path, in whole kilometres, rounded half up;
+// the name labels that widen the features' extents on the map count for nothing.
+TEST_F(SearchView, TheUserFeatureDistanceIsToThePointOrTheNearestPointOfThePath)
+{
+    const CGroundPoint c = kSavedPlace;
+    // Each figure worked by hand on the NZTM grid from the map's centre c:
+    // 30 km north and 40 km east is 50 km; the bend's first leg runs east 10 km
+    // north of c (its extent's middle lies 49 km away); the route's only leg
+    // runs 25 km south of c; the short track passes 1.5 km north of c.
+    struct Case {
+        const char* name;
+        const char* dist;
+    };
+    const Case cases[] = {{"Tar centre", "0"}, {"Tar away", "50"}, {"Tar bend", "10"}, {"Tar route", "25"},
+                          {"Tar near", "2"}};
+    FeatureRef centre(MakePoint(cases[0].name, c, uftHut));
+    FeatureRef away(MakePoint(cases[1].name, {c.north + 30000, c.east + 40000}, uftHut));
+    FeatureRef bend(MakeTrack(cases[2].name, {{c.north + 10000, c.east - 3000},
+                                              {c.north + 10000, c.east + 60000},
+                                              {c.north + 70000, c.east + 60000}}));
+    FeatureRef route(MakeTrack(cases[3].name, {{c.north - 25000, c.east - 20000}, {c.north - 25000, c.east + 5000}},
+                               uftRoute));
+    FeatureRef near(MakeTrack(cases[4].name, {{c.north + 1500, c.east - 2000}, {c.north + 1500, c.east + 2000}}));
+    Start({centre.get(), away.get(), bend.get(), route.get(), near.get()});
+    View().GoToPosition(c.north, c.east, true);
+    ASSERT_TRUE(NearGround(View().GetCentre(), c, 1)) << DescribeGround(View().GetCentre());
+
+    std::map<std::string, std::string> shown;
+    Search(ID_SEARCH_USER_FEATURE, [&](CPlaceSearchDialog* dialog) {
+        Type(dialog, "tar");
+        for (int row = 0; row < dialog->GetResultList()->model()->rowCount(); ++row) {
+            const std::vector<std::string> cells = ListRow(dialog, row);
+            shown[cells[1]] = cells.back();
+        }
+        Click(dialog, kCancel);
+    });
+    ASSERT_EQ(shown.size(), std::size(cases));
+    for (const Case& expected : cases)
+        EXPECT_EQ(shown[expected.name], expected.dist) << expected.name;
 }
 
 TEST_F(SearchView, NewPointFeatureStoresAPointAtTheResultWithoutAStep)

@@ -115,15 +115,37 @@ TEST_F(GridLabels, TicksCrossEveryGridLineWhenAskedFor)
     const QLineF vertical(kViewLeft + 40, 340 - 8, kViewLeft + 40, 340 + 8);
     EXPECT_NE(std::find(lines.begin(), lines.end(), vertical), lines.end());
 
-    // Detail level 1: no ticks, five times the spacing, origin aligned down.
+    // Detail level 1: no ticks, five times the spacing from the line below the
+    // corner; the corner labels still name the page's own corner.
     viewport.SetDetailLevel(1);
     const auto cells = Draw();
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(cells.count("050"), 1u); // easting 1705000
     EXPECT_EQ(cells.count("100"), 1u); // northing 5510000
-    EXPECT_EQ(cells.count("5505000N "), 1u);
+    EXPECT_EQ(cells.count("5508000N "), 1u);
     EXPECT_EQ(cells.count("1700000E "), 1u);
     EXPECT_EQ(cells.size(), 4u);
+}
+
+TEST_F(GridLabels, APageOffTheGridLabelsTheGridLinesAndItsOwnCorner)
+{
+    // A page left centred, its corner (5508333, 1700271) off the 1000 m grid:
+    // 1750 m high at 0.4 pixels a metre.
+    viewport.SetTopLeft(5510083.0, 1700271.0);
+    const auto cells = Draw();
+    // Worked by hand: the line 1701000 lies (1701000 - 1700271) x 0.4 = 291.6
+    // pixels in, 1702000 691.6, 1703000 1091.6; the row 5509000 lies
+    // (5510083 - 5509000) x 0.4 = 433.2 pixels down, 5510000 33.2.
+    const std::map<QString, QPoint> expected = {
+        {"010", {kViewLeft + 291 - cWidth, kViewBottom - cHeight}},
+        {"020", {kViewLeft + 691 - cWidth, kViewBottom - cHeight}},
+        {"030", {kViewLeft + 1091 - cWidth, kViewBottom - cHeight}},
+        {"090", {kViewLeft, kViewTop + 433 - cHeight / 2}},
+        {"100", {kViewLeft, kViewTop + 33 - cHeight / 2}},
+        {"1700271E ", {kViewLeft, kViewBottom - cHeight}},
+        {"5508333N ", {kViewLeft, kViewBottom - 2 * cHeight}},
+    };
+    EXPECT_EQ(cells, expected);
 }
 
 TEST_F(GridLabels, ASubPixelStepDrawsOnlyTheCornerLabels)

@@ -124,12 +124,18 @@ TEST(PrintPage, TheCornerLiesOnTheGridOrOnWholeMetres)
         int grid;
         bool align;
         CGroundPoint centre;
+        bool onGrid;
     };
-    for (const Case& c : {Case{"Aligned", 1000, true, {5432100, 1765432}},
-                          Case{"AlignedRoundingUp", 1000, true, {5432900, 1765950}},
-                          Case{"CoarseGrid", 10000, true, {5432100, 1765432}},
-                          Case{"NotAligned", 1000, false, {5432100, 1765432}},
-                          Case{"NoGrid", 0, true, {5432100, 1765432}}}) {
+    // The page covers 190 by 277 mm at 1:50,000: 9500 by 13,850 m. A grid
+    // wider than half of that would move the page by more than a quarter of
+    // it: the page stays centred.
+    for (const Case& c : {Case{"Aligned", 1000, true, {5432100, 1765432}, true},
+                          Case{"AlignedRoundingUp", 1000, true, {5432900, 1765950}, true},
+                          Case{"CoarseGrid", 4000, true, {5432100, 1765432}, true},
+                          Case{"GridWiderThanHalfThePage", 5000, true, {5432100, 1765432}, false},
+                          Case{"GridWiderThanThePage", 10000, true, {5432100, 1765432}, false},
+                          Case{"NotAligned", 1000, false, {5432100, 1765432}, false},
+                          Case{"NoGrid", 0, true, {5432100, 1765432}, false}}) {
         SCOPED_TRACE(c.name);
         MapPageRequest request = Fifty(c.centre);
         request.gridX = request.gridY = c.grid;
@@ -145,7 +151,7 @@ TEST(PrintPage, TheCornerLiesOnTheGridOrOnWholeMetres)
         const double height = metrics.pageRect.height() * page->my;
         const double left = c.centre.east - width / 2;
         const double bottom = c.centre.north + height / 2 - height;
-        if (c.grid > 0 && c.align) {
+        if (c.onGrid) {
             EXPECT_EQ(page->ground.left, std::lround(left / c.grid) * c.grid);
             EXPECT_EQ(page->ground.bottom, std::lround(bottom / c.grid) * c.grid);
         } else {

@@ -254,8 +254,8 @@ TEST(ViewportPosition, CentreOriginAndGridSnapping)
     viewport.SetTopLeft(5510000.6, 1700000.4);
     // (801 / 2) / 0.3 = 1333.3 and (601 / 2) / 0.7 = 428.57.
     EXPECT_EQ(viewport.GetCenter(), (CGroundPoint{5510001 - 428, 1700000 + 1333}));
-    // 601 / 0.7 = 858.57.
-    EXPECT_EQ(viewport.GetOrigin(), (CGroundPoint{5510001 - 858, 1700000}));
+    // 601 / 0.7 = 858.57: the bottom edge 5510000.6 - 858.57 = 5509142.03, rounded.
+    EXPECT_EQ(viewport.GetOrigin(), (CGroundPoint{5510001 - 859, 1700000}));
     const CGeoPoint centre = viewport.GetCenterPoint();
     EXPECT_EQ(centre.gridKind, 2);
     EXPECT_EQ(centre.north, 5510001 - 428);

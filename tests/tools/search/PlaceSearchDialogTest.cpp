@@ -6,7 +6,9 @@
 #include "support/SearchFixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
+#include "tools/search/AddressSearchDialog.h"
 #include "tools/search/PlaceSearchDialog.h"
+#include "tools/search/SearchList.h"
 #include "tools/search/SearchLocator.h"
 
 #include <QApplication>
@@ -177,6 +179,91 @@ TEST_F(PlaceSearchDialogTest, EveryButtonNeedsAChosenPlace)
     EXPECT_EQ(boxes.Count(), 4u);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(m_map.calls.empty());
+}
+
+// Every search on this form: once a text lists no row, nothing is chosen, the
+// dot goes, and no button nor Enter acts on the row the last text listed.
+TEST_F(PlaceSearchDialogTest, ATextThatListsNothingLeavesNothingToGoTo)
+{
+    LoadPlaces(kWellingtonRegion);
+    ASSERT_TRUE(RoadsTable({{"Lambton Quay", "Willis Street", kWellingtonLatitude, kWellingtonLongitude}})
+                    .Save(m_data.File("Roads.dat")));
+    CMemoryTable roads("Roads");
+    ASSERT_TRUE(roads.LoadFromFile(m_data.File("Roads.dat"), "Name,Crossroad,East,North"));
+    TableFileWriter writer({{3, "Id"}, {1, "Type"}, {1, "Name"}, {1, "Short name"}, {1, "Group 1"}, {1, "Group 2"},
+                            {3, "East"}, {3, "North"}});
+    writer.Int(1).Text("Track").Text("Tararua crossing").Text("Z1").Text("").Text("")
+        .Int(Units(kWellingtonLongitude)).Int(Units(kWellingtonLatitude));
+    ASSERT_TRUE(writer.Save(m_data.File("features.dat")));
+    CMemoryTable features("User features");
+    ASSERT_TRUE(features.LoadFromFile(m_data.File("features.dat"), "Type,Name,Short name,Group 1,Group 2,East,North"));
+    ASSERT_TRUE(AddressesTable({{"Main Street, Townsville", {{"12", kWellingtonLatitude, kWellingtonLongitude}}}})
+                    .Save(m_data.File("Addresses.dat")));
+    CMemoryTable addresses("Addresses");
+    ASSERT_TRUE(addresses.LoadFromFile(m_data.File("Addresses.dat"), "Name"));
+
+    struct Case {
+        const char* search;
+        CMemoryTable* table;
+        uint32_t templateId;
+        bool address;
+        const char* listsOne;
+        const char* listsNone;
+    };
+    const Case cases[] = {
+        {"place", &m_table, CPlaceSearchDialog::kPlaceTemplate, false, "wel ce", "Found 0 place(s)"},
+        {"road", &roads, CPlaceSearchDialog::kPlaceTemplate, false, "lam", "Found 0 place(s)"},
+        {"feature", &features, CPlaceSearchDialog::kFeatureTemplate, false, "tar", "Found 0 place(s)"},
+        {"address", &addresses, CPlaceSearchDialog::kPlaceTemplate, true, "12 main", "Found 0 matching addresses"},
+    };
+    MessageBoxRecorder boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        std::unique_ptr<CPlaceSearchDialog> dialog;
+        if (c.address) {
+            dialog = std::make_unique<CAddressSearchDialog>();
+        } else {
+            dialog = std::make_unique<CPlaceSearchDialog>(c.templateId);
+            dialog->SetSection(m_section + c.search);
+        }
+        dialog->SetTable(c.table);
+        dialog->SetView(&m_map);
+        dialog->show();
+        QCoreApplication::processEvents();
+        QLineEdit* edit = dialog->GetSearchCombo()->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        Type(edit, c.listsOne);
+        ASSERT_EQ(dialog->GetResultList()->model()->rowCount(), 1);
+        ASSERT_TRUE(dialog->GetList().IsSelectionValid());
+        ASSERT_TRUE(dialog->GetLocator()->GetDot().has_value());
+
+        edit->selectAll();
+        Type(edit, "zz");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->GetStatusText()->text().toStdString(), c.listsNone);
+        EXPECT_EQ(dialog->GetResultList()->model()->rowCount(), 0);
+        EXPECT_FALSE(dialog->GetList().IsSelectionValid());
+        EXPECT_FALSE(dialog->GetLocator()->GetDot().has_value()) << "the dot goes with the row";
+
+        const size_t before = boxes.Count();
+        size_t asked = 0;
+        for (int id : {1, 1079, 1191}) {
+            if (!dialog->GetButton(id)->isVisible())
+                continue;
+            QTest::mouseClick(dialog->GetButton(id), Qt::LeftButton);
+            ++asked;
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        ++asked;
+        ASSERT_EQ(boxes.Count(), before + asked);
+        for (size_t i = before; i < boxes.Count(); ++i)
+            EXPECT_EQ(boxes.Requests()[i].text, "Select a place first");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_TRUE(m_map.calls.empty()) << "the map neither moved nor got a point";
+        QTest::mouseClick(dialog->GetButton(2), Qt::LeftButton);
+    }
 }
 
 TEST_F(PlaceSearchDialogTest, PanMapNewPointAndGoThere)
