@@ -511,7 +511,7 @@ public:
     void SetDpiSource(std::function<int()> source) { m_dpiSource = std::move(source); }
     // k of the tool sizes: the whole multiple of 96 dpi (at least 1) x 100 / zoom percent.
     double GetToolScale() const;
-    // Leg length in metres and grid bearing in degrees of the line tool's line.
+    // Leg length in metres and true bearing in degrees of the line tool's line.
     void GetLineLengthAndBearing(double& leg, double& bearing) const;
     // The line's end for the cursor: with Shift kept on the stored direction.
     QPoint ConstrainLineEnd(QPoint point, Qt::KeyboardModifiers modifiers) const;
