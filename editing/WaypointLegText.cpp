@@ -1,5 +1,7 @@
 #include "editing/WaypointLegText.h"
 
+#include "geodata/coords/Projections.h"
+
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -46,6 +48,8 @@ LegTexts FormatLegTexts(const CGeoPoint& from, const CGeoPoint& to, int distance
     double metres = 0;
     double bearing = 0;
     GridLegLengthBearing(from, to, metres, bearing);
+    if (metres > 0)
+        bearing = GridToTrueBearing(bearing, from.east, from.north, from.gridKind);
     LegTexts texts;
     texts.bearing = Printed("%5.1f\xC2\xB0", bearing);
     switch (distanceUnits) {

@@ -54,8 +54,7 @@ QVariant WaypointListModel::headerData(int section, Qt::Orientation orientation,
     case LegLength:
         return tr("Leg length");
     case Bearing:
-        // The bearings are measured on the grid, with no convergence applied.
-        return tr("Bearing (grid)");
+        return tr("Bearing (true)");
     default:
         return {};
     }

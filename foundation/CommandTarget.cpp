@@ -31,6 +31,21 @@ void CommandTarget::OnUpdateCommandRange(int first, int last, UpdateHandler hand
     m_ranges[first].update = std::move(handler);
 }
 
+void CommandTarget::AddCommandCondition(int id, std::function<bool()> condition)
+{
+    UpdateHandler handler;
+    if (auto found = m_updates.find(id); found != m_updates.end())
+        handler = found->second;
+    else if (const Range* range = FindRange(id, true))
+        handler = range->update;
+    m_updates[id] = [handler = std::move(handler), condition = std::move(condition)](CommandUpdate& update) {
+        if (handler)
+            handler(update);
+        if (!condition())
+            update.Enable(false);
+    };
+}
+
 const CommandTarget::Range* CommandTarget::FindRange(int id, bool forUpdate) const
 {
     for (const auto& [first, range] : m_ranges) {

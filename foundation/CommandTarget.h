@@ -26,6 +26,10 @@ public:
     // One handler for every id from first to last (it learns which id ran).
     void OnCommandRange(int first, int last, RangeHandler handler);
     void OnUpdateCommandRange(int first, int last, UpdateHandler handler);
+    // After the command's update handler is registered: whatever that handler
+    // says, the command shows disabled (and so does not run) while the
+    // condition is false, for a need the handler does not know of.
+    void AddCommandCondition(int id, std::function<bool()> condition);
 
     // True while no command routed through this target may run (a page being
     // printed pumps messages): all of them show disabled and none is run.

@@ -56,7 +56,8 @@ int CDatabaseManager::Open()
         m_lastError = reason;
         m_locked = database->LastFailureWasBusy();
         m_unusable = !m_locked && (database->LastFailureWasDamage() || foreignLayout);
-        DebugLog("Cannot use database " + m_path + ": " + reason);
+        if (m_logOpenFailures)
+            DebugLog("Cannot use database " + m_path + ": " + reason);
         return OpenFailed;
     };
     if (!database->IsOpen())

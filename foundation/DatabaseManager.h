@@ -42,6 +42,9 @@ public:
     // or one that held none of the registered tables; OpenedExisting
     // otherwise. Tables missing from the file are created.
     virtual int Open();
+    // A failed Open writes its reason to the diagnostic log unless this is
+    // off: an owner that tries again and again logs a failure once itself.
+    void SetLogOpenFailures(bool log) { m_logOpenFailures = log; }
     void Close();
     bool IsOpen() const { return m_engine != nullptr; }
     // After Open failed: true when another connection or process held the
@@ -83,5 +86,6 @@ private:
     CStringX m_lastError;
     bool m_locked = false;
     bool m_unusable = false;
+    bool m_logOpenFailures = true;
     Mode m_mode = Mode::ReadWrite;
 };

@@ -4,6 +4,7 @@
 #include "app/shell/QuillonApp.h"
 #include "app/view/QuillonView.h"
 #include "foundation/DatabaseObject.h"
+#include "foundation/DebugLog.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "platform/MessageBox.h"
 
@@ -57,13 +58,21 @@ bool CQuillonDoc::OpenDatabase(const CStringX& path)
     m_openError.Empty();
     try {
         auto manager = std::make_unique<CQuillonDatabaseManager>(path);
+        manager->SetLogOpenFailures(false);
         if (manager->Open() == CDatabaseManager::OpenFailed) {
             m_openFailure = manager->WasLocked()     ? OpenFailure::Locked
                             : manager->WasUnusable() ? OpenFailure::Unusable
                                                      : OpenFailure::Other;
             m_openError = manager->GetLastError();
+            // The view tries a failed file again every few seconds: the log
+            // hears of a failure once, until the file fails otherwise or opens.
+            const CStringX entry = "Cannot use database " + path + ": " + m_openError;
+            if (entry != m_loggedOpenFailure)
+                DebugLog(entry);
+            m_loggedOpenFailure = entry;
             return false;
         }
+        m_loggedOpenFailure.Empty();
         m_pDatabaseManager = std::move(manager);
     } catch (const std::exception& error) {
         m_openFailure = OpenFailure::Other;

@@ -82,6 +82,7 @@ private:
     CStringX m_pathName;
     OpenFailure m_openFailure = OpenFailure::None;
     CStringX m_openError;
+    CStringX m_loggedOpenFailure;
     // The file opened last, by path and by the file itself.
     struct FileIdentity {
         CStringX path;

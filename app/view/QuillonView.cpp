@@ -39,6 +39,7 @@ CQuillonView::CQuillonView(CQuillonDoc* document, QWidget* parent) : QWidget(par
     connect(&m_HousekeepingTimer, &QTimer::timeout, this, [this] { OnTimer(kHousekeepingTimer); });
     RegisterCommands();
     RegisterEditModeCommands();
+    RegisterDatabaseConditions();
     MakeToolCursors();
 }
 

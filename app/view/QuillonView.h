@@ -133,6 +133,9 @@ public:
     // Ready, no GPS transfer runs and the user-feature management window is not open.
     bool IsFree() const;
     bool IsMapLoaded() const { return m_bMapLoaded; }
+    // The user-feature database is open. Without it the map is shown and
+    // used all the same; only what stores user features waits for it.
+    bool HasUserFeatureDatabase() const;
     bool IsInitialising() const { return m_bInitialising; }
     int GetZoomIndex() const { return m_nZoomIndex; }
     int GetInitTicks() const { return m_nInitTicks; }
@@ -516,7 +519,7 @@ public:
     // The same for the drawing pencil, raised where its reach would come to
     // fewer than 20 pixels.
     double GetPencilScale() const;
-    // Leg length in metres and grid bearing in degrees of the line tool's line.
+    // Leg length in metres and true bearing in degrees of the line tool's line.
     void GetLineLengthAndBearing(double& leg, double& bearing) const;
     // The line's end for the cursor: with Shift kept on the stored direction.
     QPoint ConstrainLineEnd(QPoint point, Qt::KeyboardModifiers modifiers) const;
@@ -878,7 +881,8 @@ private:
     friend class tarnwick::ViewGraphHost;
     friend class tarnwick::FeatureOperation;
 
-    // Why the user-feature database could not be opened, each said once until it opens.
+    // Why the user-feature database could not be opened, each said once for
+    // its file until it opens.
     enum class DatabaseProblem { None, InUse, CannotOpen, CannotSetAside };
     struct LivePosition {
         CGroundPoint point; // east 0: no fix shown
@@ -894,7 +898,13 @@ private:
     // Opens the folder's database through the document; an unusable file is
     // set aside and a new database made. False when none is open afterwards.
     bool OpenUserFeatureDatabase(const CStringX& folder);
-    void ReportDatabaseProblem(DatabaseProblem problem, const std::string& text);
+    void ReportDatabaseProblem(DatabaseProblem problem, const std::string& path, const std::string& text);
+    // The commands that store user features show disabled while no database
+    // is open; registered after every other command.
+    void RegisterDatabaseConditions();
+    // A housekeeping tick with the map shown and no database: the database
+    // is tried again, and once it opens its features join the map.
+    void RetryUserFeatureDatabase();
     // A table file of the program folder; a missing file is false, a
     // malformed one loads as an empty table.
     bool LoadProgramTable(CMemoryTable& table, const char* fileName);
@@ -1300,6 +1310,7 @@ private:
     bool m_bKeepCentreOnResize = false;
     QTimer m_HousekeepingTimer;
     DatabaseProblem m_lastDatabaseProblem = DatabaseProblem::None;
+    std::string m_lastDatabaseProblemPath;
     // The matchers' look-ups of the "User features" table by name (made on
     // first use; they go before the table).
     std::unique_ptr<tarnwick::TextColumnIndex> m_pNameIndex;

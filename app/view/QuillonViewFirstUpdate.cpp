@@ -141,10 +141,10 @@ bool CQuillonView::RunFirstUpdate()
     CStringX databaseFolder = ChooseDatabaseFolder();
     ChooseMapFolders();
     SaveOptions();
-    // No map without the user-feature database.
-    if (!OpenUserFeatureDatabase(databaseFolder))
-        return false;
-    ForgetStepsOfOtherFile();
+    // Without its database the map is still shown: the housekeeping timer
+    // tries the database again, and what needs it waits.
+    if (OpenUserFeatureDatabase(databaseFolder))
+        ForgetStepsOfOtherFile();
     if (!LoadProgramTable(m_SheetsTable, "Sheets.dat") || !LoadProgramTable(m_SeriesTable, "Series.dat"))
         return false;
     if (!m_PopupWnd.IsCreated())
@@ -225,7 +225,7 @@ bool CQuillonView::OpenUserFeatureDatabase(const CStringX& folder)
     const std::string reason = m_pDocument->GetOpenError();
     switch (m_pDocument->GetOpenFailure()) {
     case CQuillonDoc::OpenFailure::Locked:
-        ReportDatabaseProblem(DatabaseProblem::InUse,
+        ReportDatabaseProblem(DatabaseProblem::InUse, path,
                               "User features database " + path +
                                   " is in use by another program. It has been left as it is; Tarnwick opens it once "
                                   "the other program lets it go.");
@@ -233,15 +233,17 @@ bool CQuillonView::OpenUserFeatureDatabase(const CStringX& folder)
     case CQuillonDoc::OpenFailure::Unusable:
         break;
     default:
-        ReportDatabaseProblem(DatabaseProblem::CannotOpen, "User features database " + path + " cannot be opened: " +
-                                                               reason + ". It has been left as it is.");
+        ReportDatabaseProblem(DatabaseProblem::CannotOpen, path,
+                              "User features database " + path + " cannot be opened: " + reason +
+                                  ". It has been left as it is; user features cannot be shown or stored until it "
+                                  "opens. Check Database path in File/Options.");
         return false;
     }
 
     // Not a database, or damaged: kept under a new name, and a new one started.
     SetAsideResult aside = SetDatabaseAside(path);
     if (!aside.moved) {
-        ReportDatabaseProblem(DatabaseProblem::CannotSetAside,
+        ReportDatabaseProblem(DatabaseProblem::CannotSetAside, path,
                               "User features database " + path + " is corrupt (" + reason +
                                   "), and it could not be renamed to start a new one: " + aside.error +
                                   ". It has been left as it is.");
@@ -261,12 +263,14 @@ bool CQuillonView::OpenUserFeatureDatabase(const CStringX& folder)
     return true;
 }
 
-void CQuillonView::ReportDatabaseProblem(DatabaseProblem problem, const std::string& text)
+void CQuillonView::ReportDatabaseProblem(DatabaseProblem problem, const std::string& path, const std::string& text)
 {
-    // The first update is tried again every few seconds while there is no map: said once.
-    if (problem == m_lastDatabaseProblem)
+    // The database is tried again every few seconds until it opens: said once
+    // for the file, and again for another file the options name.
+    if (problem == m_lastDatabaseProblem && path == m_lastDatabaseProblemPath)
         return;
     m_lastDatabaseProblem = problem;
+    m_lastDatabaseProblemPath = path;
     ShowMessageBox(text, problem == DatabaseProblem::InUse ? ProgramName() : CStringX("Error"), MessageButtons::Ok,
                    problem == DatabaseProblem::InUse ? MessageIcon::Warning : MessageIcon::Error);
 }

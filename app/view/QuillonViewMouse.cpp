@@ -5,6 +5,7 @@
 
 #include "app/undo/FeatureOperationScope.h"
 #include "app/view/ToolCursors.h"
+#include "geodata/coords/Projections.h"
 #include "geodata/features/UserFeature.h"
 #include "render/BaseQuillonViewPort.h"
 #include "render/3d/3DQuillonViewPort.h"
@@ -392,6 +393,9 @@ void CQuillonView::GetLineLengthAndBearing(double& leg, double& bearing) const
         g = kPi - g;
     bearing = 90.0 - std::copysign(g, dn) * 180.0 / kPi;
     bearing = std::fmod(bearing + 360.0, 360.0);
+    // Shown as the true bearing: turned by the grid convergence at the line's start.
+    if (const CSourceMap* series = GetCurrentSourceMap(); series && leg > 0)
+        bearing = GridToTrueBearing(bearing, anchor.east, anchor.north, series->GetCoordinateSystem());
 }
 
 void CQuillonView::FinishLine()

@@ -9,6 +9,7 @@
 #include "editing/UndoItem.h"
 #include "foundation/CommandUpdate.h"
 #include "foundation/DatabaseObjectCollection.h"
+#include "geodata/coords/Projections.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "platform/MessageBox.h"
@@ -357,6 +358,11 @@ void CQuillonView::ShowNavRouteDistance()
         m_DistanceFigures.total = route->GetPathLength();
         m_DistanceFigures.legShown = true;
         route->GetLegDistanceBearing(m_DistanceFigures.leg, m_DistanceFigures.bearing, count - 1);
+        // The leg's grid bearing is shown as its true bearing, turned at the leg's start.
+        const auto* start = dynamic_cast<const CUserFeature*>(route->FindChildren()->GetAt(count - 2));
+        if (start && m_DistanceFigures.leg > 0)
+            m_DistanceFigures.bearing = GridToTrueBearing(m_DistanceFigures.bearing, start->RootRef().east,
+                                                          start->RootRef().north, start->RootRef().gridKind);
     }
     ShowDistanceFigures();
 }

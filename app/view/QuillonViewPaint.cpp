@@ -295,6 +295,8 @@ void CQuillonView::OnTimer(int id)
     if (m_bMapLoaded) {
         // Series that came (a disc put in) or went.
         BuildMapMenu();
+        if (!HasUserFeatureDatabase())
+            RetryUserFeatureDatabase();
         return;
     }
     // No map: the first update is tried again. Past the third try, with no

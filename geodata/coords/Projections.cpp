@@ -6,7 +6,9 @@
 
 #include "geodata/coords/ShiftGrid.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -559,6 +561,56 @@ bool CITMToSemicircles(int east, int north, int* lat, int* lon)
     double latDeg, lonDeg;
     CITMToLatLon(east, north, &lonDeg, &latDeg);
     return GridResultToSemicircles(latDeg, lonDeg, lat, lon);
+}
+
+bool GridToSemicircles(int east, int north, int kind, int* lat, int* lon)
+{
+    switch (kind) {
+    case csNZMG:
+        return NZMGToSemicircles(east, north, lon, lat);
+    case csNZTM:
+        return NZTMToSemicircles(east, north, lon, lat);
+    case csUTM4:
+        return UTM4ToSemicircles(east, north, lat, lon);
+    case csCITM:
+        return CITMToSemicircles(east, north, lat, lon);
+    default:
+        return false;
+    }
+}
+
+// ---- Bearings ----
+
+double GridToTrueBearing(double gridBearing, int east, int north, int kind)
+{
+    // The true azimuth of grid north: the way the point moves on the
+    // ellipsoid when its northing grows by a kilometre (or, at the top of the
+    // grid, shrinks). Semicircles resolve a centimetre, a thousandth of a
+    // degree over that step; grids are conformal, so every direction turns alike.
+    constexpr int kStep = 1000;
+    int lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
+    if (!GridToSemicircles(east, north, kind, &lat0, &lon0))
+        return gridBearing;
+    int step = kStep;
+    if (north > INT_MAX - kStep || !GridToSemicircles(east, north + step, kind, &lat1, &lon1)) {
+        step = -kStep;
+        if (north < INT_MIN + kStep || !GridToSemicircles(east, north + step, kind, &lat1, &lon1))
+            return gridBearing;
+    }
+    const double sign = step > 0 ? 1.0 : -1.0;
+    const double dLat = sign * (static_cast<double>(lat1) - lat0);
+    // Across the antimeridian the difference wraps as 32-bit semicircles do.
+    const double dLon = sign * static_cast<int32_t>(static_cast<uint32_t>(lon1) - static_cast<uint32_t>(lon0));
+    const double latitude = (static_cast<double>(lat0) + lat1) / 2 * tarnwick::kDegreesPerSemicircle * kDegToRad;
+    // A degree of longitude spans cos(latitude) times the prime vertical's
+    // radius of curvature, a degree of latitude the meridian's (GRS80).
+    const double s = std::sin(latitude);
+    const double radiusRatio = (1 - kE2 * s * s) / (1 - kE2);
+    const double convergence = std::atan2(dLon * std::cos(latitude) * radiusRatio, dLat) * kRadToDeg;
+    double bearing = std::fmod(gridBearing + convergence, 360.0);
+    if (bearing < 0)
+        bearing += 360.0;
+    return bearing >= 360.0 ? 0.0 : bearing;
 }
 
 namespace tarnwick {

@@ -82,6 +82,16 @@ bool NZMGToSemicircles(int east, int north, int* lon, int* lat);
 bool NZTMToSemicircles(int east, int north, int* lon, int* lat);
 bool UTM4ToSemicircles(int east, int north, int* lat, int* lon);
 bool CITMToSemicircles(int east, int north, int* lat, int* lon);
+// Any of the four above by grid kind (1 to 4); false for another kind.
+bool GridToSemicircles(int east, int north, int kind, int* lat, int* lon);
+
+// ---- Bearings ----
+
+// The true azimuth, degrees from 0 up to 360 clockwise from true north, of a
+// direction given by its grid bearing at a grid point of the kind: the grid
+// bearing turned by the grid convergence there. Where the point has no
+// position in the grid, the grid bearing as it is.
+double GridToTrueBearing(double gridBearing, int east, int north, int kind);
 
 namespace tarnwick {
 

@@ -70,28 +70,10 @@ bool CGeoPoint::SetFromGrid(int eastValue, int northValue, int altitudeValue, do
     time = timeValue;
     int lat = 0;
     int lon = 0;
-    bool converted = false;
-    switch (kind) {
-    case csNZMG:
-        converted = NZMGToSemicircles(eastValue, northValue, &lon, &lat);
-        break;
-    case csNZTM:
-        converted = NZTMToSemicircles(eastValue, northValue, &lon, &lat);
-        break;
-    case csUTM4:
-        converted = UTM4ToSemicircles(eastValue, northValue, &lat, &lon);
-        break;
-    case csCITM:
-        converted = CITMToSemicircles(eastValue, northValue, &lat, &lon);
-        break;
-    default:
-        return false;
-    }
     // Outside the grid's box another projection would give a position far from
     // the one meant, so the point keeps its old position instead.
-    if (!converted) {
+    if (!GridToSemicircles(eastValue, northValue, kind, &lat, &lon))
         return false;
-    }
     latitude = lat;
     longitude = lon;
     north = northValue;

@@ -205,6 +205,40 @@ TEST_F(RouterTest, RangesAndCommandsMadeAtRunTime)
     EXPECT_FALSE(m_router.Execute(kLastMapCommand + 1));
 }
 
+TEST_F(RouterTest, AConditionAddedToACommandDisablesItOnlyWhileItFails)
+{
+    bool met = false;
+    int ran = 0;
+    // One command with its own update handler, one of a range, one with none.
+    m_view.OnCommand(31850, [&] { ++ran; });
+    m_view.OnUpdateCommand(31850, [](CommandUpdate& update) {
+        update.Enable(true);
+        update.SetText("Save screen as JPEG...");
+    });
+    m_view.OnCommandRange(kFirstMapCommand, kLastMapCommand, [&](int) { ++ran; });
+    m_view.OnUpdateCommandRange(kFirstMapCommand, kLastMapCommand,
+                                [](CommandUpdate& update) { update.SetCheck(update.GetId() == kFirstMapCommand); });
+    m_view.OnCommand(31898, [&] { ++ran; });
+    QAction* map = m_router.AddCommand(m_router.FindMenu("Map"), kFirstMapCommand, "Topo50");
+    for (int id : {31850, kFirstMapCommand, 31898})
+        m_view.AddCommandCondition(id, [&] { return met; });
+
+    for (bool condition : {false, true}) {
+        SCOPED_TRACE(condition);
+        met = condition;
+        ran = 0;
+        for (int id : {31850, kFirstMapCommand, 31898}) {
+            m_router.UpdateAction(m_router.GetAction(id));
+            EXPECT_EQ(m_router.GetAction(id)->isEnabled(), condition) << id;
+            m_router.Execute(id);
+        }
+        EXPECT_EQ(ran, condition ? 3 : 0);
+        // What the handlers say besides stays theirs.
+        EXPECT_EQ(m_router.GetAction(31850)->text(), "Save screen as JPEG...");
+        EXPECT_TRUE(map->isChecked());
+    }
+}
+
 TEST_F(RouterTest, HelpKeyInAnOpenMenuNamesTheHighlightedItem)
 {
     QSignalSpy help(&m_router, &CommandRouter::helpRequested);

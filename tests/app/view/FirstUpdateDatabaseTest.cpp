@@ -1,14 +1,20 @@
 // The first update's user-feature database: in use elsewhere, damaged, cut
 // short beside an older copy, or out of reach. Each gives its message once
-// (the first update is tried again while there is no map), keeps the window
-// running and loses no file.
-#include "ShellFixture.h"
+// (the first update, or with a map shown the housekeeping timer, tries it
+// again), keeps the window and its map running and loses no file.
+#include "ViewFixture.h"
 
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/QuillonView.h"
+#include "app/windows/GettingStartedDialog.h"
+#include "foundation/ByteStream.h"
+#include "foundation/DebugLog.h"
 #include "geodata/features/UserFeature.h"
+#include "platform/SettingsStore.h"
+#include "render/BaseQuillonViewPort.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
 #include "support/SqliteCommandLine.h"
 
 #include <filesystem>
@@ -62,10 +68,74 @@ void MakeDatabase(const std::string& path, int features)
     }
 }
 
-struct Start {
-    std::unique_ptr<CQuillonApp> app;
-    std::vector<MessageBoxRequest> boxes;
-};
+// A folder that exists and that nobody can write into, root included: the
+// kernel makes no file in /proc for anyone. (Taking write permission away does
+// not stop root, and a path below a regular file is no folder at all, which
+// the first update answers by taking the default folder instead.)
+constexpr const char* kUnwritableFolder = "/proc";
+
+// The maps of the fixture in the program folder itself, with no maps folder
+// named anywhere, as a program installed with its maps beside it runs.
+void MapsInTheProgramFolder(ViewWorld& world)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(FixtureMapsFolder()))
+        fs::create_directory_symlink(entry.path(), fs::path(world.ProgramFolder()) / entry.path().filename());
+    WriteSettingsText("AutoLoadPath", "", "Machine");
+}
+
+void StoreDatabaseFolder(const std::string& folder)
+{
+    CQuillonOptions options;
+    options.DatabasePath = folder;
+    CByteStream record;
+    options.Save(record);
+    StoreRecords({{"Options", std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())}});
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The colour at the middle of the view against the 1 km series' segment there.
+void ExpectTheMapPainted(CQuillonView& view)
+{
+    const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const QPoint middle(image.width() / 2, image.height() / 2);
+    const CGroundPoint ground = view.GetViewPort()->ScreenToGround(middle.x(), middle.y());
+    const QColor expected =
+        SegmentColour(kTopo1k, (kViewNorthOrigin - ground.north) / 1000, (ground.east - kViewEastOrigin) / 1000);
+    const QColor shown = image.pixelColor(middle);
+    EXPECT_LE(std::abs(shown.red() - expected.red()) + std::abs(shown.green() - expected.green()) +
+                  std::abs(shown.blue() - expected.blue()),
+              12)
+        << shown.name().toStdString() << " not " << expected.name().toStdString();
+}
+
+// Enabled or not, as a menu would show them: what stores user features waits
+// for the database, the map's own commands do not.
+std::vector<bool> CommandStates(CMainFrame& frame, const std::vector<int>& ids)
+{
+    std::vector<bool> states;
+    for (int id : ids) {
+        QAction* action = frame.GetRouter()->GetAction(id);
+        EXPECT_NE(action, nullptr) << id;
+        if (!action)
+            continue;
+        frame.GetRouter()->UpdateAction(action);
+        states.push_back(action->isEnabled());
+    }
+    return states;
+}
+
+// Zoom in, the series "Topo 500m" of the Map menu, Search/Coords, Print map,
+// then Import from file, New point feature, Measure distance and Capture track.
+const std::vector<int> kMapCommands = {ID_ZOOM_IN, kFirstMapCommand + kTopo500, 31777, 31785};
+const std::vector<int> kStoringCommands = {31845, 31825, 31866, 31881};
 
 } // namespace
 
@@ -182,6 +252,75 @@ TEST(FirstUpdateDatabase, FileOutOfReachIsSaidOnceAndLeftAlone)
     EXPECT_EQ(Listing(folder), (std::set<std::string>{"UserFeatures.mdb"}));
     EXPECT_TRUE(fs::is_directory(folder + "/UserFeatures.mdb/inside"));
     EXPECT_TRUE(StopShell(*app));
+}
+
+TEST(FirstUpdateDatabase, UnwritableFolderKeepsTheMapShownAndSaysSoOnce)
+{
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    MapsInTheProgramFolder(world);
+    StoreDatabaseFolder(kUnwritableFolder);
+    const std::string path = std::string(kUnwritableFolder) + "/UserFeatures.mdb";
+    const size_t loggedBefore = Occurrences(Read(DebugLogPath()), "Cannot use database " + path);
+    int offers = 0;
+    ModalDialogAnswerer<CGettingStartedDialog> gettingStarted([&](CGettingStartedDialog* dialog) {
+        ++offers;
+        dialog->reject();
+    });
+
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_TRUE(view.IsMapLoaded());
+    EXPECT_EQ(view.GetDocument()->GetDatabaseManager(), nullptr);
+    EXPECT_EQ(std::string(view.GetOptions().DatabasePath), kUnwritableFolder);
+    ExpectTheMapPainted(view);
+    EXPECT_EQ(CommandStates(world.Frame(), kMapCommands), std::vector<bool>(kMapCommands.size(), true));
+    EXPECT_EQ(CommandStates(world.Frame(), kStoringCommands), std::vector<bool>(kStoringCommands.size(), false));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].caption, "Error");
+    EXPECT_NE(boxes.Requests()[0].text.find(path + " cannot be opened: "), std::string::npos) << boxes.Requests()[0].text;
+
+    // Past the ticks that would offer the getting-started dialog to a program
+    // without maps: nothing more is said, offered or logged, and the map stays.
+    for (int tick = 0; tick < 6; ++tick)
+        view.OnTimer(CQuillonView::kHousekeepingTimer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offers, 0);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(Occurrences(Read(DebugLogPath()), "Cannot use database " + path), loggedBefore + 1);
+    ASSERT_TRUE(view.IsMapLoaded());
+    ExpectTheMapPainted(view);
+    EXPECT_EQ(CommandStates(world.Frame(), kMapCommands), std::vector<bool>(kMapCommands.size(), true));
+}
+
+TEST(FirstUpdateDatabase, InUseElsewhereKeepsTheMapAndATickOpensItOnceFree)
+{
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    const std::string path = world.Environment().Documents() + "/Tarnwick/UserFeatures.mdb";
+    fs::create_directories(fs::path(path).parent_path());
+    MakeDatabase(path, 3);
+    auto holder = std::make_unique<SqliteLockHolder>(path);
+    ASSERT_TRUE(holder->IsHolding());
+
+    world.Start();
+    CQuillonView& view = world.View();
+    ASSERT_TRUE(view.IsMapLoaded());
+    EXPECT_EQ(view.GetDocument()->GetDatabaseManager(), nullptr);
+    EXPECT_EQ(view.GetUserFeaturesTable().GetRowCount(), 0);
+    EXPECT_EQ(CommandStates(world.Frame(), kStoringCommands), std::vector<bool>(kStoringCommands.size(), false));
+    view.OnTimer(CQuillonView::kHousekeepingTimer);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Requests()[0].text.find(path + " is in use by another program"), std::string::npos);
+
+    // Let go, the next tick opens it silently: its features are on the map
+    // and what stores features is offered again.
+    holder.reset();
+    view.OnTimer(CQuillonView::kHousekeepingTimer);
+    ASSERT_NE(view.GetDocument()->GetDatabaseManager(), nullptr);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(view.GetUserFeaturesTable().GetRowCount(), 3);
+    EXPECT_EQ(CommandStates(world.Frame(), kStoringCommands), std::vector<bool>(kStoringCommands.size(), true));
 }
 
 } // namespace first_update_database_test

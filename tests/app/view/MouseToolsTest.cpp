@@ -421,9 +421,49 @@ TEST_F(MouseTools, LineWithShiftKeepsTheTracksFinalHeading)
         EXPECT_NEAR((dn * 100 - de * 50) / length, 0.0, 1.0) << i << " off the heading";
         EXPECT_NEAR(Distance(path.GetAt(i), path.GetAt(i - 1)), 30.0, 2.0) << i;
     }
-    // The display was handed the leg's figures as the line was added.
+    // The display was handed the leg's figures as the line was added, its
+    // bearing true: the grid's turned by the convergence at the centre,
+    // -1.1285 degrees (PROJ: geod's azimuth of a kilometre grid north from
+    // kSavedPlace, its ends from cs2cs as in the test below).
     EXPECT_TRUE(View().GetDistanceFigures().legShown);
-    EXPECT_NEAR(View().GetDistanceFigures().bearing, 90 - std::atan2(50.0, 100.0) * 180 / 3.14159265358979, 0.5);
+    EXPECT_NEAR(View().GetDistanceFigures().bearing, 90 - std::atan2(50.0, 100.0) * 180 / 3.14159265358979 - 1.1285,
+                0.5);
+}
+
+// The measuring bubble, for a line drawn a kilometre grid south from
+// kSavedPlace (174.72 E) with the line tool, gives the leg's true bearing.
+// PROJ's, its ends turned into latitude and longitude and the leg measured:
+//   echo "1744500 5456500" | cs2cs -f "%.10f" +proj=tmerc +lat_0=0 +lon_0=173 +k=0.9996
+//       +x_0=1600000 +y_0=10000000 +ellps=GRS80 +to +proj=latlong +ellps=GRS80   (and "1744500 5455500")
+//   echo "-41.0299056796 174.7189023789 -41.0389098018 174.7191366714" | geod +ellps=GRS80 -I -f "%.4f"
+//   178.8713   -1.1285   1000.144
+TEST_F(MouseTools, MeasuringBubbleGivesTheLinesTrueBearing)
+{
+    Start();
+    const QPoint start = Screen(kSavedPlace);
+    const QPoint end = start + QPoint(0, 100); // 10 m a pixel at 1:50,000 and 100 %
+    bool chosen = false;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (QAction* measure = FindMenuCommand(*menu, 31866); measure && measure->isEnabled()) {
+            chosen = true;
+            measure->trigger();
+        }
+        menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, start, View().mapToGlobal(start));
+    QApplication::sendEvent(&View(), &click);
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(View().IsMeasuring());
+    World().Frame().GetRouter()->GetAction(31858)->trigger(); // the line draw tool
+    Press(end);
+    Move(end);
+    Release(end);
+    ASSERT_EQ(Ground(end).east, Ground(start).east) << "a leg straight down the grid";
+    const std::string shown = View().GetDistanceText();
+    EXPECT_TRUE(shown.ends_with("; Bearing(true) 178.9\xC2\xB0")) << shown;
 }
 
 TEST_F(MouseTools, DragsWithinThirtyPixelsMoveAndOneStepTakesBothBack)

@@ -50,19 +50,6 @@ enum : int {
     kMoveToHere = 106,
 };
 
-QAction* FindCommand(QMenu& menu, int command)
-{
-    for (QAction* action : menu.actions()) {
-        if (QMenu* sub = action->menu()) {
-            if (QAction* found = FindCommand(*sub, command))
-                return found;
-        } else if (CommandTarget::CommandIdOf(action) == command) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 // The squared distance of p from the segment a-b, in metres.
 double DistanceFromSegment(CGroundPoint p, CGroundPoint a, CGroundPoint b, double& along)
 {
@@ -88,7 +75,7 @@ protected:
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
-            QAction* action = FindCommand(*menu, command);
+            QAction* action = FindMenuCommand(*menu, command);
             if (action && action->isEnabled()) {
                 chosen = true;
                 action->trigger();
@@ -141,10 +128,12 @@ protected:
         const CGroundPoint b = RootOf(ids.back());
         EXPECT_TRUE(figures.legShown);
         EXPECT_NEAR(figures.leg, std::hypot(b.north - a.north, b.east - a.east), 1.0);
-        double bearing = std::atan2(b.east - a.east, b.north - a.north) * 180 / std::numbers::pi;
-        if (bearing < 0)
-            bearing += 360;
-        EXPECT_NEAR(figures.bearing, bearing, 0.5);
+        // Shown as true: the grid bearing turned by the convergence, which over
+        // the fixture's series lies within 0.07 degrees of its middle's -1.157
+        // (PROJ's geod: a grid-north leg there runs at -1.1567, one at its
+        // north-west corner at -1.0921, one at its south-east at -1.2215).
+        const double grid = std::atan2(b.east - a.east, b.north - a.north) * 180 / std::numbers::pi;
+        EXPECT_NEAR(std::remainder(figures.bearing - (grid - 1.157), 360.0), 0.0, 0.5);
     }
 
     struct Stage {

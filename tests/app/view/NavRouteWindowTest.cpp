@@ -43,13 +43,13 @@ using Column = tarnwick::WaypointListModel::Column;
 
 class NavRouteWindow : public FeatureEditTest {
 protected:
-    // Three stored points 1 km apart heading east and a route through them.
+    // Three stored points 1 km apart heading grid east from 1743000 E
+    // 5456000 N, and a route through them.
     void StartWithRoute()
     {
         Start();
-        const CGroundPoint centre = View().GetCentre();
         for (int i = 0; i < 3; ++i) {
-            FeatureRef point(MakePoint("W" + std::to_string(i + 1), {centre.north, centre.east - 1000 + 1000 * i}));
+            FeatureRef point(MakePoint("W" + std::to_string(i + 1), {5456000, 1743000 + 1000 * i}));
             ASSERT_TRUE(View().SaveFeature(point.get()));
             points.push_back(point->GetId());
         }
@@ -129,12 +129,18 @@ TEST_F(NavRouteWindow, LegTextsMoveAndRemoveRulesThenCancelLeavesTheRoute)
         ASSERT_EQ(page.GetRowCount(), 3);
         EXPECT_EQ(page.GetRowText(0, Column::LegLength), "");
         EXPECT_EQ(page.GetRowText(0, Column::Bearing), "");
+        // True bearings, the grid's turned by its convergence at each leg's
+        // start; PROJ's, each leg's roots turned into latitude and longitude by
+        // cs2cs (EPSG:2193 to EPSG:4167, northing first) and measured by geod:
+        //   echo "-41.0346724753 174.7011825732 -41.0344962934 174.7130738921" | geod +ellps=GRS80 -I -f "%.4f"
+        //   88.8830   -91.1248   1000.147
+        // and from W2 on to W3, 88.8752; back from W2 to W1, -91.1248.
         for (int row = 1; row < 3; ++row) {
             EXPECT_EQ(page.GetRowText(row, Column::LegLength), " 1.00 km");
-            EXPECT_EQ(page.GetRowText(row, Column::Bearing), " 90.0\xC2\xB0");
+            EXPECT_EQ(page.GetRowText(row, Column::Bearing), " 88.9\xC2\xB0");
         }
         EXPECT_EQ(page.GetModel().headerData(Column::Bearing, Qt::Horizontal, Qt::DisplayRole).toString(),
-                  "Bearing (grid)");
+                  "Bearing (true)");
 
         // The first row does not go up, nor the last down.
         page.SelectRows({0});
@@ -153,7 +159,7 @@ TEST_F(NavRouteWindow, LegTextsMoveAndRemoveRulesThenCancelLeavesTheRoute)
         page.OnMoveDown();
         EXPECT_EQ(Names(page), (std::vector<std::string>{"W2", "W1", "W3"}));
         EXPECT_EQ(Selected(page), std::vector<int>{1});
-        EXPECT_EQ(page.GetRowText(1, Column::Bearing), "270.0\xC2\xB0");
+        EXPECT_EQ(page.GetRowText(1, Column::Bearing), "268.9\xC2\xB0");
         EXPECT_EQ(page.GetRowText(2, Column::LegLength), " 2.00 km");
 
         // Removing the middle row measures the next leg from the row before.

@@ -424,6 +424,67 @@ TEST(DatumChange, PolynomialFollowsTheGridAcrossTheCountry)
     }
 }
 
+// True azimuths of grid legs from PROJ 9.1.1: both ends of each leg turned
+// into latitude and longitude by cs2cs on the grid's own definition, and the
+// leg measured by geod on its ellipsoid. The first leg, a kilometre grid
+// south from 1744000 E 5456000 N:
+//   echo "1744000 5456000" | cs2cs -f "%.10f" +proj=tmerc +lat_0=0 +lon_0=173 +k=0.9996
+//       +x_0=1600000 +y_0=10000000 +ellps=GRS80 +to +proj=latlong +ellps=GRS80      (and "1744000 5455000")
+//   echo "-41.0344962934 174.7130738921 -41.0435004360 174.7133074280" | geod +ellps=GRS80 -I -f "%.4f"
+//   178.8751   -1.1251   1000.145
+// Every leg runs 1 km (the west ones 10 and 14 km) in the grid direction given;
+// negative azimuths are written here plus 360. NZMG: cs2cs EPSG:27200 +to
+// +proj=latlong +ellps=intl, geod +ellps=intl; UTM4: +proj=utm +zone=4 +south
+// +ellps=GRS80; CITM: +proj=tmerc +lat_0=0 +lon_0=-176.5 +k=1 +x_0=3500000
+// +y_0=10000000 +ellps=GRS80.
+TEST(Bearings, GridBearingsTurnedByTheConvergenceAreGeodsAzimuths)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        int east, north;
+        double grid, geod;
+    };
+    const Case cases[] = {
+        {"NZTM south at 174.71 E", csNZTM, 1744000, 5456000, 180, 178.8751},
+        {"NZTM east", csNZTM, 1744000, 5456000, 90, 88.8752},
+        {"NZTM north-east", csNZTM, 1744000, 5456000, 45, 43.8753},
+        {"NZTM north, across 360", csNZTM, 1744000, 5456000, 0, 358.8753},
+        {"NZTM on the central meridian", csNZTM, 1600000, 5456000, 0, 0.0},
+        {"NZTM west of it, north-east", csNZTM, 1480000, 5319000, 45, 45.9781},
+        {"NZTM west of it, south-west", csNZTM, 1480000, 5319000, 225, 225.9798},
+        {"NZMG north", csNZMG, 2659000, 5989000, 0, 358.8327},
+        {"NZMG east", csNZMG, 2659000, 5989000, 90, 88.8327},
+        {"NZMG north in Otago", csNZMG, 2316000, 5476000, 0, 1.7082},
+        {"UTM4 north", csUTM4, 419000, 7652000, 0, 0.2826},
+        {"CITM east", csCITM, 3496000, 5131700, 90, 90.0346},
+        {"CITM south", csCITM, 3520000, 5131700, 180, 179.8271},
+    };
+    for (const Case& c : cases) {
+        const double bearing = GridToTrueBearing(c.grid, c.east, c.north, c.kind);
+        EXPECT_GE(bearing, 0.0) << c.what;
+        EXPECT_LT(bearing, 360.0) << c.what;
+        // The difference the short way round.
+        EXPECT_NEAR(std::remainder(bearing - c.geod, 360.0), 0.0, 0.01) << c.what << ": " << bearing;
+    }
+}
+
+TEST(Bearings, APointWithoutAPositionKeepsItsGridBearing)
+{
+    const struct {
+        int east, north, kind;
+    } outside[] = {{0, 0, csNZTM}, {1744000, 5456000, csNone}, {1744000, 5456000, csWGS84}, {1744000, 5456000, 99}};
+    for (const auto& c : outside)
+        EXPECT_EQ(GridToTrueBearing(123.4, c.east, c.north, c.kind), 123.4) << c.east << " " << c.north;
+    // The Chatham grid takes any value: at the ends of the integers the step
+    // along grid north turns back rather than overflowing.
+    for (int north : {kMaxInt, kMinInt}) {
+        const double bearing = GridToTrueBearing(123.4, 3500000, north, csCITM);
+        EXPECT_GE(bearing, 0.0) << north;
+        EXPECT_LT(bearing, 360.0) << north;
+    }
+}
+
 } // namespace
 
 } // namespace projections_test
