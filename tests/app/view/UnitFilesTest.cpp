@@ -439,7 +439,8 @@ TEST_F(UnitFiles, AnUploadGoesIntoTheFolderTheUnitReadsAndWritesWhenItNamesNoOth
     ASSERT_TRUE(offered.opened);
     EXPECT_EQ(offered.names, std::vector<std::string>{"SEND"});
 
-    std::filesystem::remove(drive.Path() / "Garmin/GPX/Z1.gpx");
+    for (const std::string& upload : UploadsBelow(drive.Path()))
+        std::filesystem::remove(drive.Path() / upload);
     device.dataTypes = {{"GPSData", {{"Garmin/GPX", "GPX", "OutputFromUnit"}}}};
     ASSERT_TRUE(WriteUnitFile(root, "Garmin/GarminDevice.xml", GarminDeviceXml(device)));
     const size_t before = Boxes().size();
