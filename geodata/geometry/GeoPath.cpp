@@ -1022,20 +1022,21 @@ int CGeoPath::GetSmoothedAltitudeAt(int index) const
     int s = index;
     int e = index;
     for (int round = 0; round < 50; ++round) {
-        const int wider = std::max(s - 1, 0);
-        const int further = std::min(e + 1, last);
-        if (m_points[static_cast<size_t>(wider)].SquaredGridDistance(m_points[static_cast<size_t>(further)]) > 6400) {
+        const int nextStart = std::max(s - 1, 0);
+        const int nextEnd = std::min(e + 1, last);
+        const CGeoPoint& first = m_points[static_cast<size_t>(nextStart)];
+        if (first.SquaredGridDistance(m_points[static_cast<size_t>(nextEnd)]) > 6400) {
             int64_t sum = 0;
             for (int i = s; i <= e; ++i) {
                 sum += m_points[static_cast<size_t>(i)].altitude;
             }
             return static_cast<int>(sum / (e - s + 1));
         }
-        if (wider == 0 && further == last) {
+        if (nextStart == 0 && nextEnd == last) {
             break;
         }
-        s = wider;
-        e = further;
+        s = nextStart;
+        e = nextEnd;
     }
     return point.altitude;
 }
