@@ -108,6 +108,14 @@ CFullImportDialog::CFullImportDialog(QWidget* parent)
             [this](int column) { OnColumnClick(column); });
     m_ui->candidateList->header()->setSectionsClickable(true);
     m_ui->candidateList->setSortingEnabled(false);
+    m_ui->leftOutLabel->hide();
+}
+
+void CFullImportDialog::SetLeftOutPoints(int64_t count)
+{
+    m_ui->leftOutLabel->setText(
+        QStringLiteral("%1 point(s) left out: latitude or longitude not a number or off the globe").arg(count));
+    m_ui->leftOutLabel->setVisible(count > 0);
 }
 
 CFullImportDialog::~CFullImportDialog()

@@ -10,6 +10,7 @@
 #include "foundation/StringX.h"
 #include "geodata/geometry/GeoPoint.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     void SetHost(tarnwick::IImportHost* host) { m_pHost = host; }
     void SetUserFeaturesTable(const CMemoryTable* table) { m_pTable = table; }
     void SetCandidates(CDatabaseObjectCollection* candidates) { m_pCandidates = candidates; }
+    // Points the reading left out because their positions cannot be: the
+    // window says how many under the list (nothing for none).
+    void SetLeftOutPoints(int64_t count);
 
     bool UpdateData(bool saveAndValidate) override;
     void OnCancel() override;

@@ -1,5 +1,6 @@
 #include "gps/GPXFileParser.h"
 
+#include "foundation/DialogPrompts.h"
 #include "foundation/XmlObject.h"
 #include "foundation/XmlObjectCollection.h"
 #include "foundation/XmlObjectDocument.h"
@@ -139,6 +140,14 @@ void CGPXFileParser::OpenElement(int top, std::string_view qualified)
 {
     const std::string_view element = ReaderName(qualified);
     const State state = ChildState(top, element);
+    // A waypoint, route point or track point whose position cannot be is
+    // left out whole, with all it holds; its route or track keeps the others.
+    if ((state == stWaypoint || state == stTrackPoint) && HasImpossibleCoordinate()) {
+        ++m_leftOutPoints;
+        m_tagCoordinates.clear();
+        Push(nullptr, stIgnored);
+        return;
+    }
     CXmlObject* row = TopRow();
     switch (state) {
     case stWaypoint:
@@ -173,7 +182,7 @@ void CGPXFileParser::OpenElement(int top, std::string_view qualified)
     Push(row, state);
     // The position attributes the start tag gave, now the point is open.
     for (const auto& [latitude, value] : m_tagCoordinates)
-        TakeCoordinate(latitude, value.c_str());
+        TakeCoordinate(latitude, value);
     m_tagCoordinates.clear();
 }
 
@@ -187,15 +196,30 @@ void CGPXFileParser::Attribute(const char* name, const char* value, bool)
         m_tagCoordinates.emplace_back(false, value);
 }
 
-void CGPXFileParser::TakeCoordinate(bool latitude, const char* value)
+std::optional<double> CGPXFileParser::CoordinateOf(bool latitude, const std::string& value)
+{
+    const std::optional<double> degrees = ParseNumberField(TrimXmlSpace(value));
+    if (!degrees || !IsOnGlobe(*degrees, latitude))
+        return std::nullopt;
+    return degrees;
+}
+
+bool CGPXFileParser::HasImpossibleCoordinate() const
+{
+    return std::any_of(m_tagCoordinates.begin(), m_tagCoordinates.end(),
+                       [](const auto& coordinate) { return !CoordinateOf(coordinate.first, coordinate.second); });
+}
+
+void CGPXFileParser::TakeCoordinate(bool latitude, const std::string& value)
 {
     const int top = TopState();
     if (top != stWaypoint && top != stTrackPoint && top != stExtensionRoot)
         return;
-    const double degrees = CStringX(value).ToDouble();
-    // A value off the globe is no position at all, as if the attribute were missing.
-    if (!IsOnGlobe(degrees, latitude))
+    // A feature's own root that cannot be is no position at all, as if the attribute were missing.
+    const std::optional<double> coordinate = CoordinateOf(latitude, value);
+    if (!coordinate)
         return;
+    const double degrees = *coordinate;
     std::optional<double>& own = latitude ? m_pendingLatitude : m_pendingLongitude;
     const std::optional<double>& other = latitude ? m_pendingLongitude : m_pendingLatitude;
     if (!other) {

@@ -8,6 +8,7 @@
 #include "foundation/XmlNamespaceScope.h"
 #include "gps/ExchangeFileReader.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ public:
     // desc fills "Name", cmt "Description".
     void SetDescriptionFlag(bool set) { m_descriptionFlag = set; }
     bool GetDescriptionFlag() const { return m_descriptionFlag; }
+    // Waypoints, route points and track points left out because a latitude
+    // or longitude is not a number or off the globe.
+    int64_t GetLeftOutPointCount() const { return m_leftOutPoints; }
     // Parse (ExchangeFileReader) fails, besides, on a document element other
     // than GPX's "gpx", an elevation for a point without a position and a
     // route whose first point has none.
@@ -78,7 +82,10 @@ private:
     std::string_view ReaderName(std::string_view qualified) const;
     State ChildState(int top, std::string_view element) const;
     CXmlObject* NewFeatureRow(CXmlObjectCollection& collection, int type);
-    void TakeCoordinate(bool latitude, const char* value);
+    // Degrees of a lat or lon attribute; none when not a number or off the globe.
+    static std::optional<double> CoordinateOf(bool latitude, const std::string& value);
+    bool HasImpossibleCoordinate() const;
+    void TakeCoordinate(bool latitude, const std::string& value);
     void PlacePoint(double latitude, double longitude);
     void FinishRoute(CXmlObject& route);
 
@@ -91,6 +98,7 @@ private:
     std::optional<double> m_pendingLongitude;
     std::string m_extensionColumn;
     bool m_descriptionFlag = false;
+    int64_t m_leftOutPoints = 0;
     // Whether the open trkpt added a point to its track.
     bool m_trackPointAdded = false;
 };

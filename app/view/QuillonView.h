@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -672,6 +673,8 @@ public:
     void ImportGpxFile(const CStringX& path, bool descriptionFlag);
     // Append the file's features to the candidates; a malformed file leaves
     // through the reader's exception with none of its features appended.
+    // Points whose positions cannot be are left out and counted for the
+    // import selection.
     void ParseGpxFile(const CStringX& path, bool descriptionFlag, CDatabaseObjectCollection& candidates, bool dedup);
     void ParseGpxBuffer(const char* text, size_t length, bool descriptionFlag, CDatabaseObjectCollection& candidates,
                         bool dedup);
@@ -707,7 +710,8 @@ public:
                                     const std::function<bool(uint32_t)>& refuse = {});
     CUserFeature* FindExistingNavRoute(const CStringX& name);
     CUserFeature* FindExistingTrack(const CStringX& name);
-    // Projects the candidates and runs the import selection on them.
+    // Projects the candidates and runs the import selection on them, with
+    // the count of points the readings left out.
     void RunImportDialog(CDatabaseObjectCollection& candidates);
     // A unit in mass-storage mode: the GPX files of its import folders and
     // their sub-folders (each feature once), its long tracks thinned when the
@@ -1315,4 +1319,7 @@ private:
     // first use; they go before the table).
     std::unique_ptr<tarnwick::TextColumnIndex> m_pNameIndex;
     std::unique_ptr<tarnwick::TextColumnIndex> m_pShortNameIndex;
+    // Points the GPX readings of the import under way left out (positions
+    // that cannot be); the import selection says so and starts the next at 0.
+    int64_t m_nLeftOutPoints = 0;
 };

@@ -23,6 +23,8 @@ using namespace tarnwick;
 
 namespace {
 
+constexpr const char* kNoReceivingFolder = "The unit's description names no folder for the files it receives";
+
 CStringX UnitName(const CGPS& unit)
 {
     return unit.Name.IsEmpty() ? unit.Description : unit.Name;
@@ -89,8 +91,16 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
         ReportExportFailure(EACCES);
         return false;
     };
-    std::vector<CStringX> relatives{unit.InputToUnitPath};
-    if (!unit.InputOutputPath.IsEmpty() && !EqualsNoCase(unit.InputOutputPath, unit.InputToUnitPath))
+    // A unit whose description names no folder of files sent to it reads
+    // them from the folder it also writes: the drive root is never one.
+    const CStringX receiving = unit.InputToUnitPath.IsEmpty() ? unit.InputOutputPath : unit.InputToUnitPath;
+    if (receiving.IsEmpty()) {
+        ShowMessageBox("Export to " + unitName + " failed\n" + kNoReceivingFolder, "Error", MessageButtons::Ok,
+                       MessageIcon::Error);
+        return false;
+    }
+    std::vector<CStringX> relatives{receiving};
+    if (!unit.InputOutputPath.IsEmpty() && !EqualsNoCase(unit.InputOutputPath, receiving))
         relatives.push_back(unit.InputOutputPath);
     // The receiving folder must be on the unit; the other one is only left unlisted when it is not.
     std::vector<UploadFolder> folders;

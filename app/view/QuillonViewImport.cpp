@@ -34,6 +34,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace tarnwick;
@@ -243,6 +244,7 @@ void CQuillonView::ParseGpxBuffer(const char* text, size_t length, bool descript
     CGPXFileParser parser(&document);
     parser.SetDescriptionFlag(descriptionFlag);
     parser.Parse(text, length);
+    m_nLeftOutPoints += parser.GetLeftOutPointCount();
     AppendDocumentFeatures(document, candidates, dedup, [](CUserFeature& feature) {
         if (feature.GetName().IsEmpty())
             feature.SetName(feature.GetShortName());
@@ -351,6 +353,7 @@ void CQuillonView::ImportFromDevice(CGPS& unit)
             if (dynamic_cast<const std::invalid_argument*>(&error))
                 text += std::string("\n") + error.what();
             ShowMessageBox(text, "");
+            m_nLeftOutPoints = 0;
             return;
         }
     }
@@ -368,6 +371,7 @@ void CQuillonView::RunImportDialog(CDatabaseObjectCollection& candidates)
     dialog.SetHost(&host);
     dialog.SetUserFeaturesTable(&m_UserFeaturesTable);
     dialog.SetCandidates(&candidates);
+    dialog.SetLeftOutPoints(std::exchange(m_nLeftOutPoints, 0));
     dialog.exec();
 }
 

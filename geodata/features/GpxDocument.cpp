@@ -47,7 +47,7 @@ CUserFeature* Resolve(CDatabaseObjectCollection& collection, int index, bool& lo
 
 } // namespace
 
-void WriteGpxFeatures(CByteStream& stream, CDatabaseObjectCollection& collection, bool descriptionFirst, int first,
+void WriteGpxFeatures(CByteStream& stream, CDatabaseObjectCollection& collection, bool descriptionInDesc, int first,
                       int last, const std::function<void(CByteStream&)>& afterEntry)
 {
     if (!collection.ClampRange(first, last))
@@ -59,7 +59,7 @@ void WriteGpxFeatures(CByteStream& stream, CDatabaseObjectCollection& collection
             CUserFeature* object = Resolve(collection, i, loadedHere);
             if (object && InPass(object->GetType(), pass)) {
                 feature.Clear();
-                object->WriteGpx(feature, descriptionFirst);
+                object->WriteGpx(feature, descriptionInDesc);
                 stream.WriteText(Utf8ToLatin1Xml(std::string_view(reinterpret_cast<const char*>(feature.GetData()),
                                                                   static_cast<size_t>(feature.GetSize()))));
             }
@@ -80,11 +80,11 @@ void CreateFolderOfFile(const std::string& path)
         CreateFolderPath(folder);
 }
 
-void WriteGpxDocument(CByteStream& stream, CDatabaseObjectCollection& collection, bool descriptionFirst, int first,
+void WriteGpxDocument(CByteStream& stream, CDatabaseObjectCollection& collection, bool descriptionInDesc, int first,
                       int last)
 {
     stream.WriteText(kGpxDocumentStart);
-    WriteGpxFeatures(stream, collection, descriptionFirst, first, last);
+    WriteGpxFeatures(stream, collection, descriptionInDesc, first, last);
     stream.WriteText(kGpxDocumentEnd);
 }
 
@@ -92,7 +92,7 @@ namespace {
 
 } // namespace
 
-bool WriteGpxDocumentFile(CDatabaseObjectCollection& collection, const std::string& path, bool descriptionFirst,
+bool WriteGpxDocumentFile(CDatabaseObjectCollection& collection, const std::string& path, bool descriptionInDesc,
                           int& error)
 {
     error = 0;
@@ -105,7 +105,7 @@ bool WriteGpxDocumentFile(CDatabaseObjectCollection& collection, const std::stri
     try {
         CByteStream stream;
         stream.WriteText(kGpxDocumentStart);
-        WriteGpxFeatures(stream, collection, descriptionFirst, 0, -1, [&](CByteStream& written) {
+        WriteGpxFeatures(stream, collection, descriptionInDesc, 0, -1, [&](CByteStream& written) {
             if (written.GetSize() > kFlushBytes && !file.Failed())
                 flush(written);
         });

@@ -33,10 +33,10 @@ inline constexpr std::string_view kGpxDocumentEnd = "</gpx>";
 // ISO-8859-1 with character references; entries that cannot be had are
 // skipped, and those loaded here are unloaded after writing. afterEntry, when
 // given, sees the stream after every entry of every pass.
-void WriteGpxFeatures(CByteStream& stream, CDatabaseObjectCollection& collection, bool descriptionFirst, int first,
+void WriteGpxFeatures(CByteStream& stream, CDatabaseObjectCollection& collection, bool descriptionInDesc, int first,
                       int last, const std::function<void(CByteStream&)>& afterEntry = {});
 // The whole document of the entries first..last.
-void WriteGpxDocument(CByteStream& stream, CDatabaseObjectCollection& collection, bool descriptionFirst,
+void WriteGpxDocument(CByteStream& stream, CDatabaseObjectCollection& collection, bool descriptionInDesc,
                       int first = 0, int last = -1);
 
 // Creates the missing folders of a file's path; one that cannot be made
@@ -47,7 +47,7 @@ void CreateFolderOfFile(const std::string& path);
 // about 5 MiB, through a temporary file in the same folder (created with any
 // missing folders) renamed over an earlier file at the end. False, with the
 // errno in error, when it could not be written: an earlier file stays as it was.
-bool WriteGpxDocumentFile(CDatabaseObjectCollection& collection, const std::string& path, bool descriptionFirst,
+bool WriteGpxDocumentFile(CDatabaseObjectCollection& collection, const std::string& path, bool descriptionInDesc,
                           int& error);
 // The feature file: an XML object document "Quillon" holding the collection
 // "UserFeatures" of "UserFeature" rows in the 30 columns, one row per entry

@@ -86,10 +86,11 @@ public:
     void ReadNavigationPointsXml(const CXmlObjectCollection* collection);
 
     // ---- GPX ----
-    // Appends the feature's wpt, rte or trk element. The description-first
-    // form puts desc before cmt, as some receivers want it.
-    void WriteGpx(CByteStream& stream, bool descriptionFirst);
-    void WriteGpxBody(CByteStream& stream, bool descriptionFirst);
+    // Appends the feature's wpt, rte or trk element. With descriptionInDesc
+    // (receivers that read them swapped) desc carries the description and cmt
+    // the name; without it the other way round. cmt comes first either way.
+    void WriteGpx(CByteStream& stream, bool descriptionInDesc);
+    void WriteGpxBody(CByteStream& stream, bool descriptionInDesc);
     // The lat and lon attributes, the end of the start tag, and the ele and time lines.
     static void WriteGpxPoint(CByteStream& stream, const CGeoPoint& point);
 

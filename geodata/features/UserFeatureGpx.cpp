@@ -103,11 +103,11 @@ void CUserFeature::WriteGpxPoint(CByteStream& stream, const CGeoPoint& point)
     }
 }
 
-void CUserFeature::WriteGpx(CByteStream& stream, bool descriptionFirst)
+void CUserFeature::WriteGpx(CByteStream& stream, bool descriptionInDesc)
 {
     if (GetKind() == 1) {
         stream.WriteText("<trk>\r\n");
-        WriteGpxBody(stream, descriptionFirst);
+        WriteGpxBody(stream, descriptionInDesc);
         stream.WriteText("<trkseg>\r\n");
         for (const CGeoPoint& point : m_path.GetPoints()) {
             stream.WriteText("<trkpt");
@@ -118,7 +118,7 @@ void CUserFeature::WriteGpx(CByteStream& stream, bool descriptionFirst)
         stream.WriteText("</trk>\r\n");
     } else if (m_type == uftNavigationRoute) {
         stream.WriteText("<rte>\r\n");
-        WriteGpxBody(stream, descriptionFirst);
+        WriteGpxBody(stream, descriptionInDesc);
         const int count = m_children ? m_children->GetCount() : 0;
         for (int i = 0; i < count; ++i) {
             auto* child = dynamic_cast<CUserFeature*>(m_children->GetAt(i));
@@ -126,26 +126,33 @@ void CUserFeature::WriteGpx(CByteStream& stream, bool descriptionFirst)
                 continue;
             stream.WriteText("<rtept");
             WriteGpxPoint(stream, child->m_root);
-            child->WriteGpxBody(stream, descriptionFirst);
+            child->WriteGpxBody(stream, descriptionInDesc);
             stream.WriteText("</rtept>\r\n");
         }
         stream.WriteText("</rte>\r\n");
     } else {
         stream.WriteText("<wpt");
         WriteGpxPoint(stream, m_root);
-        WriteGpxBody(stream, descriptionFirst);
+        WriteGpxBody(stream, descriptionInDesc);
         stream.WriteText("</wpt>\r\n");
     }
 }
 
-void CUserFeature::WriteGpxBody(CByteStream& stream, bool descriptionFirst)
+void CUserFeature::WriteGpxBody(CByteStream& stream, bool descriptionInDesc)
 {
     WriteElement(stream, "name", Escaped(m_shortName));
-    const char* descriptionTag = descriptionFirst ? "desc" : "cmt";
-    const char* nameTag = descriptionFirst ? "cmt" : "desc";
-    if (!m_description.IsEmpty())
-        WriteElement(stream, descriptionTag, Escaped(m_description));
-    WriteElement(stream, nameTag, Escaped(GetName()));
+    // GPX orders cmt before desc; the flag only swaps which of them carries
+    // the description (written only when there is one) and which the name.
+    const bool hasDescription = !m_description.IsEmpty();
+    if (descriptionInDesc) {
+        WriteElement(stream, "cmt", Escaped(GetName()));
+        if (hasDescription)
+            WriteElement(stream, "desc", Escaped(m_description));
+    } else {
+        if (hasDescription)
+            WriteElement(stream, "cmt", Escaped(m_description));
+        WriteElement(stream, "desc", Escaped(GetName()));
+    }
     if (GetKind() == 0) {
         const char* symbol = GarminSymbolName(m_symbol);
         WriteElement(stream, "sym", symbol ? Escaped(symbol) : CStringX(m_symbol));

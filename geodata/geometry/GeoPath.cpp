@@ -1016,21 +1016,27 @@ int CGeoPath::GetSmoothedAltitudeAt(int index) const
 {
     const CGeoPoint& point = GetAt(index);
     const int last = GetCount() - 1;
+    // The window grows one point on each side only while its ends stay within
+    // 80 m: on points spaced further apart a wider window would average across
+    // whole climbs, and a point with no neighbour that close keeps its own altitude.
     int s = index;
     int e = index;
     for (int round = 0; round < 50; ++round) {
-        s = std::max(s - 1, 0);
-        e = std::min(e + 1, last);
-        if (m_points[static_cast<size_t>(s)].SquaredGridDistance(m_points[static_cast<size_t>(e)]) > 6399) {
+        const int nextStart = std::max(s - 1, 0);
+        const int nextEnd = std::min(e + 1, last);
+        const CGeoPoint& first = m_points[static_cast<size_t>(nextStart)];
+        if (first.SquaredGridDistance(m_points[static_cast<size_t>(nextEnd)]) > 6400) {
             int64_t sum = 0;
             for (int i = s; i <= e; ++i) {
                 sum += m_points[static_cast<size_t>(i)].altitude;
             }
             return static_cast<int>(sum / (e - s + 1));
         }
-        if (s == 0 && e == last) {
+        if (nextStart == 0 && nextEnd == last) {
             break;
         }
+        s = nextStart;
+        e = nextEnd;
     }
     return point.altitude;
 }

@@ -96,12 +96,6 @@ const RowCase kRowCases[] = {
      "Type=Place Root{()}; Type=Place Root{LO=12.5}"},
     {"the poles and the antimeridian are positions", "<wpt lat=\"-90\" lon=\"-180\"/><wpt lat=\"90\" lon=\"180\"/>",
      "Type=Place Root{LA=-90. LO=-180.}; Type=Place Root{LA=90. LO=180.}"},
-    {"coordinates off the globe or no number are no position",
-     "<wpt lat=\"91\" lon=\"10.5\"/><wpt lat=\"10.5\" lon=\"181\"/><wpt lat=\"NaN\" lon=\"10.5\"/>"
-     "<wpt lat=\"1e999\" lon=\"10.5\"/><wpt lat=\"9999\" lon=\"10.5\"/><wpt lat=\"-41.5\" lon=\"inf\"/>",
-     "Type=Place Root{}; Type=Place Root{}; Type=Place Root{}; Type=Place Root{}; Type=Place Root{}; "
-     "Type=Place Root{}"},
-    {"an unparsable coordinate reads as 0", "<wpt lat=\"south\" lon=\"10.5\"/>", "Type=Place Root{LO=10.5}"},
     {"a track: segments join, the first point is the root",
      "<trk><name>T</name><desc>D</desc><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"><ele>5</ele>"
      "<time>2024-01-02T03:04:05Z</time></trkpt><trkpt lat=\"-41.6\" lon=\"174.6\"/></trkseg>"
@@ -213,6 +207,55 @@ TEST(GPXFileParser, RowsOfEachElement)
         EXPECT_EQ(result.parsed, std::string(rowCase.error).empty());
         ASSERT_NE(result.Features(), nullptr);
         EXPECT_EQ(DumpRows(*result.Features()), rowCase.rows);
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A point whose latitude or longitude is not a number or off the globe is
+// left out whole, with what it holds, and counted; its route or track keeps
+// the other points. A feature's own root that cannot be is only ignored.
+TEST(GPXFileParser, PointsWhosePositionsCannotBeAreLeftOutAndCounted)
+{
+    struct Case {
+        const char* what;
+        const char* elements;
+        const char* rows;
+        int64_t leftOut;
+    };
+    const Case cases[] = {
+        {"off the globe or no number",
+         "<wpt lat=\"91\" lon=\"10.5\"/><wpt lat=\"10.5\" lon=\"181\"/><wpt lat=\"NaN\" lon=\"10.5\"/>"
+         "<wpt lat=\"1e999\" lon=\"10.5\"/><wpt lat=\"9999\" lon=\"10.5\"/><wpt lat=\"-41.5\" lon=\"inf\"/>"
+         "<wpt lat=\"south\" lon=\"10.5\"/><wpt lat=\"abc\" lon=\"174.5\"/><wpt lat=\"-41,5\" lon=\"174.5\"/>"
+         "<wpt lat=\"\" lon=\"174.5\"/><wpt lat=\"-95\" lon=\"174.5\"><ele>5</ele><name>Gone</name></wpt>",
+         "", 11},
+        {"a number with blanks around it is one", "<wpt lat=\" -41.5 \" lon=\"174.5\n\"/>",
+         "Type=Place Root{LA=-41.5 LO=174.5}", 0},
+        {"a track keeps its other points, the first good one its root",
+         "<trk><name>T</name><trkseg><trkpt lat=\"95\" lon=\"174.5\"><ele>9</ele></trkpt>"
+         "<trkpt lat=\"-41.5\" lon=\"174.5\"><ele>5</ele></trkpt><trkpt lat=\"-41.6\" lon=\"x\"><ele>7</ele>"
+         "<time>2024-01-02T03:04:05Z</time></trkpt><trkpt lat=\"-41.7\" lon=\"174.7\"/></trkseg></trk>",
+         "ShortName=T Type=Route Path{A=5 LA=-41.5 LO=174.5; LA=-41.7 LO=174.7} Root{LA=-41.5 LO=174.5}", 2},
+        {"a route keeps its other points and takes the first good one's position",
+         "<rte><name>R</name><rtept lat=\"abc\" lon=\"174.5\"><ele>3</ele><name>A</name></rtept>"
+         "<rtept lat=\"-41.6\" lon=\"174.6\"><name>B</name></rtept><rtept lat=\"-41.7\" lon=\"-200\">"
+         "<name>C</name></rtept></rte>",
+         "ShortName=R Type=Navigation route Root{LA=-41.6 LO=174.6} NavigationPoints{ShortName=B Type=Place "
+         "Root{LA=-41.6 LO=174.6}}",
+         2},
+        {"a track's own root that cannot be is ignored",
+         "<trk><extensions><root lat=\"abc\" lon=\"175.5\"/></extensions><trkseg><trkpt lat=\"-41.5\" "
+         "lon=\"174.5\"/></trkseg></trk>",
+         "Type=Route Path{LA=-41.5 LO=174.5} Root{LA=-41.5 LO=174.5}", 0},
+    };
+    MessageBoxRecorder boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GpxReadResult result = ReadGpxText(GpxDocument(c.elements));
+        EXPECT_TRUE(result.parsed) << result.readerError << result.xmlError;
+        ASSERT_NE(result.Features(), nullptr);
+        EXPECT_EQ(DumpRows(*result.Features()), c.rows);
+        EXPECT_EQ(result.leftOutPoints, c.leftOut);
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }

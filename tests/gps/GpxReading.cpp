@@ -27,6 +27,7 @@ GpxReadResult ReadGpxText(std::string_view text, bool descriptionFlag, int64_t m
     } catch (const CUserException& error) {
         result.xmlError = error.what();
     }
+    result.leftOutPoints = parser.GetLeftOutPointCount();
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "geodata/features/UserFeature.h"
 #include "gps/GPXFileParser.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ struct GpxReadResult {
     bool parsed = false;     // Parse returned true
     std::string readerError; // the reason of the reader's std::invalid_argument
     std::string xmlError;    // the parser's CUserException text
+    int64_t leftOutPoints = 0; // points whose positions cannot be
     bool Failed() const { return !readerError.empty() || !xmlError.empty(); }
     // The one collection the reader makes; null before the document element.
     const CXmlObjectCollection* Features() const;

@@ -102,9 +102,10 @@ TEST(GpxRoundTrip, EveryTypeComesBackEqual)
     EXPECT_EQ(read[uftNavigationRoute]->GetChildren()->GetCount(), 2);
 }
 
-// Written with the description first and read with the flag set, desc and
-// cmt both fill the description: cmt, holding the name, comes last and wins.
-TEST(GpxRoundTrip, DescriptionFirstWithTheFlag)
+// Written and read with the flag set, cmt (the name) and desc (the
+// description) both fill the description: desc comes last, as GPX orders
+// them, and wins.
+TEST(GpxRoundTrip, DescriptionInDescWithTheFlag)
 {
     auto hut = FeatureOfType(uftHut);
     CByteStream elements;
@@ -114,7 +115,7 @@ TEST(GpxRoundTrip, DescriptionFirstWithTheFlag)
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0]->GetName(), "");
     EXPECT_EQ(read[0]->GetShortName(), "OHAU");
-    EXPECT_EQ(read[0]->GetDescription(), kOhau + " Hut");
+    EXPECT_EQ(read[0]->GetDescription(), "Line 1\nLine 2 & <b>");
 }
 
 } // namespace

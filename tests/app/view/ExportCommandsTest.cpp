@@ -28,8 +28,10 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/FileSizeLimit.h"
+#include "support/GpxSchemaExcerpt.h"
 #include "support/SmallFilesystem.h"
 #include "support/TempFolder.h"
+#include "support/ToolRun.h"
 #include "tools/search/ProximityDialog.h"
 
 #include <QAction>
@@ -487,14 +489,24 @@ TEST_F(UnitExport, TheUnitsOwnFileAloneAsksNothing)
     EXPECT_EQ(GpxFiles(), std::vector<std::string>{"Current.gpx"});
 }
 
-TEST_F(UnitExport, CmtBugPutsTheDescriptionFirst)
+// A unit that reads desc as the description gets it there, the name in
+// cmt, still in the order GPX 1.1 gives them: the file passes its schema.
+TEST_F(UnitExport, CmtBugSwapsCmtAndDescWithinTheSchema)
 {
     unit.CmtBug = true;
     View().GetOptions().AgeMargin = 5;
     ASSERT_TRUE(Upload(0));
-    const std::string text = ReadFileBytes(drive.File("Garmin/NewFiles/Z2.gpx"));
-    EXPECT_NE(text.find("<desc>Bunks &amp; &lt;water&gt;</desc>\r\n<cmt>&#332;hau Hut</cmt>"), std::string::npos)
+    const std::string file = drive.File("Garmin/NewFiles/Z2.gpx");
+    const std::string text = ReadFileBytes(file);
+    EXPECT_NE(text.find("<cmt>&#332;hau Hut</cmt>\r\n<desc>Bunks &amp; &lt;water&gt;</desc>"), std::string::npos)
         << text;
+    TempFolder schemaFolder;
+    const std::string schema = schemaFolder.Write("gpx-excerpt.xsd", tarnwick::test::kGpxSchemaExcerpt);
+    // xmllint --noout --schema gpx-excerpt.xsd Z2.gpx
+    const tarnwick::test::ToolResult result = tarnwick::test::RunTool(
+        "xmllint", {"--noout", "--schema", QString::fromStdString(schema), QString::fromStdString(file)});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("validates"), std::string::npos) << result.errors;
 }
 
 TEST_F(UnitExport, AFolderLeadingOffTheUnitIsRefused)

@@ -4,6 +4,8 @@
 // the table and both stacks as they were.
 #include "FeatureEditFixture.h"
 
+#include "app/commands/CommandRouter.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "editing/UndoItem.h"
 #include "editing/UndoStack.h"
@@ -11,16 +13,21 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/SQLiteDatabase.h"
 #include "foundation/SQLiteDatabaseManager.h"
+#include "geodata/coords/Projections.h"
 #include "geodata/features/QuillonDatabaseManager.h"
+#include "platform/FileChooser.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/SqliteCommandLine.h"
 #include "support/TempFolder.h"
 
+#include <QAction>
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +39,8 @@ using namespace featuretest;
 using tarnwick::MessageAnswer;
 
 namespace {
+
+constexpr int kImportFromFileCommand = 31845;
 
 // Places about the fixture map's saved place, in degrees.
 std::string At(double north, double east)
@@ -336,6 +345,72 @@ TEST_F(ImportStore, EveryReferenceGpxIsStoredAsTheReaderReadsIt)
         View().OnUndo();
         EXPECT_TRUE(StoredRecords(path).empty());
     }
+}
+
+// "Import from file" on a GPX file with waypoints, a route point and track
+// points whose latitude or longitude is not a number or off the globe: the
+// import window lists the rest and says how many were left out; the route
+// and the track keep their other points; Import stores nothing out of place.
+TEST_F(ImportStore, PointsWhosePositionsCannotBeAreLeftOutAndSaidSo)
+{
+    const std::string file = File(Gpx(
+        Waypoint("HUT", 0, 0) + "<wpt lat=\"abc\" lon=\"174.7\"><name>NOTANUMBER</name></wpt>\n"
+        "<wpt lat=\"95\" lon=\"174.7\"><name>OFFTHEGLOBE</name></wpt>\n"
+        "<wpt lat=\"-41\" lon=\"-180.5\"><name>PASTTHEDATELINE</name></wpt>\n"
+        "<rte><name>Loop</name><rtept " + At(0.001, 0.002) + "><name>SADDLE</name></rtept>"
+        "<rtept lat=\"-41\" lon=\"NaN\"><name>NOWHERE</name></rtept><rtept " + At(0.003, 0.002) +
+        "><name>TARN</name></rtept></rte>\n"
+        "<trk><name>Walk in</name><trkseg><trkpt " + At(0, 0) + "/><trkpt lat=\"-91\" lon=\"174.7\"/><trkpt " +
+        At(0.002, 0.001) + "/></trkseg></trk>\n"));
+    world.Access().ImportDirectory() = folder.Path().string();
+    tarnwick::OpenFileHook previous =
+        tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(file); });
+    std::vector<std::string> names;
+    std::string leftOut;
+    bool leftOutShown = false;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        names = Names(*dialog);
+        std::sort(names.begin(), names.end());
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("leftOutLabel"));
+        if (label) {
+            leftOut = label->text().toStdString();
+            leftOutShown = label->isVisible();
+        }
+        ImportAll(*dialog);
+        dialog->reject();
+    });
+    QAction* command = world.Frame().GetRouter()->GetAction(kImportFromFileCommand);
+    world.Frame().GetRouter()->UpdateAction(command);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    tarnwick::SetOpenFileHook(previous);
+
+    EXPECT_EQ(names, (std::vector<std::string>{"HUT", "Loop", "Walk in"}));
+    EXPECT_TRUE(leftOutShown);
+    EXPECT_EQ(leftOut, "5 point(s) left out: latitude or longitude not a number or off the globe");
+    ASSERT_FALSE(boxes.Requests().empty());
+    EXPECT_EQ(boxes.Requests().back().text, "3 new feature(s) imported");
+
+    // Every stored position is one of the file's good ones, near the fixture's place.
+    std::vector<std::unique_ptr<CUserFeature>> keep;
+    std::map<std::string, CUserFeature*> stored = ByName(keep);
+    EXPECT_EQ(stored.size(), 5u) << "HUT, Loop, its SADDLE and TARN, and Walk in";
+    auto near = [](const CGeoPoint& point) {
+        return std::fabs(tarnwick::SemicirclesToDegrees(point.latitude) - kSavedLatitude) < 0.01 &&
+               std::fabs(tarnwick::SemicirclesToDegrees(point.longitude) - kSavedLongitude) < 0.01;
+    };
+    for (const auto& [name, feature] : stored) {
+        EXPECT_TRUE(near(feature->RootRef())) << name;
+        for (const CGeoPoint& point : feature->PathRef().GetPoints())
+            EXPECT_TRUE(near(point)) << name;
+    }
+    ASSERT_TRUE(stored.count("Walk in"));
+    EXPECT_EQ(stored["Walk in"]->PathRef().GetCount(), 2);
+    ASSERT_TRUE(stored.count("Loop"));
+    FeatureRef route(dynamic_cast<CUserFeature*>(
+        world.App().GetDocument()->GetObject(&CUserFeature::ClassInfo, stored["Loop"]->GetId())));
+    ASSERT_NE(route.get(), nullptr);
+    EXPECT_EQ(route->GetChildren()->GetCount(), 2);
 }
 
 } // namespace

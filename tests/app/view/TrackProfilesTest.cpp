@@ -84,6 +84,24 @@ TEST_F(TrackProfiles, TimedTracksGetFiveGraphsUntimedOnlyOne)
     EXPECT_NEAR(points.back().x, 39 / 1440.0 + 0.25, 1e-6) << "days since the first point";
 }
 
+// A hike sampled every 200 m climbing 300 -> 700 -> 1100 -> 1400 m and down to
+// 900 m: no two points lie within the 80 m the smoothing averages over, so the
+// legend gives the climb and the descent as recorded, 1100 m and 500 m.
+TEST_F(TrackProfiles, TheLegendGivesTheRiseAndFallOfSparselySampledTracks)
+{
+    FeatureRef hike(MakeTrack("Hike", Line({5457000, 1743000}, 5, 200)));
+    const int altitudes[] = {300, 700, 1100, 1400, 900};
+    for (int i = 0; i < 5; ++i)
+        hike->GetPath().GetAt(i).altitude = altitudes[i];
+    Start({hike.get()});
+    CTrackProfileDialog* dialog = Show({Hold(hike->GetId())});
+    ASSERT_NE(dialog, nullptr);
+    const CGraph& graph = dialog->GetTabCtrl().GetGraphWnd(0)->GetGraph();
+    ASSERT_EQ(graph.GetSeries().size(), 1u);
+    const std::string legend = graph.GetSeries()[0]->m_strName;
+    EXPECT_TRUE(legend.ends_with("\nRise/Fall 1100/500 m")) << legend;
+}
+
 TEST_F(TrackProfiles, SplitFromAGraphRebuildsThatTrackInEveryTab)
 {
     FeatureRef timed(TimedTrack("Timed"));

@@ -27,6 +27,7 @@
 #include "support/TcxFileWriter.h"
 #include "support/TempFolder.h"
 
+#include <QAction>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -409,6 +410,46 @@ TEST_F(UnitFiles, AnUploadGoesOntoTheDriveAsAGpxFile)
     const std::vector<std::string> uploads = UploadsBelow(drive.Path());
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_TRUE(uploads[0].starts_with("Garmin/")) << uploads[0];
+}
+
+// A unit whose description names "Garmin/GPX" both ways and no folder for
+// files sent to it alone: Export › to GPS writes into "Garmin/GPX", where an
+// import from the same unit finds what it said it exported. A description
+// naming neither is refused with a message, and nothing is written.
+TEST_F(UnitFiles, AnUploadGoesIntoTheFolderTheUnitReadsAndWritesWhenItNamesNoOther)
+{
+    const std::string root = drive.Path().string();
+    GarminDeviceFile device;
+    device.dataTypes = {{"GPSData", {{"Garmin/GPX", "GPX", "InputOutput"}}}};
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GarminDevice.xml", GarminDeviceXml(device)));
+    std::filesystem::create_directories(drive.Path() / "Garmin/GPX");
+    UseVolumes({root});
+    world.Access().ContextFeature() = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
+    auto exportToGps = [&] {
+        QAction* action = Router().GetAction(kExportToGps);
+        Router().UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+    };
+
+    exportToGps();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{": 1 feature exported to eTrex Test"});
+    EXPECT_EQ(UploadsBelow(drive.Path()), std::vector<std::string>{"Garmin/GPX/Z1.gpx"});
+    const Offered offered = Run(kImportFromGps);
+    ASSERT_TRUE(offered.opened);
+    EXPECT_EQ(offered.names, std::vector<std::string>{"SEND"});
+
+    for (const std::string& upload : UploadsBelow(drive.Path()))
+        std::filesystem::remove(drive.Path() / upload);
+    device.dataTypes = {{"GPSData", {{"Garmin/GPX", "GPX", "OutputFromUnit"}}}};
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GarminDevice.xml", GarminDeviceXml(device)));
+    const size_t before = Boxes().size();
+    exportToGps();
+    ASSERT_EQ(Boxes().size(), before + 1);
+    EXPECT_EQ(Boxes().back(), "Error: Export to eTrex Test failed\n"
+                              "The unit's description names no folder for the files it receives");
+    EXPECT_TRUE(UploadsBelow(drive.Path()).empty());
+    EXPECT_EQ(FolderEntryNames(drive.Path().string()), std::vector<std::string>{"Garmin"});
 }
 
 // And a phone holding the companion description takes it in its receiving folder.

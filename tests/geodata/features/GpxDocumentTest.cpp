@@ -81,10 +81,10 @@ struct Mixed {
             collection.Add(feature);
         }
     }
-    std::string Element(int index, bool descriptionFirst = false)
+    std::string Element(int index, bool descriptionInDesc = false)
     {
         CByteStream stream;
-        dynamic_cast<CUserFeature*>(collection.GetAt(index))->WriteGpx(stream, descriptionFirst);
+        dynamic_cast<CUserFeature*>(collection.GetAt(index))->WriteGpx(stream, descriptionInDesc);
         return Utf8ToLatin1Xml(Text(stream));
     }
     CDatabaseObjectCollection collection{&CUserFeature::ClassInfo, nullptr};

@@ -34,10 +34,10 @@ std::string Text(const CByteStream& stream)
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
 }
 
-std::string GpxOf(CUserFeature& feature, bool descriptionFirst)
+std::string GpxOf(CUserFeature& feature, bool descriptionInDesc)
 {
     CByteStream stream;
-    feature.WriteGpx(stream, descriptionFirst);
+    feature.WriteGpx(stream, descriptionInDesc);
     return Text(stream);
 }
 
@@ -84,8 +84,11 @@ TEST(UserFeatureGpx, WaypointInBothForms)
                              "<name>OHAU HUT</name>\r\n";
     EXPECT_EQ(GpxOf(hut, false), head + "<cmt>Bunks &amp; &lt;water&gt;</cmt>\r\n<desc>" + kOhau +
                                      " Hut</desc>\r\n<sym>Pin, Red</sym>\r\n" + common);
-    EXPECT_EQ(GpxOf(hut, true), head + "<desc>Bunks &amp; &lt;water&gt;</desc>\r\n<cmt>" + kOhau +
-                                    " Hut</cmt>\r\n<sym>Pin, Red</sym>\r\n" + common);
+    // With the flag the two swap contents, not places: GPX wants cmt first.
+    EXPECT_EQ(GpxOf(hut, true), head + "<cmt>" + kOhau + " Hut</cmt>\r\n<desc>Bunks &amp; &lt;water&gt;</desc>\r\n"
+                                       "<sym>Pin, Red</sym>\r\n" + common);
+    hut.SetDescription("");
+    EXPECT_EQ(GpxOf(hut, true), head + "<cmt>" + kOhau + " Hut</cmt>\r\n<sym>Pin, Red</sym>\r\n" + common);
 }
 
 TEST(UserFeatureGpx, TrackAndNavigationRoute)
@@ -276,14 +279,14 @@ struct Sample {
     }
 
     // The elements as the export orders them: points, navigation routes, then tracks.
-    std::string Elements(bool descriptionFirst)
+    std::string Elements(bool descriptionInDesc)
     {
         CByteStream stream;
         for (int pass = 0; pass < 3; ++pass)
             for (auto& feature : features) {
                 const int kind = feature->GetKind();
                 if ((pass == 0 && kind == 0) || (pass == 1 && kind == 2) || (pass == 2 && kind == 1))
-                    feature->WriteGpx(stream, descriptionFirst);
+                    feature->WriteGpx(stream, descriptionInDesc);
             }
         return Text(stream);
     }
@@ -313,11 +316,14 @@ TEST(UserFeatureGpx, DocumentPassesTheGpxSchema)
     result = RunTool("xmllint", {"--noout", "--schema", QString::fromStdString(schema), QString::fromStdString(broken)});
     EXPECT_NE(result.exitCode, 0);
 
-    // The description-first form is for receivers that want it: well-formed only.
-    const std::string first = folder.File("first.gpx");
-    ASSERT_TRUE(tarnwick::test::WriteGpxFile(first, sample.Elements(true)));
-    result = RunTool("xmllint", {"--noout", QString::fromStdString(first)});
+    // The form for receivers that read desc as the description passes too.
+    // xmllint --noout --schema gpx-excerpt.xsd swapped.gpx
+    const std::string swapped = folder.File("swapped.gpx");
+    ASSERT_TRUE(tarnwick::test::WriteGpxFile(swapped, sample.Elements(true)));
+    result = RunTool("xmllint", {"--noout", "--schema", QString::fromStdString(schema),
+                                 QString::fromStdString(swapped)});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("validates"), std::string::npos) << result.errors;
 }
 
 // Splits one line of gpsbabel's unicsv output, whose fields may be quoted.

@@ -660,6 +660,47 @@ TEST(GeoPath, AltitudeSlopeAndAscent)
     EXPECT_EQ(ascent, 0);
 }
 
+// Smoothing averages over the widest window whose ends lie at most 80 m apart,
+// never across a climb between points further apart. Figures worked by hand.
+TEST(GeoPath, SmoothingStaysWithinEightyMetres)
+{
+    struct Case {
+        const char* what;
+        int spacing;
+        std::vector<int> altitudes;
+        std::vector<int> smoothed;
+        int ascent;
+        int descent;
+    };
+    const Case cases[] = {
+        // No neighbour within 80 m: every point keeps its altitude.
+        {"a hike sampled every 100 m", 100, {300, 700, 1100, 1400, 900}, {300, 700, 1100, 1400, 900}, 1100, 500},
+        // 30 m apart: three points span 60 m, four 90 m. The window is clamped
+        // to the path, so the first two points both take (300 + 700 + 1100) / 3
+        // and the last two (1100 + 1400 + 900) / 3.
+        {"points 30 m apart", 30, {300, 700, 1100, 1400, 900}, {700, 700, 1066, 1133, 1133}, 433, 0},
+        // 20 m apart: five points span exactly 80 m, which still counts, so
+        // the spike is shared by five: 100 / 5 everywhere.
+        {"a spike among points 20 m apart", 20, {0, 0, 0, 0, 100, 0, 0, 0, 0}, {20, 20, 20, 20, 20, 20, 20, 20, 20},
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Offset> offsets;
+        for (size_t i = 0; i < c.altitudes.size(); ++i)
+            offsets.push_back({static_cast<int>(i) * c.spacing, 0, c.altitudes[i]});
+        const CGeoPath path = MakePath(offsets);
+        std::vector<int> smoothed;
+        for (int i = 0; i < path.GetCount(); ++i)
+            smoothed.push_back(path.GetSmoothedAltitudeAt(i));
+        EXPECT_EQ(smoothed, c.smoothed);
+        int ascent = -1, descent = -1;
+        path.GetAscentDescent(&ascent, &descent);
+        EXPECT_EQ(ascent, c.ascent);
+        EXPECT_EQ(descent, c.descent);
+    }
+}
+
 TEST(GeoPath, Bounds)
 {
     const CGeoPath path = MakePath({{0, 0}, {1000, 500}, {-300, 2000}});
