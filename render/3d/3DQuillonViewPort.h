@@ -266,6 +266,9 @@ public:
     // The first point near the target, along the line of sight, within 20 m
     // of the terrain; the last tried without one.
     CGroundPoint GetLookAtPoint();
+    // The terrain under the middle of the view, as ScreenToTerrain finds it;
+    // the look-at point when that ray meets no terrain.
+    CGroundPoint GetGroundAtViewCentre();
     // Ground metres a pixel covers on altitude 0 along the row y (-1 bottom
     // .. 1 top); not finite or negative for rows above the horizon.
     double MetresPerPixel(float y, const C3DScene& scene) const;
