@@ -242,8 +242,9 @@ public:
     // found when they are first needed: a camera set anew before that (as
     // entering 3D mode does, looking at the centre) never searches them.
     void SetEye(CGroundPoint point, int clearance, const tarnwick::Vector3& eyeVector, CByteStream* stream);
-    // The same camera, reached in an animation. True when stopped.
-    bool FlyToSavedEye(CGroundPoint point, CByteStream& stream);
+    // The same camera, reached in an animation (or at once, not animated).
+    // True when stopped.
+    bool FlyToSavedEye(CGroundPoint point, CByteStream& stream, bool animated = true);
     // The path point's grid position; std::out_of_range outside the path.
     static CGroundPoint PathPoint(const CGeoPath& path, int index);
     // The ground point under the eye.

@@ -2,10 +2,11 @@
 // GLX; the offscreen platform has no GL widgets, so these skip there), on a
 // series of segments with odd-sized elevation grids and an altitude file:
 // the terrain on screen, where leaving 3D leaves the map, the camera kept
-// between runs, resizes, flights and closing during one, and the print
-// previews and the page navigator in 3D.
+// between runs, resizes, flights (stopped, and closing during one), and the
+// print previews and the page navigator in 3D.
 // Run with the test view_3d_widget.
 #include "FeatureEditFixture.h"
+#include "MenuWalk.h"
 #include "ProgramLoop.h"
 
 #include "app/commands/CommandRouter.h"
@@ -463,6 +464,52 @@ TEST_F(View3DFlight, RestoreStateAfterFlyBringsTheCameraBack)
     View().OnFly();
     ExpectSameDirection(Eye(), eye);
     EXPECT_EQ(Viewport().GetClearance(), clearance);
+}
+
+// "Stop play" from the flight's right-button menu ends the playing: with
+// "RestoreStateAfterFly" the camera is back at its saved eye at once, with no
+// flight back that would keep "Normal" and the rest off.
+TEST_F(View3DFlight, StopPlayEndsThePlayingAndGivesTheCommandsBack)
+{
+    StartWithZigZag();
+    View().GetOptions().RestoreStateAfterFly = true;
+    const Vector3 eye = Eye();
+    const int clearance = Viewport().GetClearance();
+    CommandRouter& router = *world.Frame().GetRouter();
+    bool stopped = false;
+    int pumpsAfterStop = 0;
+    pump_->onPump = [&] {
+        if (stopped) {
+            ++pumpsAfterStop;
+            return;
+        }
+        menuwalk::RightClick(&View(), [&] { return QPoint(View().width() / 2, View().height() / 2); })(
+            [&](QMenu& menu) { stopped = menuwalk::ChooseItem(menu, 31990); });
+    };
+    QAction* fly = router.GetAction(31989);
+    router.UpdateAction(fly);
+    ASSERT_TRUE(fly->isEnabled());
+    fly->trigger();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(pumpsAfterStop, 0) << "frames played after the stop";
+    EXPECT_FALSE(View().IsFlightPlaying());
+    ExpectSameDirection(Eye(), eye);
+    EXPECT_EQ(Viewport().GetClearance(), clearance);
+    QMenu* viewMenu = router.FindMenu("&View");
+    QMenu* fileMenu = router.FindMenu("&File");
+    ASSERT_TRUE(viewMenu && fileMenu);
+    emit viewMenu->aboutToShow();
+    emit fileMenu->aboutToShow();
+    const std::pair<int, const char*> enabled[] = {
+        {31991, "Normal"}, {31992, "the 3D button"}, {232, "Manage map images"}, {31811, "Options"}};
+    for (const auto& [id, name] : enabled) {
+        QAction* action = router.GetAction(id);
+        router.UpdateAction(action);
+        EXPECT_TRUE(action->isEnabled()) << name;
+    }
+    QAction* stop = router.GetAction(31990);
+    router.UpdateAction(stop);
+    EXPECT_FALSE(stop->isEnabled());
 }
 
 TEST_F(View3DFlight, EscapeEndsTheWalk)
