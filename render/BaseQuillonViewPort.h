@@ -110,8 +110,10 @@ public:
     bool AreUserFeaturesShown() const override;
     bool IsFeatureVisible(const CUserFeature* feature) const override;
     bool AnyHiddenFeature() const;
-    // Converts the feature's points to the series' grid; false when its root cannot be.
+    // Converts the feature's points to the series' grid; false when its root
+    // cannot be. Takes the drape lock (FeatureDrapeLock): the caller must not hold it.
     bool ProjectFeature(CUserFeature* feature) const;
+    // Loads the collection's features, then projects them under the drape lock.
     void ProjectFeatures(CDatabaseObjectCollection* collection) const;
     // Rebuilds the features whose bounds meet the view from the feature
     // table, loads and projects them; the feature under the mouse is looked
@@ -187,6 +189,9 @@ protected:
     void SetTopNorthing(double north) { m_topNorthing = north; }
 
 private:
+    // ProjectFeature for a caller holding the drape lock.
+    bool ProjectHeldFeature(CUserFeature* feature) const;
+    // Hit tests hold the drape lock wherever the 3D loaders may be draping.
     CUserFeature* NearestFeature(int north, int east, uint64_t& distance);
     CUserFeature* FeatureWithLabelAt(int north, int east);
     // The visible feature whose placed label holds the point (packed series).

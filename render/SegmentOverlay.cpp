@@ -83,9 +83,9 @@ void DrapeFeaturesAndLabels(CMapSegment& segment, CBaseQuillonViewPort& viewport
         return;
     if (texels && !texels->isNull()) {
         CDatabaseObjectCollection* features = segmentViewport.GetVisibleFeatures();
-        std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
         if (features)
             viewport.ProjectFeatures(features);
+        std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
         CopyImageToTexels(segment.GetImage(), *texels);
         QPainter painter(texels);
         painter.setClipRect(texels->rect());

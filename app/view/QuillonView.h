@@ -20,6 +20,7 @@
 #include "geodata/geometry/GeoPath.h"
 #include "geodata/geometry/GeoPoint.h"
 #include "geodata/geometry/Geometry.h"
+#include "geodata/geometry/Math3D.h"
 #include "geodata/series/SourceMap.h"
 #include "geodata/series/SourceMaps.h"
 #include "geodata/tables/MemoryTable.h"
@@ -315,6 +316,9 @@ public:
     CBaseQuillonViewPort* ScreenViewPort() const;
     // Centres the 2D map where the 3D view looks.
     void CentreOn3DLookAt();
+    // Leaving 3D: the 2D map back where it was when the camera has not moved
+    // since 3D mode was entered, else on the ground under the 3D view's middle.
+    void CentreOnLeaving3D();
     // Printing and previewing the 3D view: a page of the map printer's size.
     std::unique_ptr<C3DQuillonBitmapViewPort> Create3DPrintViewport();
     void Print3DMap();
@@ -1284,6 +1288,10 @@ private:
     bool m_bPow2Textures = false;
     int m_n3DSamples = 0;
     bool m_bInSizeMove = false;
+    // The 2D centre 3D mode was entered at and the camera's eye it gave.
+    CGroundPoint m_3DEntryCentre;
+    tarnwick::Vector3 m_3DEntryEye;
+    tarnwick::Vector3 m_3DEntryEyeVector;
     // A flight walks its legs (the 3D view must stay while it does).
     bool m_bFlying = false;
     uint32_t m_nFlyFeatureId = 0;

@@ -182,6 +182,11 @@ bool CQuillonView::Enter3DMode()
         saved->SetPosition(0);
     m_p3DViewPort->SetEye(centre, kDefaultClearance, kDefaultEye, saved);
     m_p3DViewPort->LookAtPoint(centre, 0, false);
+    m_3DEntryCentre = centre;
+    if (const C3DScene* scene = m_p3DViewPort->GetScene()) {
+        m_3DEntryEye = scene->GetEye();
+        m_3DEntryEyeVector = scene->GetEyeVector();
+    }
     InvalidateWindow();
     m_3DTimer.start();
     return true;
@@ -198,7 +203,7 @@ void CQuillonView::Exit3DMode()
     if (m_b3DMode && m_p3DViewPort) {
         Save3DState();
         if (m_p3DViewPort->GetScene())
-            CentreOn3DLookAt();
+            CentreOnLeaving3D();
     }
     m_b3DMode = false;
     m_3DTimer.stop();
@@ -232,6 +237,21 @@ void CQuillonView::CentreOn3DLookAt()
         return;
     const CGroundPoint look = m_p3DViewPort->GetLookAtPoint();
     m_pViewPort->SetCenter(look.north, look.east);
+    m_pViewPort->LoadVisibleFeatures();
+}
+
+void CQuillonView::CentreOnLeaving3D()
+{
+    if (!m_p3DViewPort || !m_p3DViewPort->GetScene() || !m_pViewPort)
+        return;
+    const C3DScene& scene = *m_p3DViewPort->GetScene();
+    // Entering aims the camera before the segments' elevation grids have
+    // loaded, so the ground the 3D view shows in its middle, and its look-at
+    // point, lie toward the eye from the 2D centre: centring on either would
+    // move the map at every trip that moved nothing.
+    const bool moved = scene.GetEye() != m_3DEntryEye || scene.GetEyeVector() != m_3DEntryEyeVector;
+    const CGroundPoint centre = moved ? m_p3DViewPort->GetGroundAtViewCentre() : m_3DEntryCentre;
+    m_pViewPort->SetCenter(centre.north, centre.east);
     m_pViewPort->LoadVisibleFeatures();
 }
 

@@ -76,12 +76,15 @@ void CQuillonView::OnFly()
                           false);
     CentreOn3DLookAt();
     RememberPosition();
+    bool stopped = false;
     for (const auto& [from, to] : legs)
-        if (viewport->FlyAlongPath(path, from, to, pitch, clearance, speed))
+        if ((stopped = viewport->FlyAlongPath(path, from, to, pitch, clearance, speed)))
             break;
     if (m_Options.RestoreStateAfterFly) {
         saved.SetPosition(0);
-        viewport->FlyToSavedEye(viewport->GetLookAtPoint(), saved);
+        // A stopped flight ends at the stop: a flight back would go on
+        // playing, keeping "Normal" and the rest off, so the camera goes back at once.
+        viewport->FlyToSavedEye(viewport->GetLookAtPoint(), saved, !stopped);
     }
     CentreOn3DLookAt();
     m_bFlying = false;

@@ -140,10 +140,7 @@ QPoint C3DQuillonViewPort::ProjectToScreen(int north, int east) const
 void C3DQuillonViewPort::LayOutLabels(C3DScene& scene, CProjectedPath& labels)
 {
     std::unique_ptr<CDatabaseObjectCollection> features = scene.GetFeatures();
-    {
-        std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
-        ProjectFeatures(features.get());
-    }
+    ProjectFeatures(features.get());
     const CMapRect bounds = scene.GetBounds();
     labels.SetViewRect(&bounds);
     // Not under the drape lock: finding ready segments waits for loads,

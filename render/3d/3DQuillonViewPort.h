@@ -242,8 +242,9 @@ public:
     // found when they are first needed: a camera set anew before that (as
     // entering 3D mode does, looking at the centre) never searches them.
     void SetEye(CGroundPoint point, int clearance, const tarnwick::Vector3& eyeVector, CByteStream* stream);
-    // The same camera, reached in an animation. True when stopped.
-    bool FlyToSavedEye(CGroundPoint point, CByteStream& stream);
+    // The same camera, reached in an animation (or at once, not animated).
+    // True when stopped.
+    bool FlyToSavedEye(CGroundPoint point, CByteStream& stream, bool animated = true);
     // The path point's grid position; std::out_of_range outside the path.
     static CGroundPoint PathPoint(const CGeoPath& path, int index);
     // The ground point under the eye.
@@ -266,6 +267,9 @@ public:
     // The first point near the target, along the line of sight, within 20 m
     // of the terrain; the last tried without one.
     CGroundPoint GetLookAtPoint();
+    // The terrain under the middle of the view, as ScreenToTerrain finds it;
+    // the look-at point when that ray meets no terrain.
+    CGroundPoint GetGroundAtViewCentre();
     // Ground metres a pixel covers on altitude 0 along the row y (-1 bottom
     // .. 1 top); not finite or negative for rows above the horizon.
     double MetresPerPixel(float y, const C3DScene& scene) const;

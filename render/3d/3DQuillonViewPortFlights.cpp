@@ -215,7 +215,7 @@ void C3DQuillonViewPort::SetEye(CGroundPoint point, int clearance, const Vector3
     m_pendingEye = PendingEye{point, altitude, c, v};
 }
 
-bool C3DQuillonViewPort::FlyToSavedEye(CGroundPoint point, CByteStream& stream)
+bool C3DQuillonViewPort::FlyToSavedEye(CGroundPoint point, CByteStream& stream, bool animated)
 {
     Vector3 v;
     int c = 0;
@@ -226,7 +226,7 @@ bool C3DQuillonViewPort::FlyToSavedEye(CGroundPoint point, CByteStream& stream)
     std::unique_ptr<C3DScene> end = BuildSceneNow(point, nullptr, altitude, c, v);
     if (!end)
         return false;
-    if (!m_scene) {
+    if (!m_scene || !animated) {
         SetScene(std::move(end));
         RenderFrame();
         return false;

@@ -372,6 +372,16 @@ CGroundPoint C3DQuillonViewPort::GetLookAtPoint()
     return last;
 }
 
+CGroundPoint C3DQuillonViewPort::GetGroundAtViewCentre()
+{
+    if (!m_scene)
+        return {};
+    const RayHit ray = CastRay(m_viewSize.width() / 2, m_viewSize.height() / 2, *m_scene, false);
+    if (!ray.hit)
+        return GetLookAtPoint();
+    return {tarnwick::TruncateToInt(ray.north), tarnwick::TruncateToInt(ray.east)};
+}
+
 int C3DQuillonViewPort::GetViewWidth()
 {
     if (!m_scene)

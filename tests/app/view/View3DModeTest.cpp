@@ -1,10 +1,12 @@
 // 3D mode of the map view on a real X display (Xvfb, Mesa's llvmpipe over
 // GLX; the offscreen platform has no GL widgets, so these skip there), on a
 // series of segments with odd-sized elevation grids and an altitude file:
-// the terrain on screen, the camera kept between runs, resizes, flights and
-// closing during one, and the print previews and the page navigator in 3D.
+// the terrain on screen, where leaving 3D leaves the map, the camera kept
+// between runs, resizes, flights (stopped, and closing during one), and the
+// print previews and the page navigator in 3D.
 // Run with the test view_3d_widget.
 #include "FeatureEditFixture.h"
+#include "MenuWalk.h"
 #include "ProgramLoop.h"
 
 #include "app/commands/CommandRouter.h"
@@ -95,8 +97,8 @@ protected:
         MakeTerrain();
     }
 
-    // Segments of 1 km, each a flat colour over a grid rising to the east,
-    // and an altitude file over the same ground.
+    // Segments of 1 km, each a flat colour over a grid rising to the east
+    // (one plane: GroundAltitude), and an altitude file over the same ground.
     void MakeTerrain()
     {
         const SeriesFolderWriter writer(std::filesystem::path(maps.Path()) / "Terrain3D", ".jpg");
@@ -196,14 +198,38 @@ protected:
     }
     C3DQuillonViewPort& Viewport() { return *View().Get3DViewPort(); }
     Vector3 Eye() { return *Viewport().GetEyeVector(); }
+    // The terrain's grids make one plane: 100 m at the series' west edge,
+    // rising 20 m a kilometre to the east (5 m between grid columns 250 m apart).
+    static double GroundAltitude(double east) { return 100.0 + 0.02 * (east - kViewEastOrigin); }
+    // Where the ray through the middle pixel of the 3D view meets that plane,
+    // worked from the current scene's camera (right, up and viewing rows, the
+    // eye) and projection as the ray of a screen point is defined.
+    CGroundPoint PlaneUnderTheMiddle()
+    {
+        const C3DScene& scene = *Viewport().GetScene();
+        const QSize size = Viewport().GetViewSize();
+        const Matrix4& camera = scene.GetCamera();
+        const Matrix4& projection = scene.GetProjection();
+        const double nx = ((size.width() / 2) * 2.0 / size.width() - 1.0) / projection(0, 0);
+        const double ny = -((size.height() / 2) * 2.0 / size.height() - 1.0) / projection(1, 1);
+        double d[3];
+        for (int i = 0; i < 3; ++i)
+            d[i] = camera(0, i) * nx + camera(1, i) * ny + camera(2, i);
+        const double ex = camera(3, 0), ey = camera(3, 1), ez = camera(3, 2);
+        // ey + t d.y = 100 + 0.02 (ex + t d.x - origin)
+        const double t = (GroundAltitude(ex) - ey) / (d[1] - 0.02 * d[0]);
+        return {int(std::lround(ez + t * d[2])), int(std::lround(ex + t * d[0]))};
+    }
     CByteStream* Stored3DState() { return CWinAppX::GetApp()->GetStream("3DState"); }
 
     TempFolder maps;
 };
 
-TEST_F(View3DMode, ShowsTheTerrainOverTheWholeViewAndLeavesItCentredOnTheLookAtPoint)
+TEST_F(View3DMode, ShowsTheTerrainOverTheWholeViewAndLeavesTheMapWhereItWas)
 {
     Start();
+    Shrink();
+    const CGroundPoint start = View().GetCentre();
     Enter();
     C3DViewWidget* widget = View().Get3DWidget();
     EXPECT_EQ(widget->geometry(), View().rect());
@@ -224,14 +250,53 @@ TEST_F(View3DMode, ShowsTheTerrainOverTheWholeViewAndLeavesItCentredOnTheLookAtP
     EXPECT_LE(Distance(frame.pixel(frame.width() - 3, 3), kGrey), 2);
     EXPECT_FALSE(View().IsMapReady() && View().Is3DBusy());
 
-    const CGroundPoint look = Viewport().GetLookAtPoint();
     View().On3DMode(); // "Normal"
     EXPECT_FALSE(View().Is3DMode());
     EXPECT_EQ(View().Get3DViewPort(), nullptr);
     EXPECT_EQ(View().Get3DWidget(), nullptr);
-    EXPECT_TRUE(NearGround(View().GetCentre(), look, 5)) << DescribeGround(View().GetCentre());
+    EXPECT_TRUE(NearGround(View().GetCentre(), start, 1)) << DescribeGround(View().GetCentre());
     ASSERT_TRUE(Stored3DState());
     EXPECT_GT(Stored3DState()->GetSize(), 0);
+}
+
+// Three trips by the View menu's "3D" and "Normal", with nothing moved in
+// between, leave the map where it was (the ground there 190 m up).
+TEST_F(View3DMode, RoundTripsWithoutInputLeaveTheMapWhereItWas)
+{
+    Start();
+    Shrink();
+    View().GoToPosition(kViewNorthOrigin - 3500, kViewEastOrigin + 4500, true);
+    const CGroundPoint start = View().GetCentre();
+    for (int trip = 1; trip <= 3; ++trip) {
+        Trigger(31991); // "3D"
+        ASSERT_TRUE(View().Is3DMode());
+        WaitForFirstFrames();
+        Trigger(31991); // "Normal"
+        ASSERT_FALSE(View().Is3DMode());
+        EXPECT_TRUE(NearGround(View().GetCentre(), start, 100))
+            << DescribeGround(start) << ", trip " << trip << ": " << DescribeGround(View().GetCentre());
+    }
+}
+
+// A move in 3D (an arrow key), then "Normal": the map is centred on the
+// ground the middle of the 3D view showed.
+TEST_F(View3DMode, LeavingAfterAMoveCentresTheMapOnTheGroundUnderTheMiddleOfThe3DView)
+{
+    Start();
+    Shrink();
+    View().GoToPosition(kViewNorthOrigin - 3500, kViewEastOrigin + 2500, true);
+    Enter();
+    const CGroundPoint before = Viewport().GetTargetPoint();
+    QTest::keyClick(&View(), Qt::Key_Right);
+    ASSERT_TRUE(WaitUntil([&] { return !View().Is3DBusy(); }, 10000));
+    ASSERT_FALSE(NearGround(Viewport().GetTargetPoint(), before, 100)) << "the key moved the camera";
+    ASSERT_EQ(View().Get3DWidget()->RepaintNow(), C3DQuillonViewPort::kFrameDrawn);
+    const CGroundPoint middle = PlaneUnderTheMiddle();
+    ASSERT_GT(middle.east, kViewEastOrigin + 500) << "on the terrain";
+    Trigger(31991); // "Normal"
+    ASSERT_FALSE(View().Is3DMode());
+    EXPECT_TRUE(NearGround(View().GetCentre(), middle, 10))
+        << DescribeGround(middle) << " shown, " << DescribeGround(View().GetCentre()) << " centred";
 }
 
 TEST_F(View3DMode, TheCameraComesBackAfterARestartAndADamagedRecordGivesTheDefault)
@@ -399,6 +464,52 @@ TEST_F(View3DFlight, RestoreStateAfterFlyBringsTheCameraBack)
     View().OnFly();
     ExpectSameDirection(Eye(), eye);
     EXPECT_EQ(Viewport().GetClearance(), clearance);
+}
+
+// "Stop play" from the flight's right-button menu ends the playing: with
+// "RestoreStateAfterFly" the camera is back at its saved eye at once, with no
+// flight back that would keep "Normal" and the rest off.
+TEST_F(View3DFlight, StopPlayEndsThePlayingAndGivesTheCommandsBack)
+{
+    StartWithZigZag();
+    View().GetOptions().RestoreStateAfterFly = true;
+    const Vector3 eye = Eye();
+    const int clearance = Viewport().GetClearance();
+    CommandRouter& router = *world.Frame().GetRouter();
+    bool stopped = false;
+    int pumpsAfterStop = 0;
+    pump_->onPump = [&] {
+        if (stopped) {
+            ++pumpsAfterStop;
+            return;
+        }
+        menuwalk::RightClick(&View(), [&] { return QPoint(View().width() / 2, View().height() / 2); })(
+            [&](QMenu& menu) { stopped = menuwalk::ChooseItem(menu, 31990); });
+    };
+    QAction* fly = router.GetAction(31989);
+    router.UpdateAction(fly);
+    ASSERT_TRUE(fly->isEnabled());
+    fly->trigger();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(pumpsAfterStop, 0) << "frames played after the stop";
+    EXPECT_FALSE(View().IsFlightPlaying());
+    ExpectSameDirection(Eye(), eye);
+    EXPECT_EQ(Viewport().GetClearance(), clearance);
+    QMenu* viewMenu = router.FindMenu("&View");
+    QMenu* fileMenu = router.FindMenu("&File");
+    ASSERT_TRUE(viewMenu && fileMenu);
+    emit viewMenu->aboutToShow();
+    emit fileMenu->aboutToShow();
+    const std::pair<int, const char*> enabled[] = {
+        {31991, "Normal"}, {31992, "the 3D button"}, {232, "Manage map images"}, {31811, "Options"}};
+    for (const auto& [id, name] : enabled) {
+        QAction* action = router.GetAction(id);
+        router.UpdateAction(action);
+        EXPECT_TRUE(action->isEnabled()) << name;
+    }
+    QAction* stop = router.GetAction(31990);
+    router.UpdateAction(stop);
+    EXPECT_FALSE(stop->isEnabled());
 }
 
 TEST_F(View3DFlight, EscapeEndsTheWalk)
