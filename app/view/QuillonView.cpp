@@ -40,6 +40,7 @@ CQuillonView::CQuillonView(CQuillonDoc* document, QWidget* parent) : QWidget(par
     RegisterCommands();
     RegisterEditModeCommands();
     MakeToolCursors();
+    PrepareWindowFor3D();
 }
 
 CQuillonView::~CQuillonView()
