@@ -32,13 +32,7 @@ int32_t Signed(uint32_t value)
 
 } // namespace
 
-CDialogF::CDialogF(uint32_t templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId)
-{
-    // F1 asks for help wherever the focus is in the dialog.
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [this] { OnCommandHelp(); });
-}
+CDialogF::CDialogF(uint32_t templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId) {}
 
 CDialogF::~CDialogF() = default;
 
@@ -75,6 +69,7 @@ void CDialogF::InitialiseNow()
 void CDialogF::showEvent(QShowEvent* event)
 {
     InitialiseNow();
+    OwnHelpKey();
     WidenForTitle();
     // A dialog not placed yet is centred on its owner first.
     QDialog::showEvent(event);
@@ -82,6 +77,27 @@ void CDialogF::showEvent(QShowEvent* event)
     // wholly on its screen.
     if (!event->spontaneous())
         tarnwick::KeepOnScreenAsShown(this);
+}
+
+void CDialogF::OwnHelpKey()
+{
+    // Known only once shown: a page is made as a dialog and then put inside
+    // another. Qt runs none of several shortcuts of one key in one window, so
+    // the window alone owns F1 and asks the page that holds the focus.
+    if (m_helpKey || !isWindow())
+        return;
+    m_helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    m_helpKey->setContext(Qt::WindowShortcut);
+    connect(m_helpKey, &QShortcut::activated, this, [this] {
+        CDialogF* asked = this;
+        for (QWidget* inside = QApplication::focusWidget(); inside && isAncestorOf(inside);
+             inside = inside->parentWidget())
+            if (auto* page = qobject_cast<CDialogF*>(inside)) {
+                asked = page;
+                break;
+            }
+        asked->OnCommandHelp();
+    });
 }
 
 void CDialogF::changeEvent(QEvent* event)

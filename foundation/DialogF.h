@@ -19,6 +19,7 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 
 class CDialogF : public QDialog {
     Q_OBJECT
@@ -114,6 +115,9 @@ private:
     // A window narrower than its title bar needs (the window manager would cut
     // the title) grows to that width, staying on its screen.
     void WidenForTitle();
+    // F1 asks for help wherever the focus is in the window; in a page inside
+    // it, for the page's.
+    void OwnHelpKey();
     void LoadAccelerators();
     void WatchMenu(QMenu* menu);
     void OnMenuCommand(QAction* action);
@@ -123,6 +127,7 @@ private:
     bool m_acceleratorsLoaded = false;
     bool m_menuLoaded = false;
     QMenuBar* m_menu = nullptr;
+    QShortcut* m_helpKey = nullptr;
     int m_helpItem = 0;
     bool m_cancelled = false;
     bool m_initialised = false;

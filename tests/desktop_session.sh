@@ -7,8 +7,10 @@
 #
 # The command starts once openbox has taken the display over, with DISPLAY,
 # QT_QPA_PLATFORM=xcb and TARNWICK_WINDOW_MANAGER=openbox (tests that need a
-# window manager skip without it); its exit status is the script's. openbox
-# reads only its system-wide configuration, never the user's.
+# window manager skip without it); its exit status is the script's. The
+# command is a GoogleTest program: when it ends well but its report shows no
+# test that ran (each skipped itself, or none was chosen), the session fails.
+# openbox reads only its system-wide configuration, never the user's.
 set -eu
 
 screen=1280x800
@@ -66,5 +68,9 @@ if [ "$ready" != "ready" ]; then
 fi
 
 status=0
-QT_QPA_PLATFORM=xcb TARNWICK_WINDOW_MANAGER=openbox "$@" || status=$?
+QT_QPA_PLATFORM=xcb TARNWICK_WINDOW_MANAGER=openbox GTEST_OUTPUT="xml:$folder/report.xml" "$@" || status=$?
+if [ $status -eq 0 ] && ! grep -qs 'result="completed"' "$folder/report.xml"; then
+    echo "$0: no test ran on the desktop: each skipped itself or none was chosen" >&2
+    status=1
+fi
 exit $status

@@ -275,6 +275,10 @@ void CMainFrame::OnCommandHelp(uint32_t context)
     while (QWidget* popup = QApplication::activePopupWidget())
         if (!popup->close())
             break;
+    // A menu opened from the keyboard leaves the menu bar holding the keys
+    // when it closes without a choice: the map takes them back, as it had them.
+    if (m_view && menuBar()->hasFocus())
+        m_view->setFocus(Qt::OtherFocusReason);
     QMetaObject::invokeMethod(this, [this, context] { OnHelpContext(context); }, Qt::QueuedConnection);
 }
 

@@ -41,6 +41,7 @@ CQuillonView::CQuillonView(CQuillonDoc* document, QWidget* parent) : QWidget(par
     RegisterEditModeCommands();
     RegisterDatabaseConditions();
     MakeToolCursors();
+    PrepareWindowFor3D();
 }
 
 CQuillonView::~CQuillonView()

@@ -1077,6 +1077,9 @@ private:
     void RegisterCommands();
     // 3D mode: its commands, timer 77 and the watch of window sizing.
     void Register3DCommands();
+    // Where the 3D view can run, the main window is made for OpenGL from its
+    // first showing on, so that entering 3D keeps its native window.
+    void PrepareWindowFor3D();
     void RegisterPresentationCommands();
     // The 3D surface goes (its viewport stays).
     void Destroy3DDevice();

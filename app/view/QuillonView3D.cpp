@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QOpenGLWidget>
 
 using namespace tarnwick;
 
@@ -70,6 +71,21 @@ void CQuillonView::Register3DCommands()
     m_pSizeMoveWatch = new SizeMoveWatch(this, this);
     connect(m_pSizeMoveWatch, &SizeMoveWatch::started, this, [this] { OnEnterSizeMove(); });
     connect(m_pSizeMoveWatch, &SizeMoveWatch::settled, this, [this] { OnExitSizeMove(); });
+}
+
+void CQuillonView::PrepareWindowFor3D()
+{
+    // The first OpenGL widget to join a window already on the screen makes Qt
+    // create the window's native window anew, for composition through GL: the
+    // window manager then sees a new window, which loses its maximised state
+    // and placement. A window holding one before it is first shown is made
+    // for GL from the start, and keeps its native window when the 3D view
+    // comes and goes. Where 3D cannot run the window stays as it was.
+    if (!DecideGLProbe(ReadGLProbeFactsOnce()).usable)
+        return;
+    auto* holder = new QOpenGLWidget(this);
+    holder->setObjectName(QStringLiteral("GLWindowHolder"));
+    holder->hide();
 }
 
 C3DViewWidget* CQuillonView::Get3DWidget() const

@@ -6,6 +6,7 @@
 #include "foundation/WinAppX.h"
 #include "platform/Help.h"
 #include "platform/SettingsStore.h"
+#include "support/HelpRequestWindow.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -71,20 +72,6 @@ public:
     int loads = 0;
     int saves = 0;
     bool cancelledAtSave = false;
-};
-
-// The main window: records the help contexts it is asked for.
-class HelpWindow : public QWidget {
-public:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == tarnwick::CommandHelpEvent::EventType()) {
-            contexts.push_back(static_cast<tarnwick::CommandHelpEvent*>(event)->Context());
-            return true;
-        }
-        return QWidget::event(event);
-    }
-    std::vector<uint32_t> contexts;
 };
 
 void Click(QDialogButtonBox* buttons, QDialogButtonBox::StandardButton which)
@@ -266,7 +253,7 @@ protected:
     }
     TempFolder m_folder;
     CWinAppX m_app;
-    HelpWindow m_main;
+    HelpRequestWindow m_main;
 };
 
 TEST_F(DialogFHelp, ContextComesFromMenuItemFocusOrTemplate)

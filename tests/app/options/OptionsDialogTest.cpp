@@ -1,12 +1,16 @@
 // The options dialog on its own: every field of the three pages reaches the
 // options and shows again, refused values keep the dialog open with the
 // field's prompt and focus, the page and position are remembered, Enter
-// saves, and the port texts of the GPS page.
+// saves, F1 asks for the help of the page shown, and the port texts of the
+// GPS page.
 #include "app/options/3DOptionsDialog.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/TabbedOptionsDialog.h"
 #include "editing/ColourSwatchButton.h"
+#include "foundation/WinAppX.h"
 #include "gps/GPSOptionsDialog.h"
+#include "platform/Help.h"
+#include "support/HelpRequestWindow.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/TempFolder.h"
@@ -17,6 +21,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -372,6 +377,33 @@ TEST(OptionsDialog, EachPageFocusesItsFirstField)
     EXPECT_EQ(tabs->tabText(1), "GPS");
     EXPECT_EQ(tabs->tabText(2), "3D");
     EXPECT_EQ(open.dialog->windowTitle(), "Edit map options");
+}
+
+// F1 with the focus in a page asks for that page's help, on the tabs for the
+// window's own: the window alone owns the key (were each page to own it too,
+// the key would be ambiguous and nothing would run).
+TEST(OptionsDialog, F1AsksForTheHelpOfThePageShown)
+{
+    CWinAppX app;
+    HelpRequestWindow main;
+    app.SetMainWindow(&main);
+    OpenOptions open;
+    QApplication::setActiveWindow(open.dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(open.dialog.get()));
+    std::vector<uint32_t> expected;
+    for (auto [page, templateId] : {std::pair{CTabbedOptionsDialog::kGeneralPage, COptionsDialog::kTemplate},
+                                    std::pair{CTabbedOptionsDialog::kGpsPage, CGPSOptionsDialog::kTemplate},
+                                    std::pair{CTabbedOptionsDialog::k3DPage, C3DOptionsDialog::kTemplate}}) {
+        open.dialog->ShowPage(page);
+        QTest::keyClick(open.dialog->focusWidget(), Qt::Key_F1);
+        expected.push_back(tarnwick::kHelpIdBaseResource + templateId);
+    }
+    QTabBar* tabs = open.dialog->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_F1);
+    expected.push_back(tarnwick::kHelpIdBaseResource + CTabbedOptionsDialog::kTemplate);
+    EXPECT_EQ(main.contexts, expected);
 }
 
 TEST(OptionsDialog, BrowseButtonsAskWithTheirTitlesAndTakeTheFolder)

@@ -45,6 +45,11 @@ ProgramRun RunProgram(const ShellEnvironment& world, const std::string& program,
     variables.insert("XDG_CONFIG_HOME", QString::fromStdString(world.SettingsFolder()));
     variables.insert("XDG_DATA_HOME", QString::fromStdString((world.Root() / "data-home").string()));
     variables.insert("QT_QPA_PLATFORM", platform);
+    // On an X display the main window composes through OpenGL, and Mesa's
+    // software driver, unloaded before the leak checker reports, keeps memory
+    // whose frames it cannot name (as the X display tests in CTest do).
+    if (platform == "xcb" && variables.contains("ASAN_OPTIONS"))
+        variables.insert("ASAN_OPTIONS", variables.value("ASAN_OPTIONS") + ":detect_leaks=0");
     // The program finds its data folder beside itself.
     variables.remove("TARNWICK_DATA_DIR");
     QProcess process;
