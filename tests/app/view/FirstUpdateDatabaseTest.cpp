@@ -4,6 +4,7 @@
 // again), keeps the window and its map running and loses no file.
 #include "ViewFixture.h"
 
+#include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/QuillonView.h"
