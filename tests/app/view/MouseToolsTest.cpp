@@ -152,11 +152,13 @@ protected:
         ASSERT_TRUE(chosen);
         ASSERT_TRUE(WaitUntil([&] { return View().IsDrawing(); }));
     }
-    // The tool bar's button for the command, clicked.
+    // The tool bar's button for the command, clicked once the bar's update
+    // timer has enabled it, as a user sees it enabled after a mode ends.
     void ToolBarButton(int command)
     {
         QAction* action = World().Frame().GetRouter()->GetAction(command);
         ASSERT_NE(action, nullptr) << command;
+        ASSERT_TRUE(WaitUntil([action] { return action->isEnabled(); })) << command;
         action->trigger();
     }
     void Esc()
