@@ -626,7 +626,7 @@ TEST_F(MouseTools, ReloadWhileDrawingOrMovingLeavesNoMode)
     EXPECT_FALSE(View().IsDrawing());
     EXPECT_EQ(View().GetEditFeature(), nullptr);
     EXPECT_FALSE((*walk)->IsInEdit());
-    ASSERT_TRUE(WaitUntil([&] { return View().IsMapLoaded() && View().GetUserFeaturesTable().GetRowCount() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return MapOpened(View()) && View().GetUserFeaturesTable().GetRowCount() > 0; }));
 
     View().SetContextFeature(id);
     View().OnMoveFeature();
@@ -634,7 +634,7 @@ TEST_F(MouseTools, ReloadWhileDrawingOrMovingLeavesNoMode)
     View().ReloadMaps();
     EXPECT_FALSE(View().IsMoving());
     EXPECT_EQ(View().GetEditFeature(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return View().IsMapLoaded(); }));
+    ASSERT_TRUE(WaitUntil([&] { return MapOpened(View()); }));
 
     // Measuring at teardown: the route leaves the file with the window.
     const auto before = StoredRecords(path);
