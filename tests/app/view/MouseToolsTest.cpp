@@ -152,11 +152,17 @@ protected:
         ASSERT_TRUE(chosen);
         ASSERT_TRUE(WaitUntil([&] { return View().IsDrawing(); }));
     }
-    // The tool bar's button for the command, clicked.
+    // The tool bar's button for the command, clicked once the tool bar shows
+    // it for the view's state now. The tool bar's timer brings the buttons up
+    // to date only at its next tick: a button left disabled by the mode just
+    // ended does nothing when clicked before then.
     void ToolBarButton(int command)
     {
-        QAction* action = World().Frame().GetRouter()->GetAction(command);
+        CommandRouter& router = *World().Frame().GetRouter();
+        QAction* action = router.GetAction(command);
         ASSERT_NE(action, nullptr) << command;
+        router.UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled()) << command;
         action->trigger();
     }
     void Esc()
