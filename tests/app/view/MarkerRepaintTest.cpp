@@ -1,7 +1,8 @@
 // The marks drawn over the map leave nothing behind and come whole: what
-// the window shows after a mark comes, goes or moves (the old picture outside
-// the area actually repainted, the new one inside it) is what a full repaint
-// shows, zoomed in and out.
+// the window shows on the screen after a mark comes, goes or moves (the old
+// picture wherever nothing was painted again, the windows over the map such
+// as the distance display included) is what a full repaint shows, zoomed in
+// and out.
 #include "FeatureEditFixture.h"
 
 #include "render/BaseQuillonViewPort.h"
@@ -11,7 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -26,29 +27,24 @@ using namespace tarnwick;
 
 namespace {
 
-// Gathers the areas the watched widget is painted in.
-class PaintRecorder : public QObject {
-public:
-    explicit PaintRecorder(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~PaintRecorder() override { m_widget->removeEventFilter(this); }
-    const QRegion& Painted() const { return m_painted; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            m_painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-    QRegion m_painted;
-};
-
+// The widget drawn whole, its child windows over it.
 QImage Grab(QWidget& widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The widget's area as the screen shows it: the platform's copy of its window
+// as last painted and handed over, which keeps the old picture wherever
+// nothing was painted again. Unlike a list of the areas the widget itself was
+// painted in, it has the child windows shown over it too, each painted on its
+// own.
+QImage OnScreen(QWidget& widget)
+{
+    const QRect area(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+    return widget.screen()
+        ->grabWindow(widget.window()->winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 class MarkerRepaint : public ::testing::Test {
@@ -138,18 +134,10 @@ TEST_F(MarkerRepaint, WhatTheWindowShowsAfterAMarkChangesIsAFullRepaint)
         QCoreApplication::processEvents();
         const QImage old = Grab(View());
 
-        std::optional<PaintRecorder> recorder(std::in_place, &View());
         c.change(at);
         ASSERT_FALSE(HasFatalFailure());
         QTest::qWait(50);
-        const QRegion painted = recorder->Painted();
-        recorder.reset();
-        // The screen keeps the old picture where it was not painted again.
-        QImage shown = Grab(View());
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                if (!painted.contains(QPoint(x, y)))
-                    shown.setPixel(x, y, old.pixel(x, y));
+        const QImage shown = OnScreen(View());
 
         View().SetZoom(c.zoomStep); // the whole window drawn again
         const QImage full = Grab(View());

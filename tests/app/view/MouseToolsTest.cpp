@@ -152,13 +152,17 @@ protected:
         ASSERT_TRUE(chosen);
         ASSERT_TRUE(WaitUntil([&] { return View().IsDrawing(); }));
     }
-    // The tool bar's button for the command, clicked once the bar's update
-    // timer has enabled it, as a user sees it enabled after a mode ends.
+    // The tool bar's button for the command, clicked once the tool bar shows
+    // it for the view's state now. The tool bar's timer brings the buttons up
+    // to date only at its next tick: a button left disabled by the mode just
+    // ended does nothing when clicked before then.
     void ToolBarButton(int command)
     {
-        QAction* action = World().Frame().GetRouter()->GetAction(command);
+        CommandRouter& router = *World().Frame().GetRouter();
+        QAction* action = router.GetAction(command);
         ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(WaitUntil([action] { return action->isEnabled(); })) << command;
+        router.UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled()) << command;
         action->trigger();
     }
     void Esc()
@@ -628,7 +632,7 @@ TEST_F(MouseTools, ReloadWhileDrawingOrMovingLeavesNoMode)
     EXPECT_FALSE(View().IsDrawing());
     EXPECT_EQ(View().GetEditFeature(), nullptr);
     EXPECT_FALSE((*walk)->IsInEdit());
-    ASSERT_TRUE(WaitUntil([&] { return View().IsMapLoaded() && View().GetUserFeaturesTable().GetRowCount() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return MapOpened(View()) && View().GetUserFeaturesTable().GetRowCount() > 0; }));
 
     View().SetContextFeature(id);
     View().OnMoveFeature();
@@ -636,7 +640,7 @@ TEST_F(MouseTools, ReloadWhileDrawingOrMovingLeavesNoMode)
     View().ReloadMaps();
     EXPECT_FALSE(View().IsMoving());
     EXPECT_EQ(View().GetEditFeature(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return View().IsMapLoaded(); }));
+    ASSERT_TRUE(WaitUntil([&] { return MapOpened(View()); }));
 
     // Measuring at teardown: the route leaves the file with the window.
     const auto before = StoredRecords(path);

@@ -199,7 +199,7 @@ void ViewWorld::Start(const QStringList& arguments)
     if (!view)
         return;
     // The map finishes opening from the event loop, once the window has its size.
-    WaitUntil([&] { return !view->GetViewPort() || !view->GetViewPort()->GetViewRect().isEmpty(); }, 2000);
+    WaitUntil([&] { return !view->GetViewPort() || MapOpened(*view); }, 2000);
 }
 
 void ViewWorld::Stop()
@@ -228,6 +228,11 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool MapOpened(const CQuillonView& view)
+{
+    return view.IsMapLoaded() && view.GetViewPort() && !view.GetViewPort()->GetViewRect().isEmpty();
 }
 
 std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b)

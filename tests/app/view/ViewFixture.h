@@ -142,6 +142,11 @@ inline ViewWorld::Tables ChangedTables(const std::function<void(ViewWorld::Table
 
 // Runs the event loop until the condition holds; false when it does not within the time.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// The map has finished opening: loaded, and laid out in the window at its
+// centre. A start, a reload and a change of series load the map and finish
+// opening it later from the event loop; between the two the view counts its
+// map as loaded but has no place yet (its centre is no ground point).
+bool MapOpened(const CQuillonView& view);
 // The first pixel where two pictures of one size differ, or none.
 std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b);
 // The settings records of the state blob the settings file holds now.

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,37 @@ constexpr CGroundPoint kElsewhere{5456500, 1744500};
 //   2658519.052	6015213.581
 constexpr double kLookoutNzmgEast = 2658519.052;
 constexpr double kLookoutNzmgNorth = 6015213.581;
+
+// Where the map is: its series, top-left corner and scale.
+using Place = std::tuple<std::string, double, double, double>;
+
+Place PlaceOf(const CQuillonView& view)
+{
+    const CBaseQuillonViewPort& port = *view.GetViewPort();
+    return {std::string(view.GetCurrentMap()), port.GetTopNorthing(), port.GetLeftEasting(), port.GetXScale()};
+}
+
+// The place the view was last painted at, counting only paints of a map that
+// has finished opening: a new series is loaded first and placed later from
+// the event loop, and a paint in between shows no place yet.
+class PaintedPlace : public QObject {
+public:
+    explicit PaintedPlace(CQuillonView& view) : m_view(view) { view.installEventFilter(this); }
+    ~PaintedPlace() override { m_view.removeEventFilter(this); }
+    const std::optional<Place>& Last() const { return m_last; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_view && event->type() == QEvent::Paint && MapOpened(m_view))
+            m_last = PlaceOf(m_view);
+        return false;
+    }
+
+private:
+    CQuillonView& m_view;
+    std::optional<Place> m_last;
+};
 
 std::string GridRefText(CGroundPoint point)
 {
@@ -117,7 +149,7 @@ TEST_F(ViewMoves, PopupGoesAndStatusLineFollowsWhateverMovesTheMap)
         {"another series from the Map menu",
          [this] {
              Trigger(kFirstMapCommand + kTopo500);
-             ASSERT_TRUE(WaitUntil([&] { return View().GetCurrentMap() == "Topo 500m" && View().IsMapReady(); }));
+             ASSERT_TRUE(WaitUntil([&] { return View().GetCurrentMap() == "Topo 500m" && MapOpened(View()); }));
          },
          false},
     };
@@ -127,19 +159,17 @@ TEST_F(ViewMoves, PopupGoesAndStatusLineFollowsWhateverMovesTheMap)
         CPopupWnd& popup = View().GetPopupWnd();
         ASSERT_TRUE(popup.isVisible());
         ASSERT_NE(popup.GetText().find("Mt Victoria lookout"), std::string::npos);
-        const auto place = [this] {
-            const CBaseQuillonViewPort& port = *View().GetViewPort();
-            return std::make_tuple(std::string(View().GetCurrentMap()), port.GetTopNorthing(), port.GetLeftEasting(),
-                                   port.GetXScale());
-        };
-        const auto before = place();
+        const Place before = PlaceOf(View());
+        std::optional<PaintedPlace> painted(std::in_place, View());
         move.run();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_NE(place(), before) << "the map did not move";
+        ASSERT_NE(PlaceOf(View()), before) << "the map did not move";
         const CBaseQuillonViewPort& now = *View().GetViewPort();
 
         // Once the view has been painted at its new place.
-        EXPECT_TRUE(WaitUntil([&] { return !popup.isVisible(); }, 1000)) << "the popup stayed";
+        ASSERT_TRUE(WaitUntil([&] { return painted->Last() == PlaceOf(View()); })) << "not painted at its new place";
+        painted.reset();
+        EXPECT_FALSE(popup.isVisible()) << "the popup stayed";
         EXPECT_FALSE(popup.IsShown());
         const CGroundPoint expected = move.describesPlaceGoneTo ? View().GetCentre()
                                                                 : now.ScreenToGround(mouse.x(), mouse.y());
