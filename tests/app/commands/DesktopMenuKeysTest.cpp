@@ -3,6 +3,7 @@
 // an item's key in it chooses that item. Elsewhere skipped: only there is the
 // main window the active window a user types into.
 #include "DesktopFrames.h"
+#include "DesktopSession.h"
 #include "view/ViewFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -33,7 +34,7 @@ constexpr int kWaitMs = 5000;
 
 TEST(DesktopMenuKeysTest, AltFThenMOpensManageMapImages)
 {
-    if (QGuiApplication::platformName() != "xcb" || !std::getenv("TARNWICK_WINDOW_MANAGER"))
+    if (!OnWindowManagerDesktop())
         GTEST_SKIP() << "runs on a desktop with a window manager (CTest's desktop_window_manager)";
     MessageBoxRecorder boxes;
     ViewWorld world;

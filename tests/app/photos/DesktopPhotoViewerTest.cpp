@@ -5,6 +5,7 @@
 // feature's viewer opens beside the first rather than over it. Elsewhere
 // these are skipped: only a window manager stacks and frames windows.
 #include "DesktopFrames.h"
+#include "DesktopSession.h"
 #include "view/FeatureEditFixture.h"
 #include "view/MenuWalk.h"
 
@@ -200,7 +201,7 @@ class DesktopPhotoViewerTest : public FeatureEditTest {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != "xcb" || !std::getenv("TARNWICK_WINDOW_MANAGER"))
+        if (!OnWindowManagerDesktop())
             GTEST_SKIP() << "runs on a desktop with a window manager (CTest's desktop_window_manager)";
         ASSERT_TRUE(display.IsOpen());
     }

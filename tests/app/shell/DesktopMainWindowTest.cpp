@@ -7,6 +7,7 @@
 // highlighted from the keyboard, after which the map keeps the keys.
 // Elsewhere these are skipped: the offscreen platform has no window manager.
 #include "DesktopFrames.h"
+#include "DesktopSession.h"
 #include "view/ViewFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -51,19 +52,6 @@ constexpr int k3DFrameWaitMs = 60000;
 constexpr int k3DModeButton = 31992;
 constexpr int kOptions = 31811;
 
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string Describe(const QRect& rect)
-{
-    std::ostringstream text;
-    text << "(" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x " << rect.height();
-    return text.str();
-}
-
 // Whether the window manager has the window maximised both ways, as the
 // server holds it (_NET_WM_STATE), not as Qt last heard.
 bool ServerSaysMaximised(const QWidget& window)
@@ -99,33 +87,12 @@ bool ServerSaysMaximised(const QWidget& window)
     return both[0] && both[1];
 }
 
-// No launcher, browser or desktop is found on an empty search path, so help
-// says it cannot be shown rather than starting a browser.
-class NoBrowser {
-public:
-    NoBrowser() : m_path(Variable("PATH"))
-    {
-        setenv("PATH", m_empty.Path().c_str(), 1);
-        for (const char* name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                                 "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
-            unsetenv(name);
-    }
-    ~NoBrowser() { setenv("PATH", m_path.c_str(), 1); }
-    NoBrowser(const NoBrowser&) = delete;
-    NoBrowser& operator=(const NoBrowser&) = delete;
-
-private:
-    TempFolder m_empty;
-    std::string m_path;
-};
-
 class DesktopMainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
         sampleFolder = Variable("TARNWICK_SAMPLE_DATA_DIR");
-        if (sampleFolder.empty() || QGuiApplication::platformName() != "xcb" ||
-            Variable("TARNWICK_WINDOW_MANAGER").empty())
+        if (sampleFolder.empty() || !OnWindowManagerDesktop())
             GTEST_SKIP() << "runs on a desktop with a window manager (CTest's desktop_main_window)";
         world = std::make_unique<ViewWorld>(ChangedTables([](auto& t) { t.writeSeries = t.writeSheets = false; }),
                                             sampleFolder);

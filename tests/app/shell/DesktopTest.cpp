@@ -6,6 +6,7 @@
 // ends the program whatever windows are open, and help that cannot be opened
 // says so. Elsewhere these are skipped: the offscreen platform has no frames.
 #include "DesktopFrames.h"
+#include "DesktopSession.h"
 #include "view/FeatureEditFixture.h"
 #include "view/MenuWalk.h"
 #include "view/ViewFixture.h"
@@ -76,19 +77,6 @@ constexpr int kProperties = 31830;
 constexpr CGroundPoint kPoint{5427000, 1749500};
 
 constexpr const char* kChildVariable = "TARNWICK_DESKTOP_EXIT_CHILD";
-
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string Describe(const QRect& rect)
-{
-    std::ostringstream text;
-    text << "(" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x " << rect.height();
-    return text.str();
-}
 
 QSet<QWidget*> VisibleWindows()
 {
@@ -226,8 +214,7 @@ protected:
     void SetUp() override
     {
         sampleFolder = Variable("TARNWICK_SAMPLE_DATA_DIR");
-        if (sampleFolder.empty() || QGuiApplication::platformName() != "xcb" ||
-            Variable("TARNWICK_WINDOW_MANAGER").empty())
+        if (sampleFolder.empty() || !OnWindowManagerDesktop())
             GTEST_SKIP() << "runs on a desktop with a window manager (CTest's desktop_window_manager)";
         ASSERT_TRUE(fs::is_regular_file(sampleFolder + "/Series.dat")) << sampleFolder;
         printers.AddPrinter({"Office"});
@@ -487,13 +474,7 @@ TEST_F(DesktopTest, ExitEndsTheProgramWithTheManagementWindowOpen)
 // naming the help file, rather than failing silently.
 TEST_F(DesktopTest, HelpWithNoBrowserSaysSo)
 {
-    // No launcher, browser or desktop is found on an empty search path.
-    TempFolder emptyPath;
-    const std::string savedPath = Variable("PATH");
-    setenv("PATH", emptyPath.Path().c_str(), 1);
-    for (const char* name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID"})
-        unsetenv(name);
+    std::optional<NoBrowser> noBrowser(std::in_place);
     Start();
     CommandRouter* router = Frame().GetRouter();
     QAction* help = router->GetAction(ID_HELP_INDEX);
@@ -502,7 +483,7 @@ TEST_F(DesktopTest, HelpWithNoBrowserSaysSo)
     ASSERT_TRUE(help->isEnabled());
     help->trigger();
     const bool said = QTest::qWaitFor([&] { return boxes.Count() > 0; }, kFrameWaitMs);
-    setenv("PATH", savedPath.c_str(), 1);
+    noBrowser.reset();
     ASSERT_TRUE(said) << "no message box";
     const MessageBoxRequest box = boxes.Requests().front();
     EXPECT_EQ(box.caption, "Error");
