@@ -1030,6 +1030,11 @@ private:
     void HoverAt(QPoint point);
     // Applies the drawing tool at the point; true when the path changed.
     bool ApplyDrawTool(QPoint point, Qt::KeyboardModifiers modifiers);
+    // The pencil at the ground point: within its reach of an end it takes that
+    // end, which then follows the mouse for the rest of the drag.
+    bool ExtendWithPencil(CUserFeature* feature, const CGroundPoint& ground, CMapRect& rect);
+    // The pencil's reach in ground metres at the zoom shown.
+    int PencilReach() const;
     void StartLine(QPoint point, Qt::KeyboardModifiers modifiers);
     // The ground end of the line for the cursor, on the stored direction with Shift.
     CGroundPoint ConstrainLineGround(QPoint point, Qt::KeyboardModifiers modifiers) const;
@@ -1233,6 +1238,8 @@ private:
     // Mouse tools.
     int m_nDrawTool = kPencilTool;
     int m_nLineEnd = 1;
+    // The end the pencil's drag extends: 1 the last, 0 the first, -1 none yet.
+    int m_nPencilEnd = -1;
     double m_dLineAngle = 0.0;
     CGroundPoint m_ptLineEndMap; // m_ptLineEnd without the rounding to pixels
     QPoint m_ptDown;

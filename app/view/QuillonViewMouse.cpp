@@ -125,6 +125,11 @@ void CQuillonView::OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers)
     }
     m_ptDown = point;
     m_bButtonDown = true;
+    m_nPencilEnd = -1;
+    if (m_bDrawing && m_nDrawTool == kPencilTool && m_pEditFeature && m_pViewPort->ProjectFeature(m_pEditFeature)) {
+        const CGroundPoint ground = m_pViewPort->ScreenToGround(point.x(), point.y());
+        m_nPencilEnd = m_pEditFeature->NearerEndWithin(ground.north, ground.east, PencilReach());
+    }
 }
 
 void CQuillonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers, bool buttonDown)
@@ -183,6 +188,7 @@ void CQuillonView::OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers)
             AfterScroll();
         m_bButtonDown = false;
     }
+    m_nPencilEnd = -1;
     if (!m_bDragging) {
         if (m_bDrawing && m_pEditFeature) {
             if (m_bLineActive)
@@ -224,6 +230,31 @@ void CQuillonView::HoverAt(QPoint point)
 
 // ---- The drawing tools ----
 
+int CQuillonView::PencilReach() const
+{
+    return Metres(kPencilReach * GetPencilScale());
+}
+
+bool CQuillonView::ExtendWithPencil(CUserFeature* feature, const CGroundPoint& ground, CMapRect& rect)
+{
+    // The reach only picks the end a drag extends (at the press, or where the
+    // drag first comes within reach): a fast mouse moves further than the
+    // reach between two events, and the end must not be left behind.
+    if (m_nPencilEnd < 0)
+        m_nPencilEnd = feature->NearerEndWithin(ground.north, ground.east, PencilReach());
+    if (m_nPencilEnd < 0)
+        return false;
+    const bool atEnd = m_nPencilEnd == 1;
+    const CGeoPath& path = feature->PathRef();
+    const CGeoPoint& end = path.GetAt(atEnd ? path.GetCount() - 1 : 0);
+    const int spacing = Metres(kPencilSpacing * GetPencilScale());
+    if (std::hypot(static_cast<double>(end.north) - ground.north, static_cast<double>(end.east) - ground.east) <=
+        spacing)
+        return false;
+    feature->ExtendEnd(atEnd, ground.north, ground.east, rect, spacing);
+    return true;
+}
+
 bool CQuillonView::ApplyDrawTool(QPoint point, Qt::KeyboardModifiers modifiers)
 {
     CUserFeature* feature = m_pEditFeature;
@@ -236,12 +267,9 @@ bool CQuillonView::ApplyDrawTool(QPoint point, Qt::KeyboardModifiers modifiers)
     changedRect.gridKind = series->GetCoordinateSystem();
     bool changed = false;
     switch (m_nDrawTool) {
-    case kPencilTool: {
-        const double pencil = GetPencilScale();
-        changed = feature->ExtendToward(ground.north, ground.east, changedRect, Metres(kPencilSpacing * pencil),
-                                        Metres(kPencilReach * pencil));
+    case kPencilTool:
+        changed = ExtendWithPencil(feature, ground, changedRect);
         break;
-    }
     case kEraserTool:
         changed = feature->EraseEndsInCircle(ground.north, ground.east, changedRect, Metres(kEraserRadius * k));
         break;

@@ -108,6 +108,9 @@ public:
     bool EraseEndsInCircle(int centreNorth, int centreEast, CMapRect& rect, int radius);
     // Extends the nearer end (the last on a tie) toward the position when it lies between the two distances.
     bool ExtendToward(int north, int east, CMapRect& rect, int minimumDistance, int maximumDistance);
+    // The end ExtendToward would take for the position: 1 the last, 0 the
+    // first, -1 when neither lies within the distance.
+    int NearerEndWithin(int north, int east, int maximumDistance) const;
     // Adds points on the straight line from the last (or first) point to the
     // position, about spacing apart; the position becomes the new end.
     void ExtendEnd(bool atEnd, int north, int east, CMapRect& rect, int spacing);

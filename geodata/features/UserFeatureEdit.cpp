@@ -183,24 +183,25 @@ bool CUserFeature::EraseEndsInCircle(int centreNorth, int centreEast, CMapRect& 
 
 // ---------------------------------------------------------------- extending
 
-bool CUserFeature::ExtendToward(int north, int east, CMapRect& rect, int minimumDistance, int maximumDistance)
+int CUserFeature::NearerEndWithin(int north, int east, int maximumDistance) const
 {
     if (m_path.IsEmpty())
-        return false;
+        return -1;
     const double toEnd = DistanceTo(m_path.GetAt(m_path.GetCount() - 1), north, east);
     const double toStart = DistanceTo(m_path.GetAt(0), north, east);
     // A tie goes to the last point: a track of one point grows in the order it is drawn.
-    if (maximumDistance > toEnd && toEnd <= toStart) {
-        if (minimumDistance >= toEnd)
-            return false;
-        ExtendEnd(true, north, east, rect, minimumDistance);
-        return true;
-    }
-    if (maximumDistance > toStart && minimumDistance < toStart) {
-        ExtendEnd(false, north, east, rect, minimumDistance);
-        return true;
-    }
-    return false;
+    if (maximumDistance > toEnd && toEnd <= toStart)
+        return 1;
+    return maximumDistance > toStart ? 0 : -1;
+}
+
+bool CUserFeature::ExtendToward(int north, int east, CMapRect& rect, int minimumDistance, int maximumDistance)
+{
+    const int end = NearerEndWithin(north, east, maximumDistance);
+    if (end < 0 || minimumDistance >= DistanceTo(m_path.GetAt(end ? m_path.GetCount() - 1 : 0), north, east))
+        return false;
+    ExtendEnd(end == 1, north, east, rect, minimumDistance);
+    return true;
 }
 
 void CUserFeature::ExtendEnd(bool atEnd, int north, int east, CMapRect& rect, int spacing)

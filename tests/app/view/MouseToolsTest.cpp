@@ -787,7 +787,8 @@ TEST_F(MouseTools, RubberLineIsPaintedOverTheMapAndItsErasingLeavesTheMapAsItWas
 // On a series of 100 m a pixel the pencil's sizes in metres (30 and 400 x
 // 100 / zoom %, over 100 x 100 / zoom % metres a pixel) come to a reach of 4
 // pixels at any zoom, so a drag in steps of 6 pixels drew nothing. The reach is
-// held at 20 pixels: drags in steps of a few pixels up to eleven all draw
+// held at 20 pixels, and once a drag has taken an end the end follows the
+// mouse: drags in steps of a few pixels up to fast ones of 40 and 80 all draw
 // along the mouse's path, at 100 % and at 200 %.
 TEST_F(MouseTools, PencilFollowsDragsOfEveryStepOnACoarseSeries)
 {
@@ -799,18 +800,20 @@ TEST_F(MouseTools, PencilFollowsDragsOfEveryStepOnACoarseSeries)
         View().SetZoom(zoomStep);
         const double metresPerPixel = zoomStep == 3 ? 100 : 50;
         ASSERT_NEAR(1.0 / Port().GetXScale(), metresPerPixel, 1e-6);
-        for (int step : {2, 3, 6, 11}) {
+        for (int step : {2, 3, 6, 11, 40, 80}) {
             SCOPED_TRACE("zoom step " + std::to_string(zoomStep) + ", steps of " + std::to_string(step) + " px");
             const QPoint start(300, 350);
             FeatureRef track(MakeTrack("Drawn", {Ground(start - QPoint(20, 0)), Ground(start)}));
             const uint32_t id = Store(track.get());
             Draw(id);
-            // Ten steps east from the track's end, then ten north.
+            // Up to ten steps east from the track's end, then as many north,
+            // all inside the window.
+            const int steps = std::min(10, 240 / step);
             std::vector<QPoint> mouse;
-            for (int i = 1; i <= 10; ++i)
+            for (int i = 1; i <= steps; ++i)
                 mouse.push_back(start + QPoint(i * step, 0));
             const QPoint corner = mouse.back();
-            for (int i = 1; i <= 10; ++i)
+            for (int i = 1; i <= steps; ++i)
                 mouse.push_back(corner - QPoint(0, i * step));
             Press(start);
             for (QPoint at : mouse)
