@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -84,4 +85,28 @@ bool WaitUntilFramed(QWidget& window, int timeoutMs)
             return same >= kSameLooks;
         },
         timeoutMs);
+}
+
+uint32_t ServerAtom(const char* name)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return XCB_ATOM_NONE;
+    auto reply = Own(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+std::vector<uint32_t> ServerListProperty(uint32_t window, const char* property)
+{
+    xcb_connection_t* connection = Connection();
+    const xcb_atom_t atom = ServerAtom(property);
+    if (!connection || atom == XCB_ATOM_NONE)
+        return {};
+    auto reply = Own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }

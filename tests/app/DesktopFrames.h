@@ -6,7 +6,9 @@
 
 #include <QRect>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -24,3 +26,11 @@ std::optional<DesktopFrame> ServerFrame(const QWidget& window);
 // its area, and go on agreeing); false when that does not happen within the
 // time.
 bool WaitUntilFramed(QWidget& window, int timeoutMs = 5000);
+
+// The server's atom of the name; 0 (none) when the server has no such atom,
+// or off the xcb platform.
+uint32_t ServerAtom(const char* name);
+
+// The window's property holding a list of 32-bit values (windows or atoms),
+// as the server holds it; empty when the window has none.
+std::vector<uint32_t> ServerListProperty(uint32_t window, const char* property);

@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -101,13 +100,13 @@ public:
     }
 
     // The managed windows as the window manager stacks them, bottom first.
-    std::vector<xcb_window_t> Stacking() { return Windows(m_root, "_NET_CLIENT_LIST_STACKING"); }
+    std::vector<xcb_window_t> Stacking() { return ServerListProperty(m_root, "_NET_CLIENT_LIST_STACKING"); }
 
     // The names of what the window manager lets the user do with the window.
     std::vector<std::string> AllowedActions(xcb_window_t window)
     {
         std::vector<std::string> names;
-        for (xcb_atom_t atom : Windows(window, "_NET_WM_ALLOWED_ACTIONS")) {
+        for (xcb_atom_t atom : ServerListProperty(window, "_NET_WM_ALLOWED_ACTIONS")) {
             auto reply = Own(xcb_get_atom_name_reply(m_connection.get(), xcb_get_atom_name(m_connection.get(), atom),
                                                      nullptr));
             if (reply)
@@ -140,21 +139,6 @@ private:
             return false;
         auto error = Own(xcb_request_check(m_connection.get(), xcb_void_cookie_t{sequence}));
         return !error;
-    }
-
-    // A property holding a list of 32-bit values: windows or atoms.
-    std::vector<uint32_t> Windows(xcb_window_t window, const char* property)
-    {
-        xcb_connection_t* c = m_connection.get();
-        auto atom = Own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(property)), property), nullptr));
-        if (!atom || atom->atom == XCB_ATOM_NONE)
-            return {};
-        auto reply = Own(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
-        if (!reply || reply->format != 32)
-            return {};
-        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-        return {values, values + xcb_get_property_value_length(reply.get()) / 4};
     }
 
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;

@@ -30,15 +30,13 @@
 #include <QToolBar>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace desktop_main_window_test {
 
@@ -56,35 +54,15 @@ constexpr int kOptions = 31811;
 // server holds it (_NET_WM_STATE), not as Qt last heard.
 bool ServerSaysMaximised(const QWidget& window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || !window.internalWinId())
+    if (!window.internalWinId())
         return false;
-    auto atom = [connection](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return found;
+    const std::vector<uint32_t> state =
+        ServerListProperty(static_cast<uint32_t>(window.internalWinId()), "_NET_WM_STATE");
+    const auto holds = [&state](const char* name) {
+        const uint32_t atom = ServerAtom(name);
+        return atom != 0 && std::find(state.begin(), state.end(), atom) != state.end();
     };
-    const xcb_atom_t state = atom("_NET_WM_STATE");
-    const xcb_atom_t vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    const xcb_atom_t horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.internalWinId()), state, XCB_ATOM_ATOM, 0, 32),
-        nullptr);
-    if (!reply)
-        return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-    const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-    bool both[2] = {false, false};
-    for (int i = 0; i < count; ++i) {
-        both[0] = both[0] || atoms[i] == vertical;
-        both[1] = both[1] || atoms[i] == horizontal;
-    }
-    std::free(reply);
-    return both[0] && both[1];
+    return holds("_NET_WM_STATE_MAXIMIZED_VERT") && holds("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 class DesktopMainWindow : public ::testing::Test {
