@@ -5,13 +5,9 @@
 #include "foundation/SQLiteDatabase.h"
 #include "foundation/SQLiteDatabaseManager.h"
 #include "editing/UndoItem.h"
-#include "foundation/CommandTarget.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/tables/MemoryTable.h"
-
-#include <QAction>
-#include <QMenu>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -163,19 +159,6 @@ std::vector<std::string> RowTexts(const CMemoryTable& table, uint32_t id)
         return cells;
     }
     return {};
-}
-
-QAction* FindMenuCommand(QMenu& menu, int command)
-{
-    for (QAction* action : menu.actions()) {
-        if (QMenu* sub = action->menu()) {
-            if (QAction* found = FindMenuCommand(*sub, command))
-                return found;
-        } else if (tarnwick::CommandTarget::CommandIdOf(action) == command) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 std::vector<std::string> StepNames(CUndoStack& stack)

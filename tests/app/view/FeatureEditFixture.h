@@ -18,8 +18,6 @@
 #include <vector>
 
 class CQuillonDoc;
-class QAction;
-class QMenu;
 struct sqlite3;
 
 namespace featuretest {
@@ -85,9 +83,6 @@ struct ViewState {
     uint32_t context = 0;
     bool operator==(const ViewState&) const = default;
 };
-
-// The item of the menu, or of its sub-menus, that runs the command; null when none does.
-QAction* FindMenuCommand(QMenu& menu, int command);
 
 // "kind:description" of each step, bottom first.
 std::vector<std::string> StepNames(CUndoStack& stack);

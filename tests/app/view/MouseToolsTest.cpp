@@ -45,6 +45,7 @@ constexpr int kStopCurrentOperation = 32016;
 constexpr int kNewTrackCommand = 31972;
 constexpr int kNewRouteDrawnCommand = 31824;
 constexpr int kLineToolCommand = 31858;
+constexpr int kMeasureDistanceCommand = 31866;
 
 double Distance(const CGeoPoint& a, const CGeoPoint& b)
 {
@@ -449,21 +450,11 @@ TEST_F(MouseTools, MeasuringBubbleGivesTheLinesTrueBearing)
     const QPoint start = Screen(kSavedPlace);
     const QPoint end = start + QPoint(0, 100); // 10 m a pixel at 1:50,000 and 100 %
     bool chosen = false;
-    QTimer::singleShot(50, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        if (QAction* measure = FindMenuCommand(*menu, 31866); measure && measure->isEnabled()) {
-            chosen = true;
-            measure->trigger();
-        }
-        menu->close();
-    });
-    QContextMenuEvent click(QContextMenuEvent::Mouse, start, View().mapToGlobal(start));
-    QApplication::sendEvent(&View(), &click);
+    menuwalk::RightClick(&View(), [start] { return start; })(
+        [&](QMenu& menu) { chosen = menuwalk::ChooseItem(menu, kMeasureDistanceCommand); });
     ASSERT_TRUE(chosen);
     ASSERT_TRUE(View().IsMeasuring());
-    World().Frame().GetRouter()->GetAction(31858)->trigger(); // the line draw tool
+    ToolBarButton(kLineToolCommand);
     Press(end);
     Move(end);
     Release(end);

@@ -50,6 +50,19 @@ enum : int {
     kMoveToHere = 106,
 };
 
+QAction* FindCommand(QMenu& menu, int command)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu()) {
+            if (QAction* found = FindCommand(*sub, command))
+                return found;
+        } else if (CommandTarget::CommandIdOf(action) == command) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 // The squared distance of p from the segment a-b, in metres.
 double DistanceFromSegment(CGroundPoint p, CGroundPoint a, CGroundPoint b, double& along)
 {
@@ -75,7 +88,7 @@ protected:
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
-            QAction* action = FindMenuCommand(*menu, command);
+            QAction* action = FindCommand(*menu, command);
             if (action && action->isEnabled()) {
                 chosen = true;
                 action->trigger();
