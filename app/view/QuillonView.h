@@ -642,8 +642,9 @@ public:
     // A new feature of the type at the position (a point of the series' grid),
     // shown in its properties dialog; after Save it is stored with its "new"
     // undo step, in one operation. Its id; 0 when cancelled or not stored,
-    // leaving no row, step or automatic number behind.
-    uint32_t NewFeatureAt(const CGeoPoint& position, int type);
+    // leaving no row, step or automatic number behind. The step, when asked
+    // for, is the one that holds the stored feature (null when none was stored).
+    uint32_t NewFeatureAt(const CGeoPoint& position, int type, CUndoItem** step = nullptr);
     // Properties (31830) on the context feature, then the map shows it.
     void OnProperties();
     // New/Point feature (31825): a Place at the last right click.

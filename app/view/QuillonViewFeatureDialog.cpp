@@ -90,13 +90,16 @@ bool CQuillonView::EditNavRoute(CUserFeature* route, QWidget* parent)
     return true;
 }
 
-uint32_t CQuillonView::NewFeatureAt(const CGeoPoint& position, int type)
+uint32_t CQuillonView::NewFeatureAt(const CGeoPoint& position, int type, CUndoItem** step)
 {
+    if (step)
+        *step = nullptr;
     if (!m_pDocument || !IsMapReady())
         return 0;
     CUserFeature* feature = CreateUserFeature(position, type);
     MoveMarker(position.north, position.east);
     uint32_t id = 0;
+    CUndoItem* pushed = nullptr;
     {
         // The save and the step of the new feature are stored, or dropped, together.
         tarnwick::FeatureOperationScope scope(*this);
@@ -108,11 +111,15 @@ uint32_t CQuillonView::NewFeatureAt(const CGeoPoint& position, int type)
             CUserFeaturePropertiesDialog dialog(nullptr);
             saved = EditFeatureProperties(dialog, feature);
         }
-        if (saved)
-            PushUndoForFeature(feature, ukNew)->AddCreatedCopy(feature);
+        if (saved) {
+            pushed = PushUndoForFeature(feature, ukNew);
+            pushed->AddCreatedCopy(feature);
+        }
         if (scope.End() && saved)
             id = feature->GetId();
     }
+    if (step && id != 0)
+        *step = pushed;
     MoveMarker(0, 0);
     update();
     feature->Release();
@@ -146,14 +153,11 @@ void CQuillonView::OnNewTrackInDrawMode()
     if (!GetContextPosition(position))
         return;
     // Its step is on the stack before drawing begins, as for New/Track.
-    const uint32_t id = NewFeatureAt(position, uftRoute);
+    // The step that made the route goes with it when nothing is drawn.
+    CUndoItem* step = nullptr;
+    const uint32_t id = NewFeatureAt(position, uftRoute, &step);
     if (id == 0)
         return;
-    // The step NewFeatureAt pushed last goes with the route when nothing is drawn.
-    CUndoItem* step = m_UndoStack.GetTop();
-    if (step && (step->GetKind() != ukNew || step->GetCount(CUndoItem::Created) != 1 ||
-                 step->GetId(CUndoItem::Created, 0) != id))
-        step = nullptr;
     SetContextFeature(id);
     if (m_pContextFeature && m_pContextFeature->GetId() == id)
         StartDrawingNewFeature(step);
