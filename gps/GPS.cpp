@@ -146,7 +146,7 @@ void CGPS::InitFromDevice(std::unique_ptr<CQuillonDevice> device)
         CGarminDeviceFileParser(this).Parse(text, length);
     LookupProtocols();
     Media = "Media";
-    Device->ResolveInputToDevice(InputToUnitPath);
+    Device->ResolveInputToDevice(GetReceivingPath());
     for (const CStringX& path : OutputFromUnitPaths)
         Device->AddImportFolder(path);
     if (!InputOutputPath.IsEmpty())

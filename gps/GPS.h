@@ -36,6 +36,12 @@ public:
 
     CQuillonDevice* GetDevice() const { return Device.get(); }
 
+    // The folder that takes the files sent to the unit, wherever it is
+    // reached: the one its description names for them, else the one it both
+    // reads and writes (a unit naming only that reads its uploads from
+    // there). Empty when it names neither: the unit takes no files.
+    const CStringX& GetReceivingPath() const { return InputToUnitPath.IsEmpty() ? InputOutputPath : InputToUnitPath; }
+
     // A unit in mass-storage mode: DriveRoot = the root, then its
     // "Garmin\GarminDevice.xml" or the companion's "Quillon\Quillon.xml" is
     // read and the description completed from the table. False when the file
@@ -46,7 +52,8 @@ public:
     // A portable device found by CQuillonDeviceManager: the description owns
     // it from now on. Its description file is read by the reader of its kind,
     // the description completed from the table, Media becomes "Media", and the
-    // device finds the folders the description names.
+    // device finds the folders the description names, taking uploads in the
+    // folder GetReceivingPath gives.
     void InitFromDevice(std::unique_ptr<CQuillonDevice> device);
 
     // Completes the description from "GPSProtocols.xml" in the program

@@ -206,6 +206,14 @@ bool CQuillonDevice::WriteStream(const uint8_t* data, size_t size, const CString
     return true;
 }
 
+bool CQuillonDevice::IsConnected()
+{
+    // The description is reached through the device's root: on a folder its
+    // path from the root is opened again, on an MTP device it is asked for.
+    tarnwick::StoreObject object;
+    return m_Store && !m_DescriptionFile.empty() && m_Store->Describe(m_DescriptionFile, object) && !object.folder;
+}
+
 bool CQuillonDevice::WriteFile(const CStringX& path, const CStringX& fileName, const CStringX& objectName,
                                const CStringX& parentId)
 {

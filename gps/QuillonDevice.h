@@ -54,6 +54,10 @@ public:
     // object, the file name; the object name is not kept apart.
     virtual bool WriteStream(const uint8_t* data, size_t size, const CStringX& fileName, const CStringX& objectName,
                              const CStringX& parentId);
+    // Whether the device is still attached, holding the description it was
+    // found by: a question may have been up a long time, and a device
+    // unplugged meanwhile takes no upload.
+    virtual bool IsConnected();
 
     // ---- Finding the description and its folders ----
     // The description's kind, the folder holding it and the file itself.

@@ -10,6 +10,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Utilities.h"
 #include "gps/GPS.h"
+#include "gps/devices/DriveDescription.h"
 #include "gps/devices/DriveRootJoin.h"
 #include "gps/devices/OwnUploadName.h"
 #include "platform/MessageBox.h"
@@ -18,12 +19,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 using namespace tarnwick;
 
 namespace {
 
 constexpr const char* kNoReceivingFolder = "The unit's description names no folder for the files it receives";
+constexpr const char* kUnitGone = "The unit is no longer connected";
 
 CStringX UnitName(const CGPS& unit)
 {
@@ -51,6 +54,28 @@ template <typename Taken> CStringX FreeUploadName(Taken taken)
         if (!taken(name))
             return name;
     }
+}
+
+void ReportUploadRefused(const CStringX& unitName, const char* reason)
+{
+    ShowMessageBox("Export to " + unitName + " failed\n" + reason, "Error", MessageButtons::Ok, MessageIcon::Error);
+}
+
+// False, said, when the unit takes no files: the same rule on a drive and on a portable device.
+bool TakesFiles(const CGPS& unit)
+{
+    if (!unit.GetReceivingPath().IsEmpty())
+        return true;
+    ReportUploadRefused(UnitName(unit), kNoReceivingFolder);
+    return false;
+}
+
+// Whether anything at all has the path: a pipe or a link that no listing
+// shows still keeps its name from an upload.
+bool SomethingIsAt(const CStringX& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(std::string(path), error));
 }
 
 CStringX FeatureCountText(int count)
@@ -91,14 +116,10 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
         ReportExportFailure(EACCES);
         return false;
     };
-    // A unit whose description names no folder of files sent to it reads
-    // them from the folder it also writes: the drive root is never one.
-    const CStringX receiving = unit.InputToUnitPath.IsEmpty() ? unit.InputOutputPath : unit.InputToUnitPath;
-    if (receiving.IsEmpty()) {
-        ShowMessageBox("Export to " + unitName + " failed\n" + kNoReceivingFolder, "Error", MessageButtons::Ok,
-                       MessageIcon::Error);
+    // A unit naming no folder for the files it receives takes none: they never go to the drive root.
+    if (!TakesFiles(unit))
         return false;
-    }
+    const CStringX receiving = unit.GetReceivingPath();
     std::vector<CStringX> relatives{receiving};
     if (!unit.InputOutputPath.IsEmpty() && !EqualsNoCase(unit.InputOutputPath, receiving))
         relatives.push_back(unit.InputOutputPath);
@@ -142,9 +163,15 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
         deletePrevious = answer == CDeletePreviousFeaturesDialog::kDeletePrevious;
     }
 
-    // The question may have been up a long time, and a folder replaced by a
-    // link meanwhile would take the deletions and the new file off the unit:
-    // each folder is resolved again right before anything in it changes.
+    // The question may have been up a long time. A unit unplugged meanwhile
+    // would have its folders made afresh where it was mounted, and the
+    // upload reported done; a folder replaced by a link would take the
+    // deletions and the new file off the unit: the unit is looked for, and
+    // each folder resolved again, right before anything in it changes.
+    if (FindDriveDescription(unit.DriveRoot) == DriveDescription::None) {
+        ReportUploadRefused(unitName, kUnitGone);
+        return false;
+    }
     for (UploadFolder& folder : folders) {
         std::optional<CStringX> path = JoinUploadFolder(unit, folder.relative);
         if (!path)
@@ -158,7 +185,8 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
     const CStringX name = FreeUploadName([&](const CStringX& candidate) {
         const CStringX path = listedReceiving + "/" + candidate;
         return std::any_of(files.begin(), files.end(),
-                           [&](const CFileListEntry& file) { return EqualsNoCase(file.first, path); });
+                           [&](const CFileListEntry& file) { return EqualsNoCase(file.first, path); }) ||
+               SomethingIsAt(folders.front().path + "/" + candidate);
     });
     if (!ExportFeaturesToXml(parent, collection, folders.front().path + "/" + name, unit.CmtBug))
         return false;
@@ -179,6 +207,8 @@ bool CQuillonView::ExportToDeviceMedia(CGPS& unit, QWidget* /*parent*/, CDatabas
         ShowMessageBox("Delete previously loaded waypoints, tracks, routes from " + unitName + " ?",
                        "Exporting features to Garmin media GPS", MessageButtons::YesNo) == MessageAnswer::Yes)
         device->DeleteInputToDeviceFiles();
+    if (!device->IsConnected())
+        return false;
 
     const CStringX name = FreeUploadName([&](const CStringX& candidate) {
         return std::any_of(listed.begin(), listed.end(),
@@ -193,15 +223,20 @@ bool CQuillonView::ExportToDeviceMedia(CGPS& unit, QWidget* /*parent*/, CDatabas
 
 bool CQuillonView::ExportToPortableDevice(CGPS& unit, QWidget* parent, CDatabaseObjectCollection* collection)
 {
+    if (!TakesFiles(unit))
+        return false;
+    CQuillonDevice* device = unit.GetDevice();
     bool written = false;
     {
         ProgressScope progress(*this, "Exporting features");
-        if (CQuillonDevice* device = unit.GetDevice())
+        if (device)
             device->SetProgressCallback(ProgressCallback);
         written = ExportToDeviceMedia(unit, parent, collection);
     }
     if (written)
         ShowMessageBox(FeatureCountText(collection ? collection->GetCount() : 0) + " exported to " + UnitName(unit), "");
+    else if (device && !device->IsConnected())
+        ReportUploadRefused(UnitName(unit), kUnitGone);
     else
         ShowMessageBox("Export to " + UnitName(unit) + " failed", "");
     return written;

@@ -23,7 +23,7 @@
 #include "gps/LocationCommunicatorDialog.h"
 #include "gps/ReceiverTable.h"
 #include "gps/SupportedGPSDialog.h"
-#include "gps/devices/DriveRootJoin.h"
+#include "gps/devices/DriveDescription.h"
 #include "gps/devices/QuillonDeviceManager.h"
 #include "gps/usb/GarminUSBCommunicatorDialog.h"
 #include "platform/MessageBox.h"
@@ -128,17 +128,15 @@ void CQuillonView::UpdateGpsTransferCommand(CommandUpdate& update, bool isUpload
 bool CQuillonView::FindMassStorageGps(CGPS& unit)
 {
     for (const std::string& root : DriveRoots()) {
-        const auto exists = [&root](const char* relative) {
-            const std::optional<std::string> path = JoinDriveRoot(root, relative);
-            return path && FileExists(*path);
-        };
-        if (exists("Garmin\\GarminDevice.xml")) {
+        switch (FindDriveDescription(root)) {
+        case DriveDescription::Garmin:
             unit.ReadGarminDeviceFile(root);
             return true;
-        }
-        if (exists("Quillon\\Quillon.xml")) {
+        case DriveDescription::Quillon:
             unit.ReadQuillonDeviceFile(root);
             return true;
+        case DriveDescription::None:
+            break;
         }
     }
     return false;

@@ -69,6 +69,15 @@ bool LiesOnUnit(const fs::path& unit, const std::string& path)
     return !error && LiesWithin(leadsTo, unit);
 }
 
+// Whether a listed file is a plain file on the unit once its links are
+// followed. A pipe or a device node named like a GPS file is never opened:
+// reading a pipe waits for a writer that never comes.
+bool IsUnitFile(const fs::path& unit, const std::string& path)
+{
+    std::error_code error;
+    return LiesOnUnit(unit, path) && fs::is_regular_file(path, error);
+}
+
 // The names of a path that is followed at all; nothing for one that is not.
 std::optional<std::vector<std::string>> FollowedNames(std::string_view relative)
 {
@@ -128,7 +137,7 @@ void ScanUnitFolder(const std::string& root, const CStringX& folder, const CStri
     CFileList found;
     ScanFolder(folder, pattern, recurse, found);
     for (CFileListEntry& file : found)
-        if (LiesOnUnit(unit, file.first))
+        if (IsUnitFile(unit, file.first))
             list.push_back(std::move(file));
 }
 

@@ -27,9 +27,11 @@ bool IsFollowedPath(std::string_view relative);
 // would otherwise steer reads, writes and deletions off the unit.
 std::optional<std::string> JoinDriveRoot(const std::string& root, std::string_view relative);
 
-// ScanFolder on a folder of the unit, leaving out the files that are links
-// leading off the unit or nowhere: a unit's folder would otherwise hand a
-// file from anywhere on the computer to the import, or its time to the upload.
+// ScanFolder on a folder of the unit, listing only regular files on the unit:
+// links are followed and kept when they lead to one. A link leading off the
+// unit or nowhere would otherwise hand a file from anywhere on the computer
+// to the import, or its time to the upload; a pipe named like a GPS file
+// would hand the readers something they cannot read.
 void ScanUnitFolder(const std::string& root, const CStringX& folder, const CStringX& pattern, bool recurse,
                     CFileList& list);
 

@@ -406,6 +406,8 @@ protected:
         unit.InputOutputPath = "Garmin\\GPX\\";
         fs::create_directories(drive.File("Garmin/NewFiles"));
         fs::create_directories(drive.File("Garmin/GPX"));
+        // The unit's description is what shows it is still attached when the upload writes.
+        drive.Write("Garmin/GarminDevice.xml", "<Device/>");
         Put("Garmin/NewFiles/Z1.gpx", 3);
         Put("Garmin/GPX/z3.GPX", 3);
         Put("Garmin/GPX/Current.gpx", 3);
@@ -593,8 +595,9 @@ TEST_F(UnitExport, AFolderReplacedByALinkWhileTheQuestionIsUpIsRefused)
 void OnFolderDevice(CGPS& unit, const TempFolder& root, int kind)
 {
     unit.Description = "Phone";
+    root.Write("Garmin/Description.xml", "<Device/>");
     unit.Device = std::make_unique<CQuillonDevice>(std::make_unique<FolderStore>(root.Path().string()));
-    unit.Device->SetDescription(kind, "", "");
+    unit.Device->SetDescription(kind, "Garmin", "Garmin/Description.xml");
     unit.Device->ResolveInputToDevice("Garmin\\NewFiles\\");
 }
 

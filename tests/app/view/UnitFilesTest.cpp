@@ -2,16 +2,18 @@
 // Garmin unit in mass-storage mode and a phone holding the companion
 // description, both mounted folders named by "Machine/DriveRoots"; imports
 // from them (a GPX file held twice gives its features once, sub-folders,
-// files that are links leading off the unit left out, the fitness history
-// and FIT activities, long tracks thinned), "About
+// files that are links leading off the unit and pipes left out, the fitness
+// history and FIT activities, long tracks thinned), "About
 // connected GPS", a description that is not well formed, and the
 // mass-storage setting with nothing attached. Then the automatic search over
-// USB first.
+// USB first, and uploads onto both kinds of unit: the folder they go into,
+// and a unit unplugged while its question is up.
 #include "FeatureEditFixture.h"
 #include "ViewFixture.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/shell/QuillonDoc.h"
+#include "editing/DeletePreviousFeaturesDialog.h"
 #include "editing/FullImportDialog.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"
@@ -31,8 +33,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace unit_files_test {
@@ -114,6 +119,16 @@ protected:
         return boxes;
     }
 
+    // Chooses the command from its menu, as a user does.
+    void Trigger(int command)
+    {
+        QAction* action = Router().GetAction(command);
+        ASSERT_NE(action, nullptr);
+        Router().UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
+    }
+
     // Runs the command; the import selection, when it comes, is answered
     // with Select all and Import when asked, then closed.
     Offered Run(int command, bool import = false)
@@ -129,7 +144,7 @@ protected:
             }
             dialog->reject();
         });
-        Router().Execute(command);
+        Trigger(command);
         std::sort(offered.names.begin(), offered.names.end());
         return offered;
     }
@@ -219,6 +234,41 @@ TEST_F(UnitFiles, AGpxFileLinkedFromOffTheUnitIsNotImported)
     ASSERT_TRUE(offered.opened);
     EXPECT_EQ(offered.names, (std::vector<std::string>{"BRIDGE", "CAMP", "HUT", "INSIDE", "WALK"}));
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Pipes named like the unit's files, in each folder an import reads and
+// behind a link: none is listed, so none is opened (reading one would wait
+// for a writer), and the import ends with the real files and no message.
+TEST_F(UnitFiles, PipesAmongAUnitsFilesAreLeftOut)
+{
+    MountGarmin();
+    namespace fs = std::filesystem;
+    for (const char* folder : {"Garmin/History", "Garmin/Activities", "Garmin/NewFiles"})
+        fs::create_directories(drive.Path() / folder);
+    for (const char* pipe : {"Garmin/GPX/pipe.gpx", "Garmin/GPX/Archive/deeper.gpx", "Garmin/History/pipe.tcx",
+                             "Garmin/Activities/pipe.fit"})
+        ASSERT_EQ(::mkfifo(drive.File(pipe).c_str(), 0644), 0) << pipe;
+    fs::create_symlink("pipe.gpx", drive.File("Garmin/GPX/linked.gpx"));
+    const Offered offered = Run(kImportFromGps);
+    ASSERT_TRUE(offered.opened);
+    EXPECT_EQ(offered.names, (std::vector<std::string>{"BRIDGE", "CAMP", "HUT", "WALK"}));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    // An upload counts a pipe of an upload's name as no earlier upload, and
+    // leaves it as it is: the new file takes the next name.
+    ASSERT_EQ(::mkfifo(drive.File("Garmin/NewFiles/Z1.gpx").c_str(), 0644), 0);
+    View().GetOptions().AgeMargin = 0;
+    world.Access().ContextFeature() = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
+    bool asked = false;
+    ModalDialogAnswerer<CDeletePreviousFeaturesDialog> answerer([&](CDeletePreviousFeaturesDialog* dialog) {
+        asked = true;
+        dialog->done(CDeletePreviousFeaturesDialog::kDeletePrevious);
+    });
+    Trigger(kExportToGps);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{": 1 feature exported to eTrex Test"});
+    EXPECT_TRUE(fs::is_fifo(drive.File("Garmin/NewFiles/Z1.gpx")));
+    EXPECT_TRUE(fs::is_regular_file(drive.File("Garmin/NewFiles/Z2.gpx")));
 }
 
 TEST_F(UnitFiles, AUnitsFitnessHistoryAndActivitiesAreOfferedWithoutSubFolders)
@@ -413,43 +463,96 @@ TEST_F(UnitFiles, AnUploadGoesOntoTheDriveAsAGpxFile)
 }
 
 // A unit whose description names "Garmin/GPX" both ways and no folder for
-// files sent to it alone: Export › to GPS writes into "Garmin/GPX", where an
-// import from the same unit finds what it said it exported. A description
-// naming neither is refused with a message, and nothing is written.
+// files sent to it alone, reached as a drive and as a portable device:
+// Export › to GPS writes into "Garmin/GPX", where an import from the same
+// unit finds what it said it exported. A description naming neither is
+// refused with a message, and nothing is written.
 TEST_F(UnitFiles, AnUploadGoesIntoTheFolderTheUnitReadsAndWritesWhenItNamesNoOther)
 {
-    const std::string root = drive.Path().string();
-    GarminDeviceFile device;
-    device.dataTypes = {{"GPSData", {{"Garmin/GPX", "GPX", "InputOutput"}}}};
-    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GarminDevice.xml", GarminDeviceXml(device)));
-    std::filesystem::create_directories(drive.Path() / "Garmin/GPX");
-    UseVolumes({root});
-    world.Access().ContextFeature() = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
-    auto exportToGps = [&] {
-        QAction* action = Router().GetAction(kExportToGps);
-        Router().UpdateAction(action);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
+    // The description at the root is a drive's; one below the storage is only found as a device's.
+    struct Reached {
+        const char* how;
+        std::string below;
     };
+    world.Access().ContextFeature() = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
+    for (const Reached& reached : {Reached{"drive", ""}, Reached{"portable device", "Internal storage/"}}) {
+        SCOPED_TRACE(reached.how);
+        TempFolder unitFolder;
+        const std::string root = unitFolder.Path().string();
+        GarminDeviceFile device;
+        device.dataTypes = {{"GPSData", {{"Garmin/GPX", "GPX", "InputOutput"}}}};
+        ASSERT_TRUE(WriteUnitFile(root, reached.below + "Garmin/GarminDevice.xml", GarminDeviceXml(device)));
+        std::filesystem::create_directories(unitFolder.Path() / (reached.below + "Garmin/GPX"));
+        UseVolumes({root});
 
-    exportToGps();
-    EXPECT_EQ(Boxes(), std::vector<std::string>{": 1 feature exported to eTrex Test"});
-    EXPECT_EQ(UploadsBelow(drive.Path()), std::vector<std::string>{"Garmin/GPX/Z1.gpx"});
-    const Offered offered = Run(kImportFromGps);
-    ASSERT_TRUE(offered.opened);
-    EXPECT_EQ(offered.names, std::vector<std::string>{"SEND"});
+        size_t before = Boxes().size();
+        Trigger(kExportToGps);
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), ": 1 feature exported to eTrex Test");
+        EXPECT_EQ(UploadsBelow(unitFolder.Path()), std::vector<std::string>{reached.below + "Garmin/GPX/Z1.gpx"});
+        const Offered offered = Run(kImportFromGps);
+        ASSERT_TRUE(offered.opened);
+        EXPECT_EQ(offered.names, std::vector<std::string>{"SEND"});
 
-    for (const std::string& upload : UploadsBelow(drive.Path()))
-        std::filesystem::remove(drive.Path() / upload);
-    device.dataTypes = {{"GPSData", {{"Garmin/GPX", "GPX", "OutputFromUnit"}}}};
-    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GarminDevice.xml", GarminDeviceXml(device)));
-    const size_t before = Boxes().size();
-    exportToGps();
-    ASSERT_EQ(Boxes().size(), before + 1);
-    EXPECT_EQ(Boxes().back(), "Error: Export to eTrex Test failed\n"
-                              "The unit's description names no folder for the files it receives");
-    EXPECT_TRUE(UploadsBelow(drive.Path()).empty());
-    EXPECT_EQ(FolderEntryNames(drive.Path().string()), std::vector<std::string>{"Garmin"});
+        for (const std::string& upload : UploadsBelow(unitFolder.Path()))
+            std::filesystem::remove(unitFolder.Path() / upload);
+        device.dataTypes = {{"GPSData", {{"Garmin/GPX", "GPX", "OutputFromUnit"}}}};
+        ASSERT_TRUE(WriteUnitFile(root, reached.below + "Garmin/GarminDevice.xml", GarminDeviceXml(device)));
+        before = Boxes().size();
+        Trigger(kExportToGps);
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), "Error: Export to eTrex Test failed\n"
+                                  "The unit's description names no folder for the files it receives");
+        EXPECT_TRUE(UploadsBelow(unitFolder.Path()).empty());
+        EXPECT_EQ(FolderEntryNames(reached.below.empty() ? root : unitFolder.File(reached.below)),
+                  std::vector<std::string>{"Garmin"});
+    }
+}
+
+// The unit goes away while the question about its earlier uploads is up,
+// reached as a drive and as a portable device: once answered, the upload
+// says the unit has gone, and nothing is made where it was.
+TEST_F(UnitFiles, AUnitRemovedWhileTheQuestionIsUpIsNotMadeAgain)
+{
+    namespace fs = std::filesystem;
+    View().GetOptions().AgeMargin = 0;
+    world.Access().ContextFeature() = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
+    for (const std::string below : {"", "Internal storage/"}) {
+        SCOPED_TRACE(below.empty() ? "drive" : "portable device");
+        std::optional<TempFolder> unitFolder(std::in_place);
+        const fs::path root = unitFolder->Path();
+        ASSERT_TRUE(WriteUnitFile(root.string(), below + "Garmin/GarminDevice.xml", GarminDeviceXml(TypicalGarminUnit())));
+        // An earlier upload, an hour old, so that the question comes.
+        const std::string earlier = unitFolder->Write(below + "Garmin/NewFiles/Z1.gpx", Gpx(Waypoint("OLD", -41.03, 174.71)));
+        fs::last_write_time(earlier, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        UseVolumes({root.string()});
+
+        bool asked = false;
+        const auto unplug = [&] {
+            asked = true;
+            unitFolder.reset();
+            ASSERT_FALSE(fs::exists(root));
+        };
+        // The drive asks in its own dialog, the Garmin device in a Yes/No box.
+        ModalDialogAnswerer<CDeletePreviousFeaturesDialog> answerer([&](CDeletePreviousFeaturesDialog* dialog) {
+            unplug();
+            dialog->done(CDeletePreviousFeaturesDialog::kKeepPrevious);
+        });
+        const tarnwick::MessageBoxHook recording = tarnwick::SetMessageBoxHook(nullptr);
+        tarnwick::SetMessageBoxHook([&](const tarnwick::MessageBoxRequest& request) {
+            if (request.buttons == tarnwick::MessageButtons::YesNo)
+                unplug();
+            return recording(request);
+        });
+        const size_t before = Boxes().size();
+        Trigger(kExportToGps);
+        tarnwick::SetMessageBoxHook(recording);
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(fs::exists(root));
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back(), "Error: Export to eTrex Test failed\nThe unit is no longer connected");
+        EXPECT_EQ(Boxes().size(), before + (below.empty() ? 1 : 2)) << "the device's question, then the failure";
+    }
 }
 
 // And a phone holding the companion description takes it in its receiving folder.
