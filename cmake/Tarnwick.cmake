@@ -90,9 +90,10 @@ endfunction()
 
 # tarnwick_test_folder(<folder> DEPS <libs...>)
 # One GoogleTest executable per test folder, made of every .cpp in it and its
-# sub-folders, registered with CTest; GTEST_FILTER limits what that test runs.
+# sub-folders, registered with CTest; GTEST_FILTER limits what that test runs,
+# and SHARDS splits it into that many CTest entries.
 function(tarnwick_test_folder folder)
-  cmake_parse_arguments(ARG "" "GTEST_FILTER" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "GTEST_FILTER;SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   set(target tarnwick_${folder}_tests)
   add_executable(${target} ${sources})
@@ -105,10 +106,24 @@ function(tarnwick_test_folder folder)
                                         <string> <vector>)
   endif()
   tarnwick_batch_files(${target} TESTS)
+  set(command ${target})
   if(ARG_GTEST_FILTER)
-    add_test(NAME ${folder} COMMAND ${target} --gtest_filter=${ARG_GTEST_FILTER})
-  else()
-    add_test(NAME ${folder} COMMAND ${target})
+    list(APPEND command --gtest_filter=${ARG_GTEST_FILTER})
   endif()
-  set_tests_properties(${folder} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${folder} COMMAND ${command})
+    set_tests_properties(${folder} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+    return()
+  endif()
+  # A long program runs as several entries, each a share of its tests picked
+  # by GoogleTest's own sharding, so that they run side by side and none
+  # comes near the time limit under the sanitizers.
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name ${folder}_${number}_of_${ARG_SHARDS})
+    add_test(NAME ${name} COMMAND ${command})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

@@ -10,6 +10,23 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace {
+
+// GoogleTest picks a shard's tests from these variables before any test
+// runs; the test programs a test starts as children must run what they are
+// told, not a share of it.
+class ShardVariablesEnd : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
+        unsetenv("GTEST_SHARD_STATUS_FILE");
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -35,6 +52,7 @@ int main(int argc, char** argv)
     });
 
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ShardVariablesEnd);
     int result = RUN_ALL_TESTS();
     std::error_code error;
     std::filesystem::remove_all(home, error);
