@@ -79,6 +79,18 @@ bool IsLandscape(const std::string& pdf)
     return points.width() > points.height();
 }
 
+// Gives the view the feature, held by the document, with its row of bounds
+// (semicircles) in the "User features" table, read from a file in the folder.
+bool AddUserFeature(PrintWorld& world, CUserFeature* feature, int left, int top, int right, int bottom,
+                    const TempFolder& folder)
+{
+    world.View().GetDocument()->AddToCache(feature);
+    TableFileWriter rows({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}});
+    rows.Int(static_cast<int>(feature->GetId())).Int(left).Int(top).Int(right).Int(bottom);
+    const std::string file = folder.File("UserFeatures.dat");
+    return rows.Save(file) && world.View().GetUserFeaturesTable().LoadFromFile(file, nullptr);
+}
+
 class PrintCommands : public ::testing::Test {
 protected:
     PrintCommands() : world(Marks50k()) {}
@@ -355,15 +367,9 @@ TEST_F(PrintCommands, UserFeaturesOnPrintoutsFollowTheOption)
     }
     track->SetPath(path);
     track->SetRoot(path.GetAt(0));
-    world.View().GetDocument()->AddToCache(track);
-    TableFileWriter rows({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}});
-    rows.Int(41)
-        .Int(path.GetAt(0).longitude)
-        .Int(std::max(path.GetAt(0).latitude, path.GetAt(1).latitude))
-        .Int(path.GetAt(1).longitude)
-        .Int(std::min(path.GetAt(0).latitude, path.GetAt(1).latitude));
-    ASSERT_TRUE(rows.Save(files.File("UserFeatures.dat")));
-    ASSERT_TRUE(world.View().GetUserFeaturesTable().LoadFromFile(files.File("UserFeatures.dat"), nullptr));
+    ASSERT_TRUE(AddUserFeature(world, track, path.GetAt(0).longitude,
+                               std::max(path.GetAt(0).latitude, path.GetAt(1).latitude), path.GetAt(1).longitude,
+                               std::min(path.GetAt(0).latitude, path.GetAt(1).latitude), files));
 
     tarnwick::CommandRouter& router = *world.Frame().GetRouter();
     QAction* option = router.GetAction(kUserFeaturesOnPrintout);
@@ -431,11 +437,8 @@ TEST(PrintedLabels, CharactersTheFontLacksPrintFromTheFallbackFont)
         path.GetPoints().push_back(position);
         point->SetPath(path);
         point->SetRoot(position);
-        world.View().GetDocument()->AddToCache(point);
-        TableFileWriter rows({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}});
-        rows.Int(42).Int(position.longitude).Int(position.latitude).Int(position.longitude).Int(position.latitude);
-        ASSERT_TRUE(rows.Save(files.File("UserFeatures.dat")));
-        ASSERT_TRUE(world.View().GetUserFeaturesTable().LoadFromFile(files.File("UserFeatures.dat"), nullptr));
+        ASSERT_TRUE(AddUserFeature(world, point, position.longitude, position.latitude, position.longitude,
+                                   position.latitude, files));
 
         world.UsePdfPrinter(QPageSize::A4, false);
         const std::string pdf = files.File("page.pdf");

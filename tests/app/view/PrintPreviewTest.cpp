@@ -402,6 +402,16 @@ TEST_F(PrintPreview, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
     EXPECT_EQ(FindWindow<CPrintProgressDialog>(world.Frame()), nullptr);
 }
 
+// Presses the left button at one point, moves the mouse to the other with the
+// button held and lets go there.
+void DragWithTheMouse(QWidget& window, QPoint from, QPoint to)
+{
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, window.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &move);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+}
+
 class PageNavigator : public PrintPreview {
 protected:
     CAltPrintPreviewDialog* OpenNavigator()
@@ -515,11 +525,7 @@ TEST_F(PageNavigator, PagesAreAddedTurnedDraggedOntoTheGridDeletedAndPrintedLast
     const CGroundPoint previewed = preview->GetPageViewPort()->GetCenter();
     const QPoint start = frame.center();
     const QPoint end = start + QPoint(frame.width() / 3, -frame.height() / 4);
-    QTest::mousePress(navigator, Qt::LeftButton, {}, start);
-    QTest::mouseMove(navigator, end);
-    QMouseEvent move(QEvent::MouseMove, end, navigator->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(navigator, &move);
-    QTest::mouseRelease(navigator, Qt::LeftButton, {}, end);
+    DragWithTheMouse(*navigator, start, end);
     const CMapRect dragged = navigator->GetPlannedPages().GetAt(0)->GetRect();
     EXPECT_EQ(dragged.left % grid, 0);
     EXPECT_EQ(dragged.bottom % grid, 0);
@@ -615,14 +621,6 @@ bool PickFromContextMenu(CAltPrintPreviewDialog& navigator, QPoint at, const QSt
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, navigator.mapToGlobal(at));
     QApplication::sendEvent(&navigator, &click);
     return picked;
-}
-
-void DragWithTheMouse(QWidget& window, QPoint from, QPoint to)
-{
-    QTest::mousePress(&window, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, to, window.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&window, &move);
-    QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
 }
 
 // At 1:250,000 and 400 % an A4 page covers about 11.9 by 17.3 km, and the
