@@ -17,7 +17,7 @@ apt-get install -y -q --no-install-recommends \
     libosmesa6-dev libglu1-mesa-dev libgl1-mesa-dri libusb-1.0-0-dev libmtp-dev libcups2-dev libxcb1-dev \
     libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libproj-dev \
     proj-bin proj-data gpsbabel xvfb xauth openbox poppler-utils libxml2-utils locales \
-    desktop-file-utils fonts-dejavu-core fonts-dejavu-extra marble-qt-data xclip \
+    desktop-file-utils fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback marble-qt-data xclip \
     libimage-exiftool-perl
 
 # npm installs Garmin's FIT SDK for JavaScript into the build tree, the outside

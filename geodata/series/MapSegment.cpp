@@ -560,8 +560,13 @@ void CMapSegment::Draw(QPainter& painter, const QRect& destination) const
         painter.drawImage(visible.topLeft(), m_image, visible.translated(-destination.topLeft()));
         return;
     }
+    // Only a destination k times the image both ways is stretched in part. A
+    // printed tile's edges are rounded to device pixels, so it may be a pixel
+    // taller than k times its image: copied k-fold it would leave its last row
+    // unpainted, a stray line across the page.
     const int factor = destination.width() / m_image.width();
-    if (factor < 1 || destination.width() % m_image.width() != 0) {
+    if (factor < 1 || destination.width() != factor * m_image.width() ||
+        destination.height() != factor * m_image.height()) {
         const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(destination, m_image);

@@ -92,7 +92,7 @@ private:
     static Line LayOut(Face& face, const QString& text, int haloStep)
     {
         Line line;
-        if (NeedsShaping(text) || !face.raw.isValid()) {
+        if (!face.raw.isValid() || NeedsShaping(text, face.raw)) {
             line.shaped.addText(QPointF(0, face.ascent), face.font, text);
             line.width = QFontMetricsF(face.font).horizontalAdvance(text);
             return line;
@@ -118,11 +118,15 @@ private:
         return line;
     }
 
-    // Marks and other text that needs a shaper go through Qt's own layout.
-    static bool NeedsShaping(const QString& text)
+    // Marks and other text that needs a shaper go through Qt's own layout,
+    // and so do characters the face lacks: only Qt's layout takes them from
+    // the fallback fonts, as text on the screen does (glyph 0 of the face
+    // would leave a blank).
+    static bool NeedsShaping(const QString& text, const QRawFont& raw)
     {
         for (QChar c : text)
-            if (c.isMark() || c.isSurrogate() || c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+            if (c.isMark() || c.isSurrogate() || c.direction() == QChar::DirR || c.direction() == QChar::DirAL ||
+                !raw.supportsCharacter(c))
                 return true;
         return false;
     }

@@ -10,6 +10,7 @@
 #include "platform/SizeMoveWatch.h"
 #include "platform/WindowFrame.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/PrintPage.h"
 #include "tools/print/PageViewportCopy.h"
 #include "tools/print/PrintViewLink.h"
 
@@ -195,7 +196,12 @@ void CAltPrintPreviewDialog::OnSizeMoveSettled()
 
 CMapRect CAltPrintPreviewDialog::SnapPage(const CMapRect& rect) const
 {
-    if (!m_pSource)
+    if (!m_pSource || !m_pSource->GetSourceMap())
+        return rect;
+    // As Print map places its page: a grid wider than half the page would
+    // carry it far from where the user put it.
+    const auto [gridX, gridY] = m_pSource->GetSourceMap()->GetGridSpacing();
+    if (!PageAlignsOnGrid(gridX, gridY, rect.right - rect.left, rect.top - rect.bottom))
         return rect;
     // The south-west corner goes onto the grid and the page moves with it.
     const CGroundPoint corner = m_pSource->SnapToGrid(rect.GetBottomLeft());

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace print_commands_test {
@@ -76,6 +77,18 @@ bool IsLandscape(const std::string& pdf)
 {
     const QSizeF points = PdfPageSizePoints(PdfInfo(pdf));
     return points.width() > points.height();
+}
+
+// Gives the view the feature, held by the document, with its row of bounds
+// (semicircles) in the "User features" table, read from a file in the folder.
+bool AddUserFeature(PrintWorld& world, CUserFeature* feature, int left, int top, int right, int bottom,
+                    const TempFolder& folder)
+{
+    world.View().GetDocument()->AddToCache(feature);
+    TableFileWriter rows({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}});
+    rows.Int(static_cast<int>(feature->GetId())).Int(left).Int(top).Int(right).Int(bottom);
+    const std::string file = folder.File("UserFeatures.dat");
+    return rows.Save(file) && world.View().GetUserFeaturesTable().LoadFromFile(file, nullptr);
 }
 
 class PrintCommands : public ::testing::Test {
@@ -354,15 +367,9 @@ TEST_F(PrintCommands, UserFeaturesOnPrintoutsFollowTheOption)
     }
     track->SetPath(path);
     track->SetRoot(path.GetAt(0));
-    world.View().GetDocument()->AddToCache(track);
-    TableFileWriter rows({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}});
-    rows.Int(41)
-        .Int(path.GetAt(0).longitude)
-        .Int(std::max(path.GetAt(0).latitude, path.GetAt(1).latitude))
-        .Int(path.GetAt(1).longitude)
-        .Int(std::min(path.GetAt(0).latitude, path.GetAt(1).latitude));
-    ASSERT_TRUE(rows.Save(files.File("UserFeatures.dat")));
-    ASSERT_TRUE(world.View().GetUserFeaturesTable().LoadFromFile(files.File("UserFeatures.dat"), nullptr));
+    ASSERT_TRUE(AddUserFeature(world, track, path.GetAt(0).longitude,
+                               std::max(path.GetAt(0).latitude, path.GetAt(1).latitude), path.GetAt(1).longitude,
+                               std::min(path.GetAt(0).latitude, path.GetAt(1).latitude), files));
 
     tarnwick::CommandRouter& router = *world.Frame().GetRouter();
     QAction* option = router.GetAction(kUserFeaturesOnPrintout);
@@ -383,6 +390,83 @@ TEST_F(PrintCommands, UserFeaturesOnPrintoutsFollowTheOption)
     }
     router.UpdateAction(option);
     EXPECT_TRUE(option->isChecked());
+}
+
+// The longest run of columns without ink (grey below 160) between the first
+// and the last column with ink in the image; -1 without ink.
+int LongestBlankBetweenInk(const QImage& image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<bool> inked(grey.width(), false);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            inked[x] = inked[x] || grey.constScanLine(y)[x] < 160;
+    const auto first = std::find(inked.begin(), inked.end(), true);
+    if (first == inked.end())
+        return -1;
+    const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+    int longest = 0, run = 0;
+    for (auto it = first; it != last; ++it) {
+        run = *it ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A point's label with letters its font lacks prints them from the font the
+// system falls back to, as the screen shows them: on the raster series as
+// text (pdftotext reads it), on the vector one as outlines, where the two
+// characters would otherwise leave a blank two characters wide.
+TEST(PrintedLabels, CharactersTheFontLacksPrintFromTheFallbackFont)
+{
+    const QString name = QString::fromUtf8("\xC5\x8Ctira-\xE6\x97\xA5\xE6\x9C\xAC-A"); // Ōtira-日本-A
+    for (const MarkedSeries* series : {&Marks50k(), &MarksVector()}) {
+        SCOPED_TRACE(series->name);
+        PrintWorld world(*series);
+        TempFolder files;
+        // Half way between the grid points' marks, so that nothing else inks the label's band.
+        const CGroundPoint centre = world.View().GetCentre();
+        const CGroundPoint at{centre.north + 500, centre.east + 500};
+        auto* point = new CUserFeature();
+        point->SetId(42);
+        point->SetName(name.toStdString());
+        point->SetType(uftPlace);
+        CGeoPoint position;
+        ASSERT_TRUE(position.SetFromGrid(at.east, at.north, 0, 0, csNZTM));
+        CGeoPath path(csNZTM);
+        path.GetPoints().push_back(position);
+        point->SetPath(path);
+        point->SetRoot(position);
+        ASSERT_TRUE(AddUserFeature(world, point, position.longitude, position.latitude, position.longitude,
+                                   position.latitude, files));
+
+        world.UsePdfPrinter(QPageSize::A4, false);
+        const std::string pdf = files.File("page.pdf");
+        {
+            PdfFileAnswer answer(pdf);
+            MessageBoxRecorder boxes;
+            ASSERT_TRUE(world.Execute(kPrintMap));
+            ASSERT_EQ(boxes.Count(), 0u);
+        }
+        if (!series->packed)
+            EXPECT_TRUE(PdfText(pdf).contains(name)) << PdfText(pdf).toStdString();
+        // The label's band on paper, worked by hand from the page's south-west
+        // corner at 1:50,000 and 600 dpi: the label starts at the point and is
+        // shorter than 560 pixels; the marks are 500 m (236 pixels) above and below.
+        const QRect area = world.MapPrinter().GetMarginRect();
+        const CGroundPoint origin = world.View().CreatePrintViewport(centre)->GetOrigin();
+        const double pixelsPerMetre = 600 / 25.4 / 50;
+        const QPoint onPaper(area.left() + static_cast<int>((at.east - origin.east) * pixelsPerMetre),
+                             area.bottom() - static_cast<int>((at.north - origin.north) * pixelsPerMetre));
+        const QImage band = RenderPageRegion(files, pdf, 600, QRect(onPaper - QPoint(40, 120), QSize(600, 240)));
+        ASSERT_FALSE(band.isNull());
+        // The widest gap of a whole label here is about 13 pixels (between the
+        // point's symbol and its first letter); the two characters left blank
+        // would leave about 50.
+        const int blank = LongestBlankBetweenInk(band);
+        EXPECT_GE(blank, 0) << "no label";
+        EXPECT_LT(blank, 30);
+    }
 }
 
 TEST_F(PrintCommands, PrinterSetupEditsEachPrinter)

@@ -3,9 +3,11 @@
 #include "app/commands/CommandRouter.h"
 #include "platform/SettingsStore.h"
 #include "support/ImageJpeg.h"
+#include "support/PackedSeriesWriter.h"
 #include "support/PdfPages.h"
 #include "support/SeriesFolderWriter.h"
 #include "support/SheetsTableWriter.h"
+#include "support/VectorSegmentWriter.h"
 
 #include <QPainter>
 
@@ -20,7 +22,8 @@ SeriesRow MarkedRow(const MarkedSeries& marks)
     SeriesRow row;
     row.sSeriesName = marks.name;
     row.sSeriesID = marks.id;
-    row.sSeriesPath = marks.id;
+    row.sSeriesPath = marks.packed ? std::string(marks.id) + ".sqlite" : marks.id;
+    row.bDigital = marks.packed;
     row.sClass = "Marks";
     row.sSeriesDisplayName = std::string(marks.name) + " map";
     row.sCopyright = kAttribution;
@@ -79,8 +82,47 @@ std::string MarkedSegment(bool topLeft, bool topRight, bool bottomLeft, bool bot
     return EncodeJpeg(image, 95);
 }
 
+// A mark as a vector feature: a dark grey area (code 302) square around the
+// grid point, given to each segment the point is a corner of, which draws its part.
+VectorFeatureSpec VectorMark(int32_t id, int north, int east, int half)
+{
+    VectorFeatureSpec mark;
+    mark.id = id;
+    mark.code = 302;
+    mark.parts.push_back({{{east - half, north + half},
+                           {east + half, north + half},
+                           {east + half, north - half},
+                           {east - half, north - half},
+                           {east - half, north + half}}});
+    return mark;
+}
+
+void WritePackedMarkedSeries(const fs::path& maps, const MarkedSeries& marks)
+{
+    PackedSeriesWriter writer((maps / (std::string(marks.id) + ".sqlite")).string());
+    writer.Begin();
+    const int step = marks.grid / marks.segmentMetres;
+    const int half = kMarkPixels / 2 * marks.segmentMetres / 400;
+    for (int row = 0; row < kMarksSegments; ++row)
+        for (int column = 0; column < kMarksSegments; ++column) {
+            std::vector<VectorFeatureSpec> features;
+            for (int r : {row, row + 1})
+                for (int c : {column, column + 1})
+                    if (r % step == 0 && c % step == 0)
+                        features.push_back(VectorMark(r * (kMarksSegments + 1) + c + 1,
+                                                      kMarksNorth - r * marks.segmentMetres,
+                                                      kMarksEast + c * marks.segmentMetres, half));
+            writer.Add(row * 400, column * 400, VectorSegmentFileBytes(VectorBodyBytes(features, 1)));
+        }
+    writer.Commit();
+}
+
 void WriteMarkedSeries(const fs::path& maps, const MarkedSeries& marks)
 {
+    if (marks.packed) {
+        WritePackedMarkedSeries(maps, marks);
+        return;
+    }
     const SeriesFolderWriter writer(maps / marks.id, ".jpg");
     // The origin lies on the grid; a corner is a grid point when its offset is a whole number of spacings.
     const int step = marks.grid / marks.segmentMetres;
@@ -104,6 +146,7 @@ std::string PrintMapsFolder()
     if (!made) {
         WriteMarkedSeries(maps.Path(), Marks50k());
         WriteMarkedSeries(maps.Path(), Marks250k());
+        WriteMarkedSeries(maps.Path(), MarksVector());
         made = true;
     }
     return maps.Path().string();
@@ -138,6 +181,13 @@ const MarkedSeries& Marks250k()
 {
     static const MarkedSeries marks{"Marks 250k", "M250", 250000, 5000, 10000,
                                     {kMarksNorth - 60000, kMarksEast + 60000}};
+    return marks;
+}
+
+const MarkedSeries& MarksVector()
+{
+    static const MarkedSeries marks{"Marks vector", "M50V", 50000, 1000, 1000,
+                                    {kMarksNorth - 12000, kMarksEast + 12000}, true};
     return marks;
 }
 

@@ -1,8 +1,9 @@
 // The world of the printing tests: raster series whose white segments carry a
 // dark square mark on every grid point (1:50,000: 400 pixels for 1,000 m,
-// grid 1,000 m; 1:250,000: 400 pixels for 5,000 m, grid 10,000 m), a legend
-// series of grey segments, "Sheets.dat" naming their sheets, the program
-// started on them, and the pages it prints read back from the PDF.
+// grid 1,000 m; 1:250,000: 400 pixels for 5,000 m, grid 10,000 m), a packed
+// vector series marked as the 1:50,000 one, a legend series of grey
+// segments, "Sheets.dat" naming their sheets, the program started on them,
+// and the pages it prints read back from the PDF.
 #pragma once
 
 #include "ViewFixture.h"
@@ -31,9 +32,11 @@ struct MarkedSeries {
     int segmentMetres;
     int grid;
     CGroundPoint centre; // where the tests look at it
+    bool packed = false; // vector segments in one file; its marks are dark grey areas
 };
 const MarkedSeries& Marks50k();
 const MarkedSeries& Marks250k();
+const MarkedSeries& MarksVector();
 
 inline constexpr const char* kLegendName = "Marks legend";
 inline constexpr const char* kLegendDisplayName = "Key to the marks";

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -224,6 +225,56 @@ TEST(PrintMap, APageGoesOnTheGridOnlyWhereTheGridIsAtMostHalfThePage)
         EXPECT_TRUE(text.contains(QString("%1E").arg(left, 7, 10, QChar('0')))) << left << " in " << text.toStdString();
         EXPECT_TRUE(text.contains(QString("%1N").arg(bottom, 7, 10, QChar('0'))))
             << bottom << " in " << text.toStdString();
+    }
+}
+
+// The longest run of dark pixels (grey below 128) along a row, or down a column, of the image.
+int LongestDarkRun(const QImage& image, Qt::Orientation along)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const bool rows = along == Qt::Horizontal;
+    const int lines = rows ? grey.height() : grey.width();
+    const int length = rows ? grey.width() : grey.height();
+    int longest = 0;
+    for (int line = 0; line < lines; ++line) {
+        int run = 0;
+        for (int i = 0; i < length; ++i) {
+            const uchar value = rows ? grey.constScanLine(line)[i] : grey.constScanLine(i)[line];
+            run = value < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// A page of the packed vector series shows its marks and nothing else dark:
+// no line where its tiles meet, whose edges on paper are rounded to device
+// pixels (at 1:50,000 and 600 dpi a 1 km tile is 472 or 473 pixels).
+TEST(PrintMap, AVectorPageShowsNoLineItsMapDoesNotHave)
+{
+    const MarkedSeries& series = MarksVector();
+    PrintWorld world(series);
+    for (const PageCase& c : {PageCase{"A4 portrait", QPageSize::A4, false, 3},
+                              PageCase{"A4 landscape", QPageSize::A4, true, 3},
+                              PageCase{"A4 portrait at 200 %", QPageSize::A4, false, 5}}) {
+        SCOPED_TRACE(c.name);
+        world.UsePdfPrinter(c.paper, c.landscape);
+        world.View().SetZoom(c.zoomStep);
+        TempFolder files;
+        const std::string pdf = files.File("page.pdf");
+        PdfFileAnswer answer(pdf);
+        ASSERT_TRUE(world.Execute(kPrintMap));
+        // The map inside the page's labels and caption, 17 mm in from its edges.
+        const QRect inside = world.MapPrinter().GetMarginRect().adjusted(400, 400, -400, -400);
+        const QImage map = RenderPageRegion(files, pdf, 600, inside);
+        ASSERT_EQ(map.size(), inside.size());
+        // A mark is 40 m across: 0.8 mm on paper at 1:50,000, about 19 pixels at 600 dpi; 38 at 200 %.
+        const double markMetres = kMarkPixels * series.segmentMetres / 400.0;
+        const double denominator = series.scale / CBaseQuillonViewPort::GetZoomFactor(c.zoomStep);
+        const int mark = static_cast<int>(std::ceil(markMetres / denominator * 1000 * kDotsPerMillimetre));
+        EXPECT_GE(LongestDarkRun(map, Qt::Horizontal), mark - 2) << "the marks are there";
+        EXPECT_LE(LongestDarkRun(map, Qt::Horizontal), mark + 3);
+        EXPECT_LE(LongestDarkRun(map, Qt::Vertical), mark + 3);
     }
 }
 

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QImageReader>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sys/wait.h>
@@ -400,6 +402,16 @@ TEST_F(PrintPreview, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
     EXPECT_EQ(FindWindow<CPrintProgressDialog>(world.Frame()), nullptr);
 }
 
+// Presses the left button at one point, moves the mouse to the other with the
+// button held and lets go there.
+void DragWithTheMouse(QWidget& window, QPoint from, QPoint to)
+{
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, window.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &move);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+}
+
 class PageNavigator : public PrintPreview {
 protected:
     CAltPrintPreviewDialog* OpenNavigator()
@@ -513,11 +525,7 @@ TEST_F(PageNavigator, PagesAreAddedTurnedDraggedOntoTheGridDeletedAndPrintedLast
     const CGroundPoint previewed = preview->GetPageViewPort()->GetCenter();
     const QPoint start = frame.center();
     const QPoint end = start + QPoint(frame.width() / 3, -frame.height() / 4);
-    QTest::mousePress(navigator, Qt::LeftButton, {}, start);
-    QTest::mouseMove(navigator, end);
-    QMouseEvent move(QEvent::MouseMove, end, navigator->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(navigator, &move);
-    QTest::mouseRelease(navigator, Qt::LeftButton, {}, end);
+    DragWithTheMouse(*navigator, start, end);
     const CMapRect dragged = navigator->GetPlannedPages().GetAt(0)->GetRect();
     EXPECT_EQ(dragged.left % grid, 0);
     EXPECT_EQ(dragged.bottom % grid, 0);
@@ -591,6 +599,114 @@ TEST_F(PageNavigator, RefusalsAndTheStoredRectangle)
     // Closing tells the view.
     navigator->close();
     EXPECT_TRUE(world.World().Access().Navigator().isNull());
+}
+
+// Right-clicks the navigator at the point and picks the item from the menu
+// that opens there, as the user does; false when the menu has no such item.
+bool PickFromContextMenu(CAltPrintPreviewDialog& navigator, QPoint at, const QString& item)
+{
+    bool picked = false;
+    // Runs once the menu is open, in its own event loop.
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == item && action->isEnabled()) {
+                action->trigger();
+                picked = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, navigator.mapToGlobal(at));
+    QApplication::sendEvent(&navigator, &click);
+    return picked;
+}
+
+// At 1:250,000 and 400 % an A4 page covers about 11.9 by 17.3 km, and the
+// 10 km grid is more than half its width: as Print map does, the navigator
+// leaves such pages where the user puts them. New centres the page on the
+// click, a drag moves it by the mouse's way, a turn keeps its south-west
+// corner and a new print scale its centre; snapped, each would have moved it
+// by up to 5 km.
+TEST(PageNavigatorOnAWideGrid, PagesStayWhereTheUserPutsThem)
+{
+    const MarkedSeries& series = Marks250k();
+    PrintWorld world(series);
+    world.UsePdfPrinter(QPageSize::A4, false);
+    world.View().SetZoom(7); // 400 %
+    world.View().GoToPosition(series.centre.north, series.centre.east, true);
+    ASSERT_TRUE(NearGround(world.View().GetCentre(), series.centre, 1));
+    {
+        MessageBoxRecorder boxes;
+        ASSERT_TRUE(world.Execute(kPrintPreviewNavigator));
+        ASSERT_EQ(boxes.Count(), 0u);
+    }
+    CAltPrintPreviewDialog* navigator = FindWindow<CAltPrintPreviewDialog>(world.Frame());
+    ASSERT_NE(navigator, nullptr);
+
+    // Worked by hand: inside 10 mm margins A4 is 190 by 277 mm, at 1:62,500
+    // 11,875 by 17,312.5 m; the navigator spans three page heights of ground
+    // across its width, centred on the page, which is centred on the screen's centre.
+    constexpr double kPageWidth = 11875;
+    constexpr double kPageHeight = 17312.5;
+    const CMapRect first = navigator->GetPlannedPages().GetAt(0)->GetRect();
+    // (Device pixels cut the page a few metres short.)
+    ASSERT_NEAR(first.right - first.left, kPageWidth, 15);
+    ASSERT_NEAR(first.top - first.bottom, kPageHeight, 15);
+    ASSERT_EQ(navigator->width(), navigator->height());
+    const double metresPerPixel = 3 * kPageHeight / navigator->width();
+    const QPoint middle(navigator->width() / 2, navigator->height() / 2);
+    const auto groundAt = [&](QPoint pixel) {
+        return QPointF(series.centre.east + (pixel.x() - middle.x()) * metresPerPixel,
+                       series.centre.north - (pixel.y() - middle.y()) * metresPerPixel);
+    };
+    const auto centreOf = [](const CMapRect& rect) {
+        return QPointF((rect.left + rect.right) / 2.0, (rect.bottom + rect.top) / 2.0);
+    };
+    // Within a pixel of the navigator and a metre, along both axes.
+    const auto expectNear = [&](QPointF found, QPointF expected, const char* what) {
+        EXPECT_NEAR(found.x(), expected.x(), metresPerPixel + 1) << what << " east";
+        EXPECT_NEAR(found.y(), expected.y(), metresPerPixel + 1) << what << " north";
+    };
+
+    // New, off the page: the click 20 km east and 5.3 km south of the centre,
+    // which puts a snapped page's corner 4 km off the grid both ways.
+    const QPoint click = middle + QPoint(static_cast<int>(std::lround(19937.5 / metresPerPixel)),
+                                         static_cast<int>(std::lround(5343.75 / metresPerPixel)));
+    ASSERT_TRUE(navigator->rect().contains(click));
+    ASSERT_TRUE(PickFromContextMenu(*navigator, click, "New"));
+    ASSERT_EQ(navigator->GetPlannedPages().GetCount(), 2);
+    const CMapRect added = navigator->GetPlannedPages().GetAt(1)->GetRect();
+    EXPECT_EQ(added.right - added.left, first.right - first.left);
+    EXPECT_EQ(added.top - added.bottom, first.top - first.bottom);
+    expectNear(centreOf(added), groundAt(click), "New");
+
+    // Dragged 40 pixels west and south, about 4.2 km each way.
+    const QPoint grip = navigator->PageScreenRect(added).normalized().center();
+    const QPoint way(-40, 40);
+    DragWithTheMouse(*navigator, grip, grip + way);
+    const CMapRect dragged = navigator->GetPlannedPages().GetAt(1)->GetRect();
+    EXPECT_EQ(dragged.right - dragged.left, added.right - added.left);
+    expectNear(centreOf(dragged), centreOf(added) + QPointF(way.x() * metresPerPixel, -way.y() * metresPerPixel),
+               "dragged");
+
+    // Turned from its menu: about its south-west corner, exactly.
+    ASSERT_TRUE(PickFromContextMenu(*navigator, navigator->PageScreenRect(dragged).normalized().center(),
+                                    "Toggle landscape / portrait"));
+    const CMapRect turned = navigator->GetPlannedPages().GetAt(1)->GetRect();
+    EXPECT_EQ(turned.left, dragged.left);
+    EXPECT_EQ(turned.bottom, dragged.bottom);
+    EXPECT_EQ(turned.right - turned.left, dragged.top - dragged.bottom);
+    EXPECT_EQ(turned.top - turned.bottom, dragged.right - dragged.left);
+
+    // At 300 % the page grows by a third about its centre; the grid is still
+    // more than half its width.
+    world.View().SetZoom(6);
+    const CMapRect scaled = navigator->GetPlannedPages().GetAt(1)->GetRect();
+    EXPECT_NEAR(scaled.right - scaled.left, (turned.right - turned.left) * 4.0 / 3, 2);
+    EXPECT_NEAR(centreOf(scaled).x(), centreOf(turned).x(), 2);
+    EXPECT_NEAR(centreOf(scaled).y(), centreOf(turned).y(), 2);
 }
 
 // The column where a header cell starts in pdftotext's layout: on one line,

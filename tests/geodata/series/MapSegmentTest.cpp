@@ -386,6 +386,19 @@ TEST_F(MapSegments, DrawingAtEqualSizeMultiplesAndOtherSizes)
                 << x << ", " << y;
         }
     EXPECT_EQ(canvas.pixel(260, 100), qRgb(0, 0, 0));
+
+    // A whole multiple across but a pixel taller (a printed tile's rounded
+    // edges): stretched whole too, down to its last row.
+    for (QSize size : {QSize(100, 81), QSize(200, 161)}) {
+        canvas.fill(Qt::black);
+        {
+            QPainter painter(&canvas);
+            segment->Draw(painter, QRect(QPoint(0, 0), size));
+        }
+        for (int x = 0; x < size.width(); x += 9)
+            ASSERT_NE(canvas.pixel(x, size.height() - 1), qRgb(0, 0, 0)) << x << " in " << size.height();
+        EXPECT_EQ(canvas.pixel(5, size.height()), qRgb(0, 0, 0));
+    }
 }
 
 TEST_F(MapSegments, VectorSegmentsKeepTheirFeaturesByCodeAndTheirGrid)
