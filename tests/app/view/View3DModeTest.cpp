@@ -186,16 +186,8 @@ protected:
     {
         return qobject_cast<C3DPrintPreviewDialog*>(FindShown("3D print preview screen centered"));
     }
-    // A command as its menu item runs it, its state brought up to date first.
-    void Trigger(int command)
-    {
-        CommandRouter* router = world.Frame().GetRouter();
-        QAction* action = router->GetAction(command);
-        ASSERT_NE(action, nullptr);
-        router->UpdateAction(action);
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    }
+    // Runs the command as its menu item does.
+    void Trigger(int command) { TriggerMenuCommand(world.Frame(), command); }
     C3DQuillonViewPort& Viewport() { return *View().Get3DViewPort(); }
     Vector3 Eye() { return *Viewport().GetEyeVector(); }
     // The terrain's grids make one plane: 100 m at the series' west edge,
