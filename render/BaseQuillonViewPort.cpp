@@ -8,8 +8,10 @@
 #include "geodata/vector/DigitalMapFeature.h"
 #include "render/PainterClip.h"
 #include "render/ProjectedPath.h"
+#include "render/ViewWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -25,6 +27,12 @@ int32_t Clamped(int64_t value)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
+}
+
+// The nearest whole metre, saturating as TruncateToInt does.
+int32_t RoundedToInt(double value)
+{
+    return TruncateToInt(std::floor(value + 0.5));
 }
 
 bool IsZoomLevel(int level)
@@ -113,7 +121,9 @@ void CBaseQuillonViewPort::OnFeaturesChanged() {}
 
 void CBaseQuillonViewPort::SetZoom(int level, bool keepOrigin)
 {
-    const CGroundPoint centre = GetCenter();
+    const ShownPlace shown = GetShownPlace();
+    const double top = m_topNorthing;
+    const double left = m_leftEasting;
     if (IsZoomLevel(level) && m_sourceMap && m_sourceMap->iSegmentGroundWidth != 0 &&
         m_sourceMap->iSegmentGroundHeight != 0) {
         const double factor = GetZoomFactor(level);
@@ -126,8 +136,16 @@ void CBaseQuillonViewPort::SetZoom(int level, bool keepOrigin)
     }
     ClearCache();
     ClearHitCache();
-    if (!keepOrigin)
-        SetCenter(centre.north, centre.east);
+    // The centre is held as it was, to the fraction of a metre, so that a
+    // step out and a step back in show the same ground again.
+    if (keepOrigin && m_placed) {
+        m_topNorthing = top;
+        m_leftEasting = left;
+        HoldCentreOfOrigin();
+    } else {
+        PlaceOrigin();
+    }
+    InvalidateWindowOnceMoved(shown);
 }
 
 QPoint CBaseQuillonViewPort::GroundToScreen(int north, int east) const
@@ -194,13 +212,20 @@ void CBaseQuillonViewPort::SetShowHidden(bool show)
 
 void CBaseQuillonViewPort::SetViewRect(QRect rect)
 {
+    const ShownPlace shown = GetShownPlace();
     m_viewRect = rect;
+    PlaceOrigin();
+    InvalidateWindowOnceMoved(shown);
 }
 
 void CBaseQuillonViewPort::SetCenter(int north, int east)
 {
-    m_leftEasting = east - (m_viewRect.width() / m_xScale) * 0.5;
-    m_topNorthing = (m_viewRect.height() / m_yScale) * 0.5 + north;
+    const ShownPlace shown = GetShownPlace();
+    m_centreNorth = north;
+    m_centreEast = east;
+    m_placed = true;
+    PlaceOrigin();
+    InvalidateWindowOnceMoved(shown);
 }
 
 void CBaseQuillonViewPort::SetDetailLevel(int level)
@@ -210,11 +235,7 @@ void CBaseQuillonViewPort::SetDetailLevel(int level)
 
 CGroundPoint CBaseQuillonViewPort::GetCenter() const
 {
-    const int64_t east =
-        int64_t{TruncateToInt((m_viewRect.width() / 2) / m_xScale)} + TruncateToInt(m_leftEasting + 0.5);
-    const int64_t north =
-        int64_t{TruncateToInt(m_topNorthing + 0.5)} - TruncateToInt((m_viewRect.height() / 2) / m_yScale);
-    return {Clamped(north), Clamped(east)};
+    return {RoundedToInt(m_centreNorth), RoundedToInt(m_centreEast)};
 }
 
 CGeoPoint CBaseQuillonViewPort::GetCenterPoint() const
@@ -280,12 +301,68 @@ void CBaseQuillonViewPort::SetZoomPercent(double percent)
 
 void CBaseQuillonViewPort::SetTopLeft(double topNorthing, double leftEasting)
 {
+    const ShownPlace shown = GetShownPlace();
+    // The corner as given, not as the centre would give it back.
     m_topNorthing = topNorthing;
     m_leftEasting = leftEasting;
+    HoldCentreOfOrigin();
+    InvalidateWindowOnceMoved(shown);
 }
 
 void CBaseQuillonViewPort::SetScales(double xScale, double yScale)
 {
+    const ShownPlace shown = GetShownPlace();
     m_xScale = xScale;
     m_yScale = yScale;
+    PlaceOrigin();
+    InvalidateWindowOnceMoved(shown);
+}
+
+void CBaseQuillonViewPort::MoveByPixels(int dx, int dy)
+{
+    // The scroll moves the window's pixels itself: nothing more is invalidated.
+    if (m_xScale > 0)
+        m_centreEast -= dx / m_xScale;
+    if (m_yScale > 0)
+        m_centreNorth += dy / m_yScale;
+    PlaceOrigin();
+}
+
+CBaseQuillonViewPort::HalfView CBaseQuillonViewPort::GetHalfView() const
+{
+    return {m_xScale > 0 ? (m_viewRect.width() / m_xScale) * 0.5 : 0.0,
+            m_yScale > 0 ? (m_viewRect.height() / m_yScale) * 0.5 : 0.0};
+}
+
+void CBaseQuillonViewPort::PlaceOrigin()
+{
+    // Until it is given a place the viewport has none: a left easting of 0
+    // is what its draws take for that.
+    if (!m_placed)
+        return;
+    const HalfView half = GetHalfView();
+    m_leftEasting = m_centreEast - half.width;
+    m_topNorthing = half.height + m_centreNorth;
+}
+
+void CBaseQuillonViewPort::HoldCentreOfOrigin()
+{
+    const HalfView half = GetHalfView();
+    m_centreNorth = m_topNorthing - half.height;
+    m_centreEast = m_leftEasting + half.width;
+    m_placed = true;
+}
+
+CBaseQuillonViewPort::ShownPlace CBaseQuillonViewPort::GetShownPlace() const
+{
+    return {m_topNorthing, m_leftEasting, m_xScale, m_yScale, m_viewRect};
+}
+
+void CBaseQuillonViewPort::InvalidateWindowOnceMoved(const ShownPlace& before)
+{
+    // The window shows the ground of the old place; a full repaint is what
+    // would show the new one. (A scroll moves the pixels and draws the strip
+    // it uncovered instead.)
+    if (m_window && m_placed && !(GetShownPlace() == before))
+        m_window->Invalidate(QRegion(m_window->GetClientRect()));
 }

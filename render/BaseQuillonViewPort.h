@@ -87,11 +87,18 @@ public:
     virtual void ReservedSlot(void* unused);
     virtual void SetOptions(const CQuillonOptions* options);
     virtual void SetShowHidden(bool show);
+    // The view keeps its centre; its corner follows.
     virtual void SetViewRect(QRect rect);
     virtual void SetCenter(int north, int east);
     virtual void SetDetailLevel(int level);
 
     // ---- Position ----
+    // The viewport holds its centre, to the fraction of a metre a scroll
+    // leaves; the corner the transforms start from is derived from it, the
+    // view's size and the scales. Zooming, resizing and scrolling move the
+    // centre only by what they mean to, so that a GetCenter given back to
+    // SetCenter, or stored and restored, is the same ground.
+    // The centre to the nearest metre.
     CGroundPoint GetCenter() const;
     CGeoPoint GetCenterPoint() const;
     // The bottom-left corner of the view.
@@ -150,6 +157,7 @@ public:
     double GetLeftEasting() const { return m_leftEasting; }
     // Puts the view's top-left corner at the ground position.
     void SetTopLeft(double topNorthing, double leftEasting);
+    // The centre stays where it is.
     void SetScales(double xScale, double yScale);
     CPrinter* GetPrinter() const { return m_printer; }
     void SetPrinter(CPrinter* printer) { m_printer = printer; }
@@ -185,10 +193,32 @@ protected:
     void DrawFeaturesOver(QPainter& painter, const QRect& clipBox);
     // Makes the label layout when there is none.
     void EnsureProjectedPath();
-    void SetLeftEasting(double east) { m_leftEasting = east; }
-    void SetTopNorthing(double north) { m_topNorthing = north; }
+    // The ground moves with the pixels of a scroll by (dx, dy).
+    void MoveByPixels(int dx, int dy);
 
 private:
+    struct HalfView {
+        double width;
+        double height;
+    };
+    // What decides the ground each pixel of the window shows.
+    struct ShownPlace {
+        double topNorthing;
+        double leftEasting;
+        double xScale;
+        double yScale;
+        QRect viewRect;
+        bool operator==(const ShownPlace&) const = default;
+    };
+    // Half the view's ground width and height; 0 along an axis without a scale.
+    HalfView GetHalfView() const;
+    // The corner from the centre, once the viewport has been given a place.
+    void PlaceOrigin();
+    // The centre from the corner; the viewport then has a place.
+    void HoldCentreOfOrigin();
+    ShownPlace GetShownPlace() const;
+    // The whole window waits for paint when the place differs from the one given.
+    void InvalidateWindowOnceMoved(const ShownPlace& before);
     // ProjectFeature for a caller holding the drape lock.
     bool ProjectHeldFeature(CUserFeature* feature) const;
     // Hit tests hold the drape lock wherever the 3D loaders may be draping.
@@ -199,8 +229,13 @@ private:
     bool IsHiddenForHitTest(const CUserFeature* feature) const;
 
     double m_zoomPercent = 0.0;
+    // Derived from the centre (PlaceOrigin).
     double m_topNorthing = 0.0;
     double m_leftEasting = 0.0;
+    double m_centreNorth = 0.0;
+    double m_centreEast = 0.0;
+    // A centre or a corner has been given.
+    bool m_placed = false;
     CSourceMap* m_sourceMap = nullptr;
     const CQuillonOptions* m_options = nullptr;
     CPrinter* m_printer = nullptr;

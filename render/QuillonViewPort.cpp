@@ -283,8 +283,7 @@ void CQuillonViewPort::Scroll(int dx, int dy)
     if (tarnwick::IViewWindow* window = GetWindow())
         window->FillWhite(window->ScrollPixels(dx, dy), false);
     ClearHitCache();
-    SetLeftEasting(GetLeftEasting() - dx / GetXScale());
-    SetTopNorthing(GetTopNorthing() + dy / GetYScale());
+    MoveByPixels(dx, dy);
 }
 
 void CQuillonViewPort::SetZoom(int level, bool keepOrigin)

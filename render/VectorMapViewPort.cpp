@@ -470,8 +470,7 @@ void CVectorMapViewPort::Scroll(int dx, int dy)
     if (m_cache)
         m_cache->CancelPrefetch();
     ClearHitCache();
-    SetLeftEasting(GetLeftEasting() - dx / GetXScale());
-    SetTopNorthing(GetTopNorthing() + dy / GetYScale());
+    MoveByPixels(dx, dy);
     if (dx == 0 && dy == 0)
         return;
     const int width = m_background.width();

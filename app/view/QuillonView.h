@@ -900,6 +900,8 @@ private:
         int heading = -1;
     };
 
+    // The map shown drawn again from its files, its series back on disk.
+    void RedrawMapFromDisk();
     // The steps in order; false where one ends the first update early.
     bool RunFirstUpdate();
     CStringX ChooseDatabaseFolder();
@@ -1328,9 +1330,6 @@ private:
     bool m_bPainting = false;
     // The first update posted OnMapLoaded before the window had a size.
     bool m_bMapLoadWaitsForSize = false;
-    // The window's size may still settle after the map opened: until the map
-    // is first painted, a new size keeps the centre chosen.
-    bool m_bKeepCentreOnResize = false;
     QTimer m_HousekeepingTimer;
     DatabaseProblem m_lastDatabaseProblem = DatabaseProblem::None;
     std::string m_lastDatabaseProblemPath;

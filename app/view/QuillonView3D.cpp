@@ -267,6 +267,10 @@ void CQuillonView::CentreOnLeaving3D()
     // move the map at every trip that moved nothing.
     const bool moved = scene.GetEye() != m_3DEntryEye || scene.GetEyeVector() != m_3DEntryEyeVector;
     const CGroundPoint centre = moved ? m_p3DViewPort->GetGroundAtViewCentre() : m_3DEntryCentre;
+    // The map holds its centre to the fraction of a metre: one that has not
+    // moved keeps even that.
+    if (centre == m_pViewPort->GetCenter())
+        return;
     m_pViewPort->SetCenter(centre.north, centre.east);
     m_pViewPort->LoadVisibleFeatures();
 }

@@ -357,7 +357,6 @@ void CQuillonView::OnMapLoaded()
     m_BackHistory.SetGridKind(kind);
     m_ForwardHistory.SetGridKind(kind);
     m_pViewPort->SetCenter(centre.north, centre.east);
-    m_bKeepCentreOnResize = true;
     RememberPosition();
     InvalidateWindow();
     m_pViewPort->LoadVisibleFeatures();

@@ -1,5 +1,6 @@
 // The Map menu: one item per series present on disk, kept up to date by the
-// housekeeping timer, and the switch to the series chosen there.
+// housekeeping timer (the map drawn again when its series comes back), and
+// the switch to the series chosen there.
 #include "app/view/QuillonView.h"
 
 #include "app/commands/CommandRouter.h"
@@ -53,11 +54,25 @@ void CQuillonView::BuildMapMenu()
         QAction* action = router->GetAction(kFirstMapCommand + i);
         const bool listed = action && menu->actions().contains(action);
         const bool present = IsPresent(series);
-        if (listed && !present)
+        if (listed && !present) {
             menu->removeAction(action);
-        else if (!listed && present)
+        } else if (!listed && present) {
             router->AddCommand(menu, kFirstMapCommand + i, QString::fromStdString(series.GetSeriesName()));
+            if (series.GetSeriesName() == m_strCurrentMap)
+                RedrawMapFromDisk();
+        }
     }
+}
+
+void CQuillonView::RedrawMapFromDisk()
+{
+    if (!m_pViewPort || !IsMapReady())
+        return;
+    // The segments read while the folder was gone are white: the viewport lets
+    // go of all it keeps of the series, as a zoom step does, and the window is
+    // drawn again from the files.
+    m_pViewPort->SetZoom(m_nZoomIndex, false);
+    InvalidateWindow();
 }
 
 void CQuillonView::UpdateMapCommand(CommandUpdate& update)

@@ -87,7 +87,6 @@ void CQuillonView::OnDraw(QPainter& painter, const QRect& clip)
     // The viewport draws what is waiting in the back buffer; the buffer then
     // shows the clip box. Notices of the draw need no paint of their own.
     m_bPainting = true;
-    m_bKeepCentreOnResize = false;
     m_BackBuffer.Redraw(*m_pViewPort);
     m_bPainting = false;
     painter.drawImage(clip.topLeft(), m_BackBuffer.GetImage(), clip);
@@ -130,10 +129,9 @@ void CQuillonView::resizeEvent(QResizeEvent* event)
     }
     if (m_pViewPort->GetViewRect().isEmpty())
         return;
-    const CGroundPoint centre = m_pViewPort->GetCenter();
+    // The map keeps its centre: a window that settles its size after the map
+    // opened (a window manager maximising it) leaves it where it was put.
     m_pViewPort->SetViewRect(rect());
-    if (m_bKeepCentreOnResize)
-        m_pViewPort->SetCenter(centre.north, centre.east);
     m_pViewPort->LoadVisibleFeatures();
     // The 3D surface covers the new size; its view is made anew once the size settles.
     if (m_p3DWidget)

@@ -53,7 +53,6 @@ bool C3DSegmentData::AttachMapSegment(CMapSegment* segment, CSourceMap* series, 
             return false;
         m_mapSegment = segment;
         m_overlay = std::make_unique<CBaseQuillonViewPort>(series, nullptr);
-        m_overlay->SetTopLeft(m_rect.top, m_rect.left);
         m_overlay->SetViewRect(QRect(0, 0, segment->GetWidth(), segment->GetHeight()));
         m_overlay->SetFeatureTable(featureTable);
         m_overlay->SetScales(series->iSegmentGroundWidth > 0 ? double(segment->GetWidth()) / series->iSegmentGroundWidth
@@ -61,6 +60,8 @@ bool C3DSegmentData::AttachMapSegment(CMapSegment* segment, CSourceMap* series, 
                              series->iSegmentGroundHeight > 0
                                  ? double(segment->GetHeight()) / series->iSegmentGroundHeight
                                  : 0.0);
+        // Last: the size and scales keep the centre, the corner is the segment's.
+        m_overlay->SetTopLeft(m_rect.top, m_rect.left);
         m_overlay->ClearCache();
         m_overlay->SetDocument(document);
         m_overlay->SetOptions(options);

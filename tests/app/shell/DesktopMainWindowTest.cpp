@@ -4,7 +4,12 @@
 // the xcb platform, over the sample data. The window stays maximised in its
 // own native window through the 3D view and a restart, and F1 works from the
 // keyboard as a user reaches it: in the options window, and on a menu item
-// highlighted from the keyboard, after which the map keeps the keys.
+// highlighted from the keyboard, after which the map keeps the keys. The map
+// stays where the user leaves it: each start shows the centre the last
+// File › Exit saved, on raster and packed series, at several zoom steps,
+// maximised and with maps an odd and an even number of pixels wide and high;
+// zooming out and back in, reloading after File › Options and switching
+// series and back leave it too.
 // Elsewhere these are skipped: the offscreen platform has no window manager.
 #include "DesktopFrames.h"
 #include "DesktopSession.h"
@@ -15,8 +20,10 @@
 #include "app/shell/MainFrame.h"
 #include "app/view/3DViewWidget.h"
 #include "app/view/QuillonView.h"
+#include "app/view/ZoomSteps.h"
 #include "render/3d/3DQuillonViewPort.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -36,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace desktop_main_window_test {
@@ -49,6 +57,14 @@ constexpr int kFrameWaitMs = 5000;
 constexpr int k3DFrameWaitMs = 60000;
 constexpr int k3DModeButton = 31992;
 constexpr int kOptions = 31811;
+// Every sample series is of this class: they share one saved centre.
+constexpr const char* kCentreRecord = "MapCenterNZSample";
+constexpr const char* kRaster1M = "NZ sample 1:1,000,000";
+constexpr const char* kRaster4M = "NZ sample 1:4,000,000";
+constexpr const char* kPacked = "NZ sample vector 1:500,000";
+
+// Where the map is: its centre, and the corner and scale it is drawn from.
+using Place = std::tuple<CGroundPoint, double, double, double>;
 
 // Whether the window manager has the window maximised both ways, as the
 // server holds it (_NET_WM_STATE), not as Qt last heard.
@@ -87,6 +103,71 @@ protected:
 
     CMainFrame& Frame() { return world->Frame(); }
     CQuillonView& View() { return world->View(); }
+
+    // Started with its map placed, once the window manager has had its last
+    // word on the window's size.
+    void StartWithMap()
+    {
+        Start();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitUntil([&] { return MapOpened(View()); }));
+        Settle();
+    }
+    void Settle() { QTest::qWait(300); }
+    // File › Exit, and the run ended.
+    void Exit()
+    {
+        TriggerMenuCommand(Frame(), ID_APP_EXIT);
+        world->Stop();
+    }
+    // The series chosen from the Map menu, once it is shown.
+    void ShowSeries(const std::string& name)
+    {
+        if (View().GetCurrentMap() == name)
+            return;
+        const CSourceMaps& series = View().GetSourceMaps();
+        for (size_t i = 0; i < series.size(); ++i)
+            if (series[i]->GetSeriesName() == name) {
+                TriggerMenuCommand(Frame(), kFirstMapCommand + static_cast<int>(i));
+                ASSERT_TRUE(WaitUntil([&] { return View().GetCurrentMap() == name && MapOpened(View()); })) << name;
+                Settle();
+                return;
+            }
+        FAIL() << "no series " << name;
+    }
+    // "Zoom n%" from the View menu.
+    void ZoomTo(int step)
+    {
+        for (const ZoomStep& zoom : ZoomSteps())
+            if (zoom.step == step)
+                TriggerMenuCommand(Frame(), zoom.command);
+        ASSERT_EQ(View().GetZoomIndex(), step);
+    }
+    // The window sized so that the map has the size, restored from
+    // maximised first; none: maximised.
+    void SizeMap(std::optional<QSize> size)
+    {
+        if (!size) {
+            Frame().showMaximized();
+            ExpectMaximised("asked to");
+            Settle();
+            return;
+        }
+        if (Frame().isMaximized()) {
+            Frame().showNormal();
+            ASSERT_TRUE(WaitUntil([&] { return !Frame().isMaximized(); }, kFrameWaitMs));
+            Settle();
+        }
+        Frame().resize(Frame().size() - View().size() + *size);
+        ASSERT_TRUE(WaitUntil([&] { return View().size() == *size; }, kFrameWaitMs))
+            << View().width() << " x " << View().height();
+        Settle();
+    }
+    Place PlaceNow()
+    {
+        const CBaseQuillonViewPort& port = *View().GetViewPort();
+        return {View().GetCentre(), port.GetTopNorthing(), port.GetLeftEasting(), port.GetXScale()};
+    }
 
     // The main window maximised by the window manager, its frame filling the
     // screen's available area.
@@ -229,6 +310,82 @@ TEST_F(DesktopMainWindow, ArrowKeysMoveTheMapAfterF1OnAMenuItemHighlightedByKeyb
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     const QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(arrowMovesTheMap()) << "the keyboard is with " << (focus ? focus->metaObject()->className() : "nothing");
+}
+
+// Each case set up in one run and closed by File › Exit; then another run,
+// started and ended with nothing touched: it shows the centre the exit before
+// left, and saves it again to the last bit.
+TEST_F(DesktopMainWindow, EachStartShowsTheCentreTheLastExitSavedAndSavesItUnchanged)
+{
+    const struct Case {
+        const char* series;
+        int step;
+        std::optional<QSize> map; // none: maximised
+    } cases[] = {
+        {kRaster1M, 3, std::nullopt},    // 250 m a pixel, as the first start shows it
+        {kRaster1M, 1, QSize(901, 601)}, // 500 m a pixel, an odd map
+        {kPacked, 5, QSize(900, 600)},   // 62.5 m a pixel, an even map
+        {kPacked, 0, QSize(901, 601)},   // 375 m a pixel, odd
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.series << " at step " << c.step << ", "
+                                        << (c.map ? std::to_string(c.map->width()) + " x " +
+                                                        std::to_string(c.map->height())
+                                                  : std::string("maximised")));
+        StartWithMap();
+        ShowSeries(c.series);
+        ZoomTo(c.step);
+        SizeMap(c.map);
+        ASSERT_FALSE(HasFatalFailure());
+        const CGroundPoint shown = View().GetCentre();
+        Exit();
+        const std::vector<uint8_t> saved = StoredRecord(kCentreRecord);
+        ASSERT_FALSE(saved.empty());
+
+        StartWithMap();
+        ASSERT_EQ(View().GetCurrentMap(), c.series);
+        if (c.map) {
+            EXPECT_EQ(View().size(), *c.map);
+        }
+        EXPECT_EQ(View().GetCentre(), shown)
+            << DescribeGround(View().GetCentre()) << " shown, " << DescribeGround(shown) << " left";
+        Exit();
+        const std::vector<uint8_t> again = StoredRecord(kCentreRecord);
+        EXPECT_EQ(BlockUInt(again, "WLatitude"), BlockUInt(saved, "WLatitude"));
+        EXPECT_EQ(BlockUInt(again, "WLongitude"), BlockUInt(saved, "WLongitude"));
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// On an odd map: "-" three times and "+" three times from the keyboard show
+// the same ground as before; File › Options with OK reloads the map where it
+// was; another series of the class from the Map menu and back again too.
+TEST_F(DesktopMainWindow, ZoomingOutAndInReloadingAndSwitchingBackLeaveTheMap)
+{
+    StartWithMap();
+    ShowSeries(kRaster1M);
+    ZoomTo(3);
+    SizeMap(QSize(901, 601));
+    ASSERT_FALSE(HasFatalFailure());
+    const Place before = PlaceNow();
+    const CGroundPoint centre = std::get<0>(before);
+
+    for (Qt::Key key : {Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus})
+        QTest::keyClick(Frame().windowHandle(), key);
+    ASSERT_EQ(View().GetZoomIndex(), 3);
+    EXPECT_EQ(PlaceNow(), before) << DescribeGround(View().GetCentre()) << " after the zoom steps, "
+                                  << DescribeGround(centre) << " before";
+    {
+        ModalDialogAnswerer<QDialog> ok([](QDialog* options) { options->accept(); });
+        TriggerMenuCommand(Frame(), kOptions);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return MapOpened(View()); }));
+    EXPECT_EQ(View().GetCentre(), centre) << DescribeGround(View().GetCentre()) << " after the reload";
+    ShowSeries(kRaster4M);
+    EXPECT_EQ(View().GetCentre(), centre) << DescribeGround(View().GetCentre()) << " on " << kRaster4M;
+    ShowSeries(kRaster1M);
+    EXPECT_EQ(View().GetCentre(), centre) << DescribeGround(View().GetCentre()) << " back again";
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 } // namespace desktop_main_window_test

@@ -126,15 +126,7 @@ protected:
         return collection;
     }
     // Runs the command as its menu item does.
-    void Trigger(int command)
-    {
-        CommandRouter& router = *world.Frame().GetRouter();
-        QAction* action = router.GetAction(command);
-        ASSERT_NE(action, nullptr);
-        router.UpdateAction(action);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-    }
+    void Trigger(int command) { TriggerMenuCommand(world.Frame(), command); }
     std::vector<std::string> Texts() const
     {
         std::vector<std::string> texts;

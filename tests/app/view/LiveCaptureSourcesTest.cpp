@@ -24,11 +24,13 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace live_capture_sources_test {
@@ -219,6 +221,61 @@ TEST_F(LiveCaptureSources, AnNmeaTrackKeepsGpsbabelsPointsFortyMetresApart)
         EXPECT_NEAR(SemicirclesToDegrees(point.latitude), kept[i].latitude, 1e-6) << i;
         EXPECT_NEAR(SemicirclesToDegrees(point.longitude), kept[i].longitude, 1e-6) << i;
     }
+}
+
+// The map shows one place and an NMEA receiver names another, kilometres
+// away in the same series; recording a track or only showing the position,
+// the map follows it, and the window shows what a full repaint of the place
+// shows: while it follows, after Cancel, and after an arrow key (each looked
+// at in a capture of its own, since the full repaint mends the window).
+TEST_F(LiveCaptureSources, FollowingAnNmeaReceiverShowsWhatAFullRepaintShows)
+{
+    // 41° 01.7943' S, 174° 43.1341' E in the NZTM grid of the series, from PROJ:
+    //   echo "-41.029905 174.7189016666667" | cs2cs -f "%.3f" EPSG:4167 EPSG:2193
+    //   5456500.077	1744499.942 0.000
+    constexpr CGroundPoint kNamed{5456500, 1744500};
+    std::string sentences;
+    for (int second = 0; second < 3; ++second) {
+        const std::string time = "01000" + std::to_string(second) + ".00";
+        sentences += NmeaSentence("GPGGA," + time + ",4101.7943,S,17443.1341,E,1,08,0.9,25.0,M,19.0,M,,");
+        sentences += NmeaSentence("GPRMC," + time + ",A,4101.7943,S,17443.1341,E,0.0,0.0,100324,,,A");
+    }
+    PseudoTerminal receiver;
+    ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", receiver.SlavePath(), "Machine"));
+    View().GetOptions().GPS = "NMEA";
+    View().GetOptions().GPSComPort = 1;
+    const auto grab = [&] { return View().grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto expectFullRepaint = [&] {
+        QCoreApplication::processEvents();
+        const QImage shown = grab();
+        View().SetZoom(View().GetZoomIndex()); // the whole window drawn again
+        const std::optional<QPoint> difference = FirstDifference(shown, grab());
+        EXPECT_FALSE(difference) << "first at " << difference->x() << "," << difference->y();
+    };
+    enum Moment { Following, AfterCancel, AfterAnArrowKey };
+    const CGroundPoint elsewhere = SegmentCentre(9, 13, 1000);
+    for (const auto& [command, name] : {std::pair{kCaptureTrack, "Capture track"}, {31967, "Track position"}})
+        for (const auto& [moment, when] : {std::pair{Following, "following the receiver"},
+                                           {AfterCancel, "after Cancel"}, {AfterAnArrowKey, "after an arrow key"}}) {
+            SCOPED_TRACE(testing::Message() << name << ", " << when);
+            View().GoToPosition(elsewhere.north, elsewhere.east, true);
+            View().MoveMarker(0, 0);
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(NearGround(View().GetCentre(), kNamed, 5000));
+            QTimer::singleShot(200, [&] { receiver.Send(sentences); });
+            bool followed = false;
+            RunUntil(command, [&] {
+                followed = world.Access().LivePoint().east != 0 && NearGround(View().GetCentre(), kNamed, 1);
+                if (followed && moment == Following)
+                    expectFullRepaint();
+                return followed;
+            });
+            ASSERT_TRUE(followed) << DescribeGround(View().GetCentre());
+            if (moment == AfterAnArrowKey)
+                QTest::keyClick(&View(), Qt::Key_Right);
+            if (moment != Following)
+                expectFullRepaint();
+        }
 }
 
 TEST_F(LiveCaptureSources, GarminPositionDataOnSerialMakesATrackAndAnAveragedPoint)

@@ -1,12 +1,15 @@
-// The Map menu: series found on disk by the housekeeping timer, its 256
-// commands, and switching series with the zoom step the options ask for.
+// The Map menu: series found on disk by the housekeeping timer (and the map
+// of one that comes back drawn again), its 256 commands, and switching series
+// with the zoom step the options ask for.
 #include "ViewFixture.h"
 
 #include "app/commands/CommandTable.h"
 #include "foundation/AppStateData.h"
 #include "foundation/ByteStream.h"
 #include "render/BaseQuillonViewPort.h"
+#include "support/ImageJpeg.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/SeriesFolderWriter.h"
 #include "support/TableFileWriter.h"
 
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QMenu>
 
 #include <filesystem>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace map_menu_test {
@@ -55,6 +59,51 @@ TEST(MapMenu, SeriesFolderMadeDuringTheRunIsListedAfterATick)
     fs::remove_all(world.ProgramFolder() + "/Later");
     world.View().OnTimer(CQuillonView::kHousekeepingTimer);
     EXPECT_FALSE(MapMenuItems(world.Frame()).contains("Later series"));
+}
+
+// The folder of the series shown goes (a disc taken out) while the map is
+// zoomed, so that the map is white, and comes back: after the next tick the
+// window shows the map again whole, as a full repaint shows it.
+TEST(MapMenu, TheMapOfASeriesWhoseFolderComesBackIsShownWhole)
+{
+    ViewWorld world;
+    world.Start();
+    CQuillonView& view = world.View();
+    const fs::path later = fs::path(world.ProgramFolder()) / "Later";
+    const fs::path away = fs::path(world.ProgramFolder()) / "Later-away";
+    const SeriesFolderWriter writer(later, ".jpg");
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            writer.Add(r * kSegmentPixels, c * kSegmentPixels,
+                       MakeFlatJpeg(kSegmentPixels, kSegmentPixels, SegmentColour(kLater, r, c)));
+    view.OnTimer(CQuillonView::kHousekeepingTimer);
+    // The hidden series is not among the series the menu counts.
+    Choose(world, kLater - 1);
+    ASSERT_EQ(view.GetCurrentMap(), "Later series");
+    const CGroundPoint middle = SegmentCentre(2, 2, 1000);
+    view.GoToPosition(middle.north, middle.east, true);
+    view.MoveMarker(0, 0);
+    const auto grab = [&] { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage shown = grab();
+    const QPoint centre = view.rect().center();
+    ASSERT_NE(shown.pixel(centre), qRgb(255, 255, 255));
+
+    fs::rename(later, away);
+    view.OnTimer(CQuillonView::kHousekeepingTimer);
+    QAction* zoom = world.Frame().GetRouter()->GetAction(31773); // "Zoom 75%"
+    world.Frame().GetRouter()->UpdateAction(zoom);
+    zoom->trigger();
+    ASSERT_EQ(grab().pixel(centre), qRgb(255, 255, 255)) << "the map went with its folder";
+
+    fs::rename(away, later);
+    view.OnTimer(CQuillonView::kHousekeepingTimer);
+    ASSERT_TRUE(MapMenuItems(world.Frame()).contains("Later series"));
+    const QImage back = grab();
+    view.SetZoom(view.GetZoomIndex()); // the whole window drawn again
+    const QImage full = grab();
+    EXPECT_NE(full.pixel(centre), qRgb(255, 255, 255));
+    const std::optional<QPoint> difference = FirstDifference(back, full);
+    EXPECT_FALSE(difference) << "first at " << difference->x() << "," << difference->y();
 }
 
 TEST(MapMenu, ListsAtMost256Series)

@@ -189,24 +189,23 @@ TEST(Paint, AfterArrowKeysTheViewIsAFreshDrawOfTheSamePlace)
         }
 }
 
-TEST(Paint, ResizedWindowKeepsItsTopLeftPlaceAndIsPaintedWhole)
+TEST(Paint, ResizedWindowKeepsItsCentreAndIsPaintedWhole)
 {
     ViewWorld world;
     CQuillonView& view = StartInTheMiddle(world);
     view.repaint();
-    const CGroundPoint topLeft = view.GetViewPort()->ScreenToGround(0, 0);
-    const QSize before = view.size();
-    for (QSize change : {QSize(160, 90), QSize(-300, -200)}) {
+    const CGroundPoint centre = view.GetCentre();
+    for (QSize change : {QSize(161, 91), QSize(-300, -200)}) {
         SCOPED_TRACE(change.width());
+        const QSize before = view.size();
         CMainFrame& frame = world.Frame();
         frame.resize(frame.size() + change);
         ASSERT_TRUE(WaitUntil([&] { return view.size() != before; }));
         QCoreApplication::processEvents();
-        // The viewport has the new client area; the map stays where it was
-        // at the top left, and the whole window shows it, new parts too.
+        // The viewport has the new client area; the map keeps its centre,
+        // and the whole window shows it, new parts too.
         EXPECT_EQ(view.GetViewPort()->GetViewRect(), view.rect());
-        EXPECT_TRUE(NearGround(view.GetViewPort()->ScreenToGround(0, 0), topLeft, 10))
-            << DescribeGround(view.GetViewPort()->ScreenToGround(0, 0));
+        EXPECT_EQ(view.GetCentre(), centre) << DescribeGround(view.GetCentre());
         ExpectSegmentsWhereTheyBelong(view);
         const QImage image = Grab(view);
         const QPoint corner(image.width() - 3, image.height() - 3);

@@ -186,16 +186,8 @@ protected:
     {
         return qobject_cast<C3DPrintPreviewDialog*>(FindShown("3D print preview screen centered"));
     }
-    // A command as its menu item runs it, its state brought up to date first.
-    void Trigger(int command)
-    {
-        CommandRouter* router = world.Frame().GetRouter();
-        QAction* action = router->GetAction(command);
-        ASSERT_NE(action, nullptr);
-        router->UpdateAction(action);
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    }
+    // Runs the command as its menu item does.
+    void Trigger(int command) { TriggerMenuCommand(world.Frame(), command); }
     C3DQuillonViewPort& Viewport() { return *View().Get3DViewPort(); }
     Vector3 Eye() { return *Viewport().GetEyeVector(); }
     // The terrain's grids make one plane: 100 m at the series' west edge,
@@ -260,21 +252,30 @@ TEST_F(View3DMode, ShowsTheTerrainOverTheWholeViewAndLeavesTheMapWhereItWas)
 }
 
 // Three trips by the View menu's "3D" and "Normal", with nothing moved in
-// between, leave the map where it was (the ground there 190 m up).
+// between, leave the map exactly where it was (the ground there 190 m up), on
+// a map an odd number of pixels wide and high, whose middle lies between pixels.
 TEST_F(View3DMode, RoundTripsWithoutInputLeaveTheMapWhereItWas)
 {
     Start();
     Shrink();
+    QWidget* window = View().window();
+    window->resize(window->size() + QSize(1 - View().width() % 2, 1 - View().height() % 2));
+    ASSERT_TRUE(WaitUntil([&] { return View().width() % 2 == 1 && View().height() % 2 == 1 && !View().IsInSizeMove(); },
+                          3000));
     View().GoToPosition(kViewNorthOrigin - 3500, kViewEastOrigin + 4500, true);
     const CGroundPoint start = View().GetCentre();
+    const double top = View().GetViewPort()->GetTopNorthing();
+    const double left = View().GetViewPort()->GetLeftEasting();
     for (int trip = 1; trip <= 3; ++trip) {
         Trigger(31991); // "3D"
         ASSERT_TRUE(View().Is3DMode());
         WaitForFirstFrames();
         Trigger(31991); // "Normal"
         ASSERT_FALSE(View().Is3DMode());
-        EXPECT_TRUE(NearGround(View().GetCentre(), start, 100))
+        EXPECT_EQ(View().GetCentre(), start)
             << DescribeGround(start) << ", trip " << trip << ": " << DescribeGround(View().GetCentre());
+        EXPECT_EQ(View().GetViewPort()->GetTopNorthing(), top) << "trip " << trip;
+        EXPECT_EQ(View().GetViewPort()->GetLeftEasting(), left) << "trip " << trip;
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include <fstream>
 #include <future>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -169,6 +170,16 @@ QStringList MapMenuItems(CMainFrame& frame)
     for (QAction* action : frame.GetRouter()->FindMenu("Map")->actions())
         items << action->text();
     return items;
+}
+
+void TriggerMenuCommand(CMainFrame& frame, int command)
+{
+    tarnwick::CommandRouter& router = *frame.GetRouter();
+    QAction* action = router.GetAction(command);
+    ASSERT_NE(action, nullptr) << command;
+    router.UpdateAction(action);
+    ASSERT_TRUE(action->isEnabled()) << command;
+    action->trigger();
 }
 
 ViewWorld::ViewWorld(const Tables& tables, std::optional<std::string> programFolder) : m_world(programFolder)

@@ -65,6 +65,9 @@ bool NearGround(CGroundPoint a, CGroundPoint b, int metres);
 std::string DescribeGround(CGroundPoint point);
 // The texts of the Map menu's items, in order.
 QStringList MapMenuItems(CMainFrame& frame);
+// Runs the command as its menu item does, its state brought up to date
+// first; a test failure when it has no action or the action is disabled.
+void TriggerMenuCommand(CMainFrame& frame, int command);
 
 // Gives the test the view's private state as the mouse tools and dialogs will set it.
 class QuillonViewTestAccess {

@@ -91,14 +91,8 @@ protected:
     }
     CQuillonView& View() { return world.View(); }
     CommandRouter& Router() { return *world.Frame().GetRouter(); }
-    void Trigger(int command)
-    {
-        QAction* action = Router().GetAction(command);
-        ASSERT_NE(action, nullptr) << command;
-        Router().UpdateAction(action);
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    }
+    // Runs the command as its menu item does.
+    void Trigger(int command) { TriggerMenuCommand(world.Frame(), command); }
     // The map at kCentre, with kElsewhere before it in the back history, and
     // the mouse over the lookout with its popup shown.
     void HoverOverTheLookout()

@@ -1,12 +1,17 @@
 // The back buffer the view draws through: scrolling shown pixels with the
 // area waiting for paint, putting white or pixels in now, the wait cursor,
-// and having a viewport draw exactly the waiting region.
+// having a viewport draw exactly the waiting region, and what a viewport put
+// at another place leaves waiting.
 #include "render/BackBufferWindow.h"
+#include "geodata/series/SourceMap.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/QuillonViewPort.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+
+#include <functional>
 
 namespace back_buffer_window_test {
 
@@ -110,6 +115,45 @@ TEST(BackBufferWindow, RedrawHasTheViewportDrawOnlyTheWaitingRegion)
     EXPECT_EQ(window.GetImage().pixel(6, 7), qRgb(0, 0, 0));
     EXPECT_EQ(window.GetImage().pixel(20, 10), qRgb(255, 255, 255)); // outside the clip
     EXPECT_TRUE(changed.contains(QRect(30, 20, 5, 5)));
+}
+
+// The window's picture shows the ground of one place: a viewport put at
+// another (centred, zoomed, resized, its corner set) leaves the whole window
+// waiting for paint, as a full repaint would draw it; one that scrolls moves
+// the pixels and leaves only what it uncovered; one that stays leaves nothing.
+TEST(BackBufferWindow, AViewportPutElsewhereLeavesTheWholeWindowWaiting)
+{
+    CSourceMap series;
+    series.sProjection = "NZTM";
+    series.iSegmentPixelWidth = series.iSegmentPixelHeight = 400;
+    series.iSegmentGroundWidth = series.iSegmentGroundHeight = 1000;
+    series.iNorthOrigin = 5500000;
+    series.iEastOrigin = 1700000;
+    tarnwick::BackBufferWindow window(QSize(61, 41));
+    CQuillonViewPort viewport(&series, &window);
+    viewport.SetViewRect(window.GetClientRect());
+    viewport.SetZoom(3, false);
+    viewport.SetCenter(5510000, 1710000);
+    const QRegion whole(window.GetClientRect());
+    const struct Step {
+        const char* name;
+        std::function<void()> run;
+        QRegion waiting;
+    } steps[] = {
+        {"centred where it is", [&] { viewport.SetCenter(5510000, 1710000); }, QRegion()},
+        {"centred elsewhere", [&] { viewport.SetCenter(5510000, 1710100); }, whole},
+        {"scrolled", [&] { viewport.Scroll(5, 0); }, QRegion(0, 0, 5, 41)},
+        {"zoomed", [&] { viewport.SetZoom(4, false); }, whole},
+        {"zoomed to the same step", [&] { viewport.SetZoom(4, false); }, QRegion()},
+        {"given the same size", [&] { viewport.SetViewRect(window.GetClientRect()); }, QRegion()},
+        {"given another size", [&] { viewport.SetViewRect(QRect(0, 0, 60, 40)); }, whole},
+        {"its corner set", [&] { viewport.SetTopLeft(5511000.0, 1709000.0); }, whole},
+    };
+    for (const Step& step : steps) {
+        window.Validate(whole);
+        step.run();
+        EXPECT_EQ(window.GetInvalidRegion(), step.waiting) << step.name;
+    }
 }
 
 TEST(BackBufferWindow, TheWaitCursorNestsAndCountsItsShowings)

@@ -1,10 +1,12 @@
 // The base viewport's geometry: zoom levels and percentages, ground/screen
 // transforms in both directions at every zoom, the centre kept by zooming,
-// detail levels of packed series, and the small helpers of the print code.
+// resizing and giving it back, detail levels of packed series, and the small
+// helpers of the print code.
 #include "foundation/QuillonOptions.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/series/SourceMap.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/QuillonViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -90,33 +92,59 @@ TEST(ViewportZoom, AnUnknownLevelKeepsScalesButStillClearsTheCache)
     EXPECT_EQ(viewport.GetZoomPercentShown(), 75);
 }
 
-TEST(ViewportZoom, ZoomingKeepsTheGroundUnderTheCentre)
+// On maps an even and an odd number of pixels wide and high, at every zoom
+// level: the centre given is the centre got, to the metre, and giving it back
+// moves nothing; a zoom step keeps the centre, to the fraction of a metre a
+// scroll left, so that stepping back shows the same ground; a new size keeps
+// it too.
+TEST(ViewportZoom, TheCentreSurvivesGetAndSetZoomStepsAndResizes)
 {
     auto series = Series();
     for (QSize size : {QSize(1000, 776), QSize(1001, 777)}) {
         SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
-        CBaseQuillonViewPort viewport(series.get(), nullptr);
+        CQuillonViewPort viewport(series.get(), nullptr);
         viewport.SetViewRect(QRect(QPoint(0, 0), size));
-        viewport.SetZoom(3, false);
-        viewport.SetCenter(5512345, 1712345);
-        CGroundPoint before = viewport.GetCenter();
         for (int level = CBaseQuillonViewPort::kMinZoomLevel; level <= CBaseQuillonViewPort::kMaxZoomLevel;
              ++level) {
             SCOPED_TRACE(level);
-            const double pixel = 1 / viewport.GetXScale();
             viewport.SetZoom(level, false);
+            viewport.SetCenter(5512345, 1712345);
+            EXPECT_EQ(viewport.GetCenter(), (CGroundPoint{5512345, 1712345}));
+            const double top = viewport.GetTopNorthing();
+            const double left = viewport.GetLeftEasting();
             const CGroundPoint centre = viewport.GetCenter();
-            // The centre is taken in whole metres, so a step may move it by
-            // one; an odd size puts it half a pixel off the middle as well.
-            const double largerPixel = std::max(pixel, 1 / viewport.GetXScale());
-            const double allowed = size.width() % 2 == 0 ? 1.0 : largerPixel / 2 + 1;
-            EXPECT_LE(std::abs(centre.north - before.north), allowed);
-            EXPECT_LE(std::abs(centre.east - before.east), allowed);
-            before = centre;
+            viewport.SetCenter(centre.north, centre.east);
+            EXPECT_EQ(viewport.GetTopNorthing(), top);
+            EXPECT_EQ(viewport.GetLeftEasting(), left);
         }
-        // Keeping the origin keeps the top-left corner instead.
+
+        // 7 pixels at 75 %: 23.33 m, a centre between whole metres.
+        viewport.SetZoom(2, false);
+        viewport.SetCenter(5512345, 1712345);
+        viewport.Scroll(7, -7);
+        const CGroundPoint scrolled = viewport.GetCenter();
+        EXPECT_EQ(scrolled, (CGroundPoint{5512345 - 23, 1712345 - 23}));
         const double top = viewport.GetTopNorthing();
         const double left = viewport.GetLeftEasting();
+        for (int level = 1; level >= CBaseQuillonViewPort::kMinZoomLevel; --level) {
+            viewport.SetZoom(level, false);
+            EXPECT_EQ(viewport.GetCenter(), scrolled) << "out to " << level;
+        }
+        for (int level = CBaseQuillonViewPort::kMinZoomLevel + 1; level <= 2; ++level) {
+            viewport.SetZoom(level, false);
+            EXPECT_EQ(viewport.GetCenter(), scrolled) << "in to " << level;
+        }
+        EXPECT_EQ(viewport.GetTopNorthing(), top);
+        EXPECT_EQ(viewport.GetLeftEasting(), left);
+
+        for (QSize other : {QSize(1280, 800), QSize(641, 479), size}) {
+            viewport.SetViewRect(QRect(QPoint(0, 0), other));
+            EXPECT_EQ(viewport.GetCenter(), scrolled) << other.width() << " x " << other.height();
+        }
+        EXPECT_EQ(viewport.GetTopNorthing(), top);
+        EXPECT_EQ(viewport.GetLeftEasting(), left);
+
+        // Keeping the origin keeps the top-left corner instead.
         viewport.SetZoom(5, true);
         EXPECT_EQ(viewport.GetTopNorthing(), top);
         EXPECT_EQ(viewport.GetLeftEasting(), left);
@@ -252,13 +280,14 @@ TEST(ViewportPosition, CentreOriginAndGridSnapping)
     viewport.SetViewRect(QRect(0, 0, 801, 601));
     viewport.SetScales(0.3, 0.7);
     viewport.SetTopLeft(5510000.6, 1700000.4);
-    // (801 / 2) / 0.3 = 1333.3 and (601 / 2) / 0.7 = 428.57.
-    EXPECT_EQ(viewport.GetCenter(), (CGroundPoint{5510001 - 428, 1700000 + 1333}));
+    // The middle of the view, to the nearest metre: 801 / 0.3 / 2 = 1335 and
+    // 601 / 0.7 / 2 = 429.29 metres from the corner.
+    EXPECT_EQ(viewport.GetCenter(), (CGroundPoint{5509571, 1701335}));
     // 601 / 0.7 = 858.57: the bottom edge 5510000.6 - 858.57 = 5509142.03, rounded.
     EXPECT_EQ(viewport.GetOrigin(), (CGroundPoint{5510001 - 859, 1700000}));
     const CGeoPoint centre = viewport.GetCenterPoint();
     EXPECT_EQ(centre.gridKind, 2);
-    EXPECT_EQ(centre.north, 5510001 - 428);
+    EXPECT_EQ(centre.north, 5509571);
 
     CQuillonOptions options;
     viewport.SetOptions(&options);
