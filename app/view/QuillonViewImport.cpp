@@ -322,7 +322,8 @@ void CQuillonView::ImportFromMassStorage(CGPS& unit)
         // The same file twice (a copy in a sub-folder) gives its features once: dedup is on.
         for (const CFileListEntry& file : files)
             if (!EqualsNoCase(file.first, path))
-                allRead &= ReadImportFile(file.first, [&] { ParseGpxFile(file.first, unit.CmtBug, *candidates, true); });
+                allRead &= ReadImportFile(file.first,
+                                          [&] { ParseGpxFile(file.first, unit.CmtBug, *candidates, true); });
     }
     // The unit's fitness history and its FIT activities, each folder without sub-folders.
     for (const CStringX& file : UnitFolderFiles(unit, unit.FitnessHistoryPath, "*.tcx"))
