@@ -12,6 +12,7 @@ constexpr int64_t kSquaredReach = 6400;
 // Points per leaf of the box tree; the partial blocks at a range's ends are
 // read point by point, which keeps the tree a fraction of the path's size.
 constexpr int kBlockPoints = 16;
+constexpr int kRoundsOneByOne = 64;
 
 } // namespace
 
@@ -97,7 +98,12 @@ int AltitudeSmoothing::WindowRounds(int index) const
     const int end = static_cast<int>(m_points.size()) - 1;
     // After this many rounds the window is the whole path.
     const int whole = std::max(index, end - index);
+    // Points a metre or more apart end their windows within a few dozen
+    // rounds: those are taken one by one, each a single distance.
     int rounds = 0;
+    for (const int plain = std::min(whole, kRoundsOneByOne); rounds < plain; ++rounds)
+        if (!RoundsStayClose(index, rounds + 1, rounds + 1))
+            return rounds;
     int step = 1;
     while (rounds < whole) {
         const int last = std::min(rounds + step, whole);

@@ -34,9 +34,9 @@ private:
     // Whether the window's ends lie within 80 m in every round from first
     // to last: sure when the boxes the ends move through are that close.
     bool RoundsStayClose(int index, int first, int last) const;
-    // The rounds the point's window grows: a run of rounds that stay close is
-    // taken whole, doubling while it lasts, so that a track standing still
-    // costs no more than one on the move.
+    // The rounds the point's window grows: past the first few, a run of
+    // rounds that stay close is taken whole, doubling while it lasts, so that
+    // a track standing still is not read point by point for every point.
     int WindowRounds(int index) const;
 
     const std::vector<CGeoPoint>& m_points;
