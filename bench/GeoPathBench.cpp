@@ -1,22 +1,24 @@
 // Path operations a user waits for on long tracks: corridor thinning, distance
-// thinning, resampling and distance queries, each over 10,000 to 100,000
-// points, beside the plain full scans they replace. The reported complexity
+// thinning, resampling, distance queries and the rise and fall, each over
+// 10,000 to 100,000 points, beside the plain full scans they replace. The reported complexity
 // shows how each grows with the track's length.
 #include "geodata/geometry/GeoPath.h"
 #include "geodata/coords/Projections.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
 
 namespace {
 
-enum TrackShape { Wandering = 0, NearlyStraight = 1 };
+enum TrackShape { Wandering = 0, NearlyStraight = 1, StandingStill = 2 };
 
 // A track of points 5 m apart near the middle of the NZTM grid: either
-// wandering with turns every 200 m, or one nearly straight line with GPS jitter.
+// wandering with turns every 200 m, or one nearly straight line with GPS
+// jitter; or a receiver left on in one place, its jitter all it records.
 const CGeoPath& Track(int count, int shape)
 {
     static std::map<std::pair<int, int>, CGeoPath> cache;
@@ -28,14 +30,14 @@ const CGeoPath& Track(int count, int shape)
     path = CGeoPath(csNZTM);
     std::mt19937 random(static_cast<unsigned>(count * 2 + shape));
     // Jitter well inside the 5 m corridor keeps a straight track in one corridor.
-    std::normal_distribution<double> jitter(0, shape == Wandering ? 1.5 : 0.6);
+    std::normal_distribution<double> jitter(0, shape == NearlyStraight ? 0.6 : 1.5);
     std::uniform_real_distribution<double> turn(-0.7, 0.7);
     double east = 1200000, north = 5000000, heading = 0.9;
     for (int i = 0; i < count; ++i) {
         if (shape == Wandering && i % 40 == 0) {
             heading += turn(random);
         }
-        const double step = shape == Wandering ? 5.0 : 10.0;
+        const double step = shape == Wandering ? 5.0 : shape == NearlyStraight ? 10.0 : 0.0;
         east += step * std::cos(heading);
         north += step * std::sin(heading);
         CGeoPoint point;
@@ -61,7 +63,8 @@ void SetCounters(benchmark::State& state, int kept)
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["kept"] = kept;
-    state.SetLabel(state.range(1) == Wandering ? "wandering" : "nearly straight");
+    const char* const labels[] = {"wandering", "nearly straight", "standing still"};
+    state.SetLabel(labels[state.range(1)]);
 }
 
 void BM_ThinByDeviation(benchmark::State& state)
@@ -131,6 +134,66 @@ void BM_Resample(benchmark::State& state)
     SetCounters(state, kept);
 }
 BENCHMARK(BM_Resample)->Apply(Sizes)->Complexity();
+
+// Every point's window reaches as far as 80 m whatever the spacing: on a
+// track standing still, the whole track.
+void BM_AscentDescent(benchmark::State& state)
+{
+    const CGeoPath& path = Track(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    int ascent = 0;
+    int descent = 0;
+    for (auto _ : state) {
+        path.GetAscentDescent(&ascent, &descent);
+        benchmark::DoNotOptimize(ascent);
+    }
+    SetCounters(state, ascent);
+}
+BENCHMARK(BM_AscentDescent)
+    ->Apply(Sizes)
+    ->Args({10000, StandingStill})
+    ->Args({30000, StandingStill})
+    ->Args({100000, StandingStill})
+    ->Complexity();
+
+// The reference: every point's window grown one round at a time and summed,
+// as the rule reads; quadratic standing still, so on the shorter tracks only.
+void BM_AscentDescentRoundByRound(benchmark::State& state)
+{
+    const CGeoPath& path = Track(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::vector<CGeoPoint>& points = path.GetPoints();
+    const int last = path.GetCount() - 1;
+    int64_t rise = 0;
+    for (auto _ : state) {
+        rise = 0;
+        int64_t previous = 0;
+        for (int index = 0; index <= last; ++index) {
+            int first = index;
+            int end = index;
+            while (first > 0 || end < last) {
+                const CGeoPoint& a = points[static_cast<size_t>(std::max(first - 1, 0))];
+                const CGeoPoint& b = points[static_cast<size_t>(std::min(end + 1, last))];
+                if (a.SquaredGridDistance(b) > 6400)
+                    break;
+                first = std::max(first - 1, 0);
+                end = std::min(end + 1, last);
+            }
+            int64_t sum = 0;
+            for (int i = first; i <= end; ++i)
+                sum += points[static_cast<size_t>(i)].altitude;
+            const int64_t smoothed = sum / (end - first + 1);
+            if (index > 0 && smoothed > previous)
+                rise += smoothed - previous;
+            previous = smoothed;
+        }
+        benchmark::DoNotOptimize(rise);
+    }
+    SetCounters(state, static_cast<int>(rise));
+}
+BENCHMARK(BM_AscentDescentRoundByRound)
+    ->Args({10000, Wandering})
+    ->Args({30000, Wandering})
+    ->Args({10000, StandingStill})
+    ->Unit(benchmark::kMillisecond);
 
 std::vector<CGroundPoint> Queries(const CGeoPath& path, int count)
 {

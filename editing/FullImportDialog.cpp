@@ -114,7 +114,8 @@ CFullImportDialog::CFullImportDialog(QWidget* parent)
 void CFullImportDialog::SetLeftOutPoints(int64_t count)
 {
     m_ui->leftOutLabel->setText(
-        QStringLiteral("%1 point(s) left out: latitude or longitude not a number or off the globe").arg(count));
+        QStringLiteral("%1 point(s) left out: latitude or longitude missing, not a number or off the globe")
+            .arg(count));
     m_ui->leftOutLabel->setVisible(count > 0);
 }
 

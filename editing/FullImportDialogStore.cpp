@@ -36,6 +36,13 @@ void AddWithCandidate(CDatabaseObjectCollection& collection, CUserFeature* targe
     collection.SetTagAt(position, reinterpret_cast<intptr_t>(candidate));
 }
 
+// A root at 0 degrees latitude and longitude is what a feature read without
+// one holds: its file leaves both cells empty for none and for that point alike.
+bool HasPlace(const CGeoPoint& root)
+{
+    return root.latitude != 0 || root.longitude != 0;
+}
+
 // What a candidate was before the press, put back when the press fails.
 struct CandidateState {
     CUserFeature* candidate;
@@ -320,7 +327,12 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                 return false;
         }
         target->RebuildNavRoutePath();
-        if (target->PathRef().GetCount() > 0) {
+        // The route's place, where its name is drawn, is the one its file
+        // gave; one that came without takes its first point's.
+        if (HasPlace(candidate->RootRef())) {
+            target->SetRoot(candidate->RootRef());
+            target->InvalidateBounds();
+        } else if (target->PathRef().GetCount() > 0) {
             target->SetRoot(target->PathRef().GetAt(0));
             target->InvalidateBounds();
         }

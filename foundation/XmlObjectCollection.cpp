@@ -34,6 +34,16 @@ CXmlObject* CXmlObjectCollection::AddRow()
     return row;
 }
 
+void CXmlObjectCollection::RemoveRow(const CXmlObject* row)
+{
+    for (int index = m_rows.GetSize() - 1; index >= 0; --index) {
+        if (m_rows.GetAt(index) == row) {
+            m_rows.RemoveAt(index);
+            return;
+        }
+    }
+}
+
 CStringX CXmlObjectCollection::GetColumnName(int index) const
 {
     if (index < 0 || index >= m_columns.GetCount())

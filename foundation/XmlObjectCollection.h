@@ -25,6 +25,9 @@ public:
     void AddColumns(const char* const* names);
     int AddColumn(std::string_view name);
     CXmlObject* AddRow();
+    // Deletes the row when the collection holds it (the last rows are looked
+    // at first, where a reader finds the one it has just made).
+    void RemoveRow(const CXmlObject* row);
 
     // Throws std::invalid_argument for an index outside the rows.
     CXmlObject* GetAt(int index) const { return m_rows.GetAt(index); }

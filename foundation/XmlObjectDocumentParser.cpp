@@ -1,5 +1,6 @@
 #include "foundation/XmlObjectDocumentParser.h"
 
+#include "foundation/QuietXmlParser.h"
 #include "foundation/XmlObjectDocument.h"
 
 CXmlObjectDocumentParser::CXmlObjectDocumentParser(CXmlObjectDocument* document) : m_document(document) {}
@@ -14,6 +15,13 @@ bool CXmlObjectDocumentParser::ParseBuffer(const char* text, size_t length)
 {
     m_parser.SetHandler(this);
     return m_parser.ParseBuffer(text, length);
+}
+
+bool CXmlObjectDocumentParser::ParseBufferQuietly(const char* text, size_t length)
+{
+    tarnwick::QuietXmlParser parser;
+    parser.SetHandler(this);
+    return parser.ParseBuffer(text, length);
 }
 
 void CXmlObjectDocumentParser::StartElement(const char* name)

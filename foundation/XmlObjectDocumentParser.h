@@ -18,6 +18,9 @@ public:
     // A length of 0 means the text is NUL-terminated.
     bool Parse(const char* text, int length);
     bool ParseBuffer(const char* text, size_t length);
+    // The same for a caller that says itself why a file could not be read:
+    // a syntax error shows nothing and leaves as tarnwick::XmlSyntaxError.
+    bool ParseBufferQuietly(const char* text, size_t length);
 
     // Of the parser's events only elements and their text build the model.
     void StartElement(const char* name) override;

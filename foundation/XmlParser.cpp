@@ -74,9 +74,14 @@ CXmlParser::~CXmlParser()
     ClearDeclarations();
 }
 
+std::string CXmlParser::ErrorText(std::string_view message)
+{
+    return "Invalid xml document - " + std::string(message);
+}
+
 void CXmlParser::Error(const CStringX& message)
 {
-    std::string text = "Invalid xml document - " + message;
+    std::string text = ErrorText(message);
     tarnwick::ShowMessageBox(text, kApplicationTitle, tarnwick::MessageButtons::Ok);
     throw CUserException(text);
 }
@@ -191,7 +196,7 @@ void CXmlParser::CheckEncoding()
 void CXmlParser::Fail(const std::string& message)
 {
     Error(CStringX(message));
-    throw CUserException("Invalid xml document - " + message);
+    throw CUserException(ErrorText(message));
 }
 
 void CXmlParser::UnexpectedEnd()

@@ -35,6 +35,8 @@ public:
     // CUserException. Not marked noreturn: should an override return, the
     // parse still ends with CUserException.
     virtual void Error(const CStringX& message);
+    // "Invalid xml document - " and the message: what the user is told of an error.
+    static std::string ErrorText(std::string_view message);
 
     void SetHandler(IParserNotify* handler) { m_handler = handler; }
     IParserNotify* GetHandler() const { return m_handler; }

@@ -7,7 +7,7 @@
 
 #include "foundation/IgnoringParserNotify.h"
 #include "foundation/ProcessItemStack.h"
-#include "foundation/XmlParser.h"
+#include "foundation/QuietXmlParser.h"
 #include "gps/FeatureRows.h"
 
 #include <cstddef>
@@ -52,11 +52,12 @@ public:
     void SetMaxPoints(int64_t count) { m_points.SetLimit(count); }
 
     // Reads the file's bytes (UTF-8, UTF-16 or Windows-1252 as they declare);
-    // true when the parser recorded no error. An XML error leaves through the
-    // parser's CUserException after its message box; the reader's own
-    // failures (too many points, and what a reader adds) raise
-    // std::invalid_argument with the reason. Rows read before either stay in
-    // the document.
+    // true when the parser recorded no error. Nothing is shown: an XML error
+    // leaves as XmlSyntaxError with the parser's text, the reader's own
+    // failures (too many points, and what a reader adds) as
+    // std::invalid_argument with the reason, so that the caller can say once
+    // why the file could not be read. Rows read before either stay in the
+    // document.
     bool Parse(const char* text, size_t length);
 
     // An element is taken up once its start tag is read, so a reader that
@@ -92,7 +93,7 @@ protected:
 private:
     CXmlObjectDocument* m_document;
     CXmlObjectCollection* m_collection = nullptr;
-    CXmlParser m_parser;
+    QuietXmlParser m_parser;
     CProcessItemStack m_stack;
     bool m_inRoot = false;
     // The text of the open text element, all its runs joined.

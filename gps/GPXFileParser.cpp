@@ -140,9 +140,9 @@ void CGPXFileParser::OpenElement(int top, std::string_view qualified)
 {
     const std::string_view element = ReaderName(qualified);
     const State state = ChildState(top, element);
-    // A waypoint, route point or track point whose position cannot be is
-    // left out whole, with all it holds; its route or track keeps the others.
-    if ((state == stWaypoint || state == stTrackPoint) && HasImpossibleCoordinate()) {
+    // A waypoint, route point or track point without a position it can have
+    // is left out whole, with all it holds; its route or track keeps the others.
+    if ((state == stWaypoint || state == stTrackPoint) && !HasPossiblePosition()) {
         ++m_leftOutPoints;
         m_tagCoordinates.clear();
         Push(nullptr, stIgnored);
@@ -204,10 +204,17 @@ std::optional<double> CGPXFileParser::CoordinateOf(bool latitude, const std::str
     return degrees;
 }
 
-bool CGPXFileParser::HasImpossibleCoordinate() const
+// GPX gives every point both attributes; one missing is no position at all.
+bool CGPXFileParser::HasPossiblePosition() const
 {
-    return std::any_of(m_tagCoordinates.begin(), m_tagCoordinates.end(),
-                       [](const auto& coordinate) { return !CoordinateOf(coordinate.first, coordinate.second); });
+    const auto given = [&](bool latitude) {
+        return std::any_of(m_tagCoordinates.begin(), m_tagCoordinates.end(),
+                           [&](const auto& coordinate) { return coordinate.first == latitude; });
+    };
+    const bool possible =
+        std::all_of(m_tagCoordinates.begin(), m_tagCoordinates.end(),
+                    [](const auto& coordinate) { return CoordinateOf(coordinate.first, coordinate.second).has_value(); });
+    return possible && given(true) && given(false);
 }
 
 void CGPXFileParser::TakeCoordinate(bool latitude, const std::string& value)
@@ -262,6 +269,14 @@ void CGPXFileParser::EndElement(const char* name)
 
 void CGPXFileParser::CloseElement(int state, CXmlObject& row)
 {
+    if (state != stTrack && state != stRoute)
+        return;
+    // A track or route of no point is nothing to import.
+    const CXmlObjectCollection* points = row.FindCollection(state == stTrack ? "Path" : "NavigationPoints");
+    if (!points || points->GetCount() == 0) {
+        Features().RemoveRow(&row);
+        return;
+    }
     if (state == stRoute)
         FinishRoute(row);
 }
@@ -338,9 +353,10 @@ void CGPXFileParser::FinishRoute(CXmlObject& route)
     CXmlObjectCollection* points = NavigationPointsOf(route);
     if (!root || root->GetCount() > 0 || !points || points->GetCount() == 0)
         return;
+    // Every route point has a position: one without is left out.
     const CXmlObjectCollection* firstRoot = points->GetAt(0)->FindCollection("Root");
     if (!firstRoot || firstRoot->GetCount() == 0)
-        throw std::invalid_argument("a route whose first point has no position");
+        return;
     const CXmlObject& first = *firstRoot->GetAt(0);
     CXmlObject& point = *root->AddRow();
     point.SetString("LA", first.GetString("LA"));

@@ -26,11 +26,12 @@ public:
     void SetDescriptionFlag(bool set) { m_descriptionFlag = set; }
     bool GetDescriptionFlag() const { return m_descriptionFlag; }
     // Waypoints, route points and track points left out because a latitude
-    // or longitude is not a number or off the globe.
+    // or longitude is missing, not a number or off the globe. A track or
+    // route left with no point is left out too, uncounted.
     int64_t GetLeftOutPointCount() const { return m_leftOutPoints; }
     // Parse (ExchangeFileReader) fails, besides, on a document element other
-    // than GPX's "gpx", an elevation for a point without a position and a
-    // route whose first point has none.
+    // than GPX's "gpx" and on an elevation for a feature's own root that has
+    // no position.
     //
     // Elements of the GPX 1.0 and 1.1 namespaces are known by their local
     // name whatever prefix they carry; other elements (Garmin's extensions)
@@ -75,7 +76,8 @@ protected:
     void OpenElement(int top, std::string_view element) override;
     bool IsTextState(int state) const override { return state >= stRootAltitude && state <= stExtensionColumn; }
     void ApplyText(int state, CXmlObject& row, std::string_view text) override;
-    // A route ends: without a position of its own it takes its first point's.
+    // A track or route ends: without points it is dropped; a route without
+    // a position of its own takes its first point's.
     void CloseElement(int state, CXmlObject& row) override;
 
 private:
@@ -84,7 +86,8 @@ private:
     CXmlObject* NewFeatureRow(CXmlObjectCollection& collection, int type);
     // Degrees of a lat or lon attribute; none when not a number or off the globe.
     static std::optional<double> CoordinateOf(bool latitude, const std::string& value);
-    bool HasImpossibleCoordinate() const;
+    // The open start tag gave a latitude and a longitude, each a number on the globe.
+    bool HasPossiblePosition() const;
     void TakeCoordinate(bool latitude, const std::string& value);
     void PlacePoint(double latitude, double longitude);
     void FinishRoute(CXmlObject& route);

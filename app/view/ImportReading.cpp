@@ -2,6 +2,7 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
+#include "foundation/FileMapper.h"
 #include "foundation/UserException.h"
 #include "foundation/XmlObjectCollection.h"
 #include "foundation/XmlObjectDocument.h"
@@ -69,6 +70,15 @@ void ReportFailedImport(const CStringX& path, const std::string& reason)
     if (!reason.empty())
         text += "\n" + reason;
     ShowMessageBox(text, "");
+}
+
+std::string_view ImportFileText(const CFileMapper& file)
+{
+    // Missing, empty, locked by a writer or no regular file: the mapper holds nothing.
+    if (!file.IsOpen())
+        throw std::invalid_argument("The file cannot be read.");
+    return std::string_view(reinterpret_cast<const char*>(file.GetCurrentPointer()),
+                            static_cast<size_t>(file.GetSize()));
 }
 
 bool ReadImportFile(const CStringX& path, const std::function<void()>& read)

@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CDatabaseObjectCollection;
+class CFileMapper;
 class CUserFeature;
 class CXmlObjectDocument;
 
@@ -23,6 +25,9 @@ std::unique_ptr<CDatabaseObjectCollection> NewImportCandidates();
 // "Import failed for file <path> due to file corruption or incorrect format",
 // with the reader's reason, when it gives one, on a line of its own.
 void ReportFailedImport(const CStringX& path, const std::string& reason);
+// The bytes of a mapped import file; std::invalid_argument when the mapper
+// holds none (a file missing, empty, locked by its writer or not a file).
+std::string_view ImportFileText(const CFileMapper& file);
 // Runs a file's reading; false, after the report, when it threw.
 bool ReadImportFile(const CStringX& path, const std::function<void()>& read);
 

@@ -718,10 +718,14 @@ public:
     // Projects the candidates and runs the import selection on them, with
     // the count of points the readings left out.
     void RunImportDialog(CDatabaseObjectCollection& candidates);
+    // The import selection after a reading: what was read before a failure
+    // is still offered, but a failure that gave nothing has been said and
+    // opens no window.
+    void OfferReadCandidates(CDatabaseObjectCollection& candidates, bool read);
     // A unit in mass-storage mode: the GPX files of its import folders and
     // their sub-folders (each feature once), its long tracks thinned when the
     // options ask for it, into the import selection (which comes also when
-    // nothing was read).
+    // nothing was read, unless a file failed).
     void ImportFromMassStorage(CGPS& unit);
     // A portable device: the GPX files of its import folders (each feature
     // once) into the import selection; a file that cannot be read ends the

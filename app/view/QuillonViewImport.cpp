@@ -14,10 +14,11 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileMapper.h"
-#include "foundation/UserException.h"
+#include "foundation/QuietXmlParser.h"
 #include "foundation/Utilities.h"
 #include "foundation/XmlObjectCollection.h"
 #include "foundation/XmlObjectDocument.h"
+#include "foundation/XmlObjectDocumentParser.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/tables/TextColumnIndex.h"
 #include "gps/GPS.h"
@@ -200,9 +201,12 @@ void CQuillonView::ImportXmlfFile(const CStringX& path)
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     const bool read = ReadImportFile(path, [&] {
         ImportWaitCursor wait(m_BackBuffer);
+        CFileMapper file(path);
+        const std::string_view text = ImportFileText(file);
         CXmlObjectDocument document;
         document.SetRootName("Quillon");
-        if (!document.LoadFromFile(path))
+        CXmlObjectDocumentParser parser(&document);
+        if (!parser.ParseBufferQuietly(text.data(), text.size()))
             throw std::invalid_argument("The file cannot be read.");
         for (int c = 0; c < document.GetCollections().GetSize(); ++c) {
             const CXmlObjectCollection& collection = *document.GetCollections().GetAt(c);
@@ -221,19 +225,16 @@ void CQuillonView::ImportXmlfFile(const CStringX& path)
 void CQuillonView::ImportGpxFile(const CStringX& path, bool descriptionFlag)
 {
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
-    ReadImportFile(path, [&] { ParseGpxFile(path, descriptionFlag, *candidates, false); });
-    // What was read before a failure is still offered.
-    RunImportDialog(*candidates);
+    const bool read = ReadImportFile(path, [&] { ParseGpxFile(path, descriptionFlag, *candidates, false); });
+    OfferReadCandidates(*candidates, read);
 }
 
 void CQuillonView::ParseGpxFile(const CStringX& path, bool descriptionFlag, CDatabaseObjectCollection& candidates,
                                 bool dedup)
 {
     CFileMapper file(path);
-    if (!file.IsOpen() && file.GetSize() != 0)
-        throw std::invalid_argument("The file cannot be read.");
-    const char* bytes = reinterpret_cast<const char*>(file.GetCurrentPointer());
-    ParseGpxBuffer(bytes, bytes ? static_cast<size_t>(file.GetSize()) : 0, descriptionFlag, candidates, dedup);
+    const std::string_view text = ImportFileText(file);
+    ParseGpxBuffer(text.data(), text.size(), descriptionFlag, candidates, dedup);
 }
 
 void CQuillonView::ParseGpxBuffer(const char* text, size_t length, bool descriptionFlag,
@@ -304,6 +305,7 @@ void CQuillonView::ImportFromDatabase(const CStringX& path)
 void CQuillonView::ImportFromMassStorage(CGPS& unit)
 {
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
+    bool allRead = true;
     for (const CStringX& entry : unit.OutputFromUnitPaths) {
         const std::optional<std::string> joined = JoinUnitFolder(unit, entry);
         if (!joined)
@@ -320,18 +322,19 @@ void CQuillonView::ImportFromMassStorage(CGPS& unit)
         // The same file twice (a copy in a sub-folder) gives its features once: dedup is on.
         for (const CFileListEntry& file : files)
             if (!EqualsNoCase(file.first, path))
-                ReadImportFile(file.first, [&] { ParseGpxFile(file.first, unit.CmtBug, *candidates, true); });
+                allRead &= ReadImportFile(file.first,
+                                          [&] { ParseGpxFile(file.first, unit.CmtBug, *candidates, true); });
     }
     // The unit's fitness history and its FIT activities, each folder without sub-folders.
     for (const CStringX& file : UnitFolderFiles(unit, unit.FitnessHistoryPath, "*.tcx"))
-        ReadImportFile(file, [&] { ParseTcxFile(file, *candidates, true); });
+        allRead &= ReadImportFile(file, [&] { ParseTcxFile(file, *candidates, true); });
     for (const CStringX& file : UnitFolderFiles(unit, unit.FitType4Path, "*.fit"))
-        ParseFitFile(file, *candidates);
+        allRead &= ParseFitFile(file, *candidates);
     if (m_pViewPort)
         m_pViewPort->ProjectFeatures(candidates.get());
     if (m_Options.AutoRemoveExcessPoints)
         ThinUnitTracks(*candidates);
-    RunImportDialog(*candidates);
+    OfferReadCandidates(*candidates, allRead);
 }
 
 void CQuillonView::ImportFromDevice(CGPS& unit)
@@ -348,9 +351,9 @@ void CQuillonView::ImportFromDevice(CGPS& unit)
             ParseGpxBuffer(reinterpret_cast<const char*>(file->GetData()), static_cast<size_t>(file->GetSize()),
                            unit.CmtBug, *candidates, true);
         } catch (const std::exception& error) {
-            // CUserException (the parser has shown its own message) and the reader's own failures alike.
+            // The parser's and the reader's own failures alike, with their reason.
             std::string text = "Import failed for device import due to file corruption or incorrect format";
-            if (dynamic_cast<const std::invalid_argument*>(&error))
+            if (dynamic_cast<const std::invalid_argument*>(&error) || dynamic_cast<const XmlSyntaxError*>(&error))
                 text += std::string("\n") + error.what();
             ShowMessageBox(text, "");
             m_nLeftOutPoints = 0;
@@ -361,6 +364,15 @@ void CQuillonView::ImportFromDevice(CGPS& unit)
 }
 
 // ---- The hand-off ----
+
+void CQuillonView::OfferReadCandidates(CDatabaseObjectCollection& candidates, bool read)
+{
+    if (!read && candidates.GetCount() == 0) {
+        m_nLeftOutPoints = 0;
+        return;
+    }
+    RunImportDialog(candidates);
+}
 
 void CQuillonView::RunImportDialog(CDatabaseObjectCollection& candidates)
 {

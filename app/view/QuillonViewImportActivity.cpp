@@ -18,18 +18,18 @@ using namespace tarnwick;
 void CQuillonView::ImportTcxFile(const CStringX& path)
 {
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
-    ReadImportFile(path, [&] { ParseTcxFile(path, *candidates, false); });
-    RunImportDialog(*candidates);
+    const bool read = ReadImportFile(path, [&] { ParseTcxFile(path, *candidates, false); });
+    OfferReadCandidates(*candidates, read);
 }
 
 void CQuillonView::ParseTcxFile(const CStringX& path, CDatabaseObjectCollection& candidates, bool dedup)
 {
     ImportWaitCursor wait(m_BackBuffer);
     CFileMapper file(path);
-    const char* bytes = reinterpret_cast<const char*>(file.GetCurrentPointer());
+    const std::string_view text = ImportFileText(file);
     CXmlObjectDocument document;
     CTCXFileParser parser(&document);
-    parser.Parse(bytes, bytes ? static_cast<size_t>(file.GetSize()) : 0);
+    parser.Parse(text.data(), text.size());
     AppendDocumentFeatures(document, candidates, dedup, [this](CUserFeature& feature) {
         const CGeoPath& path = feature.GetPath();
         if (!path.IsEmpty()) {
@@ -43,9 +43,8 @@ void CQuillonView::ParseTcxFile(const CStringX& path, CDatabaseObjectCollection&
 void CQuillonView::ImportFitFile(const CStringX& path)
 {
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
-    ParseFitFile(path, *candidates);
-    // The points read before a failure are still offered.
-    RunImportDialog(*candidates);
+    const bool read = ParseFitFile(path, *candidates);
+    OfferReadCandidates(*candidates, read);
 }
 
 bool CQuillonView::ParseFitFile(const CStringX& path, CDatabaseObjectCollection& candidates)

@@ -11,6 +11,7 @@
 #include "foundation/XmlObject.h"
 #include "foundation/XmlObjectCollection.h"
 #include "geodata/coords/Projections.h"
+#include "geodata/geometry/AltitudeSmoothing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1014,31 +1015,8 @@ int CGeoPath::GetSlopeAt(int index) const
 
 int CGeoPath::GetSmoothedAltitudeAt(int index) const
 {
-    const CGeoPoint& point = GetAt(index);
-    const int last = GetCount() - 1;
-    // The window grows one point on each side only while its ends stay within
-    // 80 m: on points spaced further apart a wider window would average across
-    // whole climbs, and a point with no neighbour that close keeps its own altitude.
-    int s = index;
-    int e = index;
-    for (int round = 0; round < 50; ++round) {
-        const int nextStart = std::max(s - 1, 0);
-        const int nextEnd = std::min(e + 1, last);
-        const CGeoPoint& first = m_points[static_cast<size_t>(nextStart)];
-        if (first.SquaredGridDistance(m_points[static_cast<size_t>(nextEnd)]) > 6400) {
-            int64_t sum = 0;
-            for (int i = s; i <= e; ++i) {
-                sum += m_points[static_cast<size_t>(i)].altitude;
-            }
-            return static_cast<int>(sum / (e - s + 1));
-        }
-        if (nextStart == 0 && nextEnd == last) {
-            break;
-        }
-        s = nextStart;
-        e = nextEnd;
-    }
-    return point.altitude;
+    GetAt(index);
+    return tarnwick::AltitudeSmoothing(m_points).At(index);
 }
 
 void CGeoPath::GetAscentDescent(int* ascent, int* descent) const
@@ -1048,11 +1026,12 @@ void CGeoPath::GetAscentDescent(int* ascent, int* descent) const
     if (m_points.size() < 2) {
         return;
     }
+    const tarnwick::AltitudeSmoothing smoothing(m_points);
     int64_t up = 0;
     int64_t down = 0;
-    int previous = GetSmoothedAltitudeAt(0);
+    int previous = smoothing.At(0);
     for (int i = 1; i < GetCount(); ++i) {
-        const int current = GetSmoothedAltitudeAt(i);
+        const int current = smoothing.At(i);
         // Altitudes may lie anywhere in int32, so their differences need 64 bits.
         if (current > previous) {
             up += static_cast<int64_t>(current) - previous;

@@ -127,6 +127,8 @@ public:
     void GetSpeedRange(double* minimum, double* maximum) const;
     void GetAltitudeRange(int* minimum, int* maximum) const;
     int GetSlopeAt(int index) const;
+    // The point's altitude smoothed over the points within 80 m of it (see
+    // AltitudeSmoothing, which serves every point of a path at once).
     int GetSmoothedAltitudeAt(int index) const;
     void GetAscentDescent(int* ascent, int* descent) const;
 

@@ -78,19 +78,15 @@ const RowCase kRowCases[] = {
     {"desc fills the description with the flag set",
      "<wpt lat=\"-41.5\" lon=\"174.25\"><name>N</name><cmt>C</cmt><desc>D</desc></wpt>",
      "Description=D ShortName=N Type=Place Root{LA=-41.5 LO=174.25}", "", true},
-    {"no latitude or longitude: no root row", "<wpt><name>X</name></wpt>", "ShortName=X Type=Place Root{}"},
-    {"an elevation without a position fails the file", "<wpt lon=\"174.25\"><ele>5</ele></wpt>",
-     "Type=Place Root{}", "an elevation for a point without a position"},
+    {"an elevation for a feature's own root without a position fails the file",
+     "<rte><extensions><root lon=\"174.25\"><ele>5</ele></root></extensions></rte>",
+     "Type=Navigation route Root{} NavigationPoints{}", "an elevation for a point without a position"},
     {"rows read before a failure stay",
-     "<wpt lat=\"-41.5\" lon=\"174.25\"><name>A</name></wpt><rte><rtept><ele>5</ele></rtept></rte>",
-     "ShortName=A Type=Place Root{LA=-41.5 LO=174.25}; Type=Navigation route Root{} NavigationPoints{Type=Place "
-     "Root{}}",
+     "<wpt lat=\"-41.5\" lon=\"174.25\"><name>A</name></wpt><trk><extensions><root><ele>5</ele></root>"
+     "</extensions></trk>",
+     "ShortName=A Type=Place Root{LA=-41.5 LO=174.25}; Type=Route Path{} Root{}",
      "an elevation for a point without a position"},
     {"attributes in either order", "<wpt lon=\"174.25\" lat=\"-41.5\"/>", "Type=Place Root{LA=-41.5 LO=174.25}"},
-    {"a lone latitude does not pair with the next point's longitude",
-     "<wpt lat=\"-41.5\"/><wpt lon=\"174.25\"/><trk><trkseg><trkpt lat=\"-41.5\"/><trkpt lon=\"174.5\"/>"
-     "</trkseg></trk>",
-     "Type=Place Root{}; Type=Place Root{}; Type=Route Path{} Root{}"},
     {"zero latitude, longitude and elevation leave their cells empty",
      "<wpt lat=\"0\" lon=\"0\"><ele>0</ele></wpt><wpt lat=\"0.0\" lon=\"12.5\"/>",
      "Type=Place Root{()}; Type=Place Root{LO=12.5}"},
@@ -102,13 +98,6 @@ const RowCase kRowCases[] = {
      "<trkseg><trkpt lat=\"-41.7\" lon=\"174.7\"><ele>-3.9</ele></trkpt></trkseg></trk>",
      "Name=D ShortName=T Type=Route Path{A=5 T=45293.1278356481 LA=-41.5 LO=174.5; LA=-41.6 LO=174.6; "
      "A=-3 LA=-41.7 LO=174.7} Root{LA=-41.5 LO=174.5}"},
-    {"a track point without a position is skipped with its elevation and time",
-     "<trk><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"><ele>5</ele></trkpt><trkpt lat=\"-41.6\"><ele>9</ele>"
-     "<time>2024-01-02T03:04:05Z</time></trkpt></trkseg></trk>",
-     "Type=Route Path{A=5 LA=-41.5 LO=174.5} Root{LA=-41.5 LO=174.5}"},
-    {"a first track point without a position does not fail the file",
-     "<trk><trkseg><trkpt><ele>9</ele><time>2024-01-02T03:04:05Z</time></trkpt></trkseg></trk>",
-     "Type=Route Path{} Root{}"},
     {"track points' times keep their zone and fraction",
      "<trk><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"><time>2024-01-02T16:04:05.5+13:00</time></trkpt>"
      "<trkpt lat=\"-41.5\" lon=\"174.5\"><time>02/01/2024 03:04:05</time></trkpt></trkseg></trk>",
@@ -129,24 +118,20 @@ const RowCase kRowCases[] = {
     {"a route's own root stays",
      "<rte><extensions><root lat=\"-40.5\" lon=\"175.5\"/></extensions><rtept lat=\"-41.5\" lon=\"174.5\"/></rte>",
      "Type=Navigation route Root{LA=-40.5 LO=175.5} NavigationPoints{Type=Place Root{LA=-41.5 LO=174.5}}"},
-    {"a route whose first point has no position fails the file",
-     "<rte><rtept><name>A</name></rtept><rtept lat=\"-41.5\" lon=\"174.5\"/></rte>",
-     "Type=Navigation route Root{} NavigationPoints{ShortName=A Type=Place Root{}; Type=Place Root{LA=-41.5 "
-     "LO=174.5}}",
-     "a route whose first point has no position"},
-    {"a route without points keeps an empty root", "<rte><name>R</name></rte>",
-     "ShortName=R Type=Navigation route Root{} NavigationPoints{}"},
     {"display colours by name, with Garmin's spellings",
      "<trk><extensions><gpxx:TrackExtension><gpxx:DisplayColor>LightGray</gpxx:DisplayColor>"
-     "</gpxx:TrackExtension></extensions></trk>"
+     "</gpxx:TrackExtension></extensions><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"/></trkseg></trk>"
      "<trk><extensions><gpxtrx:TrackExtension><gpxtrx:DisplayColor>DarkRed</gpxtrx:DisplayColor>"
-     "</gpxtrx:TrackExtension></extensions></trk>"
+     "</gpxtrx:TrackExtension></extensions><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"/></trkseg></trk>"
      "<rte><extensions><gpxx:RouteExtension><gpxx:DisplayColor>Magenta</gpxx:DisplayColor></gpxx:RouteExtension>"
-     "</extensions></rte>"
+     "</extensions><rtept lat=\"-41.5\" lon=\"174.5\"/></rte>"
      "<trk><extensions><gpxx:TrackExtension><gpxx:DisplayColor>Black</gpxx:DisplayColor><gpxx:DisplayColor>Purple"
-     "</gpxx:DisplayColor></gpxx:TrackExtension></extensions></trk>",
-     "Type=Route GPSColor=7 Path{} Root{}; Type=Route GPSColor=1 Path{} Root{}; Type=Navigation route GPSColor=13 "
-     "Root{} NavigationPoints{}; Type=Route Path{} Root{}"},
+     "</gpxx:DisplayColor></gpxx:TrackExtension></extensions><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"/>"
+     "</trkseg></trk>",
+     "Type=Route GPSColor=7 Path{LA=-41.5 LO=174.5} Root{LA=-41.5 LO=174.5}; Type=Route GPSColor=1 "
+     "Path{LA=-41.5 LO=174.5} Root{LA=-41.5 LO=174.5}; Type=Navigation route GPSColor=13 Root{LA=-41.5 LO=174.5} "
+     "NavigationPoints{Type=Place Root{LA=-41.5 LO=174.5}}; Type=Route Path{LA=-41.5 LO=174.5} "
+     "Root{LA=-41.5 LO=174.5}"},
     {"proximities round half up; negative, huge and no numbers set nothing",
      "<wpt lat=\"-41.5\" lon=\"174.5\"><extensions><gpxx:WaypointExtension><gpxx:Proximity>12.4</gpxx:Proximity>"
      "</gpxx:WaypointExtension></extensions></wpt>"
@@ -187,9 +172,9 @@ const RowCase kRowCases[] = {
     {"GPX 1.1 links are not", "<wpt lat=\"-41.5\" lon=\"174.5\"><link href=\"http://b.nz\"><text>B</text></link></wpt>",
      "Type=Place Root{LA=-41.5 LO=174.5}"},
     {"tracks have no symbol or elevation, waypoints no segments",
-     "<trk><sym>Lodging</sym><ele>5</ele></trk><wpt lat=\"-41.5\" lon=\"174.5\"><trkseg><trkpt lat=\"1.5\" "
-     "lon=\"1.5\"/></trkseg></wpt>",
-     "Type=Route Path{} Root{}; Type=Place Root{LA=-41.5 LO=174.5}"},
+     "<trk><sym>Lodging</sym><ele>5</ele><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"/></trkseg></trk>"
+     "<wpt lat=\"-41.5\" lon=\"174.5\"><trkseg><trkpt lat=\"1.5\" lon=\"1.5\"/></trkseg></wpt>",
+     "Type=Route Path{LA=-41.5 LO=174.5} Root{LA=-41.5 LO=174.5}; Type=Place Root{LA=-41.5 LO=174.5}"},
     {"a macron name from the program's own Latin-1 file",
      "<wpt lat=\"-41.5\" lon=\"174.5\"><name>P\xC5\x8Dneke \xE2\x82\xAC</name><desc>M\xC3\xBChle</desc></wpt>",
      "Name=M\xC3\xBChle ShortName=P\xC5\x8Dneke \xE2\x82\xAC Type=Place Root{LA=-41.5 LO=174.5}", "", false,
@@ -211,9 +196,10 @@ TEST(GPXFileParser, RowsOfEachElement)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
-// A point whose latitude or longitude is not a number or off the globe is
-// left out whole, with what it holds, and counted; its route or track keeps
-// the other points. A feature's own root that cannot be is only ignored.
+// A point whose latitude or longitude is missing, not a number or off the
+// globe is left out whole, with what it holds, and counted; its route or
+// track keeps the other points, and one left without any is left out too,
+// uncounted. A feature's own root that cannot be is only ignored.
 TEST(GPXFileParser, PointsWhosePositionsCannotBeAreLeftOutAndCounted)
 {
     struct Case {
@@ -243,6 +229,26 @@ TEST(GPXFileParser, PointsWhosePositionsCannotBeAreLeftOutAndCounted)
          "ShortName=R Type=Navigation route Root{LA=-41.6 LO=174.6} NavigationPoints{ShortName=B Type=Place "
          "Root{LA=-41.6 LO=174.6}}",
          2},
+        {"no latitude, no longitude or neither",
+         "<wpt><name>X</name></wpt><wpt lat=\"-41.5\"/><wpt lon=\"174.25\"><ele>5</ele></wpt>", "", 3},
+        {"a lone latitude does not pair with the next point's longitude",
+         "<wpt lat=\"-41.5\"/><wpt lon=\"174.25\"/><trk><trkseg><trkpt lat=\"-41.5\"/><trkpt lon=\"174.5\"/>"
+         "</trkseg></trk>",
+         "", 4},
+        {"a track point without a position is skipped with its elevation and time",
+         "<trk><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"><ele>5</ele></trkpt><trkpt lat=\"-41.6\"><ele>9</ele>"
+         "<time>2024-01-02T03:04:05Z</time></trkpt></trkseg></trk>",
+         "Type=Route Path{A=5 LA=-41.5 LO=174.5} Root{LA=-41.5 LO=174.5}", 1},
+        {"a route takes the position of its first point that has one",
+         "<rte><rtept><name>A</name></rtept><rtept lat=\"-41.5\" lon=\"174.5\"/></rte>",
+         "Type=Navigation route Root{LA=-41.5 LO=174.5} NavigationPoints{Type=Place Root{LA=-41.5 LO=174.5}}", 1},
+        {"a track or route left without points is left out",
+         "<trk><trkseg><trkpt><ele>9</ele><time>2024-01-02T03:04:05Z</time></trkpt></trkseg></trk>"
+         "<rte><rtept lat=\"-91\" lon=\"174.5\"/></rte>",
+         "", 2},
+        {"a track or route without points is left out, uncounted",
+         "<trk><name>T</name></trk><trk><trkseg/></trk><rte><name>R</name></rte><wpt lat=\"-41.5\" lon=\"174.5\"/>",
+         "Type=Place Root{LA=-41.5 LO=174.5}", 0},
         {"a track's own root that cannot be is ignored",
          "<trk><extensions><root lat=\"abc\" lon=\"175.5\"/></extensions><trkseg><trkpt lat=\"-41.5\" "
          "lon=\"174.5\"/></trkseg></trk>",
@@ -264,24 +270,30 @@ TEST(GPXFileParser, DescriptionFlagBothWays)
 {
     const std::string file =
         GpxDocument("<wpt lat=\"-41.5\" lon=\"174.25\"><name>N</name><desc>D</desc><cmt>C</cmt></wpt>"
-                    "<trk><name>T</name><desc>TD</desc></trk><rte><name>R</name><desc>RD</desc></rte>");
+                    "<trk><name>T</name><desc>TD</desc><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"/></trkseg></trk>"
+                    "<rte><name>R</name><desc>RD</desc><rtept lat=\"-41.5\" lon=\"174.5\"/></rte>");
     EXPECT_EQ(DumpRows(*ReadGpxText(file, false).Features()),
               "Name=D Description=C ShortName=N Type=Place Root{LA=-41.5 LO=174.25}; Name=TD ShortName=T "
-              "Type=Route Path{} Root{}; Name=RD ShortName=R Type=Navigation route Root{} NavigationPoints{}");
+              "Type=Route Path{LA=-41.5 LO=174.5} Root{LA=-41.5 LO=174.5}; Name=RD ShortName=R Type=Navigation route "
+              "Root{LA=-41.5 LO=174.5} NavigationPoints{Type=Place Root{LA=-41.5 LO=174.5}}");
     EXPECT_EQ(DumpRows(*ReadGpxText(file, true).Features()),
               "Description=C ShortName=N Type=Place Root{LA=-41.5 LO=174.25}; Description=TD ShortName=T "
-              "Type=Route Path{} Root{}; Description=RD ShortName=R Type=Navigation route Root{} NavigationPoints{}");
+              "Type=Route Path{LA=-41.5 LO=174.5} Root{LA=-41.5 LO=174.5}; Description=RD ShortName=R Type=Navigation "
+              "route Root{LA=-41.5 LO=174.5} NavigationPoints{Type=Place Root{LA=-41.5 LO=174.5}}");
 }
 
-TEST(GPXFileParser, XmlErrorsStayTheParsers)
+// The parser's error leaves with its text and shows nothing: the import says
+// once why the file could not be read.
+TEST(GPXFileParser, XmlErrorsAreLeftToTheCaller)
 {
     MessageBoxRecorder boxes;
     const GpxReadResult result =
-        ReadGpxText("<gpx><wpt lat=\"-41.5\" lon=\"174.5\"><name>A</name></wpt><wpt></gpx>");
+        ReadGpxText("<gpx><wpt lat=\"-41.5\" lon=\"174.5\"><name>A</name></wpt><wpt lat=\"-41.6\" lon=\"174.6\"></gpx>");
     EXPECT_EQ(result.xmlError, "Invalid xml document - Mismatched end tag \"gpx\"");
     EXPECT_FALSE(result.parsed);
-    EXPECT_EQ(DumpRows(*result.Features()), "ShortName=A Type=Place Root{LA=-41.5 LO=174.5}; Type=Place Root{}");
-    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(DumpRows(*result.Features()),
+              "ShortName=A Type=Place Root{LA=-41.5 LO=174.5}; Type=Place Root{LA=-41.6 LO=174.6}");
+    EXPECT_EQ(boxes.Count(), 0u);
 
     const GpxReadResult nothing = ReadGpxText(std::string_view(nullptr, 0));
     EXPECT_FALSE(nothing.parsed);

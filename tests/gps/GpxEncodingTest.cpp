@@ -89,7 +89,7 @@ TEST(GpxEncoding, BrokenUtf16IsRefused)
         EXPECT_EQ(result.xmlError, "Invalid xml document - Unsupported encoding UTF-16");
         EXPECT_EQ(result.Features(), nullptr);
     }
-    EXPECT_EQ(boxes.Count(), std::size(cases));
+    EXPECT_EQ(boxes.Count(), 0u) << "the import says why, once";
     EXPECT_TRUE(ReadGpxText(good).parsed);
 }
 

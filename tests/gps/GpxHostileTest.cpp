@@ -55,7 +55,7 @@ TEST(GpxHostile, EveryCutOfASmallFile)
     for (size_t length = 0; length < text.size(); ++length)
         ReadSoundly(text.substr(0, length), failures);
     EXPECT_EQ(failures, static_cast<int>(text.size()));
-    EXPECT_EQ(boxes.Count(), text.size());
+    EXPECT_EQ(boxes.Count(), 0u) << "the import says why, once";
     EXPECT_FALSE(ReadGpxText(text).Failed());
 }
 

@@ -1,7 +1,7 @@
 #include "GpxReading.h"
 
 #include "foundation/FileMapper.h"
-#include "foundation/UserException.h"
+#include "foundation/QuietXmlParser.h"
 #include "foundation/XmlObject.h"
 #include "foundation/XmlObjectCollection.h"
 
@@ -24,7 +24,7 @@ GpxReadResult ReadGpxText(std::string_view text, bool descriptionFlag, int64_t m
         result.parsed = parser.Parse(text.data(), text.size());
     } catch (const std::invalid_argument& error) {
         result.readerError = error.what();
-    } catch (const CUserException& error) {
+    } catch (const tarnwick::XmlSyntaxError& error) {
         result.xmlError = error.what();
     }
     result.leftOutPoints = parser.GetLeftOutPointCount();

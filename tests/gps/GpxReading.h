@@ -18,7 +18,7 @@ struct GpxReadResult {
     std::unique_ptr<CXmlObjectDocument> document = std::make_unique<CXmlObjectDocument>();
     bool parsed = false;     // Parse returned true
     std::string readerError; // the reason of the reader's std::invalid_argument
-    std::string xmlError;    // the parser's CUserException text
+    std::string xmlError;    // the parser's text (XmlSyntaxError)
     int64_t leftOutPoints = 0; // points whose positions cannot be
     bool Failed() const { return !readerError.empty() || !xmlError.empty(); }
     // The one collection the reader makes; null before the document element.

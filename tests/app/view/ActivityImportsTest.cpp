@@ -119,10 +119,11 @@ TEST_F(ActivityImports, AMalformedTcxIsReportedAndOffersNoneOfItsTracks)
     const std::string text = TcxText({"2024-01-15T01:00:00Z"});
     const std::string path = folder.Write("cut.tcx", text.substr(0, text.size() - 40));
     const Shown shown = Run([&] { View().ImportFile(path); });
-    EXPECT_TRUE(shown.opened);
-    EXPECT_TRUE(shown.names.empty());
-    EXPECT_EQ(boxes.Requests().back().text,
-              "Import failed for file " + path + " due to file corruption or incorrect format");
+    EXPECT_FALSE(shown.opened);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::string said = "Import failed for file " + path +
+                             " due to file corruption or incorrect format\nInvalid xml document - ";
+    EXPECT_EQ(boxes.Requests().back().text.substr(0, said.size()), said) << boxes.Requests().back().text;
 }
 
 TEST_F(ActivityImports, AFitTrackIsNamedInLocalTimeAndItsPointsKeepUtc)
@@ -167,8 +168,7 @@ TEST_F(ActivityImports, AFitThatFailsPartWayOffersThePointsBeforeAndSaysWhere)
     const std::string whole = Fit(5);
     const std::string cut = folder.Write("cut.fit", whole.substr(0, 50));
     shown = Run([&] { View().ImportFile(cut); });
-    EXPECT_TRUE(shown.opened);
-    EXPECT_TRUE(shown.names.empty());
+    EXPECT_FALSE(shown.opened);
     EXPECT_EQ(boxes.Requests().back().text, "Import failed for file " + cut +
                                                 " due to file corruption or incorrect format\nCorrupt file " + cut +
                                                 " - the file has 50 bytes where its header gives " +

@@ -17,7 +17,9 @@
 #include "app/view/NearbyFeatures.h"
 #include "editing/DeletePreviousFeaturesDialog.h"
 #include "editing/FullImportDialog.h"
+#include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
+#include "geodata/coords/Projections.h"
 #include "geodata/features/GpxDocument.h"
 #include "gps/GPS.h"
 #include "gps/QuillonDevice.h"
@@ -40,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -297,6 +300,68 @@ TEST_F(ExportCommands, TheContextCommandProposesThePlainName)
     ASSERT_EQ(again.requests.size(), 1u);
     EXPECT_EQ(again.requests[0].folder, out.File("chosen"));
     EXPECT_EQ(again.requests[0].defaultSuffix, "gpx");
+}
+
+// A navigation route written to the program's own feature file by its
+// context command and read back through "Import from file", once over itself
+// (Yes) and once as a new route (No): both keep the place the file holds,
+// where the route's name is drawn, 100 m north of its first waypoint here.
+// The database row written before the round trip gives that place; the file
+// holds degrees to nine significant digits, which is within 0.000001 degree.
+TEST_F(ExportCommands, ARouteReadBackFromItsFeatureFileKeepsItsPlace)
+{
+    FeatureRef first(MakePoint("Saddle", {5455000, 1742000}));
+    FeatureRef second(MakePoint("Tarn", {5455500, 1743000}));
+    FeatureRef route(MakeNavRoute("Loop", {first.get(), second.get()}));
+    Start({first.get(), second.get(), route.get()});
+    auto rootOf = [](const std::string& record) {
+        CByteStream stream;
+        stream.Write(record.data(), static_cast<int32_t>(record.size()));
+        stream.SetPosition(0);
+        CUserFeature feature;
+        feature.Read(stream);
+        return std::pair{SemicirclesToDegrees(feature.RootRef().latitude),
+                         SemicirclesToDegrees(feature.RootRef().longitude)};
+    };
+    const std::map<uint32_t, std::string> before = StoredRecords(path);
+    const std::pair<double, double> place = rootOf(before.at(route->GetId()));
+    const std::pair<double, double> firstPlace = rootOf(before.at(first->GetId()));
+    ASSERT_GT(std::fabs(place.first - firstPlace.first), 0.0008) << "100 m of latitude apart";
+
+    View().SetContextFeature(route->GetId());
+    const std::string file = out.File("Loop.xmlf");
+    SaveAnswers save({file});
+    Trigger(203);
+    ASSERT_TRUE(fs::exists(file));
+
+    const OpenFileHook previous =
+        SetOpenFileHook([&](const OpenFileRequest&) { return std::optional<std::string>(file); });
+    struct Case {
+        const char* what;
+        MessageAnswer answer;
+        const char* said;
+    };
+    const Case cases[] = {{"over itself", MessageAnswer::Yes, "1 replacement feature(s) imported"},
+                          {"as a new route", MessageAnswer::No, "1 new feature(s) imported"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalDialogAnswerer<CFullImportDialog> importAll([&](CFullImportDialog* dialog) {
+            dialog->OnSelectAll();
+            dialog->ExecuteCommand(CFullImportDialog::kImportButton);
+            dialog->reject();
+        });
+        boxes.SetAnswer(c.answer);
+        Trigger(31845);
+        ASSERT_FALSE(boxes.Requests().empty());
+        EXPECT_EQ(boxes.Requests().back().text, c.said);
+        // The route is the newest feature; its waypoints were matched, not made again.
+        const std::map<uint32_t, std::string> after = StoredRecords(path);
+        EXPECT_EQ(after.size(), c.answer == MessageAnswer::Yes ? 3u : 4u);
+        const std::pair<double, double> read = rootOf(after.rbegin()->second);
+        EXPECT_NEAR(read.first, place.first, 1e-6);
+        EXPECT_NEAR(read.second, place.second, 1e-6);
+    }
+    SetOpenFileHook(previous);
 }
 
 TEST_F(ExportCommands, TheBackupWritesWhatItsExtensionNames)

@@ -17,8 +17,10 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/SqliteCommandLine.h"
+#include "support/FitFileWriter.h"
 #include "support/TempFolder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -33,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,7 +43,9 @@ namespace import_commands_test {
 
 namespace fs = std::filesystem;
 using tarnwick::MessageBoxRequest;
+using tarnwick::test::FitRecord;
 using tarnwick::test::Ground;
+using tarnwick::test::MakeActivityFit;
 
 namespace {
 
@@ -89,26 +94,101 @@ TEST_F(ImportCommands, AWaypointWithOnlyANameIsNamedByItAndDedupDropsARepeat)
     EXPECT_EQ(fromFile.GetCount(), 2);
 }
 
-TEST_F(ImportCommands, AMalformedGpxIsReportedAndNoneOfItsFeaturesAreListed)
+// A malformed GPX is said once, with the parser's reason on a second line,
+// and none of its features are offered: no import window opens.
+TEST_F(ImportCommands, AMalformedGpxIsReportedOnceAndNoneOfItsFeaturesAreListed)
 {
     const std::string path = folder.File("broken.gpx");
     WriteText(path, Gpx(Waypoint("Fine", -41, 175) + "<wpt lat=\"-41\" lon=\"175\"><name>Cut</wpt>\n"));
     Shown shown = Run([&] { View().ImportGpxFile(path, false); });
-    EXPECT_TRUE(shown.opened);
-    EXPECT_TRUE(shown.names.empty());
-    ASSERT_GE(boxes.Count(), 2u); // the parser's own message, then the import's
-    EXPECT_EQ(boxes.Requests().back().text,
-              "Import failed for file " + path + " due to file corruption or incorrect format");
+    EXPECT_FALSE(shown.opened);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests().back().text, "Import failed for file " + path +
+                                                " due to file corruption or incorrect format\nInvalid xml document - "
+                                                "Mismatched end tag \"wpt\"");
 
-    // The reader's own refusal adds its reason on a second line.
+    // The reader's own refusal gives its reason the same way.
     const std::string noPosition = folder.File("noposition.gpx");
-    WriteText(noPosition, Gpx("<rte><name>R</name><rtept><ele>5</ele></rtept></rte>\n"));
-    Run([&] { View().ImportGpxFile(noPosition, false); });
-    const std::string text = boxes.Requests().back().text;
-    EXPECT_EQ(text.rfind("Import failed for file " + noPosition + " due to file corruption or incorrect format\n", 0),
-              0u)
-        << text;
-    EXPECT_GT(text.find('\n'), 0u);
+    WriteText(noPosition, Gpx("<rte><name>R</name><extensions><root><ele>5</ele></root></extensions></rte>\n"));
+    shown = Run([&] { View().ImportGpxFile(noPosition, false); });
+    EXPECT_FALSE(shown.opened);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Requests().back().text, "Import failed for file " + noPosition +
+                                                " due to file corruption or incorrect format\nan elevation for a "
+                                                "point without a position");
+}
+
+// Bytes that are no file of any kind the import reads.
+std::string Noise()
+{
+    std::mt19937 random(79);
+    std::string bytes(4096, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// Nine levels of entities, each ten of the one below: a milliard "lol"s
+// should the parser expand them all.
+std::string LaughingGpx()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [\n<!ENTITY lol0 \"lol\">\n";
+    for (int level = 1; level <= 9; ++level) {
+        text += "<!ENTITY lol" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            text += "&lol" + std::to_string(level - 1) + ";";
+        text += "\">\n";
+    }
+    return text + "]>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                  "<wpt lat=\"-41\" lon=\"175\"><name>&lol9;</name></wpt></gpx>\n";
+}
+
+// Files that cannot be read, picked in "Import from file": each is said once,
+// with the reader's reason, and opens no import window, which could only
+// have said "No features were selected for import".
+TEST_F(ImportCommands, AFileThatCannotBeReadIsSaidOnceWithItsReasonAndOpensNoWindow)
+{
+    std::vector<FitRecord> records(2);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].latitude = -489500000;
+        records[i].longitude = 2084500000;
+        records[i].timestamp = 1074214800 + static_cast<uint32_t>(i);
+    }
+    std::string damagedFit = MakeActivityFit(records);
+    damagedFit[20] = static_cast<char>(damagedFit[20] ^ 0x40);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason; // how the reader's reason starts
+    };
+    const Case cases[] = {
+        {"noise.gpx", Noise(), "Invalid xml document - "},
+        {"laughs.gpx", LaughingGpx(), "Invalid xml document - Entity expansion too large at byte "},
+        {"noise.tcx", Noise(), "Invalid xml document - "},
+        {"noise.xmlf", Noise(), "Invalid xml document - "},
+        {"damaged.fit", damagedFit, "Corrupt file " + folder.File("damaged.fit") + " - "},
+    };
+    std::string picked;
+    const tarnwick::OpenFileHook previous =
+        tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(picked); });
+    tarnwick::CommandRouter& router = *world.Frame().GetRouter();
+    QAction* command = router.GetAction(31845);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picked = folder.File(c.name);
+        WriteText(picked, c.bytes);
+        const size_t before = boxes.Count();
+        router.UpdateAction(command);
+        ASSERT_TRUE(command->isEnabled());
+        const Shown shown = Run([&] { command->trigger(); });
+        EXPECT_FALSE(shown.opened);
+        ASSERT_EQ(boxes.Count(), before + 1);
+        const std::string said =
+            "Import failed for file " + picked + " due to file corruption or incorrect format\n" + c.reason;
+        const std::string text = boxes.Requests().back().text;
+        EXPECT_EQ(text.substr(0, said.size()), said) << text;
+    }
+    tarnwick::SetOpenFileHook(previous);
 }
 
 // A record of every feature read from the file through the import's reading.
@@ -502,6 +582,31 @@ TEST_F(ImportCommands, TheEnterThatChoseTheFilePressesNothingInTheImportWindow)
         EXPECT_EQ(messages, std::vector<std::string>{});
         EXPECT_EQ(afterEnter, std::vector<std::string>{"1 new feature(s) imported"});
     }
+}
+
+// A file that cannot be read, named on the command line: said once with the
+// reader's reason, and no import window.
+TEST(ImportCommandsStart, AFileThatCannotBeReadNamedOnTheCommandLineIsSaidOnce)
+{
+    TempFolder folder;
+    const std::string path = folder.File("noise.gpx");
+    WriteText(path, Noise());
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    bool opened = false;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        opened = true;
+        dialog->reject();
+    });
+    const std::string said = "Import failed for file " + path +
+                             " due to file corruption or incorrect format\nInvalid xml document - ";
+    world.Start({"tarnwick", QString::fromStdString(path)});
+    EXPECT_TRUE(WaitUntil([&] { return boxes.Count() > 0; }));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text.substr(0, said.size()), said) << boxes.Requests()[0].text;
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(world.View().GetDocument()->GetPathName().IsEmpty());
+    world.Stop();
 }
 
 TEST(ImportCommandsStart, AGpxNamedOnTheCommandLineOpensTheSelectionAfterTheFirstUpdate)

@@ -347,21 +347,26 @@ TEST_F(ImportStore, EveryReferenceGpxIsStoredAsTheReaderReadsIt)
     }
 }
 
-// "Import from file" on a GPX file with waypoints, a route point and track
-// points whose latitude or longitude is not a number or off the globe: the
-// import window lists the rest and says how many were left out; the route
-// and the track keep their other points; Import stores nothing out of place.
+// "Import from file" on a GPX file with waypoints, route points and track
+// points whose latitude or longitude is missing, not a number or off the
+// globe: the import window lists the rest and says how many were left out;
+// the route and the track keep their other points, and a track or route
+// left with none is not offered; Import stores nothing out of place.
 TEST_F(ImportStore, PointsWhosePositionsCannotBeAreLeftOutAndSaidSo)
 {
     const std::string file = File(Gpx(
         Waypoint("HUT", 0, 0) + "<wpt lat=\"abc\" lon=\"174.7\"><name>NOTANUMBER</name></wpt>\n"
         "<wpt lat=\"95\" lon=\"174.7\"><name>OFFTHEGLOBE</name></wpt>\n"
         "<wpt lat=\"-41\" lon=\"-180.5\"><name>PASTTHEDATELINE</name></wpt>\n"
+        "<wpt><name>NOPOSITION</name><ele>120</ele></wpt>\n"
+        "<wpt lon=\"174.7\"><name>NOLATITUDE</name></wpt>\n"
         "<rte><name>Loop</name><rtept " + At(0.001, 0.002) + "><name>SADDLE</name></rtept>"
         "<rtept lat=\"-41\" lon=\"NaN\"><name>NOWHERE</name></rtept><rtept " + At(0.003, 0.002) +
         "><name>TARN</name></rtept></rte>\n"
+        "<rte><name>Lost</name><rtept lat=\"-41\"><name>NOLONGITUDE</name></rtept></rte>\n"
         "<trk><name>Walk in</name><trkseg><trkpt " + At(0, 0) + "/><trkpt lat=\"-91\" lon=\"174.7\"/><trkpt " +
-        At(0.002, 0.001) + "/></trkseg></trk>\n"));
+        At(0.002, 0.001) + "/><trkpt><ele>40</ele></trkpt></trkseg></trk>\n"
+        "<trk><name>Empty</name><trkseg></trkseg></trk>\n"));
     world.Access().ImportDirectory() = folder.Path().string();
     tarnwick::OpenFileHook previous =
         tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(file); });
@@ -387,7 +392,7 @@ TEST_F(ImportStore, PointsWhosePositionsCannotBeAreLeftOutAndSaidSo)
 
     EXPECT_EQ(names, (std::vector<std::string>{"HUT", "Loop", "Walk in"}));
     EXPECT_TRUE(leftOutShown);
-    EXPECT_EQ(leftOut, "5 point(s) left out: latitude or longitude not a number or off the globe");
+    EXPECT_EQ(leftOut, "9 point(s) left out: latitude or longitude missing, not a number or off the globe");
     ASSERT_FALSE(boxes.Requests().empty());
     EXPECT_EQ(boxes.Requests().back().text, "3 new feature(s) imported");
 

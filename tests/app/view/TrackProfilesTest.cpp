@@ -3,6 +3,8 @@
 // that track in every tab.
 #include "FeatureEditFixture.h"
 
+#include "app/commands/CommandRouter.h"
+#include "app/shell/MainFrame.h"
 #include "foundation/CommandUpdate.h"
 #include "tools/graphs/Graph.h"
 #include "tools/graphs/GraphWnd.h"
@@ -10,11 +12,13 @@
 #include "tools/graphs/TrackProfileTabCtrl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPointer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 
 namespace track_profiles_test {
 
@@ -22,6 +26,8 @@ using namespace featuretest;
 using namespace tarnwick;
 
 namespace {
+
+constexpr int kTrackProfilesCommand = 187;
 
 class TrackProfiles : public FeatureEditTest {
 protected:
@@ -84,22 +90,56 @@ TEST_F(TrackProfiles, TimedTracksGetFiveGraphsUntimedOnlyOne)
     EXPECT_NEAR(points.back().x, 39 / 1440.0 + 0.25, 1e-6) << "days since the first point";
 }
 
-// A hike sampled every 200 m climbing 300 -> 700 -> 1100 -> 1400 m and down to
-// 900 m: no two points lie within the 80 m the smoothing averages over, so the
-// legend gives the climb and the descent as recorded, 1100 m and 500 m.
-TEST_F(TrackProfiles, TheLegendGivesTheRiseAndFallOfSparselySampledTracks)
+// The rise and fall in the legend of the profile that a track's context
+// command opens, counted from the smoothed altitudes. A hike sampled every
+// 200 m climbing 300 -> 700 -> 1100 -> 1400 m and down to 900 m: no two
+// points lie within the 80 m the smoothing averages over, so the climb and
+// the descent as recorded, 1100 m and 500 m. Five points 10 m apart at 0, 0,
+// 100, 0 and 0 m all lie within 40 m: each smooths to their mean, 20 m, and
+// the spike neither rises nor falls.
+TEST_F(TrackProfiles, TheLegendGivesTheRiseAndFallOfTheSmoothedAltitudes)
 {
-    FeatureRef hike(MakeTrack("Hike", Line({5457000, 1743000}, 5, 200)));
-    const int altitudes[] = {300, 700, 1100, 1400, 900};
-    for (int i = 0; i < 5; ++i)
-        hike->GetPath().GetAt(i).altitude = altitudes[i];
-    Start({hike.get()});
-    CTrackProfileDialog* dialog = Show({Hold(hike->GetId())});
-    ASSERT_NE(dialog, nullptr);
-    const CGraph& graph = dialog->GetTabCtrl().GetGraphWnd(0)->GetGraph();
-    ASSERT_EQ(graph.GetSeries().size(), 1u);
-    const std::string legend = graph.GetSeries()[0]->m_strName;
-    EXPECT_TRUE(legend.ends_with("\nRise/Fall 1100/500 m")) << legend;
+    struct Case {
+        const char* name;
+        int spacing;
+        std::vector<int> altitudes;
+        const char* riseFall;
+    };
+    const Case cases[] = {
+        {"Hike", 200, {300, 700, 1100, 1400, 900}, "Rise/Fall 1100/500 m"},
+        {"Spike", 10, {0, 0, 100, 0, 0}, "Rise/Fall 0/0 m"},
+    };
+    std::list<FeatureRef> tracks;
+    std::vector<CUserFeature*> stored;
+    for (const Case& c : cases) {
+        tracks.emplace_back(MakeTrack(c.name, Line({5457000, 1743000}, 5, c.spacing)));
+        for (int i = 0; i < 5; ++i)
+            tracks.back()->GetPath().GetAt(i).altitude = c.altitudes[static_cast<size_t>(i)];
+        stored.push_back(tracks.back().get());
+    }
+    Start(stored);
+    CommandRouter& router = *world.Frame().GetRouter();
+    QAction* profiles = router.GetAction(kTrackProfilesCommand);
+    ASSERT_NE(profiles, nullptr);
+    auto track = tracks.begin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View().SetContextFeature((track++)->get()->GetId());
+        router.UpdateAction(profiles);
+        ASSERT_TRUE(profiles->isEnabled());
+        profiles->trigger();
+        CTrackProfileDialog* dialog = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<CTrackProfileDialog*>(window);
+                shown && std::find(windows.begin(), windows.end(), shown) == windows.end())
+                dialog = shown;
+        ASSERT_NE(dialog, nullptr);
+        windows.emplace_back(dialog);
+        const CGraph& graph = dialog->GetTabCtrl().GetGraphWnd(0)->GetGraph();
+        ASSERT_EQ(graph.GetSeries().size(), 1u);
+        const std::string legend = graph.GetSeries()[0]->m_strName;
+        EXPECT_TRUE(legend.ends_with(std::string("\n") + c.riseFall)) << legend;
+    }
 }
 
 TEST_F(TrackProfiles, SplitFromAGraphRebuildsThatTrackInEveryTab)

@@ -348,8 +348,31 @@ TEST_F(UnitFiles, APhonesFileThatIsNotGpxEndsTheImport)
     ASSERT_TRUE(WriteUnitFile(phone.Path().string(), "Internal storage/Tarnwick/Out/c.gpx", "<gpx><wpt"));
     const Offered offered = Run(kImportFromGps);
     EXPECT_FALSE(offered.opened);
-    ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes().back(), ": Import failed for device import due to file corruption or incorrect format");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{": Import failed for device import due to file corruption or "
+                                                "incorrect format\nInvalid xml document - Unexpected end of file"});
+}
+
+// A unit's file that cannot be read is said once, with the reader's reason;
+// what the other files hold is still offered, and a unit that gave nothing
+// else opens no import window.
+TEST_F(UnitFiles, AUnitsFileThatCannotBeReadIsSaidOnceWithItsReason)
+{
+    const std::string root = drive.Path().string();
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GarminDevice.xml", GarminDeviceXml(TypicalGarminUnit())));
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GPX/Broken.gpx", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+    UseVolumes({root});
+    Offered offered = Run(kImportFromGps);
+    EXPECT_FALSE(offered.opened);
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string said = "Broken.gpx due to file corruption or incorrect format\nInvalid xml document - ";
+    EXPECT_EQ(Boxes()[0].rfind(": Import failed for file ", 0), 0u) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find(said), std::string::npos) << Boxes()[0];
+
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GPX/Archive/Old.gpx", Gpx(Waypoint("BRIDGE", -41.032, 174.711))));
+    offered = Run(kImportFromGps);
+    EXPECT_TRUE(offered.opened);
+    EXPECT_EQ(offered.names, std::vector<std::string>{"BRIDGE"});
+    EXPECT_EQ(Boxes().size(), 2u);
 }
 
 TEST_F(UnitFiles, AboutSaysHowTheUnitIsReached)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -655,7 +656,7 @@ TEST(GeoPath, AltitudeSlopeAndAscent)
     EXPECT_LE(ascent, 30);
     EXPECT_LE(descent, 30);
     EXPECT_EQ(noisy.GetSmoothedAltitudeAt(30), 99); // nine points: five at 95, four at 105
-    EXPECT_EQ(MakePath({{0, 0, 7}, {10, 0, 9}}).GetSmoothedAltitudeAt(0), 7); // the window covers the path first
+    EXPECT_EQ(MakePath({{0, 0, 7}, {10, 0, 9}}).GetSmoothedAltitudeAt(0), 8); // the whole path lies within 80 m
     CGeoPath().GetAscentDescent(&ascent, &descent);
     EXPECT_EQ(ascent, 0);
 }
@@ -683,6 +684,9 @@ TEST(GeoPath, SmoothingStaysWithinEightyMetres)
         // the spike is shared by five: 100 / 5 everywhere.
         {"a spike among points 20 m apart", 20, {0, 0, 0, 0, 100, 0, 0, 0, 0}, {20, 20, 20, 20, 20, 20, 20, 20, 20},
          0, 0},
+        // 10 m apart: the whole path spans 40 m, so every window grows to all
+        // five points: (0 + 0 + 100 + 0 + 0) / 5 = 20 everywhere, no rise or fall.
+        {"a spike among five points 10 m apart", 10, {0, 0, 100, 0, 0}, {20, 20, 20, 20, 20}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -698,6 +702,98 @@ TEST(GeoPath, SmoothingStaysWithinEightyMetres)
         path.GetAscentDescent(&ascent, &descent);
         EXPECT_EQ(ascent, c.ascent);
         EXPECT_EQ(descent, c.descent);
+    }
+}
+
+// A trace every half metre as whole grid metres hold it (points 2k and 2k + 1
+// at k m east), 200 m long, with a 1610 m spike at point 200. Away from the
+// ends k rounds take a window's ends exactly k m apart, so every window grows
+// 80 rounds to 161 points: those of points 120 to 280 hold the spike,
+// 1610 / 161 = 10 m, the others none. Worked by hand.
+TEST(GeoPath, SmoothingAtHalfMetreSpacingGrowsTheWholeEightyMetres)
+{
+    std::vector<Offset> offsets;
+    std::vector<int> expected;
+    for (int i = 0; i <= 400; ++i) {
+        offsets.push_back({i / 2, 0, i == 200 ? 1610 : 0});
+        expected.push_back(i >= 120 && i <= 280 ? 10 : 0);
+    }
+    const CGeoPath path = MakePath(offsets);
+    std::vector<int> smoothed;
+    for (int i = 0; i < path.GetCount(); ++i)
+        smoothed.push_back(path.GetSmoothedAltitudeAt(i));
+    EXPECT_EQ(smoothed, expected);
+    int ascent = -1, descent = -1;
+    path.GetAscentDescent(&ascent, &descent);
+    EXPECT_EQ(ascent, 10);
+    EXPECT_EQ(descent, 10);
+}
+
+// The smoothing rule taken one round at a time, as it is stated: the window
+// grows one point on each side (clamped to the path) while the next round's
+// ends lie at most 80 m apart; the answer is its whole-metre mean.
+int SmoothedRoundByRound(const std::vector<Offset>& offsets, int index)
+{
+    const int last = static_cast<int>(offsets.size()) - 1;
+    int first = index;
+    int end = index;
+    while (first > 0 || end < last) {
+        const Offset& a = offsets[static_cast<size_t>(std::max(first - 1, 0))];
+        const Offset& b = offsets[static_cast<size_t>(std::min(end + 1, last))];
+        const int64_t east = b.east - a.east;
+        const int64_t north = b.north - a.north;
+        if (east * east + north * north > 6400)
+            break;
+        first = std::max(first - 1, 0);
+        end = std::min(end + 1, last);
+    }
+    int64_t sum = 0;
+    for (int i = first; i <= end; ++i)
+        sum += offsets[static_cast<size_t>(i)].altitude;
+    return static_cast<int>(sum / (end - first + 1));
+}
+
+// Long tracks that stand still for hundreds of points (a receiver left on at
+// a hut), creep, walk and jump: every point smoothed as the rule taken round
+// by round smooths it, however wide its window.
+TEST(GeoPath, SmoothingOfEveryPointFollowsTheRuleRoundByRound)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> runLength(1, 600);
+        std::uniform_int_distribution<int> pace(0, 3);
+        std::uniform_int_distribution<int> jitter(-3, 3);
+        std::uniform_int_distribution<int> climb(-20, 20);
+        std::vector<Offset> offsets;
+        int east = 0, north = 0, altitude = 500;
+        while (offsets.size() < 3000) {
+            // Standing still, creeping, walking or leaping, on a run of points.
+            const int step = std::array<int, 4>{0, 1, 7, 45}[static_cast<size_t>(pace(random))];
+            for (int i = runLength(random); i > 0; --i) {
+                east += step;
+                north += step / 2;
+                altitude += climb(random);
+                offsets.push_back({east + jitter(random), north + jitter(random), altitude});
+            }
+        }
+        const CGeoPath path = MakePath(offsets);
+        std::vector<int> expected;
+        std::vector<int> smoothed;
+        for (int i = 0; i < path.GetCount(); ++i) {
+            expected.push_back(SmoothedRoundByRound(offsets, i));
+            smoothed.push_back(path.GetSmoothedAltitudeAt(i));
+        }
+        int ascent = 0, descent = 0;
+        for (size_t i = 1; i < expected.size(); ++i) {
+            const int change = expected[i] - expected[i - 1];
+            (change > 0 ? ascent : descent) += std::abs(change);
+        }
+        EXPECT_EQ(smoothed, expected);
+        int pathAscent = -1, pathDescent = -1;
+        path.GetAscentDescent(&pathAscent, &pathDescent);
+        EXPECT_EQ(pathAscent, ascent);
+        EXPECT_EQ(pathDescent, descent);
     }
 }
 

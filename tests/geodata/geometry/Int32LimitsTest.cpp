@@ -153,17 +153,17 @@ TEST(PathAtTheLimits, ExactValuesWhereTheyFit)
     EXPECT_EQ(eastings, (std::vector<double>{kMin, kMax}));
 }
 
-// Points close together keep their own altitudes when smoothed, so the climbs
-// between the limits of int32 are 2^32 - 1 m each: totals saturate.
+// Points more than 80 m apart keep their own altitudes when smoothed, so the
+// climbs between the limits of int32 are 2^32 - 1 m each: totals saturate.
 TEST(PathAtTheLimits, AscentAndDescentSaturate)
 {
-    const CGeoPath path = MakeRawPath({{0, 0, kMin}, {3, 0, kMax}, {6, 0, kMin}});
+    const CGeoPath path = MakeRawPath({{0, 0, kMin}, {100, 0, kMax}, {200, 0, kMin}});
     int ascent = 0;
     int descent = 0;
     path.GetAscentDescent(&ascent, &descent);
     EXPECT_EQ(ascent, kMax);
     EXPECT_EQ(descent, kMax);
-    const CGeoPath up = MakeRawPath({{0, 0, -5}, {3, 0, kMax}});
+    const CGeoPath up = MakeRawPath({{0, 0, -5}, {100, 0, kMax}});
     up.GetAscentDescent(&ascent, &descent);
     EXPECT_EQ(ascent, kMax);
     EXPECT_EQ(descent, 0);
