@@ -468,7 +468,8 @@ TEST_F(View3DFlight, RestoreStateAfterFlyBringsTheCameraBack)
 
 // "Stop play" from the flight's right-button menu ends the playing: with
 // "RestoreStateAfterFly" the camera is back at its saved eye at once, with no
-// flight back that would keep "Normal" and the rest off.
+// flight back that would keep "Normal" and the rest off. "Normal" is looked
+// at as the View menu shows it in every frame after "Stop play", and after.
 TEST_F(View3DFlight, StopPlayEndsThePlayingAndGivesTheCommandsBack)
 {
     StartWithZigZag();
@@ -476,11 +477,20 @@ TEST_F(View3DFlight, StopPlayEndsThePlayingAndGivesTheCommandsBack)
     const Vector3 eye = Eye();
     const int clearance = Viewport().GetClearance();
     CommandRouter& router = *world.Frame().GetRouter();
+    QMenu* viewMenu = router.FindMenu("&View");
+    QMenu* fileMenu = router.FindMenu("&File");
+    ASSERT_TRUE(viewMenu && fileMenu);
+    const auto normalShown = [&] {
+        emit viewMenu->aboutToShow();
+        return router.GetAction(31991)->isEnabled();
+    };
     bool stopped = false;
     int pumpsAfterStop = 0;
+    int normalOffAfterStop = 0;
     pump_->onPump = [&] {
         if (stopped) {
             ++pumpsAfterStop;
+            normalOffAfterStop += normalShown() ? 0 : 1;
             return;
         }
         menuwalk::RightClick(&View(), [&] { return QPoint(View().width() / 2, View().height() / 2); })(
@@ -491,17 +501,14 @@ TEST_F(View3DFlight, StopPlayEndsThePlayingAndGivesTheCommandsBack)
     ASSERT_TRUE(fly->isEnabled());
     fly->trigger();
     ASSERT_TRUE(stopped);
+    EXPECT_EQ(normalOffAfterStop, 0) << "\"Normal\" off in frames after \"Stop play\"";
     EXPECT_EQ(pumpsAfterStop, 0) << "frames played after the stop";
     EXPECT_FALSE(View().IsFlightPlaying());
     ExpectSameDirection(Eye(), eye);
     EXPECT_EQ(Viewport().GetClearance(), clearance);
-    QMenu* viewMenu = router.FindMenu("&View");
-    QMenu* fileMenu = router.FindMenu("&File");
-    ASSERT_TRUE(viewMenu && fileMenu);
-    emit viewMenu->aboutToShow();
+    EXPECT_TRUE(normalShown()) << "Normal";
     emit fileMenu->aboutToShow();
-    const std::pair<int, const char*> enabled[] = {
-        {31991, "Normal"}, {31992, "the 3D button"}, {232, "Manage map images"}, {31811, "Options"}};
+    const std::pair<int, const char*> enabled[] = {{31992, "the 3D button"}, {232, "Manage map images"}, {31811, "Options"}};
     for (const auto& [id, name] : enabled) {
         QAction* action = router.GetAction(id);
         router.UpdateAction(action);
