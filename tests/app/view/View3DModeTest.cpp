@@ -629,6 +629,74 @@ TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)
     EXPECT_FALSE(View().IsPresenting());
 }
 
+// Route › Advanced › Present 3D, Right, then Esc as the camera flies to the
+// next stop. While a presentation runs, Esc is the shortcut of "Stop current
+// operation": that one Esc stops the flight with the presentation, and no
+// frame plays after it. With "RestoreStateAfterFly" the camera is back at
+// once at the eye the presentation saved at its first stop, as after a
+// stopped flight; without it, it stays where the flight stopped, short of
+// the next stop.
+TEST_F(View3DFlight, OneEscapeStopsAPresentationInFlight)
+{
+    FeatureRef present(MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
+    present->SetPresentPoint(true);
+    extraFeatures = {present.get()};
+    StartWithZigZag();
+    View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
+    // The keys of a window the user works in.
+    View().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(View().window()));
+    QAction* stopOperation = world.Frame().GetRouter()->GetAction(32016);
+    ASSERT_NE(stopOperation, nullptr);
+    for (bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "RestoreStateAfterFly" : "without RestoreStateAfterFly");
+        View().GetOptions().RestoreStateAfterFly = restore;
+        // The camera near the start: the flight to the first stop is short.
+        View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
+        bool onTheWay = false;
+        bool escaped = false;
+        int pumpsAfterEscape = 0;
+        pump_->onPump = [&] {
+            if (!onTheWay)
+                return;
+            if (escaped) {
+                ++pumpsAfterEscape;
+                return;
+            }
+            escaped = true;
+            QTest::keyClick(&View(), Qt::Key_Escape);
+        };
+        Vector3 savedEye;
+        int savedClearance = 0;
+        bool keysDone = false;
+        Trigger(32019); // Present 3D
+        QTimer::singleShot(0, [&] {
+            // At the first stop, with Esc's command on as the program's timer turns it on.
+            const bool waiting = WaitUntil([&] { return View().IsPresenting() && stopOperation->isEnabled(); });
+            EXPECT_TRUE(waiting);
+            if (waiting) {
+                savedEye = Eye();
+                savedClearance = Viewport().GetClearance();
+                onTheWay = true;
+                QTest::keyClick(&View(), Qt::Key_Right);
+            }
+            keysDone = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return keysDone && !View().IsPresenting() && !View().IsFlightPlaying(); }, 20000));
+        EXPECT_TRUE(escaped);
+        EXPECT_EQ(pumpsAfterEscape, 0) << "frames played after Esc";
+        ASSERT_TRUE(View().Is3DMode());
+        if (restore) {
+            ExpectSameDirection(Eye(), savedEye);
+            EXPECT_EQ(Viewport().GetClearance(), savedClearance);
+        } else {
+            const CGroundPoint focus = Viewport().GetScene()->GetFocusPoint();
+            EXPECT_FALSE(NearGround(focus, trackPoints[2], 2)) << DescribeGround(focus);
+        }
+        pump_->onPump = nullptr;
+    }
+}
+
 // The program told to quit (QCoreApplication::exit) while a 3D presentation
 // started from its event loop waits for keys: the presentation ends, the
 // camera flies back to the eye it saved on the program's own pump, which
