@@ -48,6 +48,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace view3d_mode_test {
@@ -427,10 +428,24 @@ protected:
     }
     // A zig-zag of 400 m chords, corners 250 m off: flown as the legs (0, 2) and (2, 4).
     void StartWithZigZag() { StartWithTrack({{0, 0}, {200, 250}, {400, 0}, {600, 250}, {800, 0}}); }
+    // The zig-zag with a presentation point beside its point 2, the photo
+    // viewer left with Right, and the camera near the start: the flight to
+    // the first stop is short.
+    void StartWithLookout()
+    {
+        lookout = std::make_unique<FeatureRef>(
+            MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
+        (*lookout)->SetPresentPoint(true);
+        extraFeatures = {lookout->get()};
+        StartWithZigZag();
+        View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
+        View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
+    }
 
     CUserFeature* track = nullptr;
     // Stored with the track.
     std::vector<CUserFeature*> extraFeatures;
+    std::unique_ptr<FeatureRef> lookout;
     terrain_test::FakePump* pump_ = nullptr;
     std::vector<CGroundPoint> trackPoints;
     std::vector<CGroundPoint> foci;
@@ -508,7 +523,8 @@ TEST_F(View3DFlight, StopPlayEndsThePlayingAndGivesTheCommandsBack)
     EXPECT_EQ(Viewport().GetClearance(), clearance);
     EXPECT_TRUE(normalShown()) << "Normal";
     emit fileMenu->aboutToShow();
-    const std::pair<int, const char*> enabled[] = {{31992, "the 3D button"}, {232, "Manage map images"}, {31811, "Options"}};
+    const std::pair<int, const char*> enabled[] = {
+        {31992, "the 3D button"}, {232, "Manage map images"}, {31811, "Options"}};
     for (const auto& [id, name] : enabled) {
         QAction* action = router.GetAction(id);
         router.UpdateAction(action);
@@ -596,14 +612,7 @@ TEST_F(View3DFlight, CommandsThatReloadTheMapsAreOffDuringAFlightAndAReloadWaits
 
 TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)
 {
-    // A presentation point beside the zig-zag's point 2.
-    FeatureRef present(MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
-    present->SetPresentPoint(true);
-    extraFeatures = {present.get()};
-    StartWithZigZag();
-    View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
-    // The camera near the start: the flight there is short.
-    View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
+    StartWithLookout();
     std::vector<CGroundPoint> focus;
     std::vector<CGroundPoint> centres;
     const auto note = [&] {
@@ -638,11 +647,7 @@ TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)
 // the next stop.
 TEST_F(View3DFlight, OneEscapeStopsAPresentationInFlight)
 {
-    FeatureRef present(MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
-    present->SetPresentPoint(true);
-    extraFeatures = {present.get()};
-    StartWithZigZag();
-    View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
+    StartWithLookout();
     // The keys of a window the user works in.
     View().window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(View().window()));
@@ -651,7 +656,6 @@ TEST_F(View3DFlight, OneEscapeStopsAPresentationInFlight)
     for (bool restore : {false, true}) {
         SCOPED_TRACE(restore ? "RestoreStateAfterFly" : "without RestoreStateAfterFly");
         View().GetOptions().RestoreStateAfterFly = restore;
-        // The camera near the start: the flight to the first stop is short.
         View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
         bool onTheWay = false;
         bool escaped = false;
@@ -703,13 +707,8 @@ TEST_F(View3DFlight, OneEscapeStopsAPresentationInFlight)
 // no longer waits, and the view stays in 3D with nothing left playing.
 TEST_F(View3DFlight, AQuitOfTheProgramEndsAPresentationAndBringsTheCameraBack)
 {
-    FeatureRef present(MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
-    present->SetPresentPoint(true);
-    extraFeatures = {present.get()};
-    StartWithZigZag();
+    StartWithLookout();
     View().GetOptions().RestoreStateAfterFly = true;
-    View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
-    View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
     const int references = track->GetRefCount();
     Vector3 savedEye;
     int savedClearance = 0;

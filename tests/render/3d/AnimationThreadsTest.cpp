@@ -3,8 +3,7 @@
 // player waits for them, a stop in the middle, a viewport deleted with
 // frames queued, and a flight over user features.
 #include "render/3d/FeatureStrip.h"
-#include "render/3d/RecordingScreen.h"
-#include "render/3d/TerrainTestSupport.h"
+#include "render/3d/RecordedViewport.h"
 
 #include "geodata/series/MapSegment.h"
 #include "render/3d/3DSceneJob.h"
@@ -18,25 +17,15 @@ using namespace terrain_test;
 
 namespace {
 
-class AnimationThreads : public TerrainSeries {
+class AnimationThreads : public RecordedViewport {
 protected:
     void SetUp() override
     {
         TerrainSeries::SetUp();
         MakeSeries(3, 3, 1000, 5, [](int, int) { return SegmentSpec{QColor(90, 160, 90), nullptr, {}}; });
-        viewport = MakeViewport(QSize(200, 150));
-        screen = std::make_unique<RecordingScreen>(*viewport);
+        StartRecording(QSize(200, 150));
         ShowScene(*viewport, SegmentCentre(1, 1), 0, kDefaultClearance, DefaultEyeVector());
     }
-    void TearDown() override
-    {
-        screen.reset();
-        viewport.reset();
-        TerrainSeries::TearDown();
-    }
-
-    std::unique_ptr<C3DQuillonViewPort> viewport;
-    std::unique_ptr<RecordingScreen> screen;
 };
 
 class FlightThreads : public FeatureStrip {};

@@ -3,17 +3,13 @@
 // the loader threads drape the same features onto the segments before them.
 #pragma once
 
-#include "render/3d/RecordingScreen.h"
-#include "render/3d/TerrainTestSupport.h"
+#include "render/3d/RecordedViewport.h"
 
 #include "geodata/geometry/GeoPath.h"
 
-#include <functional>
-#include <memory>
-
 namespace terrain_test {
 
-class FeatureStrip : public TerrainSeries {
+class FeatureStrip : public RecordedViewport {
 protected:
     static constexpr int kColumns = 6;
     static constexpr int kSegmentMetres = 250;
@@ -52,8 +48,7 @@ protected:
     void StartOverTheStrip()
     {
         BuildTable();
-        viewport = MakeViewport(QSize(120, 90));
-        screen = std::make_unique<RecordingScreen>(*viewport);
+        StartRecording(QSize(120, 90));
         ShowScene(*viewport, SegmentCentre(1, 1), 0, 700, {-0.5f, 0.866f, 0.0f});
     }
 
@@ -67,16 +62,6 @@ protected:
         path.GetPoints().push_back(tarnwick::test::Ground(to.north, to.east));
         return viewport->FlyAlongPath(path, 0, 1, 60, 700, 0);
     }
-
-    void TearDown() override
-    {
-        screen.reset();
-        viewport.reset();
-        TerrainSeries::TearDown();
-    }
-
-    std::unique_ptr<C3DQuillonViewPort> viewport;
-    std::unique_ptr<RecordingScreen> screen;
 };
 
 } // namespace terrain_test
