@@ -118,9 +118,9 @@ public:
     bool IsFeatureVisible(const CUserFeature* feature) const override;
     bool AnyHiddenFeature() const;
     // Converts the feature's points to the series' grid; false when its root
-    // cannot be. Takes the drape lock (FeatureDrapeLock): the caller must not hold it.
+    // cannot be.
     bool ProjectFeature(CUserFeature* feature) const;
-    // Loads the collection's features, then projects them under the drape lock.
+    // Loads the collection's features, then projects them.
     void ProjectFeatures(CDatabaseObjectCollection* collection) const;
     // Rebuilds the features whose bounds meet the view from the feature
     // table, loads and projects them; the feature under the mouse is looked
@@ -219,8 +219,6 @@ private:
     ShownPlace GetShownPlace() const;
     // The whole window waits for paint when the place differs from the one given.
     void InvalidateWindowOnceMoved(const ShownPlace& before);
-    // ProjectFeature for a caller holding the drape lock.
-    bool ProjectHeldFeature(CUserFeature* feature) const;
     // Hit tests hold the drape lock wherever the 3D loaders may be draping.
     CUserFeature* NearestFeature(int north, int east, uint64_t& distance);
     CUserFeature* FeatureWithLabelAt(int north, int east);

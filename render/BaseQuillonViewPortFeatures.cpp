@@ -101,29 +101,16 @@ bool CBaseQuillonViewPort::AnyHiddenFeature() const
 
 bool CBaseQuillonViewPort::ProjectFeature(CUserFeature* feature) const
 {
-    // Projecting writes the feature's grid, which the 3D loaders read as
-    // they drape the same feature onto their segments.
-    std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
-    return ProjectHeldFeature(feature);
-}
-
-bool CBaseQuillonViewPort::ProjectHeldFeature(CUserFeature* feature) const
-{
     return m_sourceMap && feature->SetGridKind(m_sourceMap->GetCoordinateSystem());
 }
 
 void CBaseQuillonViewPort::ProjectFeatures(CDatabaseObjectCollection* collection) const
 {
-    // Loaded outside the drape lock: a load on a worker thread waits for the
-    // UI thread, which may itself be waiting for the lock.
     if (m_document)
         m_document->LoadCollection(collection);
-    // A scene job projects the features of the segments it attaches while
-    // loaders drape them onto others.
-    std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
     for (int i = 0; i < collection->GetCount(); ++i)
         if (CUserFeature* feature = AsFeature(collection->GetAt(i)))
-            ProjectHeldFeature(feature);
+            ProjectFeature(feature);
 }
 
 void CBaseQuillonViewPort::LoadVisibleFeatures()
@@ -181,7 +168,7 @@ CUserFeature* CBaseQuillonViewPort::NearestFeature(int north, int east, uint64_t
         CUserFeature* feature = AsFeature(m_visibleFeatures->GetAt(i));
         if (!feature || IsHiddenForHitTest(feature))
             continue;
-        ProjectHeldFeature(feature);
+        ProjectFeature(feature);
         const uint64_t d = feature->HitDistance(north, east);
         if (d < distance) {
             distance = d;
@@ -263,13 +250,13 @@ void CBaseQuillonViewPort::DrawFeaturesOver(QPainter& painter, const QRect& clip
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     // The 3D view's loads may still be draping these features onto segments.
-    std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+    std::lock_guard featuresLock(tarnwick::FeatureDrapeLock());
     for (bool paths : {true, false}) {
         for (int i = 0; i < m_visibleFeatures->GetCount(); ++i) {
             CUserFeature* feature = AsFeature(m_visibleFeatures->GetAt(i));
             if (!feature || IsPathType(feature->GetType()) != paths)
                 continue;
-            ProjectHeldFeature(feature);
+            ProjectFeature(feature);
             if (!IsFeatureVisible(feature))
                 continue;
             CMapRect bounds;

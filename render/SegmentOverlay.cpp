@@ -85,7 +85,7 @@ void DrapeFeaturesAndLabels(CMapSegment& segment, CBaseQuillonViewPort& viewport
         CDatabaseObjectCollection* features = segmentViewport.GetVisibleFeatures();
         if (features)
             viewport.ProjectFeatures(features);
-        std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+        std::lock_guard featuresLock(tarnwick::FeatureDrapeLock());
         CopyImageToTexels(segment.GetImage(), *texels);
         QPainter painter(texels);
         painter.setClipRect(texels->rect());

@@ -1104,11 +1104,9 @@ private:
     void RunPresentationLoop(tarnwick::PresentationKeys& keys);
     // Centres the 2D map on the point (of the presented path) and, in 3D, looks at it or flies there.
     void CentrePresentation(const CGeoPoint& point, bool lookIn3D);
-    // In 3D: the camera looks ahead, flies to the first stop and is saved.
-    void StartPresentationCamera(CGroundPoint ahead, const CGeoPoint& first, CUserFeature& feature,
-                                 CByteStream& savedEye);
-    // The end of a presentation: the feature released, in 3D the saved camera back.
-    void EndPresentation(CByteStream* savedEye);
+    // The end of a presentation: the feature released, in 3D the saved camera
+    // back (at once when the presentation was stopped in flight).
+    void EndPresentation(CByteStream& savedEye, bool stoppedInFlight);
     // The user-feature operations' commands (QuillonViewOperationCommands.cpp).
     void RegisterFeatureOperationCommands();
     // The feature's path or root converted to the series' grid; false when it does not convert.

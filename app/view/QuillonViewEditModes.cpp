@@ -336,6 +336,9 @@ bool CQuillonView::MovePointFeature(CUserFeature* feature, CGroundPoint point)
 
 void CQuillonView::OnStopCurrentOperation()
 {
+    // Esc stops a 3D flight first, a presentation's among them: ending the
+    // presentation alone would leave its flight playing.
+    OnStopPlay();
     if (m_bMoving) {
         if (m_bDragging) {
             InvalidateDragRect();

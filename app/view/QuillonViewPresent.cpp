@@ -80,19 +80,44 @@ public:
     }
     void FlyAlong(int from, int to) override
     {
-        C3DQuillonViewPort* viewport = m_view.m_b3DMode ? m_view.m_p3DViewPort.get() : nullptr;
+        C3DQuillonViewPort* viewport = Viewport();
         if (!viewport || from < 0 || to < 0 || from >= m_path.GetCount() || to >= m_path.GetCount())
             return;
-        m_view.m_bFlying = true;
-        viewport->FlyAlongPath(m_path, from, to, m_feature.GetFlyPitchAngle(), m_feature.GetFlyClearance(),
-                               m_feature.GetFlySpeed());
-        m_view.m_bFlying = false;
+        Fly([&] {
+            return viewport->FlyAlongPath(m_path, from, to, m_feature.GetFlyPitchAngle(), m_feature.GetFlyClearance(),
+                                          m_feature.GetFlySpeed());
+        });
     }
+    // In 3D: the camera looks ahead, flies to the first stop and is saved.
+    void FlyToFirstStop(CGroundPoint ahead, const CGeoPoint& first, CByteStream& savedEye)
+    {
+        C3DQuillonViewPort* viewport = Viewport();
+        if (!viewport)
+            return;
+        viewport->LookAtPoint(ahead, 0, false);
+        Fly([&] {
+            return viewport->FlyToPoint(first.north, first.east, m_feature.GetFlyPitchAngle(),
+                                        m_feature.GetFlyClearance(), m_feature.GetFlySpeed());
+        });
+        viewport->SaveEye(savedEye);
+    }
+    // The presentation ended by stopping one of its flights.
+    bool EndedInFlight() const { return m_endedInFlight; }
 
 private:
+    C3DQuillonViewPort* Viewport() const { return m_view.m_b3DMode ? m_view.m_p3DViewPort.get() : nullptr; }
+    void Fly(const std::function<bool()>& flight)
+    {
+        m_view.m_bFlying = true;
+        const bool stopped = flight();
+        m_view.m_bFlying = false;
+        m_endedInFlight = m_endedInFlight || (stopped && !m_view.m_bPresenting);
+    }
+
     CQuillonView& m_view;
     const CGeoPath& m_path;
     CUserFeature& m_feature;
+    bool m_endedInFlight = false;
 };
 
 void CQuillonView::RegisterPresentationCommands()
@@ -151,19 +176,6 @@ void CQuillonView::CentrePresentation(const CGeoPoint& point, bool lookIn3D)
         m_p3DViewPort->LookAtPoint({point.north, point.east}, 0, true);
 }
 
-void CQuillonView::StartPresentationCamera(CGroundPoint ahead, const CGeoPoint& first, CUserFeature& feature,
-                                           CByteStream& savedEye)
-{
-    if (!m_b3DMode || !m_p3DViewPort)
-        return;
-    m_p3DViewPort->LookAtPoint(ahead, 0, false);
-    m_bFlying = true;
-    m_p3DViewPort->FlyToPoint(first.north, first.east, feature.GetFlyPitchAngle(), feature.GetFlyClearance(),
-                              feature.GetFlySpeed());
-    m_bFlying = false;
-    m_p3DViewPort->SaveEye(savedEye);
-}
-
 void CQuillonView::PresentTrack(CUserFeature* feature)
 {
     CSourceMap* series = GetCurrentSourceMap();
@@ -196,12 +208,12 @@ void CQuillonView::PresentTrack(CUserFeature* feature)
         ahead.GetPoints().push_back(path.GetAt(i));
     const CGeoPoint& first = path.GetAt(stops.GetCurrentPoint());
     GoToPosition(first.north, first.east, true);
-    CByteStream savedEye;
-    StartPresentationCamera(LookAheadPoint(ahead), first, *feature, savedEye);
     PresentationView view(*this, path, *feature);
+    CByteStream savedEye;
+    view.FlyToFirstStop(LookAheadPoint(ahead), first, savedEye);
     TrackPresentationKeys keys(view, stops);
     RunPresentationLoop(keys);
-    EndPresentation(&savedEye);
+    EndPresentation(savedEye, view.EndedInFlight());
 }
 
 void CQuillonView::PresentNavRoute(CUserFeature* route)
@@ -227,12 +239,12 @@ void CQuillonView::PresentNavRoute(CUserFeature* route)
     m_bPresenting = true;
     const CGeoPoint& first = path.GetAt(0);
     GoToPosition(first.north, first.east, true);
-    CByteStream savedEye;
-    StartPresentationCamera(LookAheadPoint(path), first, *route, savedEye);
     PresentationView view(*this, path, *route);
+    CByteStream savedEye;
+    view.FlyToFirstStop(LookAheadPoint(path), first, savedEye);
     RoutePresentationKeys keys(view, *children);
     RunPresentationLoop(keys);
-    EndPresentation(&savedEye);
+    EndPresentation(savedEye, view.EndedInFlight());
 }
 
 // Takes the presentation keys of the view's window while the presentation
@@ -292,16 +304,18 @@ void CQuillonView::RunPresentationLoop(PresentationKeys& keys)
     m_pPresentLoop = outer;
 }
 
-void CQuillonView::EndPresentation(CByteStream* savedEye)
+void CQuillonView::EndPresentation(CByteStream& savedEye, bool stoppedInFlight)
 {
     if (m_pPresentFeature) {
         m_pPresentFeature->Release();
         m_pPresentFeature = nullptr;
     }
-    if (m_b3DMode && m_p3DViewPort && m_Options.RestoreStateAfterFly && savedEye && savedEye->GetSize() > 0) {
-        savedEye->SetPosition(0);
+    if (m_b3DMode && m_p3DViewPort && m_Options.RestoreStateAfterFly && savedEye.GetSize() > 0) {
+        savedEye.SetPosition(0);
+        // As a stopped flight does, a presentation stopped in flight ends at
+        // the stop: the camera goes back at once, with no flight back playing on.
         m_bFlying = true;
-        m_p3DViewPort->FlyToSavedEye(m_p3DViewPort->GetLookAtPoint(), *savedEye);
+        m_p3DViewPort->FlyToSavedEye(m_p3DViewPort->GetLookAtPoint(), savedEye, !stoppedInFlight);
         m_bFlying = false;
     }
 }

@@ -3,6 +3,7 @@
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/Latin1Text.h"
+#include "geodata/features/FeatureDrapeLock.h"
 
 #include <algorithm>
 #include <limits>
@@ -187,6 +188,12 @@ void CUserFeature::ChooseNearerEnd(int north, int east)
 
 bool CUserFeature::SetGridKind(int kind)
 {
+    std::lock_guard featuresLock(tarnwick::FeatureDrapeLock());
+    return ConvertToGrid(kind);
+}
+
+bool CUserFeature::ConvertToGrid(int kind)
+{
     if (!m_root.EnsureGrid(kind))
         return false;
     if (GetKind() != 0)
@@ -197,7 +204,9 @@ bool CUserFeature::SetGridKind(int kind)
             if (auto* child = dynamic_cast<CUserFeature*>(m_children->GetEntry(i).object))
                 child->SetGridKind(kind);
     }
-    m_gridKind = kind;
+    // A feature already in the grid is left as it is: threads reading it see no write.
+    if (m_gridKind != kind)
+        m_gridKind = kind;
     return true;
 }
 

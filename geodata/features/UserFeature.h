@@ -218,7 +218,8 @@ public:
     void ChooseNearerEnd(int north, int east);
     int GetGridKind() const { return m_gridKind; }
     // Makes the root, the path and the children valid in the grid kind; false,
-    // with nothing changed, when the root cannot be converted.
+    // with nothing changed, when the root cannot be converted. Under the
+    // drape lock (FeatureDrapeLock): the 3D loaders may be drawing the feature.
     bool SetGridKind(int kind);
     void Reverse();
 
@@ -303,6 +304,10 @@ private:
     CGeoPath::LatLonBounds CurrentPathBounds() const;
     // The children's roots, each made valid in the grid kind where it can be.
     CGeoPath BuildNavRoutePath(int gridKind) const;
+    // SetGridKind without the drape lock, for a feature being read, which no
+    // other thread sees yet: a read may run on the window's thread for a
+    // loader that holds the lock.
+    bool ConvertToGrid(int kind);
     void WriteRecord(CByteStream& stream) const;
     // depth is 1 for the children of a navigation route, which hold no children of their own.
     void ReadRecord(IStreamReader& reader, int depth);

@@ -128,7 +128,7 @@ void CUserFeature::Read(IStreamReader& reader)
 {
     ReadRecord(reader, 0);
     // Points read from a record hold no grid coordinates until a kind is set.
-    SetGridKind(m_gridKind);
+    ConvertToGrid(m_gridKind);
 }
 
 void CUserFeature::ReadParameters(CByteStream& stream)

@@ -147,7 +147,7 @@ void CUserFeature::ReadXmlRow(const CXmlObject& row, int depth)
     m_presentPoint = row.GetBool("PresentPoint");
     m_boundsValid = false;
     // Degrees read from the row hold no grid coordinates until a kind is set.
-    SetGridKind(m_gridKind);
+    ConvertToGrid(m_gridKind);
 }
 
 void CUserFeature::ReadNavigationPointsXml(const CXmlObjectCollection* collection)

@@ -211,7 +211,9 @@ bool CGeoPath::SetGridKind(int kind)
             return false;
         }
     }
-    m_gridKind = kind;
+    // A path already in the grid is left as it is: threads reading it see no write.
+    if (m_gridKind != kind)
+        m_gridKind = kind;
     return true;
 }
 

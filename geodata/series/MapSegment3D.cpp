@@ -126,7 +126,7 @@ void CMapSegment::DrapeUserFeatures(const tarnwick::IFeatureViewport& viewport, 
         QPainter painter(&target);
         painter.setClipRect(target.rect());
         painter.setRenderHint(QPainter::Antialiasing, true);
-        std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+        std::lock_guard featuresLock(tarnwick::FeatureDrapeLock());
         for (int i = 0; i < features->GetCount(); ++i) {
             auto* feature = dynamic_cast<CUserFeature*>(features->GetAt(i));
             if (feature && (includeHidden || !feature->GetHideOnScreen()))

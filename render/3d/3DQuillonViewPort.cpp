@@ -149,7 +149,7 @@ void C3DQuillonViewPort::LayOutLabels(C3DScene& scene, CProjectedPath& labels)
         if (CMapSegment* segment = terrain->GetMapSegment())
             labels.AddSegmentLabels(*segment);
     scene.ResetDrawn();
-    std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+    std::lock_guard featuresLock(tarnwick::FeatureDrapeLock());
     labels.RebuildUserFeatureLabels(*features);
 }
 
@@ -168,7 +168,7 @@ uint32_t C3DQuillonViewPort::HitTestFeatureId(int x, int y)
     if (terrain)
         terrain->WithIdleOverlay([&](CBaseQuillonViewPort& overlay) {
             // Other segments' loads may be draping the same features.
-            std::lock_guard<std::mutex> featuresLock(tarnwick::FeatureDrapeLock());
+            std::lock_guard featuresLock(tarnwick::FeatureDrapeLock());
             if (CUserFeature* feature = overlay.HitTestFeature(ground.north, ground.east))
                 id = feature->GetId();
         });

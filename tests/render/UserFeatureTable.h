@@ -1,9 +1,11 @@
 // The "User features" table of the render tests, as the view builds it from
-// the features it holds: per feature its id, its bounds (a track's path, else
+// the features it holds: per feature its id, its type and name (the columns
+// shown in lists), its bounds (a track's or a navigation route's path, else
 // its root) and its position, in latitude/longitude units.
 #pragma once
 
 #include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
 #include "geodata/tables/MemoryTable.h"
 #include "support/TableFileWriter.h"
 
@@ -16,16 +18,18 @@ namespace render_test {
 inline bool LoadUserFeatureTable(const std::vector<CUserFeature*>& features, const std::string& path,
                                  CMemoryTable& table)
 {
-    TableFileWriter writer({{3, "Id"}, {3, "Left"}, {3, "Top"}, {3, "Right"}, {3, "Bottom"}, {3, "East"},
-                            {3, "North"}});
+    TableFileWriter writer({{3, "Id"}, {1, "Type"}, {1, "Name"}, {3, "Left"}, {3, "Top"}, {3, "Right"},
+                            {3, "Bottom"}, {3, "East"}, {3, "North"}});
     for (CUserFeature* feature : features) {
         const CGeoPoint root = feature->GetRoot();
         CGeoPath::LatLonBounds bounds;
         bounds.minLongitude = bounds.maxLongitude = root.longitude;
         bounds.minLatitude = bounds.maxLatitude = root.latitude;
-        if (feature->GetType() == uftTrack)
-            bounds = feature->PathRef().GetLatLonBounds();
+        if (feature->GetType() == uftTrack || feature->GetType() == uftNavigationRoute)
+            bounds = feature->GetPath().GetLatLonBounds();
         writer.Int(static_cast<int32_t>(feature->GetId()))
+            .Text(UserFeatureTypeName(feature->GetType()))
+            .Text(feature->GetName())
             .Int(bounds.minLongitude)
             .Int(bounds.maxLatitude)
             .Int(bounds.maxLongitude)
@@ -33,7 +37,7 @@ inline bool LoadUserFeatureTable(const std::vector<CUserFeature*>& features, con
             .Int(root.longitude)
             .Int(root.latitude);
     }
-    return writer.Save(path) && table.LoadFromFile(path, nullptr);
+    return writer.Save(path) && table.LoadFromFile(path, "Type,Name");
 }
 
 } // namespace render_test

@@ -48,6 +48,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace view3d_mode_test {
@@ -428,10 +429,24 @@ protected:
     }
     // A zig-zag of 400 m chords, corners 250 m off: flown as the legs (0, 2) and (2, 4).
     void StartWithZigZag() { StartWithTrack({{0, 0}, {200, 250}, {400, 0}, {600, 250}, {800, 0}}); }
+    // The zig-zag with a presentation point beside its point 2, the photo
+    // viewer left with Right, and the camera near the start: the flight to
+    // the first stop is short.
+    void StartWithLookout()
+    {
+        lookout = std::make_unique<FeatureRef>(
+            MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
+        (*lookout)->SetPresentPoint(true);
+        extraFeatures = {lookout->get()};
+        StartWithZigZag();
+        View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
+        View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
+    }
 
     CUserFeature* track = nullptr;
     // Stored with the track.
     std::vector<CUserFeature*> extraFeatures;
+    std::unique_ptr<FeatureRef> lookout;
     terrain_test::FakePump* pump_ = nullptr;
     std::vector<CGroundPoint> trackPoints;
     std::vector<CGroundPoint> foci;
@@ -469,7 +484,8 @@ TEST_F(View3DFlight, RestoreStateAfterFlyBringsTheCameraBack)
 
 // "Stop play" from the flight's right-button menu ends the playing: with
 // "RestoreStateAfterFly" the camera is back at its saved eye at once, with no
-// flight back that would keep "Normal" and the rest off.
+// flight back that would keep "Normal" and the rest off. "Normal" is looked
+// at as the View menu shows it in every frame after "Stop play", and after.
 TEST_F(View3DFlight, StopPlayEndsThePlayingAndGivesTheCommandsBack)
 {
     StartWithZigZag();
@@ -477,11 +493,20 @@ TEST_F(View3DFlight, StopPlayEndsThePlayingAndGivesTheCommandsBack)
     const Vector3 eye = Eye();
     const int clearance = Viewport().GetClearance();
     CommandRouter& router = *world.Frame().GetRouter();
+    QMenu* viewMenu = router.FindMenu("&View");
+    QMenu* fileMenu = router.FindMenu("&File");
+    ASSERT_TRUE(viewMenu && fileMenu);
+    const auto normalShown = [&] {
+        emit viewMenu->aboutToShow();
+        return router.GetAction(31991)->isEnabled();
+    };
     bool stopped = false;
     int pumpsAfterStop = 0;
+    int normalOffAfterStop = 0;
     pump_->onPump = [&] {
         if (stopped) {
             ++pumpsAfterStop;
+            normalOffAfterStop += normalShown() ? 0 : 1;
             return;
         }
         menuwalk::RightClick(&View(), [&] { return QPoint(View().width() / 2, View().height() / 2); })(
@@ -492,17 +517,15 @@ TEST_F(View3DFlight, StopPlayEndsThePlayingAndGivesTheCommandsBack)
     ASSERT_TRUE(fly->isEnabled());
     fly->trigger();
     ASSERT_TRUE(stopped);
+    EXPECT_EQ(normalOffAfterStop, 0) << "\"Normal\" off in frames after \"Stop play\"";
     EXPECT_EQ(pumpsAfterStop, 0) << "frames played after the stop";
     EXPECT_FALSE(View().IsFlightPlaying());
     ExpectSameDirection(Eye(), eye);
     EXPECT_EQ(Viewport().GetClearance(), clearance);
-    QMenu* viewMenu = router.FindMenu("&View");
-    QMenu* fileMenu = router.FindMenu("&File");
-    ASSERT_TRUE(viewMenu && fileMenu);
-    emit viewMenu->aboutToShow();
+    EXPECT_TRUE(normalShown()) << "Normal";
     emit fileMenu->aboutToShow();
     const std::pair<int, const char*> enabled[] = {
-        {31991, "Normal"}, {31992, "the 3D button"}, {232, "Manage map images"}, {31811, "Options"}};
+        {31992, "the 3D button"}, {232, "Manage map images"}, {31811, "Options"}};
     for (const auto& [id, name] : enabled) {
         QAction* action = router.GetAction(id);
         router.UpdateAction(action);
@@ -590,14 +613,7 @@ TEST_F(View3DFlight, CommandsThatReloadTheMapsAreOffDuringAFlightAndAReloadWaits
 
 TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)
 {
-    // A presentation point beside the zig-zag's point 2.
-    FeatureRef present(MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
-    present->SetPresentPoint(true);
-    extraFeatures = {present.get()};
-    StartWithZigZag();
-    View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
-    // The camera near the start: the flight there is short.
-    View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
+    StartWithLookout();
     std::vector<CGroundPoint> focus;
     std::vector<CGroundPoint> centres;
     const auto note = [&] {
@@ -623,19 +639,77 @@ TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)
     EXPECT_FALSE(View().IsPresenting());
 }
 
+// Route › Advanced › Present 3D, Right, then Esc as the camera flies to the
+// next stop. While a presentation runs, Esc is the shortcut of "Stop current
+// operation": that one Esc stops the flight with the presentation, and no
+// frame plays after it. With "RestoreStateAfterFly" the camera is back at
+// once at the eye the presentation saved at its first stop, as after a
+// stopped flight; without it, it stays where the flight stopped, short of
+// the next stop.
+TEST_F(View3DFlight, OneEscapeStopsAPresentationInFlight)
+{
+    StartWithLookout();
+    // The keys of a window the user works in.
+    View().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(View().window()));
+    QAction* stopOperation = world.Frame().GetRouter()->GetAction(32016);
+    ASSERT_NE(stopOperation, nullptr);
+    for (bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "RestoreStateAfterFly" : "without RestoreStateAfterFly");
+        View().GetOptions().RestoreStateAfterFly = restore;
+        View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
+        bool onTheWay = false;
+        bool escaped = false;
+        int pumpsAfterEscape = 0;
+        pump_->onPump = [&] {
+            if (!onTheWay)
+                return;
+            if (escaped) {
+                ++pumpsAfterEscape;
+                return;
+            }
+            escaped = true;
+            QTest::keyClick(&View(), Qt::Key_Escape);
+        };
+        Vector3 savedEye;
+        int savedClearance = 0;
+        bool keysDone = false;
+        Trigger(32019); // Present 3D
+        QTimer::singleShot(0, [&] {
+            // At the first stop, with Esc's command on as the program's timer turns it on.
+            const bool waiting = WaitUntil([&] { return View().IsPresenting() && stopOperation->isEnabled(); });
+            EXPECT_TRUE(waiting);
+            if (waiting) {
+                savedEye = Eye();
+                savedClearance = Viewport().GetClearance();
+                onTheWay = true;
+                QTest::keyClick(&View(), Qt::Key_Right);
+            }
+            keysDone = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return keysDone && !View().IsPresenting() && !View().IsFlightPlaying(); }, 20000));
+        EXPECT_TRUE(escaped);
+        EXPECT_EQ(pumpsAfterEscape, 0) << "frames played after Esc";
+        ASSERT_TRUE(View().Is3DMode());
+        if (restore) {
+            ExpectSameDirection(Eye(), savedEye);
+            EXPECT_EQ(Viewport().GetClearance(), savedClearance);
+        } else {
+            const CGroundPoint focus = Viewport().GetScene()->GetFocusPoint();
+            EXPECT_FALSE(NearGround(focus, trackPoints[2], 2)) << DescribeGround(focus);
+        }
+        pump_->onPump = nullptr;
+    }
+}
+
 // The program told to quit (QCoreApplication::exit) while a 3D presentation
 // started from its event loop waits for keys: the presentation ends, the
 // camera flies back to the eye it saved on the program's own pump, which
 // no longer waits, and the view stays in 3D with nothing left playing.
 TEST_F(View3DFlight, AQuitOfTheProgramEndsAPresentationAndBringsTheCameraBack)
 {
-    FeatureRef present(MakePoint("Lookout", {kViewNorthOrigin - 4500 + 410, kViewEastOrigin + 2500}));
-    present->SetPresentPoint(true);
-    extraFeatures = {present.get()};
-    StartWithZigZag();
+    StartWithLookout();
     View().GetOptions().RestoreStateAfterFly = true;
-    View().SetPhotoViewer([](CUserFeature*, bool) { return Qt::Key_Right; });
-    View().GoToPosition(trackPoints[0].north, trackPoints[0].east, true);
     const int references = track->GetRefCount();
     Vector3 savedEye;
     int savedClearance = 0;

@@ -13,10 +13,15 @@
 
 namespace tarnwick::test {
 
-// Resolves ids from its cache only, as the document does for cached features.
+// Resolves ids from its cache only, as the document does for cached
+// features: one at a time and a collection's range at once.
 class CacheOnlyManager : public CObjectManager {
 public:
     CDatabaseObject* GetObject(const tarnwick::ObjectClass*, uint32_t id) override { return FindCached(id); }
+    void LoadRange(CDatabaseObjectCollection* collection, int first, int last) override
+    {
+        ResolveFromCacheAndDatabase(nullptr, collection, first, last);
+    }
 };
 
 inline CGeoPoint PointAt(double latitude, double longitude, int altitude = 0, double time = 0)

@@ -2,10 +2,9 @@
 // ThreadSanitizer run: the scene builder starting frames ahead while the
 // player waits for them, a stop in the middle, a viewport deleted with
 // frames queued, and a flight over user features.
-#include "render/3d/RecordingScreen.h"
-#include "render/3d/TerrainTestSupport.h"
+#include "render/3d/FeatureStrip.h"
+#include "render/3d/RecordedViewport.h"
 
-#include "geodata/geometry/GeoPath.h"
 #include "geodata/series/MapSegment.h"
 #include "render/3d/3DSceneJob.h"
 #include "render/3d/3DSegmentData.h"
@@ -18,80 +17,31 @@ using namespace terrain_test;
 
 namespace {
 
-class AnimationThreads : public TerrainSeries {
+class AnimationThreads : public RecordedViewport {
 protected:
     void SetUp() override
     {
         TerrainSeries::SetUp();
         MakeSeries(3, 3, 1000, 5, [](int, int) { return SegmentSpec{QColor(90, 160, 90), nullptr, {}}; });
-        viewport = MakeViewport(QSize(200, 150));
-        screen = std::make_unique<RecordingScreen>(*viewport);
+        StartRecording(QSize(200, 150));
         ShowScene(*viewport, SegmentCentre(1, 1), 0, kDefaultClearance, DefaultEyeVector());
     }
-    void TearDown() override
-    {
-        screen.reset();
-        viewport.reset();
-        TerrainSeries::TearDown();
-    }
-
-    std::unique_ptr<C3DQuillonViewPort> viewport;
-    std::unique_ptr<RecordingScreen> screen;
 };
 
-// A flight over user features along a strip of small segments: the scene
-// jobs attach the segments coming into view and load their features while
-// the loader threads drape the same features onto the segments before them.
-class FlightThreads : public TerrainSeries {
-protected:
-    static constexpr int kColumns = 6;
-    static constexpr int kSegmentMetres = 250;
-
-    void SetUp() override
-    {
-        TerrainSeries::SetUp();
-        MakeSeries(3, kColumns, kSegmentMetres, 5,
-                   [](int, int) { return SegmentSpec{QColor(90, 160, 90), nullptr, {}}; });
-    }
-
-    // A blue track along the strip's middle row, shown on every segment it crosses.
-    CUserFeature* AddTrack(uint32_t id)
-    {
-        CUserFeature* track = AddPoint(id, SegmentCentre(1, 0).north, SegmentCentre(1, 0).east);
-        track->SetType(uftTrack);
-        track->SetTrackColor(0xFF0000);
-        CGeoPath path(csNZTM);
-        for (int column = 0; column < kColumns; ++column) {
-            const CGroundPoint centre = SegmentCentre(1, column);
-            path.GetPoints().push_back(tarnwick::test::Ground(centre.north + (column % 2) * 60, centre.east));
-        }
-        track->SetPath(path);
-        return track;
-    }
-};
+class FlightThreads : public FeatureStrip {};
 
 TEST_F(FlightThreads, SceneJobsLoadTheFeaturesThatLoadersDrape)
 {
     CUserFeature* track = AddTrack(1);
-    for (int column = 0; column < kColumns; ++column)
-        AddPoint(uint32_t(10 + column), SegmentCentre(1, column).north - 40, SegmentCentre(1, column).east);
-    BuildTable();
-    auto viewport = MakeViewport(QSize(120, 90));
-    RecordingScreen screen(*viewport);
-    const CGroundPoint from = SegmentCentre(1, 1);
-    const CGroundPoint to = SegmentCentre(1, 3);
-    // Looking east, steeply, from low over the start: a few segments at a time.
-    ShowScene(*viewport, from, 0, 700, {-0.5f, 0.866f, 0.0f});
+    AddHuts(10);
+    StartOverTheStrip();
     std::set<C3DSegmentData*> seenBefore(viewport->GetScene()->GetSegments().begin(),
                                          viewport->GetScene()->GetSegments().end());
     // The window's thread projects the track between frames, as it does
     // for the feature under the mouse.
-    screen.afterFrame = [&](size_t) { EXPECT_TRUE(viewport->ProjectFeature(track)); };
-    CGeoPath path(csNZTM);
-    path.GetPoints().push_back(tarnwick::test::Ground(from.north, from.east));
-    path.GetPoints().push_back(tarnwick::test::Ground(to.north, to.east));
-    EXPECT_FALSE(viewport->FlyAlongPath(path, 0, 1, 60, 700, 0));
-    ASSERT_GT(screen.frames.size(), 20u);
+    screen->afterFrame = [&](size_t) { EXPECT_TRUE(viewport->ProjectFeature(track)); };
+    EXPECT_FALSE(FlyAlongTheStrip());
+    ASSERT_GT(screen->frames.size(), 20u);
     EXPECT_FALSE(viewport->IsSceneBuilderRunning());
 
     // Segments came into view during the flight, and the features were

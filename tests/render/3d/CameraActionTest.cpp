@@ -2,8 +2,7 @@
 // of a drag, the clearance and pitch limits, the ground size of a pixel,
 // and the frames that turns, moves and flights give, recorded with a fake
 // clock over flat ground; input that comes faster than frames.
-#include "render/3d/RecordingScreen.h"
-#include "render/3d/TerrainTestSupport.h"
+#include "render/3d/RecordedViewport.h"
 
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
@@ -29,21 +28,14 @@ namespace {
 const QSize kView(120, 90);
 constexpr double kPi = std::numbers::pi;
 
-class CameraActions : public TerrainSeries {
+class CameraActions : public RecordedViewport {
 protected:
     void SetUp() override
     {
         TerrainSeries::SetUp();
         // 4 × 4 km of flat ground at altitude 0.
         MakeSeries(4, 4, 1000, 9, [](int, int) { return SegmentSpec{QColor(90, 160, 90), nullptr, {}}; });
-        viewport = MakeViewport(kView);
-        screen = std::make_unique<RecordingScreen>(*viewport);
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        viewport.reset();
-        TerrainSeries::TearDown();
+        StartRecording(kView);
     }
 
     C3DScene* Start(CGroundPoint target, Vector3 eye = DefaultEyeVector(), int clearance = kDefaultClearance)
@@ -62,9 +54,6 @@ protected:
     // Each frame held for its picture's duration, at least a display refresh
     // (60 Hz: 1000 / 60 + 1 ms), and shown once the clock passed that.
     static uint32_t Held(int duration) { return duration < 1000 / 60 ? 1000 / 60 + 1 : uint32_t(duration); }
-
-    std::unique_ptr<C3DQuillonViewPort> viewport;
-    std::unique_ptr<RecordingScreen> screen;
 };
 
 double HorizontalAngle(const Vector3& v)
