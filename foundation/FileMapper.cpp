@@ -29,7 +29,7 @@ void ReportUnreadable(const std::string& path)
 
 } // namespace
 
-CFileMapper::CFileMapper(const std::string& path) : m_path(path)
+CFileMapper::CFileMapper(const std::string& path, Unreadable unreadable) : m_path(path)
 {
     // Non-blocking: opening a named pipe would otherwise wait for a writer forever.
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -43,13 +43,16 @@ CFileMapper::CFileMapper(const std::string& path) : m_path(path)
         return;
     }
     struct stat info {};
+    const bool report = unreadable == Unreadable::Report;
     if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > kMaxFileSize) {
-        ReportUnreadable(path);
+        if (report)
+            ReportUnreadable(path);
         return;
     }
     void* view = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, m_fd, 0);
     if (view == MAP_FAILED) {
-        ReportUnreadable(path);
+        if (report)
+            ReportUnreadable(path);
         return;
     }
     m_view = static_cast<const uint8_t*>(view);

@@ -8,7 +8,12 @@
 
 class CFileMapper : public IStreamReader {
 public:
-    explicit CFileMapper(const std::string& path);
+    // Whether a file that exists but cannot be mapped (empty, too large, no
+    // regular file) is said in a box: a caller that reports the failure
+    // itself, with its own words, keeps the mapper quiet.
+    enum class Unreadable { Report, Quiet };
+
+    explicit CFileMapper(const std::string& path, Unreadable unreadable = Unreadable::Report);
     ~CFileMapper() override;
     CFileMapper(const CFileMapper&) = delete;
     CFileMapper& operator=(const CFileMapper&) = delete;

@@ -201,7 +201,7 @@ void CQuillonView::ImportXmlfFile(const CStringX& path)
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     const bool read = ReadImportFile(path, [&] {
         ImportWaitCursor wait(m_BackBuffer);
-        CFileMapper file(path);
+        CFileMapper file(path, CFileMapper::Unreadable::Quiet);
         const std::string_view text = ImportFileText(file);
         CXmlObjectDocument document;
         document.SetRootName("Quillon");
@@ -232,7 +232,7 @@ void CQuillonView::ImportGpxFile(const CStringX& path, bool descriptionFlag)
 void CQuillonView::ParseGpxFile(const CStringX& path, bool descriptionFlag, CDatabaseObjectCollection& candidates,
                                 bool dedup)
 {
-    CFileMapper file(path);
+    CFileMapper file(path, CFileMapper::Unreadable::Quiet);
     const std::string_view text = ImportFileText(file);
     ParseGpxBuffer(text.data(), text.size(), descriptionFlag, candidates, dedup);
 }

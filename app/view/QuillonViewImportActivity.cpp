@@ -25,7 +25,7 @@ void CQuillonView::ImportTcxFile(const CStringX& path)
 void CQuillonView::ParseTcxFile(const CStringX& path, CDatabaseObjectCollection& candidates, bool dedup)
 {
     ImportWaitCursor wait(m_BackBuffer);
-    CFileMapper file(path);
+    CFileMapper file(path, CFileMapper::Unreadable::Quiet);
     const std::string_view text = ImportFileText(file);
     CXmlObjectDocument document;
     CTCXFileParser parser(&document);

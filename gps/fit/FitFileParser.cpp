@@ -115,7 +115,8 @@ std::string CFitFileParser::Parse(const CStringX& path, CDatabaseObjectCollectio
     if (std::filesystem::is_regular_file(std::string(path), error) &&
         std::filesystem::file_size(std::string(path), error) == 0 && !error)
         return ParseBytes(nullptr, 0, path, collection, options);
-    CFileMapper file(path);
+    // The caller says why the file was not read, once.
+    CFileMapper file(path, CFileMapper::Unreadable::Quiet);
     if (!file.IsOpen())
         return "Could not open " + path;
     return ParseBytes(file.GetCurrentPointer(), static_cast<size_t>(file.GetSize()), path, collection, options);

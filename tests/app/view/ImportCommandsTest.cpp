@@ -167,6 +167,11 @@ TEST_F(ImportCommands, AFileThatCannotBeReadIsSaidOnceWithItsReasonAndOpensNoWin
         {"noise.tcx", Noise(), "Invalid xml document - "},
         {"noise.xmlf", Noise(), "Invalid xml document - "},
         {"damaged.fit", damagedFit, "Corrupt file " + folder.File("damaged.fit") + " - "},
+        // Nothing to map: said by the import alone, not by the file reader first.
+        {"empty.gpx", "", "The file cannot be read."},
+        {"empty.tcx", "", "The file cannot be read."},
+        {"empty.xmlf", "", "The file cannot be read."},
+        {"empty.fit", "", "Corrupt file " + folder.File("empty.fit") + " - "},
     };
     std::string picked;
     const tarnwick::OpenFileHook previous =
