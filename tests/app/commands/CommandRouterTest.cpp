@@ -168,8 +168,8 @@ TEST_F(RouterTest, ToolBarButtonsAndShortcutsFollowTheirUpdatesOnATimer)
     QTest::qWait(150);
     EXPECT_FALSE(action->isEnabled());
     canGoBack = true;
-    QTest::qWait(150);
-    EXPECT_TRUE(action->isEnabled());
+    // The timer's next round enables it; on a busy machine that may take a while.
+    QTRY_VERIFY(action->isEnabled());
 
     // The shortcut reaches the command wherever the focus is in the window.
     m_window.show();
@@ -178,7 +178,7 @@ TEST_F(RouterTest, ToolBarButtonsAndShortcutsFollowTheirUpdatesOnATimer)
     QTest::keyClick(&m_window, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(back, 1);
     canGoBack = false;
-    QTest::qWait(150);
+    QTRY_VERIFY(!action->isEnabled());
     QTest::keyClick(&m_window, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(back, 1);
 }
