@@ -1029,6 +1029,8 @@ private:
     void OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers);
     void OnContextMenu(QPoint globalPoint, QPoint point);
     void HoverAt(QPoint point);
+    // The id of the user feature drawn at the window point (0: none, or features hidden).
+    uint32_t FeatureIdAt(QPoint point) const;
     // Applies the drawing tool at the point; true when the path changed.
     bool ApplyDrawTool(QPoint point, Qt::KeyboardModifiers modifiers);
     // The pencil at the ground point: within its reach of an end it takes that

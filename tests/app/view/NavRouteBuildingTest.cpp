@@ -76,15 +76,17 @@ double DistanceFromSegment(CGroundPoint p, CGroundPoint a, CGroundPoint b, doubl
 
 class NavRouteBuilding : public FeatureEditTest {
 protected:
-    // A right click at the ground place with the feature (0: none) under the
-    // mouse, and the command chosen from the menu that opens. False when
-    // the menu did not offer it enabled.
-    bool Choose(CGroundPoint at, uint32_t feature, int command)
+    // A right click at the ground place, and the command chosen from the menu
+    // that opens; the menu is the one of the feature there, which must be the
+    // feature given (0: any). False when the menu did not offer it enabled.
+    bool Choose(CGroundPoint at, uint32_t feature, int command) { return ChooseAt(Screen(at), feature, command); }
+    bool ChooseAt(QPoint screen, uint32_t feature, int command)
     {
-        View().SetContextFeature(feature);
-        const QPoint screen = Screen(at);
         bool chosen = false;
         QTimer::singleShot(30, [&] {
+            const CUserFeature* context = View().GetContextFeature();
+            if (feature != 0)
+                EXPECT_EQ(context ? context->GetId() : 0u, feature) << "the feature under the click";
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
@@ -241,7 +243,7 @@ TEST_F(NavRouteBuilding, FromAPointAddInsertAndAddExistingThenUndoAllAndRedoAll)
     stages.push_back(Snapshot(route));
 
     // Stop with five points asks nothing.
-    ASSERT_TRUE(Choose(placeQ, route, kStop));
+    ASSERT_TRUE(Choose(placeQ, 0, kStop));
     EXPECT_FALSE(View().IsBuildingNavRoute());
     EXPECT_EQ(View().GetNavRoute(), nullptr);
     EXPECT_TRUE(boxes.Requests().empty());
@@ -313,7 +315,8 @@ TEST_F(NavRouteBuilding, TheDistanceWindowFollowsAWaypointMovedWhileBuilding)
     const Case cases[] = {
         {"Move, then Move to here",
          [&] {
-             ASSERT_TRUE(Choose(placeP, p, kMove));
+             // Just past the route's end the point is nearer than the route.
+             ASSERT_TRUE(ChooseAt(Screen(placeP) + QPoint(2, 2), p, kMove));
              ASSERT_TRUE(View().IsMoving());
              ASSERT_TRUE(Choose(movedTo, 0, kMoveToHere));
              ASSERT_TRUE(Choose(movedTo, 0, kMove)) << "stop moving";
@@ -379,7 +382,8 @@ TEST_F(NavRouteBuilding, InsertOnAOnePointRouteAppendsAndBuildThenEscEnds)
     const uint32_t a = StorePoint("A", centre);
     ASSERT_TRUE(Choose(centre, a, kFromPoint));
     const uint32_t route = View().GetNavRoute()->GetId();
-    const CGroundPoint there{centre.north + 200, centre.east + 200};
+    // The route's root, north of its one point, is the route's own place.
+    const CGroundPoint there = RootOf(route);
     ASSERT_TRUE(Choose(there, route, kInsertNew));
     const std::vector<uint32_t> ids = ChildIds(route);
     ASSERT_EQ(ids.size(), 2u);
@@ -395,7 +399,7 @@ TEST_F(NavRouteBuilding, InsertOnAOnePointRouteAppendsAndBuildThenEscEnds)
     View().OnStopCurrentOperation();
     EXPECT_FALSE(View().IsBuildingNavRoute());
     EXPECT_TRUE(boxes.Requests().empty());
-    ASSERT_TRUE(Choose(centre, route, kBuild));
+    ASSERT_TRUE(Choose(RootOf(route), route, kBuild));
     ASSERT_TRUE(View().IsBuildingNavRoute());
     EXPECT_EQ(View().GetNavRoute()->GetId(), route);
     ExpectFigures(route);
@@ -480,7 +484,7 @@ TEST_F(NavRouteBuilding, GpsbabelReadsTheBuiltRouteAndItsGpxReadsBackTheSame)
     const uint32_t routeId = View().GetNavRoute()->GetId();
     ASSERT_TRUE(Choose(places[1], ids[1], kAddExisting));
     ASSERT_TRUE(Choose(places[2], ids[2], kAddExisting));
-    ASSERT_TRUE(Choose(places[2], routeId, kStop));
+    ASSERT_TRUE(Choose(places[2], 0, kStop));
 
     FeatureRef route(Live(routeId));
     CByteStream elements;
