@@ -273,8 +273,8 @@ void CQuillonView::EndRouteStep(CUserFeature* route, const CUserFeature& before,
 
 void CQuillonView::RestoreNavRoute(CUserFeature* route, const CUserFeature& before)
 {
-    // The rollback read the route back from the file, which holds its points
-    // as records of its own; the copy gives it its stored points by id again.
+    // The rollback read the route back from the file, which knows only its
+    // stored points; the copy is the route as it was, points only in memory too.
     route->CopyFrom(&before);
     route->SetManager(m_pDocument);
     route->InvalidateBounds();
@@ -298,10 +298,11 @@ void CQuillonView::OnStopBuildingNavRoute()
         route->AddRef();
         bool deleted;
         {
-            // The route alone goes: the point it was started from stays on the map.
+            // The route goes with its point, and one Undo brings both back.
             FeatureOperationScope scope(*this);
-            PushUndoForFeature(route, ukDelete)->AddDeletedCopy(route);
-            DeleteFeature(route, false, nullptr);
+            CUndoItem* step = PushUndoForFeature(route, ukDelete);
+            step->AddDeletedCopy(route);
+            DeleteFeature(route, true, step);
             deleted = scope.End();
         }
         route->Release();

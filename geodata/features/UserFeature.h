@@ -303,7 +303,8 @@ private:
     CGeoPath::LatLonBounds CurrentPathBounds() const;
     // The children's roots, each made valid in the grid kind where it can be.
     CGeoPath BuildNavRoutePath(int gridKind) const;
-    void WriteRecord(CByteStream& stream) const;
+    // leadingId: 0 for a feature's own record, the id of a route's stored point for its child record.
+    void WriteRecord(CByteStream& stream, uint32_t leadingId) const;
     // depth is 1 for the children of a navigation route, which hold no children of their own.
     void ReadRecord(IStreamReader& reader, int depth);
     void ReadChildRecords(IStreamReader& reader, int depth);
