@@ -1221,6 +1221,10 @@ private:
     bool m_bBuildingNavRoute = false;
     // Keeps the stop from running again while it deletes the route.
     bool m_bStoppingNavRoute = false;
+    // The point New/Nav route made for the route being built (0: none): a
+    // route given up with that one point takes it along; a point that was
+    // there before the route stays.
+    uint32_t m_nNavRouteOwnPoint = 0;
     bool m_bJoining = false;
     // The first feature of a join in progress (a reference held).
     CUserFeature* m_pJoinFeature = nullptr;

@@ -114,10 +114,12 @@ void CQuillonView::OnNewNavRoute()
     }
     ReleaseSelection(held, !stored);
     MoveMarker(0, 0);
-    if (route && stored)
+    if (route && stored) {
         BeginBuilding(route);
-    else if (route)
+        m_nNavRouteOwnPoint = point->GetId();
+    } else if (route) {
         route->Release();
+    }
     point->Release();
 }
 
@@ -155,6 +157,7 @@ void CQuillonView::BeginBuilding(CUserFeature* route)
     if (m_pNavRoute)
         m_pNavRoute->Release();
     m_pNavRoute = route;
+    m_nNavRouteOwnPoint = 0;
     route->SetInEdit(true);
     RedrawFeature(route);
     m_bBuildingNavRoute = true;
@@ -296,13 +299,17 @@ void CQuillonView::OnStopBuildingNavRoute()
         }
         CUserFeature* route = m_pNavRoute;
         route->AddRef();
+        const CDatabaseObjectCollection* children = route->FindChildren();
+        const bool withOwnPoint = m_nNavRouteOwnPoint != 0 && ChildCount(route) == 1 &&
+                                  children->GetIdAt(0) == m_nNavRouteOwnPoint;
         bool deleted;
         {
-            // The route goes with its point, and one Undo brings both back.
+            // The route goes with the point made for it, and one Undo brings
+            // both back; a point the user had before stays on the map.
             FeatureOperationScope scope(*this);
             CUndoItem* step = PushUndoForFeature(route, ukDelete);
             step->AddDeletedCopy(route);
-            DeleteFeature(route, true, step);
+            DeleteFeature(route, withOwnPoint, step);
             deleted = scope.End();
         }
         route->Release();
@@ -319,6 +326,7 @@ void CQuillonView::EndNavRouteBuilding()
 {
     CUserFeature* route = m_pNavRoute;
     m_pNavRoute = nullptr;
+    m_nNavRouteOwnPoint = 0;
     m_bBuildingNavRoute = false;
     if (route) {
         route->SetInEdit(false);
@@ -339,6 +347,7 @@ void CQuillonView::EndNavRouteBuildingQuietly()
         m_pNavRoute->Release();
         m_pNavRoute = nullptr;
     }
+    m_nNavRouteOwnPoint = 0;
     m_bBuildingNavRoute = false;
 }
 

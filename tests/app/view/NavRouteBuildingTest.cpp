@@ -382,7 +382,7 @@ TEST_F(NavRouteBuilding, TheDistanceWindowFollowsAWaypointMovedWhileBuilding)
     }
 }
 
-TEST_F(NavRouteBuilding, NewNavRouteIsThreeStepsAndStopWithOnePointAsksThenDeletesTheRouteWithItsPoint)
+TEST_F(NavRouteBuilding, NewNavRouteIsThreeStepsAndStopWithOnePointAsksThenDeletesTheRouteWithThePointItMade)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
@@ -423,6 +423,17 @@ TEST_F(NavRouteBuilding, NewNavRouteIsThreeStepsAndStopWithOnePointAsksThenDelet
     Restart();
     EXPECT_EQ(StoredRecords(path), recordsBuilt);
     EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{point}));
+
+    // A route started from a point the user had leaves that point on the map.
+    const CGroundPoint placeA{centre.north - 300, centre.east};
+    const uint32_t a = StorePoint("A", placeA);
+    ASSERT_TRUE(Choose(placeA, a, kFromPoint));
+    const uint32_t fromA = View().GetNavRoute()->GetId();
+    ASSERT_TRUE(Choose(placeA, 0, kStop));
+    EXPECT_FALSE(View().IsBuildingNavRoute());
+    EXPECT_EQ(StoredRecords(path).count(fromA), 0u);
+    EXPECT_EQ(StoredRecords(path).count(a), 1u);
+    EXPECT_EQ(View().GetUndoStack().GetTop()->GetCount(CUndoItem::Deleted), 1);
 }
 
 TEST_F(NavRouteBuilding, InsertOnAOnePointRouteAppendsAndBuildThenEscEnds)
