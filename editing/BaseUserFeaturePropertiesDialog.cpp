@@ -90,6 +90,11 @@ QWidget* CBaseUserFeaturePropertiesDialog::AddDerivedForm()
     return form;
 }
 
+std::optional<int32_t> CBaseUserFeaturePropertiesDialog::CheckTextHeight(QLineEdit* edit)
+{
+    return tarnwick::CheckIntegerField(edit, kMinTextHeight, kMaxTextHeight);
+}
+
 const CQuillonOptions& CBaseUserFeaturePropertiesDialog::Options() const
 {
     return m_pHost ? m_pHost->GetFeatureOptions() : DefaultOptions();
@@ -280,7 +285,7 @@ bool CBaseUserFeaturePropertiesDialog::CheckFields(Values& checked)
     checked.group1 = FromQString(ui.group1Combo->currentText());
     checked.group2 = FromQString(ui.group2Combo->currentText());
     checked.shortName = FromQString(ui.shortNameEdit->text());
-    auto textHeight = tarnwick::CheckIntegerField(ui.textHeightEdit, kMinTextHeight, kMaxTextHeight);
+    auto textHeight = CheckTextHeight(ui.textHeightEdit);
     if (!textHeight)
         return false;
     checked.textHeight = *textHeight;

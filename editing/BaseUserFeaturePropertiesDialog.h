@@ -17,8 +17,10 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CQuillonOptions;
+class QLineEdit;
 class CUserFeature;
 
 namespace Ui {
@@ -48,6 +50,10 @@ public:
     static constexpr const char* kNewFeatureRecord = "NewUserFeatureData";
 
     CBaseUserFeaturePropertiesDialog(uint32_t templateId, QWidget* parent = nullptr);
+
+    // The text height typed into the field, within kMinTextHeight..kMaxTextHeight;
+    // after the prompt, nothing. The default of new features is held to it too.
+    static std::optional<int32_t> CheckTextHeight(QLineEdit* edit);
     ~CBaseUserFeaturePropertiesDialog() override;
 
     // The feature edited; the dialog holds one reference until it closes.

@@ -17,6 +17,16 @@ CConvertTrackToNavRouteDialog::CConvertTrackToNavRouteDialog(QWidget* parent)
 
 CConvertTrackToNavRouteDialog::~CConvertTrackToNavRouteDialog() = default;
 
+std::optional<uint32_t> CConvertTrackToNavRouteDialog::CheckMaxNavPoints(QLineEdit* edit)
+{
+    return tarnwick::CheckUnsignedField(edit, kMinNavPoints, kMaxNavPoints);
+}
+
+std::optional<uint32_t> CConvertTrackToNavRouteDialog::CheckTargetDeviation(QLineEdit* edit)
+{
+    return tarnwick::CheckUnsignedField(edit, 0, std::numeric_limits<uint32_t>::max());
+}
+
 bool CConvertTrackToNavRouteDialog::UpdateData(bool saveAndValidate)
 {
     if (!saveAndValidate) {
@@ -27,11 +37,10 @@ bool CConvertTrackToNavRouteDialog::UpdateData(bool saveAndValidate)
             app->RestoreDialogPosition(kPositionRecord, this);
         return true;
     }
-    const std::optional<uint32_t> points = tarnwick::CheckUnsignedField(m_ui->maxPointsEdit, kMinNavPoints, kMaxNavPoints);
+    const std::optional<uint32_t> points = CheckMaxNavPoints(m_ui->maxPointsEdit);
     if (!points)
         return false;
-    const std::optional<uint32_t> deviation =
-        tarnwick::CheckUnsignedField(m_ui->deviationEdit, 0, std::numeric_limits<uint32_t>::max());
+    const std::optional<uint32_t> deviation = CheckTargetDeviation(m_ui->deviationEdit);
     if (!deviation)
         return false;
     m_nMaxNavPoints = *points;

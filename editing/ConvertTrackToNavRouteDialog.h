@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class ConvertTrackToNavRouteDialog;
 }
+
+class QLineEdit;
 
 class CConvertTrackToNavRouteDialog : public CDialogFX {
     Q_OBJECT
@@ -21,6 +24,12 @@ public:
     static constexpr uint32_t kMaxNavPoints = 1000;
 
     explicit CConvertTrackToNavRouteDialog(QWidget* parent = nullptr);
+
+    // The numbers typed into the fields: the waypoints within
+    // kMinNavPoints..kMaxNavPoints, the deviation any unsigned 32-bit integer;
+    // after the prompt, nothing. The options' defaults are held to them too.
+    static std::optional<uint32_t> CheckMaxNavPoints(QLineEdit* edit);
+    static std::optional<uint32_t> CheckTargetDeviation(QLineEdit* edit);
     ~CConvertTrackToNavRouteDialog() override;
 
     // Set by the caller before the dialog runs; the user's values after OK.

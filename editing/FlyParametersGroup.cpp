@@ -6,26 +6,6 @@
 #include "platform/MessageBox.h"
 
 namespace tarnwick {
-namespace {
-
-// The field's value, emptyValue for an empty one; after the message, nothing.
-std::optional<int32_t> CheckField(QLineEdit* edit, FlyParametersGroup::Bounds bounds, int32_t emptyValue)
-{
-    const CStringX text = FromQString(edit->text());
-    // Digits only: a sign or a decimal point is refused with the range message.
-    if (text.IsNumeric(false, false)) {
-        const int32_t value = text.empty() ? 0 : text.ToInt();
-        if (value == 0 || (value >= bounds.minimum && value <= bounds.maximum))
-            return text.empty() ? emptyValue : value;
-    }
-    ShowMessageBox("Value must be between " + std::to_string(bounds.minimum) + " and " +
-                       std::to_string(bounds.maximum),
-                   "Error", MessageButtons::Ok, MessageIcon::None);
-    edit->setFocus(Qt::OtherFocusReason);
-    return std::nullopt;
-}
-
-} // namespace
 
 FlyParametersGroup::FlyParametersGroup(QWidget* parent)
     : QGroupBox(parent), m_ui(std::make_unique<Ui::FlyParametersGroup>())
@@ -38,6 +18,24 @@ FlyParametersGroup::~FlyParametersGroup() = default;
 CStringX FlyParametersGroup::TextOf(int32_t value)
 {
     return value == 0 ? CStringX() : CStringX(std::to_string(value));
+}
+
+std::optional<int32_t> FlyParametersGroup::CheckField(QLineEdit* edit, Bounds bounds, std::optional<int32_t> noneValue)
+{
+    const CStringX text = FromQString(edit->text());
+    // Digits only: a sign or a decimal point is refused with the range message.
+    if (text.IsNumeric(false, false)) {
+        const int32_t value = text.empty() ? 0 : text.ToInt();
+        if (value >= bounds.minimum && value <= bounds.maximum)
+            return value;
+        if (value == 0 && noneValue)
+            return text.empty() ? *noneValue : 0;
+    }
+    ShowMessageBox("Value must be between " + std::to_string(bounds.minimum) + " and " +
+                       std::to_string(bounds.maximum),
+                   "Error", MessageButtons::Ok, MessageIcon::None);
+    edit->setFocus(Qt::OtherFocusReason);
+    return std::nullopt;
 }
 
 void FlyParametersGroup::SetTexts(const CStringX& pitch, const CStringX& clearance, const CStringX& speed)

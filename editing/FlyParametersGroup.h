@@ -41,6 +41,12 @@ public:
 
     // The text a value is shown as: empty for 0.
     static CStringX TextOf(int32_t value);
+    // A value typed into a field: digits only and within the bounds; where a
+    // track may have none (noneValue given), also 0, or an empty field, which
+    // gives noneValue. Otherwise "Value must be between <minimum> and
+    // <maximum>" in an "Error" box, the focus on the field, and nothing. The
+    // options' defaults of flights are held to it too.
+    static std::optional<int32_t> CheckField(QLineEdit* edit, Bounds bounds, std::optional<int32_t> noneValue);
     void SetTexts(const CStringX& pitch, const CStringX& clearance, const CStringX& speed);
     // The values as typed, checked in the order clearance, pitch, speed: digits
     // only, and 0 or within the bounds. An empty field gives emptyValue (0 for

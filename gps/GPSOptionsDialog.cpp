@@ -3,6 +3,7 @@
 #include "ui_GPSOptionsDialog.h"
 
 #include "editing/ColourSwatchButton.h"
+#include "editing/ConvertTrackToNavRouteDialog.h"
 #include "editing/DialogText.h"
 #include "foundation/DialogPrompts.h"
 #include "foundation/UserException.h"
@@ -110,10 +111,12 @@ bool CGPSOptionsDialog::UpdateData(bool saveAndValidate)
     const std::optional<int32_t> routeName = CheckIntegerField(m_ui->routeNameEdit);
     if (!routeName)
         return false;
-    const std::optional<int32_t> maxPoints = CheckIntegerField(m_ui->maxNavPointsEdit);
+    // The conversion of a track starts from these: what its dialog would refuse is refused here.
+    const std::optional<uint32_t> maxPoints = CConvertTrackToNavRouteDialog::CheckMaxNavPoints(m_ui->maxNavPointsEdit);
     if (!maxPoints)
         return false;
-    const std::optional<int32_t> deviation = CheckIntegerField(m_ui->targetDeviationEdit);
+    const std::optional<uint32_t> deviation =
+        CConvertTrackToNavRouteDialog::CheckTargetDeviation(m_ui->targetDeviationEdit);
     if (!deviation)
         return false;
     const std::optional<int32_t> spacing = CheckIntegerField(m_ui->dubiousSpacingEdit, 0, kMaxDubiousSpacing);
@@ -129,8 +132,8 @@ bool CGPSOptionsDialog::UpdateData(bool saveAndValidate)
     options.MaxPointName = *pointName;
     options.MaxTrackName = *trackName;
     options.MaxRouteName = *routeName;
-    options.TrackConvertMaxPoints = *maxPoints;
-    options.TrackConvertTargetDeviation = *deviation;
+    options.TrackConvertMaxPoints = static_cast<int32_t>(*maxPoints);
+    options.TrackConvertTargetDeviation = static_cast<int32_t>(*deviation);
     options.GPSComPortSettings = tarnwick::FromQString(m_ui->portSettingsEdit->text());
     options.GPS = tarnwick::FromQString(m_ui->protocolCombo->currentText());
     options.DubiousSpacing = *spacing;

@@ -2,7 +2,7 @@
 
 #include "ui_Options3DDialog.h"
 
-#include "foundation/DialogPrompts.h"
+#include "editing/FlyParametersGroup.h"
 
 C3DOptionsDialog::C3DOptionsDialog(QWidget* parent)
     : DialogPage(kTemplate, parent), m_ui(std::make_unique<Ui::Options3DDialog>())
@@ -29,14 +29,17 @@ bool C3DOptionsDialog::UpdateData(bool saveAndValidate)
         m_ui->restoreCheck->setChecked(options.RestoreStateAfterFly);
         return true;
     }
-    const std::optional<int32_t> pitch = tarnwick::CheckIntegerField(m_ui->pitchEdit, kMinPitch, kMaxPitch);
+    using tarnwick::FlyParametersGroup;
+    const std::optional<int32_t> pitch =
+        FlyParametersGroup::CheckField(m_ui->pitchEdit, FlyParametersGroup::kPitchBounds, std::nullopt);
     if (!pitch)
         return false;
     const std::optional<int32_t> clearance =
-        tarnwick::CheckIntegerField(m_ui->clearanceEdit, kMinClearance, kMaxClearance);
+        FlyParametersGroup::CheckField(m_ui->clearanceEdit, FlyParametersGroup::kClearanceBounds, std::nullopt);
     if (!clearance)
         return false;
-    const std::optional<int32_t> speed = tarnwick::CheckIntegerField(m_ui->speedEdit, kMinSpeed, kMaxSpeed);
+    const std::optional<int32_t> speed =
+        FlyParametersGroup::CheckField(m_ui->speedEdit, FlyParametersGroup::kSpeedBounds, std::nullopt);
     if (!speed)
         return false;
     options.FlyPitchAngle = *pitch;

@@ -15,18 +15,13 @@ class C3DOptionsDialog : public tarnwick::DialogPage {
     Q_OBJECT
 public:
     static constexpr uint32_t kTemplate = 286;
-    // The ranges the page accepts. A stored clearance below 700 reads back as
-    // 700 (the options record's own rule), so the page's lower 500 lets a
-    // value through that the next load raises.
-    static constexpr int32_t kMinPitch = 25, kMaxPitch = 90;
-    static constexpr int32_t kMinClearance = 500, kMaxClearance = 10000;
-    static constexpr int32_t kMinSpeed = 100, kMaxSpeed = 10000;
-
     explicit C3DOptionsDialog(QWidget* parent = nullptr);
     ~C3DOptionsDialog() override;
 
     void SetOptions(CQuillonOptions* options) { m_pOptions = options; }
-    // Save: each number within its range, else the range prompt and the focus on it.
+    // Save: each number within the range a track's own flight takes (a
+    // captured track starts with these), else that dialog's message and the
+    // focus on it; unlike a track's, none may be left empty or 0.
     bool UpdateData(bool saveAndValidate) override;
     QWidget* FirstField() const;
 

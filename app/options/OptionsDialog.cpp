@@ -2,6 +2,7 @@
 
 #include "ui_OptionsDialog.h"
 
+#include "editing/BaseUserFeaturePropertiesDialog.h"
 #include "editing/ColourSwatchButton.h"
 #include "editing/DialogText.h"
 #include "foundation/DialogPrompts.h"
@@ -110,7 +111,8 @@ void COptionsDialog::LoadControls()
 
 bool COptionsDialog::SaveControls()
 {
-    const std::optional<int32_t> height = tarnwick::CheckIntegerField(m_ui->fontHeightEdit);
+    // New features take the height: what their dialogs would refuse is refused here.
+    const std::optional<int32_t> height = CBaseUserFeaturePropertiesDialog::CheckTextHeight(m_ui->fontHeightEdit);
     if (!height)
         return false;
     CQuillonOptions& options = *m_pOptions;

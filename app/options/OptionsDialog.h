@@ -30,7 +30,7 @@ public:
     void SetOptions(CQuillonOptions* options) { m_pOptions = options; }
 
     // Load: the record into the controls. Save: the controls into the record;
-    // a font height that is no integer keeps the page open.
+    // a font height that a feature's dialog would refuse keeps the page open.
     bool UpdateData(bool saveAndValidate) override;
     // The field that gets the focus when the page is shown.
     QWidget* FirstField() const;

@@ -1035,6 +1035,8 @@ private:
     void OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers);
     void OnContextMenu(QPoint globalPoint, QPoint point);
     void HoverAt(QPoint point);
+    // The id of the user feature drawn at the window point (0: none, or features hidden).
+    uint32_t FeatureIdAt(QPoint point) const;
     // Applies the drawing tool at the point; true when the path changed.
     bool ApplyDrawTool(QPoint point, Qt::KeyboardModifiers modifiers);
     // The pencil at the ground point: within its reach of an end it takes that
@@ -1223,6 +1225,10 @@ private:
     bool m_bBuildingNavRoute = false;
     // Keeps the stop from running again while it deletes the route.
     bool m_bStoppingNavRoute = false;
+    // The point New/Nav route made for the route being built (0: none): a
+    // route given up with that one point takes it along; a point that was
+    // there before the route stays.
+    uint32_t m_nNavRouteOwnPoint = 0;
     bool m_bJoining = false;
     // The first feature of a join in progress (a reference held).
     CUserFeature* m_pJoinFeature = nullptr;

@@ -105,6 +105,10 @@ void CQuillonView::OnContextMenu(QPoint globalPoint, QPoint point)
     state.mode3D = m_b3DMode;
     state.manageWindowOpen = m_hManageFeaturesWnd != nullptr;
     state.ready = IsMapReady() && !m_bGpsBusy && !m_bInitialising && m_pViewPort;
+    // The feature last hovered may lie elsewhere: a window over the map took
+    // the mouse's moves while it was open. The menu is for the feature at the click.
+    if (state.ready && !m_bDrawing)
+        SetContextFeature(FeatureIdAt(point));
     state.presenting = m_bPresenting;
     state.joining = m_bJoining;
     state.moving = m_bMoving;

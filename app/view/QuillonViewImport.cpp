@@ -170,6 +170,15 @@ void CQuillonView::OnImportDocumentFile()
         return;
     const CStringX path = m_pDocument->GetPathName();
     m_pDocument->SetPathName(CStringX());
+    if (path.IsEmpty())
+        return;
+    // The import menu waits for the database; a file given at start-up cannot
+    // wait, so the user hears now why it is not imported.
+    if (!HasUserFeatureDatabase()) {
+        ShowMessageBox(path + " cannot be imported: the user features database is not open.", "Error",
+                       MessageButtons::Ok, MessageIcon::Error);
+        return;
+    }
     const CStringX extension = GetFileExtension(path);
     if (EqualsNoCase(extension, "xmlf"))
         ImportXmlfFile(path);

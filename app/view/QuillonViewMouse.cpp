@@ -209,10 +209,14 @@ void CQuillonView::OnLButtonUp(QPoint point, Qt::KeyboardModifiers modifiers)
     }
 }
 
+uint32_t CQuillonView::FeatureIdAt(QPoint point) const
+{
+    return m_Options.ShowUserFeaturesOnScreen ? ScreenViewPort()->HitTestFeatureId(point.x(), point.y()) : 0;
+}
+
 void CQuillonView::HoverAt(QPoint point)
 {
-    const uint32_t id =
-        m_Options.ShowUserFeaturesOnScreen ? ScreenViewPort()->HitTestFeatureId(point.x(), point.y()) : 0;
+    const uint32_t id = FeatureIdAt(point);
     const uint32_t shown = m_pContextFeature ? m_pContextFeature->GetId() : 0;
     if (id != shown && m_PopupWnd.IsShown())
         m_PopupWnd.Hide();

@@ -114,10 +114,12 @@ void CQuillonView::OnNewNavRoute()
     }
     ReleaseSelection(held, !stored);
     MoveMarker(0, 0);
-    if (route && stored)
+    if (route && stored) {
         BeginBuilding(route);
-    else if (route)
+        m_nNavRouteOwnPoint = point->GetId();
+    } else if (route) {
         route->Release();
+    }
     point->Release();
 }
 
@@ -155,6 +157,7 @@ void CQuillonView::BeginBuilding(CUserFeature* route)
     if (m_pNavRoute)
         m_pNavRoute->Release();
     m_pNavRoute = route;
+    m_nNavRouteOwnPoint = 0;
     route->SetInEdit(true);
     RedrawFeature(route);
     m_bBuildingNavRoute = true;
@@ -273,8 +276,8 @@ void CQuillonView::EndRouteStep(CUserFeature* route, const CUserFeature& before,
 
 void CQuillonView::RestoreNavRoute(CUserFeature* route, const CUserFeature& before)
 {
-    // The rollback read the route back from the file, which holds its points
-    // as records of its own; the copy gives it its stored points by id again.
+    // The rollback read the route back from the file, which knows only its
+    // stored points; the copy is the route as it was, points only in memory too.
     route->CopyFrom(&before);
     route->SetManager(m_pDocument);
     route->InvalidateBounds();
@@ -296,12 +299,17 @@ void CQuillonView::OnStopBuildingNavRoute()
         }
         CUserFeature* route = m_pNavRoute;
         route->AddRef();
+        const CDatabaseObjectCollection* children = route->FindChildren();
+        const bool withOwnPoint = m_nNavRouteOwnPoint != 0 && ChildCount(route) == 1 &&
+                                  children->GetIdAt(0) == m_nNavRouteOwnPoint;
         bool deleted;
         {
-            // The route alone goes: the point it was started from stays on the map.
+            // The route goes with the point made for it, and one Undo brings
+            // both back; a point the user had before stays on the map.
             FeatureOperationScope scope(*this);
-            PushUndoForFeature(route, ukDelete)->AddDeletedCopy(route);
-            DeleteFeature(route, false, nullptr);
+            CUndoItem* step = PushUndoForFeature(route, ukDelete);
+            step->AddDeletedCopy(route);
+            DeleteFeature(route, withOwnPoint, step);
             deleted = scope.End();
         }
         route->Release();
@@ -318,6 +326,7 @@ void CQuillonView::EndNavRouteBuilding()
 {
     CUserFeature* route = m_pNavRoute;
     m_pNavRoute = nullptr;
+    m_nNavRouteOwnPoint = 0;
     m_bBuildingNavRoute = false;
     if (route) {
         route->SetInEdit(false);
@@ -338,6 +347,7 @@ void CQuillonView::EndNavRouteBuildingQuietly()
         m_pNavRoute->Release();
         m_pNavRoute = nullptr;
     }
+    m_nNavRouteOwnPoint = 0;
     m_bBuildingNavRoute = false;
 }
 

@@ -39,6 +39,7 @@ public:
         m_view.CreateFeatureFromSearchResult(name, description, north, east);
         m_view.update();
     }
+    bool CanStoreFeatures() override { return m_view.HasUserFeatureDatabase(); }
 
 private:
     CQuillonView& m_view;

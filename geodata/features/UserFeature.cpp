@@ -71,7 +71,8 @@ void CUserFeature::OnLastRelease()
     if (!m_children)
         return;
     // A child without an id exists nowhere else: unloading it would lose it
-    // for good (every child read from a stored route has id 0).
+    // for good (a point of an imported file before it is stored, or of a
+    // record that did not name its point).
     for (int i = 0; i < m_children->GetCount(); ++i)
         if (m_children->GetIdAt(i) != 0)
             m_children->UnloadAt(i);

@@ -308,7 +308,8 @@ private:
     // other thread sees yet: a read may run on the window's thread for a
     // loader that holds the lock.
     bool ConvertToGrid(int kind);
-    void WriteRecord(CByteStream& stream) const;
+    // leadingId: 0 for a feature's own record, the id of a route's stored point for its child record.
+    void WriteRecord(CByteStream& stream, uint32_t leadingId) const;
     // depth is 1 for the children of a navigation route, which hold no children of their own.
     void ReadRecord(IStreamReader& reader, int depth);
     void ReadChildRecords(IStreamReader& reader, int depth);

@@ -44,13 +44,13 @@ bool ReadTerminatedText(IStreamReader& reader, CStringX& text)
 
 void CUserFeature::Write(CByteStream& stream) const
 {
-    WriteRecord(stream);
+    // The id is the row's key in the database, not part of the record.
+    WriteRecord(stream, 0);
 }
 
-void CUserFeature::WriteRecord(CByteStream& stream) const
+void CUserFeature::WriteRecord(CByteStream& stream, uint32_t leadingId) const
 {
-    // The id is the row's key in the database, not part of the record.
-    stream.WriteInt32(0);
+    stream.WriteInt32(static_cast<int32_t>(leadingId));
     stream.WriteCString(UpToNul(GetName()));
     stream.WriteCString(UpToNul(m_description));
     WriteParameters(stream);
@@ -63,8 +63,10 @@ void CUserFeature::WriteRecord(CByteStream& stream) const
         int32_t written = 0;
         const int count = m_children ? m_children->GetCount() : 0;
         for (int i = 0; i < count; ++i) {
+            // A stored point leads with its id, so that the route read back
+            // refers to that feature again instead of holding a copy of it.
             if (auto* child = dynamic_cast<CUserFeature*>(m_children->GetAt(i))) {
-                child->WriteRecord(stream);
+                child->WriteRecord(stream, m_children->GetIdAt(i));
                 ++written;
             }
         }
@@ -189,8 +191,10 @@ void CUserFeature::ReadRecord(IStreamReader& reader, int depth)
     m_gridKind = 0;
     m_readDamage = nullptr;
 
-    reader.ReadInt32(); // the leading word: the id comes from the row's key
-    SetId(0);
+    // The leading word: a route's stored point gives its id there; a feature's
+    // own id comes from the row's key.
+    const auto leadingId = static_cast<uint32_t>(reader.ReadInt32());
+    SetId(depth > 0 ? leadingId : 0);
     CStringX text;
     const bool nameEnded = ReadTerminatedText(reader, text);
     SetName(text);
@@ -252,7 +256,16 @@ void CUserFeature::ReadChildRecords(IStreamReader& reader, int depth)
             m_boundsValid = false;
             return MarkDamaged(damage);
         }
-        AddChild(child);
+        if (child->GetId() != 0) {
+            // The stored point itself is the child, found through the manager
+            // when needed; the copy in the record is for readers without one.
+            // Appended as written, so that a point visited twice stays twice.
+            GetChildren()->AppendId(child->GetId());
+            m_boundsValid = false;
+            delete child;
+        } else {
+            AddChild(child);
+        }
         if (damage) {
             m_boundsValid = false;
             return MarkDamaged(damage);

@@ -137,6 +137,7 @@ public:
         newPoints.push_back({name, description, north, east});
         calls.push_back("new");
     }
+    bool CanStoreFeatures() override { return true; }
 };
 
 } // namespace searchtest

@@ -142,6 +142,7 @@ void CPlaceSearchDialog::FirstTimeSetUp()
     layout()->activate();
     CreateLocator();
     LoadSettings();
+    UpdateNewPointButton();
     OnSearchChanged();
     setWindowTitle(QString::fromStdString(m_title));
     // Once the first search's status has set the dialog's width: a dialog
@@ -258,9 +259,15 @@ void CPlaceSearchDialog::UpdateSelection()
     m_list->UpdateSelection(SelectedItem());
 }
 
+void CPlaceSearchDialog::UpdateNewPointButton()
+{
+    m_ui->newPointButton->setEnabled(!m_view || m_view->CanStoreFeatures());
+}
+
 void CPlaceSearchDialog::UpdateLocator()
 {
     UpdateSelection();
+    UpdateNewPointButton();
     if (!m_locator)
         return;
     if (!m_list->IsSelectionValid()) {

@@ -58,6 +58,9 @@ public:
     // Reads the selected list row as the chosen place, then marks it.
     void UpdateSelection();
     void UpdateLocator();
+    // "New point feature" is offered while a point could be stored, as the
+    // commands that store features are.
+    void UpdateNewPointButton();
     void OnColumnClick(int column);
     virtual void OnPanMap();
     virtual void OnNewPointFeature();

@@ -21,6 +21,8 @@ public:
     // Makes a point feature named after the place.
     virtual void CreateFeatureFromSearchResult(const CStringX& name, const CStringX& description, int north,
                                                int east) = 0;
+    // A point made now could be stored: the user-feature database is open.
+    virtual bool CanStoreFeatures() = 0;
 };
 
 } // namespace tarnwick

@@ -260,10 +260,27 @@ TEST(OptionsDialog, RefusedValuesKeepTheDialogOpenOnTheirFieldAndPage)
         {"portCombo", "-5", CTabbedOptionsDialog::kGpsPage, "Error", port},
         {"portCombo", "99999999999", CTabbedOptionsDialog::kGpsPage, "Error", port},
         {"portCombo", "", CTabbedOptionsDialog::kGpsPage, "Error", port},
-        {"pitchEdit", "24", CTabbedOptionsDialog::k3DPage, "Tarnwick", "Enter an integer between 25 and 90."},
-        {"clearanceEdit", "499", CTabbedOptionsDialog::k3DPage, "Tarnwick",
-         "Enter an integer between 500 and 10000."},
-        {"speedEdit", "10001", CTabbedOptionsDialog::k3DPage, "Tarnwick", "Enter an integer between 100 and 10000."},
+        // New features take these defaults, so what their dialogs refuse is
+        // refused here with the same prompts: the text height of a point's
+        // or a track's dialog, the waypoints and deviation of the conversion
+        // to a navigation route, the flight of a track's dialog (a captured
+        // track takes the options' flight; none of these may stay empty or 0).
+        {"fontHeightEdit", "-100", CTabbedOptionsDialog::kGeneralPage, "Tarnwick",
+         "Enter an integer between 30 and 500."},
+        {"fontHeightEdit", "29", CTabbedOptionsDialog::kGeneralPage, "Tarnwick",
+         "Enter an integer between 30 and 500."},
+        {"fontHeightEdit", "501", CTabbedOptionsDialog::kGeneralPage, "Tarnwick",
+         "Enter an integer between 30 and 500."},
+        {"maxNavPointsEdit", "1", CTabbedOptionsDialog::kGpsPage, "Tarnwick", "Enter an integer between 2 and 1000."},
+        {"maxNavPointsEdit", "1001", CTabbedOptionsDialog::kGpsPage, "Tarnwick",
+         "Enter an integer between 2 and 1000."},
+        {"targetDeviationEdit", "-5", CTabbedOptionsDialog::kGpsPage, "Tarnwick", "Enter a positive integer."},
+        {"pitchEdit", "24", CTabbedOptionsDialog::k3DPage, "Error", "Value must be between 25 and 90"},
+        {"pitchEdit", "0", CTabbedOptionsDialog::k3DPage, "Error", "Value must be between 25 and 90"},
+        {"clearanceEdit", "699", CTabbedOptionsDialog::k3DPage, "Error", "Value must be between 700 and 10000"},
+        {"clearanceEdit", "", CTabbedOptionsDialog::k3DPage, "Error", "Value must be between 700 and 10000"},
+        {"speedEdit", "10001", CTabbedOptionsDialog::k3DPage, "Error", "Value must be between 100 and 10000"},
+        {"speedEdit", "-150", CTabbedOptionsDialog::k3DPage, "Error", "Value must be between 100 and 10000"},
     };
     for (const RefusedCase& c : cases) {
         MessageBoxRecorder boxes;
@@ -311,13 +328,22 @@ TEST(OptionsDialog, ThePortTextsGiveTheirPorts)
     EXPECT_EQ(items.mid(20), (QStringList{"USB", "MASS"}));
 }
 
-TEST(OptionsDialog, ClearanceFromFiveHundredPassesThePage)
+// The edges of what the feature dialogs take are taken too.
+TEST(OptionsDialog, TheEdgesOfTheFeatureDialogsRangesPass)
 {
-    OpenOptions open;
-    SetField(*open.dialog, "clearanceEdit", "500");
-    open.dialog->accept();
-    EXPECT_EQ(open.dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(open.dialog->GetOptions().FlyClearance, 500);
+    const std::vector<std::pair<std::string, QString>> fields = {
+        {"fontHeightEdit", "30"}, {"fontHeightEdit", "500"}, {"maxNavPointsEdit", "2"}, {"maxNavPointsEdit", "1000"},
+        {"targetDeviationEdit", "0"}, {"pitchEdit", "25"}, {"clearanceEdit", "700"}, {"speedEdit", "100"}};
+    for (const auto& [field, text] : fields) {
+        MessageBoxRecorder boxes;
+        OpenOptions open;
+        SetField(*open.dialog, field, text);
+        open.dialog->accept();
+        EXPECT_EQ(open.dialog->result(), QDialog::Accepted) << field << " " << text.toStdString();
+        EXPECT_EQ(boxes.Count(), 0u) << field;
+        OpenOptions again(open.dialog->GetOptions());
+        EXPECT_EQ(FieldValue(*again.dialog, field), text) << field;
+    }
 }
 
 TEST(OptionsDialog, EnterInAPageSavesTheWholeDialog)

@@ -1,14 +1,18 @@
 // The first update's user-feature database: in use elsewhere, damaged, cut
 // short beside an older copy, or out of reach. Each gives its message once
 // (the first update, or with a map shown the housekeeping timer, tries it
-// again), keeps the window and its map running and loses no file.
+// again), keeps the window and its map running and loses no file; what
+// would store a point waits for it.
 #include "ViewFixture.h"
 
+#include "app/commands/CommandRouter.h"
 #include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/QuillonView.h"
+#include "app/view/SearchCommands.h"
 #include "app/windows/GettingStartedDialog.h"
+#include "editing/FullImportDialog.h"
 #include "foundation/ByteStream.h"
 #include "foundation/DebugLog.h"
 #include "geodata/features/UserFeature.h"
@@ -16,7 +20,16 @@
 #include "render/BaseQuillonViewPort.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
+#include "support/SearchFixtures.h"
 #include "support/SqliteCommandLine.h"
+#include "support/TempFolder.h"
+#include "tools/search/PlaceSearchDialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
@@ -322,6 +335,55 @@ TEST(FirstUpdateDatabase, InUseElsewhereKeepsTheMapAndATickOpensItOnceFree)
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(view.GetUserFeaturesTable().GetRowCount(), 3);
     EXPECT_EQ(CommandStates(world.Frame(), kStoringCommands), std::vector<bool>(kStoringCommands.size(), true));
+}
+
+// Without the database, what would store a point waits for it as the
+// storing commands do: Search › Place offers no "New point feature", and a
+// file given at start-up is not offered for import but said to wait for it.
+TEST(FirstUpdateDatabase, WithoutItTheSearchMakesNoPointAndTheStartUpFileSaysWhy)
+{
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    MapsInTheProgramFolder(world);
+    StoreDatabaseFolder(kUnwritableFolder);
+    ASSERT_TRUE(searchtest::PlacesTable({{"Locality", "Saved place", kSavedLatitude, kSavedLongitude}})
+                    .Save(world.ProgramFolder() + "/Places.dat"));
+    TempFolder folder;
+    const std::string file = folder.File("walk.gpx");
+    Write(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                "<wpt lat=\"-41.03\" lon=\"174.72\"><name>Start</name></wpt>\n</gpx>\n");
+    bool importOffered = false;
+    ModalDialogAnswerer<CFullImportDialog> import([&](CFullImportDialog* dialog) {
+        importOffered = true;
+        dialog->OnSelectAll();
+        dialog->ExecuteCommand(CFullImportDialog::kImportButton);
+        dialog->reject();
+    });
+
+    world.Start({"tarnwick", QString::fromStdString(file)});
+    ASSERT_EQ(world.View().GetDocument()->GetDatabaseManager(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Count() >= 2; }));
+    EXPECT_FALSE(importOffered);
+    EXPECT_EQ(boxes.Requests()[1].text, file + " cannot be imported: the user features database is not open.");
+    EXPECT_EQ(boxes.Requests()[1].caption, "Error");
+
+    bool searched = false;
+    ModalDialogAnswerer<CPlaceSearchDialog> search([&](CPlaceSearchDialog* dialog) {
+        QLineEdit* edit = dialog->GetSearchCombo()->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, "sav");
+        searched = dialog->GetResultList()->model()->rowCount() == 1;
+        QPushButton* newPoint = dialog->GetButton(1191);
+        EXPECT_TRUE(newPoint->isVisible());
+        EXPECT_FALSE(newPoint->isEnabled());
+        QTest::mouseClick(newPoint, Qt::LeftButton);
+        QTest::mouseClick(dialog->GetButton(2), Qt::LeftButton);
+    });
+    ASSERT_TRUE(world.Frame().GetRouter()->Execute(ID_SEARCH_PLACE));
+    EXPECT_TRUE(searched);
+    EXPECT_EQ(boxes.Count(), 2u) << boxes.Requests().back().text;
+    world.Stop();
 }
 
 } // namespace first_update_database_test

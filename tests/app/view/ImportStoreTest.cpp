@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace import_store_test {
@@ -284,6 +285,7 @@ TEST_F(ImportStore, EveryReferenceGpxIsStoredAsTheReaderReadsIt)
         Import(file.string(), ImportAll);
         std::vector<std::unique_ptr<CUserFeature>> keep;
         std::vector<CUserFeature*> stored;
+        std::map<uint32_t, CUserFeature*> storedById;
         for (const auto& [id, record] : StoredRecords(path)) {
             CByteStream stream;
             stream.Write(record.data(), static_cast<int32_t>(record.size()));
@@ -291,6 +293,7 @@ TEST_F(ImportStore, EveryReferenceGpxIsStoredAsTheReaderReadsIt)
             keep.push_back(std::make_unique<CUserFeature>());
             keep.back()->Read(stream);
             stored.push_back(keep.back().get());
+            storedById[id] = keep.back().get();
         }
         int paths = 0;
         for (int i = 0; i < read.GetCount(); ++i) {
@@ -311,9 +314,11 @@ TEST_F(ImportStore, EveryReferenceGpxIsStoredAsTheReaderReadsIt)
                 CDatabaseObjectCollection* have = (*found)->GetChildren();
                 ASSERT_EQ(have->GetCount(), want->GetCount());
                 for (int c = 0; c < want->GetCount(); ++c) {
+                    // The route's record names its stored points, which are rows of their own.
                     auto* w = dynamic_cast<CUserFeature*>(want->GetAt(c));
-                    auto* h = dynamic_cast<CUserFeature*>(have->GetAt(c));
-                    ASSERT_TRUE(w && h);
+                    const auto point = storedById.find(have->GetIdAt(c));
+                    ASSERT_TRUE(w && point != storedById.end());
+                    CUserFeature* h = point->second;
                     EXPECT_EQ(nameOf(*h), nameOf(*w)) << "route point " << c;
                     EXPECT_TRUE(sameRoot(*h, *w)) << "route point " << c;
                 }

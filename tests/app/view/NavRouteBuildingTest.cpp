@@ -5,7 +5,11 @@
 #include "FeatureEditFixture.h"
 #include "ScriptedBoxes.h"
 
+#include "app/commands/CommandRouter.h"
+#include "app/commands/CommandTable.h"
+#include "app/shell/MainFrame.h"
 #include "app/view/QuillonView.h"
+#include "editing/FullImportDialog.h"
 #include "editing/UndoItem.h"
 #include "foundation/ByteStream.h"
 #include "foundation/CommandTarget.h"
@@ -15,6 +19,7 @@
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/GpxDocumentWriter.h"
+#include "support/ModalDialogAnswerer.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -48,6 +53,7 @@ enum : int {
     kStop = 222,
     kMove = 31810,
     kMoveToHere = 106,
+    kDelete = 31807,
 };
 
 QAction* FindCommand(QMenu& menu, int command)
@@ -76,15 +82,17 @@ double DistanceFromSegment(CGroundPoint p, CGroundPoint a, CGroundPoint b, doubl
 
 class NavRouteBuilding : public FeatureEditTest {
 protected:
-    // A right click at the ground place with the feature (0: none) under the
-    // mouse, and the command chosen from the menu that opens. False when
-    // the menu did not offer it enabled.
-    bool Choose(CGroundPoint at, uint32_t feature, int command)
+    // A right click at the ground place, and the command chosen from the menu
+    // that opens; the menu is the one of the feature there, which must be the
+    // feature given (0: any). False when the menu did not offer it enabled.
+    bool Choose(CGroundPoint at, uint32_t feature, int command) { return ChooseAt(Screen(at), feature, command); }
+    bool ChooseAt(QPoint screen, uint32_t feature, int command)
     {
-        View().SetContextFeature(feature);
-        const QPoint screen = Screen(at);
         bool chosen = false;
         QTimer::singleShot(30, [&] {
+            const CUserFeature* context = View().GetContextFeature();
+            if (feature != 0)
+                EXPECT_EQ(context ? context->GetId() : 0u, feature) << "the feature under the click";
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
@@ -147,6 +155,49 @@ protected:
         // north-west corner at -1.0921, one at its south-east at -1.2215).
         const double grid = std::atan2(b.east - a.east, b.north - a.north) * 180 / std::numbers::pi;
         EXPECT_NEAR(std::remainder(figures.bearing - (grid - 1.157), 360.0), 0.0, 0.5);
+    }
+
+    // Ends the run and starts another on the same file, as a user does.
+    void Restart()
+    {
+        world.Stop();
+        world.Start();
+        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    }
+
+    // Right-click on the route (midway along its first leg) › Delete, Yes,
+    // and Yes to its waypoints: the file loses the route and its points.
+    // Edit › Undo, one step, gives back exactly what was there, which a
+    // later run reads back as the same route of the same points.
+    void ExpectDeletedWithItsWaypointsAndUndone(uint32_t route, const std::vector<uint32_t>& points)
+    {
+        ASSERT_GE(points.size(), 2u);
+        const std::map<uint32_t, std::string> before = StoredRecords(path);
+        const CGroundPoint first = RootOf(points[0]);
+        const CGroundPoint second = RootOf(points[1]);
+        const size_t asked = boxes.Requests().size();
+        ASSERT_TRUE(Choose(CGroundPoint{(first.north + second.north) / 2, (first.east + second.east) / 2}, route,
+                           kDelete));
+        ASSERT_EQ(boxes.Requests().size(), asked + 2);
+        EXPECT_EQ(boxes.Requests()[asked + 1].text.rfind("Would you like to delete all the waypoints in ", 0), 0u);
+        // The rows the file holds now, by a connection of the test's own.
+        std::map<uint32_t, std::string> expected = before;
+        expected.erase(route);
+        for (uint32_t point : points)
+            expected.erase(point);
+        EXPECT_EQ(StoredRecords(path), expected);
+        EXPECT_EQ(StoredRecords(path).size(), before.size() - 1 - points.size());
+
+        QAction* undo = world.Frame().GetRouter()->GetAction(ID_EDIT_UNDO);
+        ASSERT_NE(undo, nullptr);
+        world.Frame().GetRouter()->UpdateAction(undo);
+        ASSERT_TRUE(undo->isEnabled());
+        undo->trigger();
+        EXPECT_EQ(StoredRecords(path), before);
+        EXPECT_EQ(ChildIds(route), points);
+        Restart();
+        EXPECT_EQ(StoredRecords(path), before);
+        EXPECT_EQ(ChildIds(route), points);
     }
 
     struct Stage {
@@ -241,7 +292,7 @@ TEST_F(NavRouteBuilding, FromAPointAddInsertAndAddExistingThenUndoAllAndRedoAll)
     stages.push_back(Snapshot(route));
 
     // Stop with five points asks nothing.
-    ASSERT_TRUE(Choose(placeQ, route, kStop));
+    ASSERT_TRUE(Choose(placeQ, 0, kStop));
     EXPECT_FALSE(View().IsBuildingNavRoute());
     EXPECT_EQ(View().GetNavRoute(), nullptr);
     EXPECT_TRUE(boxes.Requests().empty());
@@ -313,7 +364,8 @@ TEST_F(NavRouteBuilding, TheDistanceWindowFollowsAWaypointMovedWhileBuilding)
     const Case cases[] = {
         {"Move, then Move to here",
          [&] {
-             ASSERT_TRUE(Choose(placeP, p, kMove));
+             // Just past the route's end the point is nearer than the route.
+             ASSERT_TRUE(ChooseAt(Screen(placeP) + QPoint(2, 2), p, kMove));
              ASSERT_TRUE(View().IsMoving());
              ASSERT_TRUE(Choose(movedTo, 0, kMoveToHere));
              ASSERT_TRUE(Choose(movedTo, 0, kMove)) << "stop moving";
@@ -330,7 +382,7 @@ TEST_F(NavRouteBuilding, TheDistanceWindowFollowsAWaypointMovedWhileBuilding)
     }
 }
 
-TEST_F(NavRouteBuilding, NewNavRouteIsThreeStepsAndStopWithOnePointAsksThenDeletesTheRouteAlone)
+TEST_F(NavRouteBuilding, NewNavRouteIsThreeStepsAndStopWithOnePointAsksThenDeletesTheRouteWithThePointItMade)
 {
     Start();
     const CGroundPoint centre = View().GetCentre();
@@ -355,21 +407,33 @@ TEST_F(NavRouteBuilding, NewNavRouteIsThreeStepsAndStopWithOnePointAsksThenDelet
     EXPECT_TRUE(View().IsBuildingNavRoute());
     EXPECT_EQ(StoredRecords(path).count(route), 1u);
 
-    // Yes: the route goes, its point stays.
+    // Yes: the route goes with its point, in one step; the rows read back from the file are those before.
+    const auto recordsBuilt = StoredRecords(path);
     ASSERT_TRUE(Choose(centre, 0, kStop));
     EXPECT_FALSE(View().IsBuildingNavRoute());
-    EXPECT_EQ(StoredRecords(path).count(route), 0u);
-    EXPECT_EQ(StoredRecords(path).count(point), 1u) << "the point it was started from stays";
-    EXPECT_EQ(View().GetUndoStack().GetTop()->GetKind(), ukDelete);
-    ASSERT_EQ(View().GetUndoStack().GetTop()->GetCount(CUndoItem::Deleted), 1);
-
-    // Undo brings the route back with its point.
-    View().OnUndo();
-    EXPECT_EQ(StoredRecords(path).count(route), 1u);
-    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{point}));
-    for (int i = 0; i < 3; ++i)
-        View().OnUndo();
     EXPECT_EQ(StoredRecords(path), recordsBefore);
+    EXPECT_EQ(View().GetUndoStack().GetCount(), stepsBefore + 4);
+    EXPECT_EQ(View().GetUndoStack().GetTop()->GetKind(), ukDelete);
+    EXPECT_EQ(View().GetUndoStack().GetTop()->GetCount(CUndoItem::Deleted), 2);
+
+    // One Undo brings back both, the route holding its point, also after a restart.
+    View().OnUndo();
+    EXPECT_EQ(StoredRecords(path), recordsBuilt);
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{point}));
+    Restart();
+    EXPECT_EQ(StoredRecords(path), recordsBuilt);
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{point}));
+
+    // A route started from a point the user had leaves that point on the map.
+    const CGroundPoint placeA{centre.north - 300, centre.east};
+    const uint32_t a = StorePoint("A", placeA);
+    ASSERT_TRUE(Choose(placeA, a, kFromPoint));
+    const uint32_t fromA = View().GetNavRoute()->GetId();
+    ASSERT_TRUE(Choose(placeA, 0, kStop));
+    EXPECT_FALSE(View().IsBuildingNavRoute());
+    EXPECT_EQ(StoredRecords(path).count(fromA), 0u);
+    EXPECT_EQ(StoredRecords(path).count(a), 1u);
+    EXPECT_EQ(View().GetUndoStack().GetTop()->GetCount(CUndoItem::Deleted), 1);
 }
 
 TEST_F(NavRouteBuilding, InsertOnAOnePointRouteAppendsAndBuildThenEscEnds)
@@ -379,7 +443,8 @@ TEST_F(NavRouteBuilding, InsertOnAOnePointRouteAppendsAndBuildThenEscEnds)
     const uint32_t a = StorePoint("A", centre);
     ASSERT_TRUE(Choose(centre, a, kFromPoint));
     const uint32_t route = View().GetNavRoute()->GetId();
-    const CGroundPoint there{centre.north + 200, centre.east + 200};
+    // The route's root, north of its one point, is the route's own place.
+    const CGroundPoint there = RootOf(route);
     ASSERT_TRUE(Choose(there, route, kInsertNew));
     const std::vector<uint32_t> ids = ChildIds(route);
     ASSERT_EQ(ids.size(), 2u);
@@ -395,7 +460,7 @@ TEST_F(NavRouteBuilding, InsertOnAOnePointRouteAppendsAndBuildThenEscEnds)
     View().OnStopCurrentOperation();
     EXPECT_FALSE(View().IsBuildingNavRoute());
     EXPECT_TRUE(boxes.Requests().empty());
-    ASSERT_TRUE(Choose(centre, route, kBuild));
+    ASSERT_TRUE(Choose(RootOf(route), route, kBuild));
     ASSERT_TRUE(View().IsBuildingNavRoute());
     EXPECT_EQ(View().GetNavRoute()->GetId(), route);
     ExpectFigures(route);
@@ -480,7 +545,7 @@ TEST_F(NavRouteBuilding, GpsbabelReadsTheBuiltRouteAndItsGpxReadsBackTheSame)
     const uint32_t routeId = View().GetNavRoute()->GetId();
     ASSERT_TRUE(Choose(places[1], ids[1], kAddExisting));
     ASSERT_TRUE(Choose(places[2], ids[2], kAddExisting));
-    ASSERT_TRUE(Choose(places[2], routeId, kStop));
+    ASSERT_TRUE(Choose(places[2], 0, kStop));
 
     FeatureRef route(Live(routeId));
     CByteStream elements;
@@ -541,6 +606,61 @@ TEST_F(NavRouteBuilding, GpsbabelReadsTheBuiltRouteAndItsGpxReadsBackTheSame)
         EXPECT_NEAR(Degrees(child->RootRef().longitude), Degrees(point->RootRef().longitude), 1e-5);
         EXPECT_EQ(child->RootRef().altitude, altitudes[i]);
     }
+}
+
+// A route's waypoints belong to it however it was made, in this run and in
+// the next: deleting it with its waypoints takes them from the file too.
+TEST_F(NavRouteBuilding, ARouteBuiltOnTheMapIsDeletedWithItsWaypointsAfterARestart)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    // New › Nav route, three clicks of Add new point, Stop building.
+    ASSERT_TRUE(Choose(centre, 0, kNewRoute));
+    const uint32_t route = View().GetNavRoute()->GetId();
+    ASSERT_TRUE(Choose(CGroundPoint{centre.north + 300, centre.east}, 0, kAddNew));
+    ASSERT_TRUE(Choose(CGroundPoint{centre.north + 300, centre.east + 300}, 0, kAddNew));
+    ASSERT_TRUE(Choose(CGroundPoint{centre.north, centre.east + 300}, 0, kAddNew));
+    ASSERT_TRUE(Choose(CGroundPoint{centre.north, centre.east + 300}, 0, kStop));
+    const std::vector<uint32_t> points = ChildIds(route);
+    ASSERT_EQ(points.size(), 4u);
+    ASSERT_EQ(StoredRecords(path).size(), 5u);
+    Restart();
+    ExpectDeletedWithItsWaypointsAndUndone(route, points);
+}
+
+TEST_F(NavRouteBuilding, ARouteImportedFromAGpxFileIsDeletedWithItsWaypointsAfterARestart)
+{
+    Start();
+    auto at = [](double north, double east) {
+        return "lat=\"" + std::to_string(kSavedLatitude + north) + "\" lon=\"" +
+               std::to_string(kSavedLongitude + east) + "\"";
+    };
+    const std::string file = (std::filesystem::path(path).parent_path() / "loop.gpx").string();
+    ASSERT_TRUE(tarnwick::test::WriteGpxFile(file, "<rte><name>Loop</name>"
+                                                   "<rtept " + at(0, 0) + "><name>HUT</name></rtept>"
+                                                   "<rtept " + at(0.003, 0) + "><name>SADDLE</name></rtept>"
+                                                   "<rtept " + at(0.003, 0.004) + "><name>TARN</name></rtept>"
+                                                   "<rtept " + at(0, 0.004) + "><name>FORD</name></rtept>"
+                                                   "</rte>\n"));
+    ModalDialogAnswerer<CFullImportDialog> importAll([](CFullImportDialog* dialog) {
+        dialog->OnSelectAll();
+        dialog->ExecuteCommand(CFullImportDialog::kImportButton);
+        dialog->reject();
+    });
+    View().ImportGpxFile(file, false);
+    const std::map<uint32_t, std::string> records = StoredRecords(path);
+    ASSERT_EQ(records.size(), 5u);
+    uint32_t route = 0;
+    for (const auto& [id, record] : records) {
+        FeatureRef feature(Live(id));
+        if (feature->GetType() == uftNavigationRoute)
+            route = id;
+    }
+    ASSERT_NE(route, 0u);
+    const std::vector<uint32_t> points = ChildIds(route);
+    ASSERT_EQ(points.size(), 4u);
+    Restart();
+    ExpectDeletedWithItsWaypointsAndUndone(route, points);
 }
 
 } // namespace nav_route_building_test

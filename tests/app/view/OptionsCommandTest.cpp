@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -138,17 +139,67 @@ TEST(OptionsCommand, CancelAfterARefusedPageLeavesTheViewsOptions)
     world.Stop();
 }
 
-TEST(OptionsCommand, AClearanceBelowSevenHundredPassesAndTheReloadRaisesIt)
+// A default that a feature's own dialog would refuse, typed into File ›
+// Options and saved, is refused there with the prompt that dialog gives for
+// the same text (the dialog reached as a user reaches it, on a new feature),
+// and nothing of it reaches the view or the settings file.
+TEST(OptionsCommand, ADefaultAFeatureDialogWouldRefuseIsRefusedWithThatDialogsPrompt)
 {
-    MessageBoxRecorder boxes;
+    struct Case {
+        int page;
+        const char* optionsField;
+        QString typed;
+        int newFeatureCommand; // the new feature whose dialog gets the default
+        const char* featureField;
+    };
+    const Case cases[] = {
+        {CTabbedOptionsDialog::kGeneralPage, "fontHeightEdit", "-100", 31825, "textHeightEdit"}, // New › Point feature
+        // A captured track takes the options' flight; the track's dialog holds it.
+        {CTabbedOptionsDialog::k3DPage, "clearanceEdit", "600", 31824, "clearanceEdit"}, // a route in draw mode
+    };
     ViewWorld world;
     world.Start();
-    ASSERT_TRUE(RunOptions(world, [](CTabbedOptionsDialog* dialog) {
-        SetText(dialog, "clearanceEdit", "500");
-        dialog->accept();
-    }));
-    EXPECT_TRUE(WaitUntil([&] { return world.View().IsMapReady(); }));
-    EXPECT_EQ(world.View().GetOptions().FlyClearance, 700);
+    ASSERT_TRUE(WaitUntil([&] { return world.View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    world.Access().Context() = world.View().GetCentre();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.optionsField);
+        const std::string before = DescribeOptions(world.View().GetOptions());
+        const std::vector<uint8_t> storedBefore = StoredRecord("Options");
+        MessageBoxRecorder boxes;
+        bool stayedOpen = false;
+        ASSERT_TRUE(RunOptions(world, [&](CTabbedOptionsDialog* dialog) {
+            dialog->ShowPage(c.page);
+            auto* field = dialog->findChild<QLineEdit*>(c.optionsField);
+            ASSERT_NE(field, nullptr);
+            field->selectAll();
+            QTest::keyClicks(field, c.typed);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+            stayedOpen = dialog->isVisible();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        }));
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(boxes.Count(), 1u);
+        const tarnwick::MessageBoxRequest optionsPrompt = boxes.Requests()[0];
+        EXPECT_EQ(DescribeOptions(world.View().GetOptions()), before);
+        EXPECT_EQ(StoredRecord("Options"), storedBefore);
+
+        bool opened = false;
+        ModalDialogAnswerer<QDialog> answer([&](QDialog* dialog) {
+            opened = true;
+            auto* field = dialog->findChild<QLineEdit*>(c.featureField);
+            ASSERT_NE(field, nullptr);
+            field->selectAll();
+            QTest::keyClicks(field, c.typed);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+            dialog->reject();
+        });
+        world.Frame().GetRouter()->Execute(c.newFeatureCommand);
+        EXPECT_TRUE(opened);
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_EQ(boxes.Requests()[1].text, optionsPrompt.text);
+        EXPECT_EQ(boxes.Requests()[1].caption, optionsPrompt.caption);
+    }
+    EXPECT_EQ(world.View().GetOptions().FeatureFontHeight, 100);
     world.Stop();
 }
 

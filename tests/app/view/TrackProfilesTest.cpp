@@ -2,10 +2,13 @@
 // tracks, the series each feature gives, and a split from a graph rebuilding
 // that track in every tab.
 #include "FeatureEditFixture.h"
+#include "ScriptedBoxes.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/shell/MainFrame.h"
+#include "foundation/CommandTarget.h"
 #include "foundation/CommandUpdate.h"
+#include "render/BaseQuillonViewPort.h"
 #include "tools/graphs/Graph.h"
 #include "tools/graphs/GraphWnd.h"
 #include "tools/graphs/TrackProfileDialog.h"
@@ -15,6 +18,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +34,7 @@ using namespace tarnwick;
 namespace {
 
 constexpr int kTrackProfilesCommand = 187;
+constexpr int kDeleteCommand = 31807;
 
 class TrackProfiles : public FeatureEditTest {
 protected:
@@ -165,6 +172,73 @@ TEST_F(TrackProfiles, SplitFromAGraphRebuildsThatTrackInEveryTab)
     for (int i = 0; i < tabs.count(); ++i)
         EXPECT_LT(tabs.GetGraphWnd(i)->GetGraph().GetSeries()[0]->m_Points.size(), before[size_t(i)])
             << tabs.tabText(i).toStdString();
+}
+
+// Right-click track A › Track profiles; the pointer moves on inside the
+// profile window, over where route B lies beneath it; Esc closes the window;
+// a right-click where the pointer is, with no move in between, opens B's
+// menu, and its Delete asks about B.
+TEST_F(TrackProfiles, TheRightClickAfterTheProfileWindowClosesIsForTheFeatureUnderThePointer)
+{
+    FeatureRef a(MakeTrack("Track A", Line({5456500, 1744000}, 11, 100)));
+    FeatureRef b(MakeTrack("Route B", Line({5457000, 1744000}, 11, 100), uftRoute));
+    Start({a.get(), b.get()});
+    View().GoToPosition(5456750, 1744500, true);
+    QWindow* frame = world.Frame().windowHandle();
+    ASSERT_NE(frame, nullptr);
+    // Window places of the middles of the two lines.
+    auto inFrame = [&](CGroundPoint at) {
+        return frame->mapFromGlobal(View().mapToGlobal(View().GetViewPort()->ProjectToScreen(at.north, at.east)));
+    };
+    const QPoint overA = inFrame({5456500, 1744500});
+    const QPoint overB = inFrame({5457000, 1744500});
+    ASSERT_NE(overA, overB);
+
+    // The menu that opens on a right click there: its items' texts, then the command chosen.
+    auto rightClick = [&](QPoint at, int command) {
+        QStringList texts;
+        QTimer::singleShot(30, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                texts << action->text();
+                if (CommandTarget::CommandIdOf(action) == command)
+                    chosen = action;
+            }
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        QTest::mouseClick(frame, Qt::RightButton, {}, at);
+        return texts;
+    };
+
+    QTest::mouseMove(frame, overA);
+    ASSERT_NE(View().GetContextFeature(), nullptr);
+    ASSERT_EQ(View().GetContextFeature()->GetId(), a->GetId());
+    const QStringList menuOfA = rightClick(overA, kTrackProfilesCommand);
+    EXPECT_TRUE(menuOfA.contains("Draw")) << menuOfA.join('|').toStdString();
+    CTrackProfileDialog* profiles = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<CTrackProfileDialog*>(window); dialog && dialog->isVisible())
+            profiles = dialog;
+    ASSERT_NE(profiles, nullptr);
+    windows.emplace_back(profiles);
+
+    // The profile window over route B; the pointer moves inside it.
+    const QPoint globalB = frame->mapToGlobal(overB);
+    profiles->setGeometry(QRect(globalB - QPoint(100, 100), QSize(300, 250)));
+    QTest::mouseMove(profiles->windowHandle(), profiles->windowHandle()->mapFromGlobal(globalB));
+    QTest::keyClick(profiles, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return !profiles->isVisible(); }));
+
+    ScriptedBoxes boxes({MessageAnswer::No});
+    rightClick(overB, kDeleteCommand);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, "Do you really want to delete Route:\nRoute B ?");
+    EXPECT_EQ(StoredRecords(path).size(), 2u);
 }
 
 } // namespace

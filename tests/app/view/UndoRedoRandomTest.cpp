@@ -44,8 +44,8 @@ struct Expected {
     int longitude = 0;
     int latitude = 0;
     int pathPoints = 0;
-    // Navigation routes: the stored points, by id; 0 for a point the route
-    // holds as a record of its own (every point of a route read from the file).
+    // Navigation routes: the stored points, by id (a route read again from
+    // the file refers to the same points).
     std::vector<uint32_t> children;
     bool operator==(const Expected&) const = default;
 };
@@ -58,8 +58,7 @@ std::string Describe(const Expected& e)
     return text.str();
 }
 
-// A feature read from the file as the model compares it (children by count
-// only: they are read back without ids).
+// A feature read from the file as the model compares it (children by count).
 std::string DescribeStored(CUserFeature& feature)
 {
     Expected e{feature.GetName(), feature.GetShortName(), feature.GetType(), feature.RootRef().longitude,
@@ -153,14 +152,6 @@ public:
             EXPECT_TRUE(std::binary_search(m_view.GetUsedNumbers().begin(), m_view.GetUsedNumbers().end(), n)) << n;
         EXPECT_EQ(m_view.GetUndoStack().GetCount(), static_cast<int>(m_undo.size()));
         EXPECT_EQ(m_view.GetRedoStack().GetCount(), static_cast<int>(m_redo.size()));
-    }
-
-    // Routes read again from the file hold their points without ids; the
-    // steps' copies keep theirs.
-    void ForgetChildIds()
-    {
-        for (auto& [id, e] : m_state)
-            std::fill(e.children.begin(), e.children.end(), 0u);
     }
 
     std::map<uint32_t, std::string> ExpectedDescriptions() const
@@ -608,7 +599,6 @@ TEST(UndoRedoRandom, EditsUndoAndRedoKeepFileTableAndStacksInStep)
                     return view.IsMapLoaded() && view.GetUserFeaturesTable().GetColumnCount() == 18;
                 }));
                 EXPECT_EQ(TableById(view.GetUserFeaturesTable()), rows);
-                run.ForgetChildIds();
                 run.Check();
             }
         }

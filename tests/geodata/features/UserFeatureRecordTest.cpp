@@ -149,13 +149,17 @@ TEST(UserFeatureRecord, GoldenRouteRecordCountsOnlyWrittenChildren)
     route.AddChild(first);
     route.GetChildren()->AddId(4242); // stored, but not to be had
     auto* second = new CUserFeature();
+    second->SetId(77);
     second->SetName("B");
     second->SetType(uftHut);
     second->SetRoot(PointAt(-41.2, 174.4));
+    manager.AddToCache(second);
     route.AddChild(second);
 
+    // A stored point leads with its id, one only in memory with 0.
     auto childSpec = [](const CUserFeature& child, const char* type) {
         FeatureRecordSpec spec;
+        spec.leading = static_cast<int32_t>(child.GetId());
         spec.name = child.GetName();
         spec.settings = {{"Type", type},
                          {"RootEast", UnsignedText(child.RootRef().longitude)},
@@ -173,6 +177,53 @@ TEST(UserFeatureRecord, GoldenRouteRecordCountsOnlyWrittenChildren)
                          {"FontSize", "120"}};
     expected.children = std::vector<std::string>{childSpec(*first, "6"), childSpec(*second, "1")};
     EXPECT_EQ(RecordOf(route), BuildFeatureRecord(expected));
+    route.GetChildren()->RemoveAll();
+    manager.PurgeCache(0);
+}
+
+// A child record that leads with an id names a stored point: the route read
+// back refers to that point (as often as the record names it), not to a copy
+// of it; a child record leading with 0 comes back as the copy it is.
+TEST(UserFeatureRecord, ChildRecordsReadBackAsTheStoredPointsTheyName)
+{
+    FeatureRecordSpec stored;
+    stored.leading = 31;
+    stored.name = "Saddle";
+    stored.settings = {{"Type", "6"}, {"FontSize", "120"}};
+    FeatureRecordSpec copy;
+    copy.name = "Only here";
+    copy.settings = {{"Type", "6"}};
+    FeatureRecordSpec route;
+    route.name = "Loop";
+    route.settings = {{"Type", "10"}};
+    route.children = std::vector<std::string>{BuildFeatureRecord(stored), BuildFeatureRecord(copy),
+                                              BuildFeatureRecord(stored)};
+    auto read = FeatureFrom(BuildFeatureRecord(route));
+    EXPECT_EQ(read->GetReadDamage(), nullptr);
+    EXPECT_EQ(read->GetId(), 0u);
+    CDatabaseObjectCollection* children = read->FindChildren();
+    ASSERT_NE(children, nullptr);
+    ASSERT_EQ(children->GetCount(), 3);
+    EXPECT_EQ(children->GetIdAt(0), 31u);
+    EXPECT_EQ(children->GetEntry(0).object, nullptr);
+    EXPECT_EQ(children->GetIdAt(1), 0u);
+    auto* held = dynamic_cast<CUserFeature*>(children->GetEntry(1).object);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetName(), "Only here");
+    EXPECT_EQ(children->GetIdAt(2), 31u);
+
+    // Through a manager the named point is the one it holds.
+    CacheOnlyManager manager;
+    auto* point = new CUserFeature();
+    point->SetId(31);
+    point->SetName("Saddle");
+    manager.AddToCache(point);
+    read->SetManager(&manager);
+    EXPECT_EQ(children->GetAt(0), point);
+    EXPECT_EQ(children->GetAt(2), point);
+    EXPECT_EQ(RecordOf(*read), BuildFeatureRecord(route));
+    read.reset();
+    manager.PurgeCache(0);
 }
 
 // Features of every type with everything unusual, through a real file and back.
@@ -221,6 +272,7 @@ TEST(UserFeatureRecord, EveryTypeRoundTripsThroughAFileByteForByte)
     for (const auto& original : features) {
         SCOPED_TRACE(original->GetType());
         CUserFeature read;
+        read.SetManager(&manager);
         read.SetId(55);
         read.Read(loaded);
         EXPECT_EQ(read.GetReadDamage(), nullptr);
@@ -243,11 +295,13 @@ TEST(UserFeatureRecord, EveryTypeRoundTripsThroughAFileByteForByte)
         if (original->GetType() == uftNavigationRoute) {
             ASSERT_NE(read.FindChildren(), nullptr);
             ASSERT_EQ(read.FindChildren()->GetCount(), 2);
-            EXPECT_EQ(read.FindChildren()->GetIdAt(0), 0u); // children come back as copies
+            // The stored point comes back by its id, the unsaved one as a copy.
+            EXPECT_EQ(read.FindChildren()->GetIdAt(0), 901u);
             auto* stored = dynamic_cast<CUserFeature*>(read.FindChildren()->GetAt(0));
             ASSERT_NE(stored, nullptr);
             EXPECT_EQ(stored->GetName(), "Stored " + kTawhiti);
             EXPECT_LT(stored->RootRef().longitude, 0);
+            EXPECT_EQ(read.FindChildren()->GetIdAt(1), 0u);
         }
     }
     EXPECT_EQ(loaded.GetRemaining(), 0);
