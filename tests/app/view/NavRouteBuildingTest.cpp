@@ -108,6 +108,15 @@ protected:
         return chosen;
     }
     QPoint Screen(CGroundPoint at) { return View().GetViewPort()->ProjectToScreen(at.north, at.east); }
+    // Edit › Undo or Edit › Redo, which must be on offer.
+    void Edit(int command)
+    {
+        QAction* action = world.Frame().GetRouter()->GetAction(command);
+        ASSERT_NE(action, nullptr);
+        world.Frame().GetRouter()->UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+    }
     // A stored point at the place; its id.
     uint32_t StorePoint(const std::string& name, CGroundPoint at)
     {
@@ -188,11 +197,7 @@ protected:
         EXPECT_EQ(StoredRecords(path), expected);
         EXPECT_EQ(StoredRecords(path).size(), before.size() - 1 - points.size());
 
-        QAction* undo = world.Frame().GetRouter()->GetAction(ID_EDIT_UNDO);
-        ASSERT_NE(undo, nullptr);
-        world.Frame().GetRouter()->UpdateAction(undo);
-        ASSERT_TRUE(undo->isEnabled());
-        undo->trigger();
+        Edit(ID_EDIT_UNDO);
         EXPECT_EQ(StoredRecords(path), before);
         EXPECT_EQ(ChildIds(route), points);
         Restart();
@@ -304,9 +309,9 @@ TEST_F(NavRouteBuilding, FromAPointAddInsertAndAddExistingThenUndoAllAndRedoAll)
 
     // Undo all, then redo all: each stage's records and children.
     for (size_t stage = stages.size() - 1; stage-- > 0;) {
-        View().OnUndo();
+        Edit(ID_EDIT_UNDO);
         if (stage == 0) {
-            View().OnUndo(); // the route's own step
+            Edit(ID_EDIT_UNDO); // the route's own step
             EXPECT_EQ(StoredRecords(path), stages[0].records);
             EXPECT_EQ(StoredRecords(path).count(route), 0u);
         } else {
@@ -316,9 +321,9 @@ TEST_F(NavRouteBuilding, FromAPointAddInsertAndAddExistingThenUndoAllAndRedoAll)
         ExpectCacheMatchesFile();
     }
     EXPECT_EQ(View().GetUndoStack().GetCount(), stepsBefore);
-    View().OnRedo();
+    Edit(ID_EDIT_REDO);
     for (size_t stage = 1; stage < stages.size(); ++stage) {
-        View().OnRedo();
+        Edit(ID_EDIT_REDO);
         EXPECT_EQ(StoredRecords(path), stages[stage].records) << stage;
         EXPECT_EQ(ChildIds(route), stages[stage].children) << stage;
     }
@@ -370,7 +375,7 @@ TEST_F(NavRouteBuilding, TheDistanceWindowFollowsAWaypointMovedWhileBuilding)
              ASSERT_TRUE(Choose(movedTo, 0, kMoveToHere));
              ASSERT_TRUE(Choose(movedTo, 0, kMove)) << "stop moving";
          }},
-        {"the move undone", [&] { View().OnUndo(); }},
+        {"the move undone", [&] { Edit(ID_EDIT_UNDO); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -417,7 +422,7 @@ TEST_F(NavRouteBuilding, NewNavRouteIsThreeStepsAndStopWithOnePointAsksThenDelet
     EXPECT_EQ(View().GetUndoStack().GetTop()->GetCount(CUndoItem::Deleted), 2);
 
     // One Undo brings back both, the route holding its point, also after a restart.
-    View().OnUndo();
+    Edit(ID_EDIT_UNDO);
     EXPECT_EQ(StoredRecords(path), recordsBuilt);
     EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{point}));
     Restart();
