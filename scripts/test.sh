@@ -35,7 +35,11 @@ unset TSAN_OPTIONS
 
 # The build runs the sample data tool, so it runs under the sanitizers too; the
 # benchmarks are built here so that they keep compiling (they are run by hand).
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# GCC 12's runtime takes a dynamic TLS block that malloc happens to place 16
+# bytes past a page boundary for an old glibc's header and reads a bogus range
+# from it: the leak check's tracer then dies at exit with "Tracer caught signal
+# 11" although no test failed. Leaving __tls_get_addr alone avoids that.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 cmake -S . -B build-asan "${sanitizer_flags[@]}" -DTARNWICK_SANITIZE=address -DTARNWICK_BENCH=ON
 cmake --build build-asan -j"$jobs"
