@@ -200,10 +200,12 @@ bool CUserFeature::ConvertToGrid(int kind)
     if (GetKind() != 0)
         m_path.SetGridKind(kind);
     if (m_type == uftNavigationRoute && m_children) {
-        // Only the children at hand: converting must not load anything.
+        // Only the children at hand: converting must not load anything. They
+        // are converted as the route is: under the lock SetGridKind holds, or
+        // without it while the route is being read.
         for (int i = 0; i < m_children->GetCount(); ++i)
             if (auto* child = dynamic_cast<CUserFeature*>(m_children->GetEntry(i).object))
-                child->SetGridKind(kind);
+                child->ConvertToGrid(kind);
     }
     // A feature already in the grid is left as it is: threads reading it see no write.
     if (m_gridKind != kind)
