@@ -347,7 +347,7 @@ TEST_F(ExportCommands, ARouteReadBackFromItsFeatureFileKeepsItsPlace)
         SCOPED_TRACE(c.what);
         ModalDialogAnswerer<CFullImportDialog> importAll([&](CFullImportDialog* dialog) {
             dialog->OnSelectAll();
-            dialog->ExecuteCommand(CFullImportDialog::kImportButton);
+            ClickButton(dialog, "importButton");
             dialog->reject();
         });
         boxes.SetAnswer(c.answer);

@@ -3,6 +3,7 @@
 // (the first update, or with a map shown the housekeeping timer, tries it
 // again), keeps the window and its map running and loses no file; what
 // would store a point waits for it.
+#include "DialogDriving.h"
 #include "ViewFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -357,7 +358,7 @@ TEST(FirstUpdateDatabase, WithoutItTheSearchMakesNoPointAndTheStartUpFileSaysWhy
     ModalDialogAnswerer<CFullImportDialog> import([&](CFullImportDialog* dialog) {
         importOffered = true;
         dialog->OnSelectAll();
-        dialog->ExecuteCommand(CFullImportDialog::kImportButton);
+        featuretest::ClickButton(dialog, "importButton");
         dialog->reject();
     });
 

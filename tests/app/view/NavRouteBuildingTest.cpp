@@ -2,6 +2,7 @@
 // command picked from the right-click menu, then the records read through a
 // connection of the test's own, the live route's child ids in order and the
 // distance figures; Undo all and Redo all give each stage back.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 #include "ScriptedBoxes.h"
 
@@ -649,7 +650,7 @@ TEST_F(NavRouteBuilding, ARouteImportedFromAGpxFileIsDeletedWithItsWaypointsAfte
                                                    "</rte>\n"));
     ModalDialogAnswerer<CFullImportDialog> importAll([](CFullImportDialog* dialog) {
         dialog->OnSelectAll();
-        dialog->ExecuteCommand(CFullImportDialog::kImportButton);
+        ClickButton(dialog, "importButton");
         dialog->reject();
     });
     View().ImportGpxFile(file, false);
