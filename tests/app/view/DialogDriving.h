@@ -63,6 +63,15 @@ inline void ClickButton(QWidget* dialog, const char* name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Ctrl+A in the named list of the dialog: every entry selected, as the user selects them.
+inline void SelectAllIn(QWidget* dialog, const char* listName)
+{
+    QWidget* list = dialog->findChild<QWidget*>(listName);
+    ASSERT_NE(list, nullptr) << listName;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+}
+
 // Runs the call, which opens a modal dialog of the kind; the answer drives
 // it once it is active.
 template <typename Dialog> void WithDialog(const std::function<void()>& open, const std::function<void(Dialog*)>& answer)

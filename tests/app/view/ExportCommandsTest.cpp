@@ -346,7 +346,7 @@ TEST_F(ExportCommands, ARouteReadBackFromItsFeatureFileKeepsItsPlace)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ModalDialogAnswerer<CFullImportDialog> importAll([&](CFullImportDialog* dialog) {
-            dialog->OnSelectAll();
+            SelectAllIn(dialog, "candidateList");
             ClickButton(dialog, "importButton");
             dialog->reject();
         });

@@ -357,7 +357,7 @@ TEST(FirstUpdateDatabase, WithoutItTheSearchMakesNoPointAndTheStartUpFileSaysWhy
     bool importOffered = false;
     ModalDialogAnswerer<CFullImportDialog> import([&](CFullImportDialog* dialog) {
         importOffered = true;
-        dialog->OnSelectAll();
+        featuretest::SelectAllIn(dialog, "candidateList");
         featuretest::ClickButton(dialog, "importButton");
         dialog->reject();
     });

@@ -649,7 +649,7 @@ TEST_F(NavRouteBuilding, ARouteImportedFromAGpxFileIsDeletedWithItsWaypointsAfte
                                                    "<rtept " + at(0, 0.004) + "><name>FORD</name></rtept>"
                                                    "</rte>\n"));
     ModalDialogAnswerer<CFullImportDialog> importAll([](CFullImportDialog* dialog) {
-        dialog->OnSelectAll();
+        SelectAllIn(dialog, "candidateList");
         ClickButton(dialog, "importButton");
         dialog->reject();
     });
