@@ -206,6 +206,18 @@ bool CQuillonDevice::WriteStream(const uint8_t* data, size_t size, const CString
     return true;
 }
 
+CStringX CQuillonDevice::GetWriteFailure() const
+{
+    return m_Store ? CStringX(m_Store->WriteFailure()) : CStringX();
+}
+
+void CQuillonDevice::ListReceivingFolderNames(std::vector<std::string>& names)
+{
+    // Not the listing kept for the folder: an upload's name must be free now.
+    if (m_Store && !m_InputToDeviceFolder.empty())
+        m_Store->ListNames(m_InputToDeviceFolder, names);
+}
+
 bool CQuillonDevice::IsConnected()
 {
     // The description is reached through the device's root: on a folder its

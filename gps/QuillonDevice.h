@@ -54,6 +54,13 @@ public:
     // object, the file name; the object name is not kept apart.
     virtual bool WriteStream(const uint8_t* data, size_t size, const CStringX& fileName, const CStringX& objectName,
                              const CStringX& parentId);
+    // Why the last write wrote nothing, in the device's words; empty when it
+    // gave none.
+    virtual CStringX GetWriteFailure() const;
+    // Appends the names of everything the receiving folder holds now, listed
+    // afresh: files, folders and whatever else the device keeps there. An
+    // upload takes none of them.
+    virtual void ListReceivingFolderNames(std::vector<std::string>& names);
     // Whether the device is still attached, holding the description it was
     // found by: a question may have been up a long time, and a device
     // unplugged meanwhile takes no upload.

@@ -2,6 +2,8 @@
 // mode (files in its drive's folders) and a portable device. Only files named
 // as the program's own uploads ("Z<n>.gpx") count as earlier uploads: the
 // unit's own tracks share those folders and are never offered for deletion.
+// Both kinds of unit name an upload by one rule (FreeUploadName), fed with
+// everything the receiving folder holds.
 #include "app/view/QuillonView.h"
 
 #include "editing/DeletePreviousFeaturesDialog.h"
@@ -16,17 +18,22 @@
 #include "platform/MessageBox.h"
 #include "app/windows/ProgressDialog.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 using namespace tarnwick;
 
 namespace {
 
 constexpr const char* kNoReceivingFolder = "The unit's description names no folder for the files it receives";
+constexpr const char* kExportCancelled = "Export cancelled";
 constexpr const char* kUnitGone = "The unit is no longer connected";
+constexpr const char* kNoReceivingFolderOnUnit = "The folder named for the files the unit receives is not on the unit: ";
+constexpr const char* kNotTaken = "The unit did not take the file";
 
 CStringX UnitName(const CGPS& unit)
 {
@@ -46,17 +53,7 @@ CStringX WithoutTrailingSlash(CStringX path)
     return path;
 }
 
-// "Z<n>.gpx" with the smallest n from 1 whose name the test does not find taken.
-template <typename Taken> CStringX FreeUploadName(Taken taken)
-{
-    for (int n = 1;; ++n) {
-        CStringX name = "Z" + std::to_string(n) + ".gpx";
-        if (!taken(name))
-            return name;
-    }
-}
-
-void ReportUploadRefused(const CStringX& unitName, const char* reason)
+void ReportUploadRefused(const CStringX& unitName, const std::string& reason)
 {
     ShowMessageBox("Export to " + unitName + " failed\n" + reason, "Error", MessageButtons::Ok, MessageIcon::Error);
 }
@@ -70,12 +67,28 @@ bool TakesFiles(const CGPS& unit)
     return false;
 }
 
-// Whether anything at all has the path: a pipe or a link that no listing
-// shows still keeps its name from an upload.
-bool SomethingIsAt(const CStringX& path)
+// The names of everything a folder holds: a pipe, a link or a folder that
+// no listing of files shows still keeps its name from an upload.
+std::vector<std::string> EntryNames(const CStringX& folder)
 {
+    std::vector<std::string> names;
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(std::string(path), error));
+    for (std::filesystem::directory_iterator entry(std::string(folder), error), end; !error && entry != end;
+         entry.increment(error))
+        names.push_back(entry->path().filename().string());
+    return names;
+}
+
+// Why a portable device took no upload.
+CStringX DeviceUploadFailure(const CGPS& unit)
+{
+    CQuillonDevice* device = unit.GetDevice();
+    if (!device || !device->IsConnected())
+        return kUnitGone;
+    if (device->GetInputToDeviceFolderId().empty())
+        return kNoReceivingFolderOnUnit + unit.GetReceivingPath();
+    const CStringX failure = device->GetWriteFailure();
+    return failure.IsEmpty() ? CStringX(kNotTaken) : failure;
 }
 
 CStringX FeatureCountText(int count)
@@ -131,8 +144,7 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
         else if (folders.empty())
             return refuse();
     }
-    // The new file's name is chosen by the list as it was listed, before any deletion.
-    const CStringX listedReceiving = folders.front().path;
+    // The new file's name avoids those listed here, before any deletion.
     CFileList files;
     std::vector<size_t> listedIn;
     for (size_t index = 0; index < folders.size(); ++index) {
@@ -157,7 +169,7 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
         const int answer = question.exec();
         if (answer != CDeletePreviousFeaturesDialog::kDeletePrevious &&
             answer != CDeletePreviousFeaturesDialog::kKeepPrevious) {
-            ShowMessageBox("Export cancelled", "");
+            ShowMessageBox(kExportCancelled, "");
             return false;
         }
         deletePrevious = answer == CDeletePreviousFeaturesDialog::kDeletePrevious;
@@ -182,12 +194,12 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
         for (const auto& [index, name] : old)
             std::remove((folders[index].path + "/" + name).c_str());
 
-    const CStringX name = FreeUploadName([&](const CStringX& candidate) {
-        const CStringX path = listedReceiving + "/" + candidate;
-        return std::any_of(files.begin(), files.end(),
-                           [&](const CFileListEntry& file) { return EqualsNoCase(file.first, path); }) ||
-               SomethingIsAt(folders.front().path + "/" + candidate);
-    });
+    // Named as on a portable device: not as anything the folder holds now, nor as a file listed in it.
+    std::vector<std::string> taken = EntryNames(folders.front().path);
+    for (size_t index = 0; index < files.size(); ++index)
+        if (listedIn[index] == 0)
+            taken.push_back(BareName(files[index].first));
+    const CStringX name = FreeUploadName(taken);
     if (!ExportFeaturesToXml(parent, collection, folders.front().path + "/" + name, unit.CmtBug))
         return false;
     ShowMessageBox(FeatureCountText(collection ? collection->GetCount() : 0) + " exported to " + unitName, "");
@@ -196,8 +208,10 @@ bool CQuillonView::ExportToMassStorage(CGPS& unit, QWidget* parent, CDatabaseObj
 
 bool CQuillonView::ExportToDeviceMedia(CGPS& unit, QWidget* /*parent*/, CDatabaseObjectCollection* collection)
 {
+    // A device lacking the folder its description names for uploads takes
+    // none, and keeps its earlier ones.
     CQuillonDevice* device = unit.GetDevice();
-    if (!device)
+    if (!device || device->GetInputToDeviceFolderId().empty())
         return false;
     const CStringX unitName = UnitName(unit);
     std::vector<CQuillonDevice::FileWithDate> listed;
@@ -210,10 +224,12 @@ bool CQuillonView::ExportToDeviceMedia(CGPS& unit, QWidget* /*parent*/, CDatabas
     if (!device->IsConnected())
         return false;
 
-    const CStringX name = FreeUploadName([&](const CStringX& candidate) {
-        return std::any_of(listed.begin(), listed.end(),
-                           [&](const CQuillonDevice::FileWithDate& file) { return EqualsNoCase(file.first, candidate); });
-    });
+    // Named as on a drive: not as anything the folder holds now, nor as an upload listed.
+    std::vector<std::string> taken;
+    for (const CQuillonDevice::FileWithDate& file : listed)
+        taken.push_back(file.first);
+    device->ListReceivingFolderNames(taken);
+    const CStringX name = FreeUploadName(taken);
     CByteStream stream;
     WriteGpx(stream, collection, false, 0, -1);
     const CStringX objectName = name.substr(0, name.size() - 4);
@@ -227,17 +243,20 @@ bool CQuillonView::ExportToPortableDevice(CGPS& unit, QWidget* parent, CDatabase
         return false;
     CQuillonDevice* device = unit.GetDevice();
     bool written = false;
+    bool cancelled = false;
     {
         ProgressScope progress(*this, "Exporting features");
         if (device)
-            device->SetProgressCallback(ProgressCallback);
+            device->SetProgressCallback([&cancelled](double done) { return cancelled = ProgressCallback(done); });
         written = ExportToDeviceMedia(unit, parent, collection);
+        if (device)
+            device->SetProgressCallback(nullptr);
     }
     if (written)
         ShowMessageBox(FeatureCountText(collection ? collection->GetCount() : 0) + " exported to " + UnitName(unit), "");
-    else if (device && !device->IsConnected())
-        ReportUploadRefused(UnitName(unit), kUnitGone);
+    else if (cancelled)
+        ShowMessageBox(kExportCancelled, "");
     else
-        ShowMessageBox("Export to " + UnitName(unit) + " failed", "");
+        ReportUploadRefused(UnitName(unit), DeviceUploadFailure(unit));
     return written;
 }

@@ -18,4 +18,13 @@ bool IsOwnUploadName(std::string_view name)
     return std::all_of(number.begin(), number.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
 }
 
+std::string FreeUploadName(const std::vector<std::string>& taken)
+{
+    for (int n = 1;; ++n) {
+        std::string name = "Z" + std::to_string(n) + ".gpx";
+        if (std::none_of(taken.begin(), taken.end(), [&](const std::string& held) { return EqualsNoCase(held, name); }))
+            return name;
+    }
+}
+
 } // namespace tarnwick

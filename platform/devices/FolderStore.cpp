@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -80,6 +81,24 @@ bool IsListedKind(const struct stat& status)
     return S_ISDIR(status.st_mode) || S_ISREG(status.st_mode);
 }
 
+// Calls the visitor with the open folder and the name of each entry in it
+// but "." and "..", whatever its kind; false when it cannot be listed.
+template <typename Visit> bool ForEachEntry(const fs::path& root, const std::string& id, Visit visit)
+{
+    FileDescriptor folder = OpenFolder(root, id);
+    DIR* listing = folder ? fdopendir(folder.Get()) : nullptr;
+    if (!listing)
+        return false;
+    folder.Release();
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            visit(dirfd(listing), name);
+    }
+    closedir(listing);
+    return true;
+}
+
 void FillObject(const struct stat& status, const std::string& id, const std::string& name, StoreObject& object)
 {
     object.id = id;
@@ -113,27 +132,26 @@ std::string FolderStore::ChildId(const std::string& parentId, const std::string&
 
 bool FolderStore::ListChildren(const std::string& id, std::vector<StoreObject>& children)
 {
-    FileDescriptor folder = OpenFolder(m_folder, id);
-    DIR* listing = folder ? fdopendir(folder.Get()) : nullptr;
-    if (!listing)
-        return false;
-    folder.Release();
     std::vector<StoreObject> found;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
+    const bool listed = ForEachEntry(m_folder, id, [&](int folder, const std::string& name) {
         struct stat status {};
-        if (name == "." || name == ".." ||
-            fstatat(dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedKind(status))
-            continue;
+        if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedKind(status))
+            return;
         StoreObject object;
         FillObject(status, ChildId(id, name), name, object);
         found.push_back(std::move(object));
-    }
-    closedir(listing);
+    });
+    if (!listed)
+        return false;
     // Directory order depends on the file system; name order is the same everywhere.
     std::sort(found.begin(), found.end(), [](const StoreObject& a, const StoreObject& b) { return a.name < b.name; });
     children.insert(children.end(), found.begin(), found.end());
     return true;
+}
+
+bool FolderStore::ListNames(const std::string& id, std::vector<std::string>& names)
+{
+    return ForEachEntry(m_folder, id, [&](int, const std::string& name) { names.push_back(name); });
 }
 
 bool FolderStore::Describe(const std::string& id, StoreObject& object)
@@ -182,34 +200,41 @@ bool FolderStore::Read(const std::string& id, std::vector<uint8_t>& bytes)
 std::optional<std::string> FolderStore::Write(const std::string& folderId, const std::string& fileName,
                                               const uint8_t* data, size_t size, const StoreProgress& progress)
 {
-    if (!IsPlainObjectName(fileName))
+    m_writeFailure.clear();
+    const auto fail = [this](int error) -> std::optional<std::string> {
+        m_writeFailure = std::strerror(error);
         return std::nullopt;
+    };
+    if (!IsPlainObjectName(fileName))
+        return fail(EINVAL);
     const FileDescriptor folder = OpenFolder(m_folder, folderId);
     if (!folder)
-        return std::nullopt;
+        return fail(errno);
     // A new object: an existing file of that name is left as it is.
     const int fd = openat(folder.Get(), fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
-        return std::nullopt;
+        return fail(errno);
     size_t done = 0;
-    bool good = true;
-    while (good && done < size) {
+    int error = 0;
+    bool cancelled = false;
+    while (!error && !cancelled && done < size) {
         const size_t piece = std::min(kWriteChunk, size - done);
         const ssize_t put = write(fd, data + done, piece);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
-            good = false;
+            error = put < 0 ? errno : EIO;
             break;
         }
         done += static_cast<size_t>(put);
-        if (progress && progress(static_cast<double>(done) / static_cast<double>(size)))
-            good = false;
+        cancelled = progress && progress(static_cast<double>(done) / static_cast<double>(size));
     }
-    if (close(fd) != 0)
-        good = false;
-    if (!good) {
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (error || cancelled) {
         unlinkat(folder.Get(), fileName.c_str(), 0);
+        if (!cancelled)
+            fail(error);
         return std::nullopt;
     }
     return ChildId(folderId, fileName);

@@ -3,7 +3,8 @@
 // tests. Object ids are paths relative to the folder ("Garmin/GPX/Z1.gpx");
 // links are neither listed nor followed, not even a folder on an id's path
 // that became a link after it was listed, so nothing outside the folder is
-// read, written or deleted.
+// read, written or deleted. Only ListNames gives the names of links, pipes
+// and the like.
 #pragma once
 
 #include "platform/devices/PortableStore.h"
@@ -23,6 +24,7 @@ public:
     std::string FriendlyName() const override;
 
     bool ListChildren(const std::string& id, std::vector<StoreObject>& children) override;
+    bool ListNames(const std::string& id, std::vector<std::string>& names) override;
     bool Describe(const std::string& id, StoreObject& object) override;
     bool Read(const std::string& id, std::vector<uint8_t>& bytes) override;
     std::optional<std::string> Write(const std::string& folderId, const std::string& fileName, const uint8_t* data,

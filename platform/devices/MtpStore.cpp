@@ -3,6 +3,7 @@
 #include <libmtp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,16 @@ int ReportProgress(uint64_t const sent, uint64_t const total, void const* const 
     if (!report || total == 0)
         return 0;
     return report(static_cast<double>(sent) / static_cast<double>(total)) ? 1 : 0;
+}
+
+// What the device said of a call that failed: the first text on libmtp's
+// error stack, else the call's result.
+std::string FailureText(LIBMTP_mtpdevice_t* device, int result)
+{
+    for (const LIBMTP_error_t* error = LIBMTP_Get_Errorstack(device); error; error = error->next)
+        if (error->error_text && *error->error_text)
+            return error->error_text;
+    return "The device refused the file (libmtp error " + std::to_string(result) + ")";
 }
 
 } // namespace
@@ -178,9 +189,12 @@ bool MtpStore::Read(const std::string& id, std::vector<uint8_t>& bytes)
 std::optional<std::string> MtpStore::Write(const std::string& folderId, const std::string& fileName,
                                            const uint8_t* data, size_t size, const StoreProgress& progress)
 {
+    m_writeFailure.clear();
     const std::optional<ObjectId> folder = Parse(folderId);
-    if (!folder || fileName.empty())
+    if (!folder || fileName.empty()) {
+        m_writeFailure = std::strerror(EINVAL);
         return std::nullopt;
+    }
     LIBMTP_file_t* file = LIBMTP_new_file_t();
     file->filename = strdup(fileName.c_str());
     file->filesize = size;
@@ -188,9 +202,13 @@ std::optional<std::string> MtpStore::Write(const std::string& folderId, const st
     file->storage_id = folder->storage;
     file->filetype = LIBMTP_FILETYPE_UNKNOWN;
     Source source{data, size, 0};
-    const int result = LIBMTP_Send_File_From_Handler(m_device, &GetBytes, &source, file, &ReportProgress, &progress);
+    bool cancelled = false;
+    const StoreProgress watched = [&](double fraction) { return cancelled = progress && progress(fraction); };
+    const int result = LIBMTP_Send_File_From_Handler(m_device, &GetBytes, &source, file, &ReportProgress, &watched);
     const uint32_t created = file->item_id;
     LIBMTP_destroy_file_t(file);
+    if (result != 0 && !cancelled)
+        m_writeFailure = FailureText(m_device, result);
     LIBMTP_Clear_Errorstack(m_device);
     if (result == 0 && created != 0)
         return Format(folder->storage, created);

@@ -8,6 +8,16 @@ namespace tarnwick {
 
 PortableStore::~PortableStore() = default;
 
+bool PortableStore::ListNames(const std::string& id, std::vector<std::string>& names)
+{
+    std::vector<StoreObject> children;
+    if (!ListChildren(id, children))
+        return false;
+    for (StoreObject& child : children)
+        names.push_back(std::move(child.name));
+    return true;
+}
+
 std::vector<std::unique_ptr<PortableStore>> OpenPortableStores(std::string* reason)
 {
     std::vector<std::unique_ptr<PortableStore>> stores = OpenMtpStores(reason);

@@ -44,6 +44,10 @@ public:
     // The objects directly below an object, in the device's order; false
     // when it cannot be listed.
     virtual bool ListChildren(const std::string& id, std::vector<StoreObject>& children) = 0;
+    // The names of everything directly below a folder, what ListChildren
+    // leaves out included (on a folder store a link or a pipe): a new object
+    // can take none of them. False when the folder cannot be listed.
+    virtual bool ListNames(const std::string& id, std::vector<std::string>& names);
     // One object's description; false when there is none.
     virtual bool Describe(const std::string& id, StoreObject& object) = 0;
     // A file's bytes, appended; false when it cannot be read.
@@ -52,9 +56,16 @@ public:
     // the write failed or progress cancelled it (nothing is left behind).
     virtual std::optional<std::string> Write(const std::string& folderId, const std::string& fileName,
                                              const uint8_t* data, size_t size, const StoreProgress& progress) = 0;
+    // Why the last Write gave no object, in the system's or the device's
+    // words; empty after one that wrote or was cancelled, or that the store
+    // could give no reason for.
+    const std::string& WriteFailure() const { return m_writeFailure; }
     // A new folder below a folder; none when it cannot be made.
     virtual std::optional<std::string> CreateFolder(const std::string& parentId, const std::string& name) = 0;
     virtual bool Delete(const std::string& id) = 0;
+
+protected:
+    std::string m_writeFailure;
 };
 
 // The stores attached now, each open: MTP devices first (a device that

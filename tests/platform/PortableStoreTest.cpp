@@ -62,6 +62,11 @@ TEST(FolderStore, ListsFilesAndFoldersButNoLinks)
     ASSERT_TRUE(store.ListChildren("Garmin/GPX", gpx));
     EXPECT_EQ(Names(gpx), (std::vector<std::string>{"a.gpx", "b.gpx"}));
     EXPECT_EQ(gpx[1].id, "Garmin/GPX/b.gpx");
+    // The names alone are those of every entry, so that nothing listed or not takes a name in use.
+    std::vector<std::string> names;
+    ASSERT_TRUE(store.ListNames("Garmin/GPX", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.gpx", "b.gpx", "link.gpx"}));
     EXPECT_EQ(gpx[1].size, 3u);
     EXPECT_GT(gpx[1].modified, 0);
     std::vector<uint8_t> bytes;
@@ -140,6 +145,7 @@ TEST(FolderStore, WritesNewFilesOnlyAndLeavesNothingOfACancelledOne)
     EXPECT_EQ(reported, (std::vector<double>{65536.0 / data.size(), 131072.0 / data.size(), 196608.0 / data.size(), 1.0}));
     // Not over an existing file, not a name that is a path.
     EXPECT_FALSE(store.Write("NewFiles", "Z1.gpx", reinterpret_cast<const uint8_t*>("x"), 1, nullptr));
+    EXPECT_EQ(store.WriteFailure(), "File exists");
     EXPECT_EQ(fs::file_size(unit.Path() / "NewFiles/Z1.gpx"), data.size());
     EXPECT_FALSE(store.Write("NewFiles", "../Z2.gpx", reinterpret_cast<const uint8_t*>("x"), 1, nullptr));
     EXPECT_FALSE(store.Write("DEVICE", "..", reinterpret_cast<const uint8_t*>("x"), 1, nullptr));
@@ -147,6 +153,7 @@ TEST(FolderStore, WritesNewFilesOnlyAndLeavesNothingOfACancelledOne)
     EXPECT_FALSE(store.Write("NewFiles", "Z2.gpx", reinterpret_cast<const uint8_t*>(data.data()), data.size(),
                              [](double done) { return done >= 0.5; }));
     EXPECT_FALSE(fs::exists(unit.Path() / "NewFiles/Z2.gpx"));
+    EXPECT_EQ(store.WriteFailure(), "") << "a cancel is no failure of the store's";
     // A file of no bytes is written without a report.
     EXPECT_TRUE(store.Write("NewFiles", "Z3.gpx", nullptr, 0, [](double) { return true; }).has_value());
     // Folders are made and deleted (when empty).

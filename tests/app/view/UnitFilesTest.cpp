@@ -7,12 +7,14 @@
 // connected GPS", a description that is not well formed, and the
 // mass-storage setting with nothing attached. Then the automatic search over
 // USB first, and uploads onto both kinds of unit: the folder they go into,
-// and a unit unplugged while its question is up.
+// the name they take beside entries that are not files, a unit unplugged
+// while its question is up, and why a portable device took none.
 #include "FeatureEditFixture.h"
 #include "ViewFixture.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/shell/QuillonDoc.h"
+#include "app/windows/ProgressDialog.h"
 #include "editing/DeletePreviousFeaturesDialog.h"
 #include "editing/FullImportDialog.h"
 #include "foundation/DatabaseObjectCollection.h"
@@ -30,11 +32,14 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -575,6 +580,103 @@ TEST_F(UnitFiles, AUnitRemovedWhileTheQuestionIsUpIsNotMadeAgain)
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes().back(), "Error: Export to eTrex Test failed\nThe unit is no longer connected");
         EXPECT_EQ(Boxes().size(), before + (below.empty() ? 1 : 2)) << "the device's question, then the failure";
+    }
+}
+
+// Entries no listing of files shows hold the names an upload would take, in
+// the receiving folder of a unit reached as a drive and as a portable device:
+// a folder "Z1.gpx", a pipe "z2.GPX" (a name in other letters is the same
+// name to a unit) and a link "Z3.gpx" leading nowhere. Each path takes the
+// next name, "Z4.gpx", and leaves the three as they were.
+TEST_F(UnitFiles, AnUploadTakesTheNextNameWhereAnEntryNotListedHoldsIt)
+{
+    namespace fs = std::filesystem;
+    world.Access().ContextFeature() = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
+    for (const std::string below : {"", "Internal storage/"}) {
+        SCOPED_TRACE(below.empty() ? "drive" : "portable device");
+        TempFolder unitFolder;
+        const std::string root = unitFolder.Path().string();
+        ASSERT_TRUE(WriteUnitFile(root, below + "Garmin/GarminDevice.xml", GarminDeviceXml(TypicalGarminUnit())));
+        const fs::path receiving = unitFolder.Path() / (below + "Garmin/NewFiles");
+        fs::create_directories(receiving / "Z1.gpx");
+        ASSERT_EQ(::mkfifo((receiving / "z2.GPX").c_str(), 0644), 0);
+        fs::create_symlink("gone.gpx", receiving / "Z3.gpx");
+        UseVolumes({root});
+
+        const size_t before = Boxes().size();
+        Trigger(kExportToGps);
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), ": 1 feature exported to eTrex Test");
+        EXPECT_EQ(FolderEntryNames(receiving), (std::vector<std::string>{"Z1.gpx", "Z3.gpx", "Z4.gpx", "z2.GPX"}));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(receiving / "Z4.gpx")));
+        EXPECT_TRUE(fs::is_empty(receiving / "Z1.gpx"));
+        EXPECT_TRUE(fs::is_fifo(receiving / "z2.GPX"));
+        EXPECT_EQ(fs::read_symlink(receiving / "Z3.gpx"), "gone.gpx");
+    }
+}
+
+// A portable device that takes no upload says why, after Export › to GPS:
+// the folder its description names for uploads is not there (and its
+// earlier uploads elsewhere are not offered for deletion), that folder goes
+// while the question about its earlier uploads is up, or Cancel is clicked
+// in the progress window.
+TEST_F(UnitFiles, APortableDeviceThatTakesNoUploadSaysWhy)
+{
+    namespace fs = std::filesystem;
+    world.Access().ContextFeature() = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
+    const std::string question = "Exporting features to Garmin media GPS: "
+                                 "Delete previously loaded waypoints, tracks, routes from eTrex Test ?";
+    struct Case {
+        const char* what;
+        const char* earlierUpload;
+        std::function<void(const fs::path& receiving)> whileAsked;
+        std::vector<std::string> said;
+        std::vector<std::string> leftInReceiving;
+    };
+    const std::vector<Case> cases = {
+        {"no receiving folder", "Garmin/GPX/Z1.gpx", nullptr,
+         {"Error: Export to eTrex Test failed\nThe folder named for the files the unit receives is not on the "
+          "unit: Garmin\\NewFiles\\"},
+         {}},
+        {"receiving folder gone", "Garmin/NewFiles/Z1.gpx",
+         [](const fs::path& receiving) { fs::remove_all(receiving); },
+         {question, "Error: Export to eTrex Test failed\nNo such file or directory"},
+         {}},
+        {"cancelled", "Garmin/NewFiles/Z1.gpx",
+         [](const fs::path&) {
+             CProgressDialog* progress = CProgressDialog::GetCurrent();
+             ASSERT_NE(progress, nullptr);
+             for (QPushButton* button : progress->findChildren<QPushButton*>())
+                 if (button->text() == "Cancel")
+                     QTest::mouseClick(button, Qt::LeftButton);
+             ASSERT_TRUE(progress->IsCancelled());
+         },
+         {question, ": Export cancelled"},
+         {"Z1.gpx"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        TempFolder unitFolder;
+        const std::string root = unitFolder.Path().string();
+        const std::string storage = "Internal storage/";
+        ASSERT_TRUE(WriteUnitFile(root, storage + "Garmin/GarminDevice.xml", GarminDeviceXml(TypicalGarminUnit())));
+        ASSERT_TRUE(WriteUnitFile(root, storage + test.earlierUpload, Gpx(Waypoint("OLD", -41.03, 174.71))));
+        UseVolumes({root});
+        const fs::path receiving = unitFolder.Path() / (storage + "Garmin/NewFiles");
+        const std::vector<std::string> before = Boxes();
+
+        const tarnwick::MessageBoxHook recording = tarnwick::SetMessageBoxHook(nullptr);
+        tarnwick::SetMessageBoxHook([&](const tarnwick::MessageBoxRequest& request) {
+            if (request.buttons == tarnwick::MessageButtons::YesNo && test.whileAsked)
+                test.whileAsked(receiving);
+            recording(request);
+            return tarnwick::MessageAnswer::No;
+        });
+        Trigger(kExportToGps);
+        tarnwick::SetMessageBoxHook(recording);
+        const std::vector<std::string> boxes = Boxes();
+        EXPECT_EQ(std::vector<std::string>(boxes.begin() + static_cast<long>(before.size()), boxes.end()), test.said);
+        EXPECT_EQ(FolderEntryNames(receiving), test.leftInReceiving);
     }
 }
 
