@@ -2,8 +2,9 @@
 // GLX; the offscreen platform has no GL widgets, so these skip there), on a
 // series of segments with odd-sized elevation grids and an altitude file:
 // the terrain on screen, where leaving 3D leaves the map, the camera kept
-// between runs, resizes, flights (stopped, and closing during one), and the
-// print previews and the page navigator in 3D.
+// between runs, resizes, flights (stopped, closing during one, and the
+// feature windows open during one), and the print previews and the page
+// navigator in 3D.
 // Run with the test view_3d_widget.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
