@@ -41,6 +41,11 @@ void ViewGraphHost::GoToGraphPoint(const CGeoPoint& point)
     m_view.GoToPosition(at.north, at.east, false);
 }
 
+bool ViewGraphHost::Is3DBusy() const
+{
+    return m_view.Is3DBusy();
+}
+
 void ViewGraphHost::NewPointFeatureAt(const CGeoPoint& point)
 {
     m_view.NewFeatureAt(InSeriesGrid(point), uftPlace);

@@ -16,6 +16,7 @@ public:
     CStringX GetGraphTooltip(CUserFeature* feature, const CGeoPoint& point) override;
     const QFont* GetGraphTooltipFont() const override;
     void GoToGraphPoint(const CGeoPoint& point) override;
+    bool Is3DBusy() const override;
     void NewPointFeatureAt(const CGeoPoint& point) override;
     void SplitTrackAt(CUserFeature* feature, const CGeoPoint& point) override;
     CStringX GetGraphJpegFolder() const override;

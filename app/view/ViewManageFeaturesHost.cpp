@@ -47,6 +47,11 @@ bool ViewManageFeaturesHost::HasPhotos(uint32_t id)
     return m_view.GetFeatureRowIndex().HasPhotos(id);
 }
 
+bool ViewManageFeaturesHost::Is3DBusy()
+{
+    return m_view.Is3DBusy();
+}
+
 void ViewManageFeaturesHost::SelectInRange(CQuery& query, const CGeoPoint& centre, int rangeKm)
 {
     m_view.SelectFeaturesInRange(query, centre, rangeKm);

@@ -20,6 +20,7 @@ public:
     CGeoPoint GetMapCentre() override;
     void ProjectFeatures(CDatabaseObjectCollection& features) override;
     bool HasPhotos(uint32_t id) override;
+    bool Is3DBusy() override;
     void SelectInRange(CQuery& query, const CGeoPoint& centre, int rangeKm) override;
     void GoToPosition(int north, int east) override;
     bool DeleteFeatures(QWidget* parent, CDatabaseObjectCollection& features) override;

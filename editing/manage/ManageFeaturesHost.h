@@ -1,7 +1,8 @@
 // What the user-feature management window asks of the map view that opened
 // it: the "User features" table and the document, the map shown (grid,
-// centre, projection), the view's range selection, and the operations on
-// features it runs for the window (go to, delete, join, save, properties).
+// centre, projection, whether a 3D flight plays), the view's range selection,
+// and the operations on features it runs for the window (go to, delete, join,
+// save, properties).
 #pragma once
 
 #include "editing/ImportStep.h"
@@ -37,6 +38,9 @@ public:
     virtual void ProjectFeatures(CDatabaseObjectCollection& features) = 0;
     // Whether the feature has photo paths, answered without loading it.
     virtual bool HasPhotos(uint32_t id) = 0;
+    // A 3D flight or its queued frames are under way: the loaders drape the
+    // features on their threads meanwhile.
+    virtual bool Is3DBusy() = 0;
     virtual void SelectInRange(CQuery& query, const CGeoPoint& centre, int rangeKm) = 0;
     virtual void GoToPosition(int north, int east) = 0;
     // Each reports its own failure.

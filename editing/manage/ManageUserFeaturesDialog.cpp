@@ -180,13 +180,14 @@ void CManageUserFeaturesDialog::RegisterCommands()
     OnCommand(kGoTo, [this] { OnGoTo(); });
     OnUpdateCommand(kGoTo, enable([this] { return SelectedCount() == 1; }));
     OnCommand(kJoin, [this] { OnJoin(); });
-    OnUpdateCommand(kJoin, enable([this] { return CanJoin(); }));
+    OnUpdateCommand(kJoin, enable([this] { return MayChangeFeatures() && CanJoin(); }));
     OnCommand(kSelectAll, [this] { m_list->selectAll(); });
     OnUpdateCommand(kSelectAll, enable([] { return true; }));
     OnCommand(kProperties, [this] { OnProperties(); });
-    OnUpdateCommand(kProperties, enable(freeWithSelection));
+    OnUpdateCommand(kProperties,
+                    enable([this, freeWithSelection] { return MayChangeFeatures() && freeWithSelection(); }));
     OnCommand(kDelete, [this] { OnDelete(); });
-    OnUpdateCommand(kDelete, enable([this] { return SelectedCount() > 0; }));
+    OnUpdateCommand(kDelete, enable([this] { return MayChangeFeatures() && SelectedCount() > 0; }));
     OnCommand(kAddMore, [this] { OnMore(true); });
     OnUpdateCommand(kAddMore, enable([] { return true; }));
     OnCommand(kExcludeMore, [this] { OnMore(false); });
@@ -215,8 +216,9 @@ void CManageUserFeaturesDialog::SetPhotoPathChooser(PhotoPathChooser chooser)
     if (!m_choosePhotoPaths)
         return;
     OnCommand(kChangePhotoPath, [this] { OnChangePhotoPaths(); });
-    OnUpdateCommand(kChangePhotoPath,
-                    [this](CommandUpdate& update) { update.Enable(!m_busy && AnySelectedHasPhotos()); });
+    OnUpdateCommand(kChangePhotoPath, [this](CommandUpdate& update) {
+        update.Enable(!m_busy && MayChangeFeatures() && AnySelectedHasPhotos());
+    });
 }
 
 // ---- The list ----
@@ -335,6 +337,13 @@ bool CManageUserFeaturesDialog::AnySelectedHasPhotos() const
                 if (m_host.HasPhotos(static_cast<uint32_t>(m_table.GetInt(m_model->Record(position).row, idColumn))))
                     return true;
     return false;
+}
+
+bool CManageUserFeaturesDialog::MayChangeFeatures() const
+{
+    // As the view's own edits, the commands that change features wait while a
+    // 3D flight plays: its loaders drape those features on their threads.
+    return !m_host.Is3DBusy();
 }
 
 bool CManageUserFeaturesDialog::CanJoin()

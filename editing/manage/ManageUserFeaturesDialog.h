@@ -119,6 +119,9 @@ private:
     void OnChangePhotoPaths();
     void OnMore(bool add);
     void OnExportToGps();
+    // False while the view's 3D flight plays: Delete, Join, Properties and
+    // Change photo path are off until it ends.
+    bool MayChangeFeatures() const;
     bool CanJoin();
     bool AnySelectedHasPhotos() const;
     bool SelectedArePaths() const;

@@ -1,6 +1,6 @@
 // IGraphHost: what a graph window asks of the map view behind it: features
-// by id, their tooltips, the options, and going to, marking or splitting a
-// track at a point of a curve.
+// by id, their tooltips, the options, whether a 3D flight plays, and going
+// to, marking or splitting a track at a point of a curve.
 #pragma once
 
 #include "foundation/StringX.h"
@@ -23,6 +23,9 @@ public:
     // The main window's font for the tooltip; null for the widget's own.
     virtual const QFont* GetGraphTooltipFont() const = 0;
     virtual void GoToGraphPoint(const CGeoPoint& point) = 0;
+    // A 3D flight or its queued frames are under way: the loaders drape the
+    // features on their threads meanwhile.
+    virtual bool Is3DBusy() const = 0;
     virtual void NewPointFeatureAt(const CGeoPoint& point) = 0;
     virtual void SplitTrackAt(CUserFeature* feature, const CGeoPoint& point) = 0;
     // Where saved graph pictures go first.

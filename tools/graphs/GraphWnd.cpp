@@ -98,13 +98,17 @@ bool CGraphWnd::OnContextMenu(QPoint client, QPoint global)
     if (!m_pGraph->FindNearestPoint(client.x(), client.y()))
         return false;
     QMenu menu(this);
-    auto add = [&menu](const char* text, int command) {
+    auto add = [&menu](const char* text, int command, bool enabled) {
         QAction* action = menu.addAction(QString::fromLatin1(text));
         action->setData(command);
+        action->setEnabled(enabled);
     };
-    add("Go to", kGoToCommand);
-    add("New point feature", kNewPointFeatureCommand);
-    add("Split", kSplitCommand);
+    // A new point and a split change features, which the 3D loaders drape
+    // on their threads while a flight plays: they wait for its end.
+    const bool changing = !m_pHost || !m_pHost->Is3DBusy();
+    add("Go to", kGoToCommand, true);
+    add("New point feature", kNewPointFeatureCommand, changing);
+    add("Split", kSplitCommand, changing);
     RunCommand(m_menuRunner(menu, global));
     return true;
 }

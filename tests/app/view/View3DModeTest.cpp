@@ -2,15 +2,20 @@
 // GLX; the offscreen platform has no GL widgets, so these skip there), on a
 // series of segments with odd-sized elevation grids and an altitude file:
 // the terrain on screen, where leaving 3D leaves the map, the camera kept
-// between runs, resizes, flights (stopped, and closing during one), and the
-// print previews and the page navigator in 3D.
+// between runs, resizes, flights (stopped, closing during one, and the
+// feature windows open during one), and the print previews and the page
+// navigator in 3D.
 // Run with the test view_3d_widget.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 #include "MenuWalk.h"
 #include "ProgramLoop.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/view/3DViewWidget.h"
+#include "editing/manage/ManageUserFeaturesDialog.h"
+#include "editing/manage/ManagedFeatureModel.h"
+#include "editing/manage/SelectUserFeaturesDialog.h"
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/QuillonOptions.h"
@@ -32,6 +37,9 @@
 #include "support/RasterSegmentWriter.h"
 #include "support/SeriesFolderWriter.h"
 #include "support/TempFolder.h"
+#include "tools/graphs/GraphWnd.h"
+#include "tools/graphs/TrackProfileDialog.h"
+#include "tools/graphs/TrackProfileTabCtrl.h"
 #include "tools/print/3DPrintPreviewDialog.h"
 
 #include <QAction>
@@ -43,6 +51,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -609,6 +618,114 @@ TEST_F(View3DFlight, CommandsThatReloadTheMapsAreOffDuringAFlightAndAReloadWaits
     ASSERT_TRUE(WaitUntil([&] { return View().IsMapLoaded() && View().Is3DMode() && View().Get3DViewPort(); }, 10000));
     for (const auto& [id, name] : commands)
         EXPECT_TRUE(enabled(id)) << name << " after the reload";
+}
+
+// User features › Manage in bulk and the track's profiles, opened before
+// Fly: while the flight plays, which the 3D loaders drape the features for,
+// the window's Delete, Join and Properties and the graph's New point feature
+// and Split are off, as Edit › Undo is; chosen then, they change nothing.
+// Once the flight has ended (Stop play) they are offered again, and Delete
+// deletes.
+TEST_F(View3DFlight, WindowsOpenedBeforeAFlightChangeNoFeatureWhileItPlays)
+{
+    using Window = CManageUserFeaturesDialog;
+    FeatureRef second(MakeTrack("Second", {{kViewNorthOrigin - 3000, kViewEastOrigin + 3000},
+                                           {kViewNorthOrigin - 2800, kViewEastOrigin + 3000}}));
+    extraFeatures = {second.get()};
+    // The profile's curve has a middle point to split at.
+    StartWithTrack({{0, 0}, {40, 0}, {80, 0}, {120, 0}, {160, 0}});
+    MessageBoxRecorder boxes(MessageAnswer::Yes);
+    CommandRouter& router = *world.Frame().GetRouter();
+    const auto trigger = [&](int command) {
+        QAction* action = router.GetAction(command);
+        router.UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
+    };
+    // Manage in bulk, the selection dialog's OK: every feature.
+    WithDialog<CSelectUserFeaturesDialog>([&] { trigger(31823); },
+                                          [](CSelectUserFeaturesDialog* dialog) { dialog->OnOK(); });
+    auto* window = static_cast<Window*>(View().GetManageFeaturesWindow());
+    ASSERT_NE(window, nullptr);
+    const auto select = [&](const std::vector<QString>& names) {
+        const tarnwick::ManagedFeatureModel& model = *window->Model();
+        window->List()->selectionModel()->clear();
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (std::find(names.begin(), names.end(), model.data(model.index(row, 1)).toString()) != names.end())
+                window->List()->selectionModel()->select(model.index(row, 0), QItemSelectionModel::Select |
+                                                                                  QItemSelectionModel::Rows);
+    };
+    const auto offered = [&](int command) {
+        window->UpdateMenu(window->ActionMenu());
+        for (QAction* action : window->ActionMenu()->actions())
+            if (CDialogF::CommandIdOf(action) == command)
+                return action->isEnabled();
+        return false;
+    };
+    const auto choose = [&](int command) { return menuwalk::ChooseFromMenuBar(*window->GetDialogMenu(), command); };
+    select({"Track"});
+    ASSERT_TRUE(choose(Window::kTrackProfiles));
+    CTrackProfileDialog* profiles = nullptr;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<CTrackProfileDialog*>(shown))
+            profiles = dialog;
+    ASSERT_NE(profiles, nullptr);
+    const std::unique_ptr<QWidget> closing(profiles);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(profiles));
+    CGraphWnd* graph = profiles->GetTabCtrl().GetGraphWnd(0);
+    graph->Render();
+    const std::vector<CGraphPoint>& curve = graph->GetGraph().GetSeries()[0]->m_Points;
+    const QPoint middle = graph->GetGraph().MapPoint(curve[curve.size() / 2]);
+    // The graph's item, chosen when asked and enabled.
+    const auto graphItem = [&](int command, bool chosen) {
+        bool enabled = false;
+        menuwalk::RightClick(graph, [&] { return middle; })([&](QMenu& menu) {
+            for (const menuwalk::Item& item : menuwalk::CommandItems(menu))
+                enabled = enabled || (item.command == command && item.action->isEnabled());
+            if (chosen)
+                menuwalk::ChooseItem(menu, command);
+        });
+        return enabled;
+    };
+
+    const std::map<uint32_t, std::string> stored = StoredRecords(path);
+    std::vector<std::string> offeredInFlight;
+    bool played = false;
+    pump_->onPump = [&] {
+        if (played)
+            return;
+        played = View().IsFlightPlaying();
+        select({"Track", "Second"});
+        // Properties would open its dialog: only looked at.
+        if (offered(Window::kProperties))
+            offeredInFlight.push_back("Properties");
+        if (choose(Window::kJoin))
+            offeredInFlight.push_back("Join");
+        select({"Second"});
+        if (choose(Window::kDelete))
+            offeredInFlight.push_back("Delete");
+        for (const auto& [command, name] : {std::pair{int(CGraphWnd::kNewPointFeatureCommand), "New point feature"},
+                                           {int(CGraphWnd::kSplitCommand), "Split"}})
+            if (graphItem(command, command == CGraphWnd::kSplitCommand))
+                offeredInFlight.push_back(name);
+        // The rest of the flight would show no more.
+        trigger(31990); // Stop play
+    };
+    trigger(31989); // Fly
+    ASSERT_TRUE(played);
+    EXPECT_EQ(offeredInFlight, std::vector<std::string>{});
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(StoredRecords(path) == stored) << "a feature written during the flight";
+
+    select({"Track", "Second"});
+    EXPECT_TRUE(offered(Window::kJoin));
+    EXPECT_TRUE(offered(Window::kProperties));
+    EXPECT_TRUE(graphItem(CGraphWnd::kNewPointFeatureCommand, false));
+    EXPECT_TRUE(graphItem(CGraphWnd::kSplitCommand, false));
+    select({"Second"});
+    EXPECT_TRUE(choose(Window::kDelete));
+    EXPECT_EQ(StoredRecords(path).count(second->GetId()), 0u);
+    EXPECT_EQ(StoredRecords(path).count(track->GetId()), 1u);
 }
 
 TEST_F(View3DFlight, APresentationFliesToEachStopAndLooksAtIt)

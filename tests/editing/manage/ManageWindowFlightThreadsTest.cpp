@@ -1,17 +1,25 @@
 // The management window opened while the 3D view flies over the features it
 // lists, short enough for the ThreadSanitizer run: the window measures the
 // paths in the map's grid on the window's thread while the scene jobs
-// project the same features and the loader threads drape them.
+// project the same features and the loader threads drape them. A window
+// opened before a flight deletes and joins nothing until the flight ends.
 #include "render/3d/FeatureStrip.h"
 
 #include "editing/manage/ManageUserFeaturesDialog.h"
 #include "editing/manage/ManagedFeatureModel.h"
+#include "foundation/CommandTarget.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/tables/Query.h"
+#include "support/MessageBoxRecorder.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QPointer>
+#include <QTreeView>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -36,16 +44,43 @@ public:
     CGeoPoint GetMapCentre() override { return m_centre; }
     void ProjectFeatures(CDatabaseObjectCollection& features) override { m_viewport.ProjectFeatures(&features); }
     bool HasPhotos(uint32_t) override { return false; }
+    // As the view answers it: frames playing or queued.
+    bool Is3DBusy() override { return m_viewport.IsAnimating() || !m_viewport.GetFrames().empty(); }
     void SelectInRange(CQuery&, const CGeoPoint&, int) override {}
     void GoToPosition(int, int) override {}
-    bool DeleteFeatures(QWidget*, CDatabaseObjectCollection&) override { return false; }
-    bool JoinFeatures(QWidget*, CUserFeature*, CUserFeature*) override { return false; }
+    // The view's delete and join where they meet the 3D view: the rows of the
+    // deleted features leave the table that the scene jobs read, and the
+    // second path is appended to the first, which the loaders drape.
+    bool DeleteFeatures(QWidget*, CDatabaseObjectCollection& features) override
+    {
+        ++deletes;
+        for (int i = 0; i < features.GetCount(); ++i)
+            RemoveRow(features.GetIdAt(i));
+        return true;
+    }
+    bool JoinFeatures(QWidget*, CUserFeature* first, CUserFeature* second) override
+    {
+        ++joins;
+        first->GetPath().Append(second->GetPath());
+        RemoveRow(second->GetId());
+        return true;
+    }
     bool SaveFeatures(CDatabaseObjectCollection&) override { return false; }
     bool ExportFeaturesToGps(QWidget*, CDatabaseObjectCollection&) override { return false; }
     std::unique_ptr<tarnwick::IImportStep> BeginFeatureStep(const CStringX&, int) override { return nullptr; }
     void ShowProperties(QWidget*, CDatabaseObjectCollection&) override {}
 
+    int deletes = 0;
+    int joins = 0;
+
 private:
+    void RemoveRow(uint32_t id)
+    {
+        for (int row = 0; row < m_table.GetRowCount(); ++row)
+            if (uint32_t(m_table.GetIntByName(row, "Id")) == id)
+                m_table.DeleteRow(row--);
+    }
+
     CMemoryTable& m_table;
     CObjectManager& m_document;
     const CQuillonOptions& m_options;
@@ -62,6 +97,38 @@ protected:
                 window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FeatureStrip::TearDown();
+    }
+
+    static int NameColumn(const tarnwick::ManagedFeatureModel& model)
+    {
+        int column = 0;
+        while (column < model.DistanceColumn() && model.headerData(column, Qt::Horizontal) != "Name")
+            ++column;
+        return column;
+    }
+    // Selects the rows of the features named, as clicks with Ctrl held do.
+    static void Select(CManageUserFeaturesDialog& window, const std::vector<QString>& names)
+    {
+        const tarnwick::ManagedFeatureModel& model = *window.Model();
+        QItemSelectionModel& selection = *window.List()->selectionModel();
+        selection.clear();
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (std::find(names.begin(), names.end(), model.data(model.index(row, NameColumn(model))).toString()) !=
+                names.end())
+                selection.select(model.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The item of the window's right-click menu chosen: true when it was enabled.
+    static bool Choose(CManageUserFeaturesDialog& window, int command)
+    {
+        QMenu& menu = *window.ActionMenu();
+        emit menu.aboutToShow();
+        for (QAction* action : menu.actions())
+            if (tarnwick::CommandTarget::CommandIdOf(action) == command) {
+                const bool enabled = action->isEnabled();
+                action->trigger();
+                return enabled;
+            }
+        return false;
     }
 
     std::vector<QPointer<CManageUserFeaturesDialog>> windows;
@@ -108,9 +175,7 @@ TEST_F(ManageWindowFlightThreads, TheWindowMeasuresThePathsTheLoadersDrape)
         ASSERT_TRUE(window);
         const tarnwick::ManagedFeatureModel& model = *window->Model();
         ASSERT_EQ(model.rowCount(), int(features.size()));
-        int nameColumn = 0;
-        while (nameColumn < model.DistanceColumn() && model.headerData(nameColumn, Qt::Horizontal) != "Name")
-            ++nameColumn;
+        const int nameColumn = NameColumn(model);
         std::map<QString, QString> distances;
         for (int row = 0; row < model.rowCount(); ++row)
             distances[model.data(model.index(row, nameColumn)).toString()] =
@@ -119,6 +184,69 @@ TEST_F(ManageWindowFlightThreads, TheWindowMeasuresThePathsTheLoadersDrape)
         EXPECT_EQ(distances["Route"], "0.3");
         EXPECT_EQ(distances["Hut 10"], "0.6");
     }
+}
+
+// The window opened before the flight, on two tracks along the strip and
+// huts beside them. At every frame the user selects the two tracks and
+// chooses Join, and selects a hut and chooses Delete, from the window's
+// right-click menu: both are off while the frames play, and nothing is
+// written that the scene jobs or the loaders read. Once the flight has ended
+// both act: the list is sorted by name, so Track B joins Track A.
+TEST_F(ManageWindowFlightThreads, DeleteAndJoinWaitForTheFlightToEnd)
+{
+    using Window = CManageUserFeaturesDialog;
+    CUserFeature* joined = AddTrack(1);
+    joined->SetName("Track A");
+    AddTrack(2)->SetName("Track B");
+    constexpr uint32_t kFirstHut = 10;
+    AddHuts(kFirstHut);
+    StartOverTheStrip();
+    const CGroundPoint centre = SegmentCentre(1, 1);
+    const CGeoPoint mapCentre = tarnwick::test::Ground(centre.north, centre.east);
+    auto host = std::make_unique<StripHost>(table, document, options, *viewport, mapCentre);
+    const StripHost& writes = *host;
+    windows.emplace_back(Window::OpenOnQuery(std::move(host), table.GetAllRows()->Clone()));
+    Window& window = *windows.back();
+    MessageBoxRecorder boxes(tarnwick::MessageAnswer::Yes);
+    const auto hut = [](size_t frame) { return "Hut " + QString::number(kFirstHut + frame % kColumns); };
+    // AddTrack puts a point on each segment of the strip's middle row.
+    const int trackPoints = kColumns;
+    const int rows = table.GetRowCount();
+    int frames = 0;
+    int offered = 0;
+    screen->afterFrame = [&](size_t frame) {
+        // The frames the animation plays, between which it lets the user's
+        // input in; its last scene is drawn once the animation has ended.
+        if (!viewport->IsAnimating())
+            return;
+        ++frames;
+        Select(window, {"Track A", "Track B"});
+        offered += Choose(window, Window::kJoin) ? 1 : 0;
+        Select(window, {hut(frame)});
+        offered += Choose(window, Window::kDelete) ? 1 : 0;
+    };
+    EXPECT_FALSE(FlyAlongTheStrip());
+    screen->afterFrame = nullptr;
+    ASSERT_GT(frames, 4);
+    EXPECT_EQ(offered, 0) << "Join or Delete offered during the flight";
+    EXPECT_EQ(writes.joins + writes.deletes, 0);
+    EXPECT_EQ(table.GetRowCount(), rows);
+    EXPECT_EQ(joined->GetPath().GetCount(), trackPoints);
+
+    // The segments the flight left loading are let go: a load still draping
+    // the tracks would meet the join, as it would meet any edit made at once
+    // after a flight, which is not what this test is about.
+    viewport->GetLoader().Stop();
+    Select(window, {"Track A", "Track B"});
+    EXPECT_TRUE(Choose(window, Window::kJoin));
+    Select(window, {hut(0)});
+    EXPECT_TRUE(Choose(window, Window::kDelete));
+    EXPECT_EQ(writes.joins, 1);
+    EXPECT_EQ(writes.deletes, 1);
+    EXPECT_EQ(joined->GetPath().GetCount(), 2 * trackPoints);
+    // Track B's row and the hut's.
+    EXPECT_EQ(table.GetRowCount(), rows - 2);
+    EXPECT_EQ(window.Model()->rowCount(), rows - 2);
 }
 
 } // namespace
