@@ -13,12 +13,24 @@ namespace tarnwick {
 
 namespace {
 
-// Every route's settings hold the pair "Type" "10"; a point's hold another
-// type. A name ending in "Type" followed by the description "10" matches too,
-// and is passed over once read.
-constexpr const char* kRouteRowCondition = "instr(Data, X'5479706500313000') > 0";
-// A row's name: the bytes after the leading word, up to and with the first NUL.
-constexpr const char* kRowName = "substr(Data, 5, instr(substr(Data, 5), X'00'))";
+// A row's record: the leading word, the name and the description (each up
+// to and with a NUL), the settings block's length, then its pairs, the first
+// of which is the type. A row is judged by these first bytes alone, without
+// a search through its path or its children.
+constexpr const char* kNameBytes = "instr(substr(Data, 5), X'00')"; // the name's, with its NUL
+constexpr const char* kRouteTypePair = "X'5479706500313000'";      // "Type" "10"
+
+CStringX RowName()
+{
+    return CStringX("substr(Data, 5, ") + kNameBytes + ")";
+}
+
+CStringX RouteRowCondition()
+{
+    const CStringX descriptionBytes = CStringX("instr(substr(Data, 5 + ") + kNameBytes + "), X'00')";
+    return CStringX("substr(Data, 9 + ") + kNameBytes + " + " + descriptionBytes + ", 8) = " + kRouteTypePair;
+}
+
 // Names per query, to keep its text short.
 constexpr size_t kNamesPerQuery = 200;
 
@@ -127,7 +139,7 @@ std::optional<CopiedWaypointLinker::CopyRoute> CopiedWaypointLinker::ReadCopyRou
 
 bool CopiedWaypointLinker::ReadCopyRoutes()
 {
-    return ReadRows(kRouteRowCondition, [&](uint32_t id, CByteStream& stored) {
+    return ReadRows(RouteRowCondition(), [&](uint32_t id, CByteStream& stored) {
         if (std::optional<CopyRoute> route = ReadCopyRoute(id, stored)) {
             for (const Copy& copy : route->copies)
                 if (copy.key)
@@ -150,7 +162,7 @@ bool CopiedWaypointLinker::ReadNamedPoints()
         CStringX literals;
         for (size_t n = 0; n < kNamesPerQuery && name != m_names.end(); ++n, ++name)
             literals += (literals.empty() ? "" : ",") + NameBlobLiteral(*name);
-        if (!ReadRows(CStringX(kRowName) + " IN (" + literals + ")", remember))
+        if (!ReadRows(RowName() + " IN (" + literals + ")", remember))
             return false;
     }
     return true;
