@@ -114,7 +114,8 @@ std::optional<CopiedWaypointLinker::CopyRoute> CopiedWaypointLinker::ReadCopyRou
 {
     CUserFeature route;
     route.Read(stored);
-    if (route.GetType() != uftNavigationRoute || route.IsDamaged() || !HoldsCopiesOnly(route))
+    if (route.GetType() != uftNavigationRoute || route.IsDamaged() || stored.GetRemaining() != 0 ||
+        !HoldsCopiesOnly(route))
         return std::nullopt;
     // The children's records close the route's record: each must write
     // itself as it stands there, so that its leading word is where it seems.

@@ -60,8 +60,9 @@ private:
 
     // Reads every row that meets the condition; false when SQLite failed.
     template <typename Visit> bool ReadRows(const CStringX& condition, Visit visit);
-    // A route whose waypoints are all copies, read soundly, whose record ends
-    // with their records exactly as they write themselves; none otherwise.
+    // A route whose waypoints are all copies, read soundly to its last byte,
+    // whose record ends with their records exactly as they write themselves;
+    // none otherwise.
     static std::optional<CopyRoute> ReadCopyRoute(uint32_t id, CByteStream& stored);
     bool ReadCopyRoutes();
     // The stored point features whose names one of the copies bears.
