@@ -138,6 +138,22 @@ void BM_LoadFeaturesThroughTheStore(benchmark::State& state)
 }
 BENCHMARK(BM_LoadFeaturesThroughTheStore)->Unit(benchmark::kMillisecond);
 
+// Opening the file, as every start and map switch does: its check, its
+// counter, and the look for routes whose waypoints are copies of stored
+// points. The 100 routes here hold 2,000 copies that no stored point matches,
+// so each opening reads the routes and looks for their 20 names again; the
+// load of every feature above follows each opening.
+void BM_OpenTheDatabase(benchmark::State& state)
+{
+    const std::string& path = SavedDatabase();
+    for (auto _ : state) {
+        CQuillonDatabaseManager manager(path);
+        if (manager.Open() != CDatabaseManager::OpenedExisting)
+            state.SkipWithError("open failed");
+    }
+}
+BENCHMARK(BM_OpenTheDatabase)->Unit(benchmark::kMillisecond);
+
 // Reference: the ids, then every row by a prepared statement, each record
 // read by the same Read into a feature.
 void BM_LoadFeaturesWithPreparedStatements(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "geodata/features/QuillonDatabaseManager.h"
 
 #include "foundation/DebugLog.h"
+#include "geodata/features/CopiedWaypointLinker.h"
 #include "geodata/features/UserFeature.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@ int CQuillonDatabaseManager::Open()
     const int result = CDatabaseManager::Open();
     if (result != OpenFailed)
         PrepareCounter(result);
+    if (result == OpenedExisting)
+        tarnwick::CopiedWaypointLinker(*this, kFeatureTable).Run();
     return result;
 }
 

@@ -20,7 +20,9 @@ public:
     // Registers the two tables and opens the file (0 failed, 1 existing, 2
     // new). The counter is made at least one above every stored feature id;
     // a missing or spoilt counter row is rebuilt so and stored. A file that
-    // cannot be written still opens; NextId then fails.
+    // cannot be written still opens; NextId then fails. The routes of an
+    // existing file that hold copies of stored points are given those points
+    // (CopiedWaypointLinker) before anything is read.
     int Open() override;
     // Reserves count consecutive ids and returns the first. The advanced
     // counter is stored before the ids are handed out; 0 (never an id), with

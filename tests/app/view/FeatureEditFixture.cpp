@@ -113,6 +113,25 @@ std::map<uint32_t, std::string> StoredRecords(const std::string& path)
     return rows;
 }
 
+void WriteStoredRecords(const std::string& path, const std::map<uint32_t, std::string>& rows)
+{
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    EXPECT_EQ(sqlite3_exec(connection, "BEGIN; DELETE FROM UserFeatures;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(connection, "INSERT INTO UserFeatures (Id, Data) VALUES (?, ?)", -1, &insert, nullptr),
+              SQLITE_OK);
+    for (const auto& [id, record] : rows) {
+        sqlite3_bind_int64(insert, 1, id);
+        sqlite3_bind_blob(insert, 2, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(connection);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    EXPECT_EQ(sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(connection);
+}
+
 std::string RecordOf(const CUserFeature& feature)
 {
     CByteStream stream;

@@ -42,6 +42,9 @@ bool StartWithStoredFeatures(ViewWorld& world, const std::vector<CUserFeature*>&
 // Every row of the file (id, stored record bytes), read by a connection of
 // the test's own.
 std::map<uint32_t, std::string> StoredRecords(const std::string& path);
+// Makes the file hold exactly these rows, through a connection of the test's
+// own, as another program (an earlier version) would have left it.
+void WriteStoredRecords(const std::string& path, const std::map<uint32_t, std::string>& rows);
 // The record bytes the feature is stored as.
 std::string RecordOf(const CUserFeature& feature);
 

@@ -34,6 +34,7 @@
 #include <functional>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <numbers>
 
@@ -56,6 +57,42 @@ enum : int {
     kMoveToHere = 106,
     kDelete = 31807,
 };
+
+// A record's leading word: a little-endian int32.
+std::string LeadingWord(uint32_t value)
+{
+    std::string word(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        word[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+    return word;
+}
+
+// A route's record carries a record of each of its points: the point's own
+// row (which leads with 0) led by the point's id instead. Where the route's
+// record holds the point so, from the position on; npos when it does not.
+size_t FindNamedPoint(const std::string& route, uint32_t id, const std::string& pointRow, size_t from = 0)
+{
+    return route.find(LeadingWord(id) + pointRow.substr(4), from);
+}
+
+// The route's record as the program wrote it before a route's record named
+// its points: the children's records, found in order, led by 0, except those
+// of the points kept named.
+std::string WithCopiedWaypoints(std::string route, const std::vector<uint32_t>& children,
+                                const std::map<uint32_t, std::string>& rows, const std::set<uint32_t>& keptNamed = {})
+{
+    size_t from = 0;
+    for (uint32_t id : children) {
+        const size_t at = FindNamedPoint(route, id, rows.at(id), from);
+        EXPECT_NE(at, std::string::npos) << "point " << id;
+        if (at == std::string::npos)
+            return route;
+        if (!keptNamed.count(id))
+            route.replace(at, 4, 4, '\0');
+        from = at + rows.at(id).size();
+    }
+    return route;
+}
 
 QAction* FindCommand(QMenu& menu, int command)
 {
@@ -167,29 +204,104 @@ protected:
         EXPECT_NEAR(std::remainder(figures.bearing - (grid - 1.157), 360.0), 0.0, 0.5);
     }
 
-    // Ends the run and starts another on the same file, as a user does.
-    void Restart()
+    // Ends the run and starts another on the same file, as a user does;
+    // given rows, the file holds them when the next run starts, as another
+    // program (an earlier version) left it.
+    void Restart(const std::map<uint32_t, std::string>* rows = nullptr)
     {
         world.Stop();
+        if (rows)
+            WriteStoredRecords(path, *rows);
         world.Start();
         ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
     }
 
-    // Right-click on the route (midway along its first leg) › Delete, Yes,
-    // and Yes to its waypoints: the file loses the route and its points.
-    // Edit › Undo, one step, gives back exactly what was there, which a
-    // later run reads back as the same route of the same points.
-    void ExpectDeletedWithItsWaypointsAndUndone(uint32_t route, const std::vector<uint32_t>& points)
+    // New › Nav route, three clicks of Add new point, Stop building: a route
+    // round three sides of a 300 m square; its id.
+    uint32_t BuildSquareRoute()
     {
-        ASSERT_GE(points.size(), 2u);
-        const std::map<uint32_t, std::string> before = StoredRecords(path);
-        const CGroundPoint first = RootOf(points[0]);
-        const CGroundPoint second = RootOf(points[1]);
+        const CGroundPoint centre = View().GetCentre();
+        EXPECT_TRUE(Choose(centre, 0, kNewRoute));
+        if (!View().GetNavRoute())
+            return 0;
+        const uint32_t route = View().GetNavRoute()->GetId();
+        EXPECT_TRUE(Choose(CGroundPoint{centre.north + 300, centre.east}, 0, kAddNew));
+        EXPECT_TRUE(Choose(CGroundPoint{centre.north + 300, centre.east + 300}, 0, kAddNew));
+        EXPECT_TRUE(Choose(CGroundPoint{centre.north, centre.east + 300}, 0, kAddNew));
+        EXPECT_TRUE(Choose(CGroundPoint{centre.north, centre.east + 300}, 0, kStop));
+        return route;
+    }
+
+    // The lat and lon attributes of a place north and east of the saved centre, in degrees.
+    static std::string At(double north, double east)
+    {
+        return "lat=\"" + std::to_string(kSavedLatitude + north) + "\" lon=\"" +
+               std::to_string(kSavedLongitude + east) + "\"";
+    }
+
+    // A GPX route round three sides of a rectangle: HUT, SADDLE, TARN, FORD.
+    static std::string LoopRoute()
+    {
+        return "<rte><name>Loop</name>"
+               "<rtept " + At(0, 0) + "><name>HUT</name></rtept>"
+               "<rtept " + At(0.003, 0) + "><name>SADDLE</name></rtept>"
+               "<rtept " + At(0.003, 0.004) + "><name>TARN</name></rtept>"
+               "<rtept " + At(0, 0.004) + "><name>FORD</name></rtept>"
+               "</rte>";
+    }
+
+    // A GPX file of the elements, everything in it imported through the
+    // import window; the stored navigation routes by name.
+    std::map<std::string, uint32_t> ImportGpx(const std::string& elements)
+    {
+        const std::string file = (std::filesystem::path(path).parent_path() / "routes.gpx").string();
+        EXPECT_TRUE(tarnwick::test::WriteGpxFile(file, elements));
+        ModalDialogAnswerer<CFullImportDialog> importAll([](CFullImportDialog* dialog) {
+            SelectAllIn(dialog, "candidateList");
+            ClickButton(dialog, "importButton");
+            dialog->reject();
+        });
+        View().ImportGpxFile(file, false);
+        std::map<std::string, uint32_t> routes;
+        for (const auto& [id, record] : StoredRecords(path)) {
+            FeatureRef feature(Live(id));
+            if (feature->GetType() == uftNavigationRoute)
+                routes[feature->GetName()] = id;
+        }
+        return routes;
+    }
+
+    // Right-click 10 m north of the point › Delete, Yes: the point alone
+    // goes. No route here leaves a point northward, so the point is nearer
+    // there than any leg through it.
+    void DeleteAlone(uint32_t point)
+    {
+        const CGroundPoint at = RootOf(point);
+        ASSERT_TRUE(Choose(CGroundPoint{at.north + 10, at.east}, point, kDelete));
+        EXPECT_EQ(StoredRecords(path).count(point), 0u);
+    }
+
+    // Right-click on the route midway between two of its points › Delete,
+    // Yes, and Yes to its waypoints.
+    void DeleteWithWaypoints(uint32_t route, uint32_t from, uint32_t to)
+    {
+        const CGroundPoint first = RootOf(from);
+        const CGroundPoint second = RootOf(to);
         const size_t asked = boxes.Requests().size();
         ASSERT_TRUE(Choose(CGroundPoint{(first.north + second.north) / 2, (first.east + second.east) / 2}, route,
                            kDelete));
         ASSERT_EQ(boxes.Requests().size(), asked + 2);
         EXPECT_EQ(boxes.Requests()[asked + 1].text.rfind("Would you like to delete all the waypoints in ", 0), 0u);
+    }
+
+    // Deleted with its waypoints (from its first leg), the file loses the
+    // route and its points. Edit › Undo, one step, gives back exactly what
+    // was there, which a later run reads back as the same route of the same points.
+    void ExpectDeletedWithItsWaypointsAndUndone(uint32_t route, const std::vector<uint32_t>& points)
+    {
+        ASSERT_GE(points.size(), 2u);
+        const std::map<uint32_t, std::string> before = StoredRecords(path);
+        DeleteWithWaypoints(route, points[0], points[1]);
         // The rows the file holds now, by a connection of the test's own.
         std::map<uint32_t, std::string> expected = before;
         expected.erase(route);
@@ -619,14 +731,7 @@ TEST_F(NavRouteBuilding, GpsbabelReadsTheBuiltRouteAndItsGpxReadsBackTheSame)
 TEST_F(NavRouteBuilding, ARouteBuiltOnTheMapIsDeletedWithItsWaypointsAfterARestart)
 {
     Start();
-    const CGroundPoint centre = View().GetCentre();
-    // New › Nav route, three clicks of Add new point, Stop building.
-    ASSERT_TRUE(Choose(centre, 0, kNewRoute));
-    const uint32_t route = View().GetNavRoute()->GetId();
-    ASSERT_TRUE(Choose(CGroundPoint{centre.north + 300, centre.east}, 0, kAddNew));
-    ASSERT_TRUE(Choose(CGroundPoint{centre.north + 300, centre.east + 300}, 0, kAddNew));
-    ASSERT_TRUE(Choose(CGroundPoint{centre.north, centre.east + 300}, 0, kAddNew));
-    ASSERT_TRUE(Choose(CGroundPoint{centre.north, centre.east + 300}, 0, kStop));
+    const uint32_t route = BuildSquareRoute();
     const std::vector<uint32_t> points = ChildIds(route);
     ASSERT_EQ(points.size(), 4u);
     ASSERT_EQ(StoredRecords(path).size(), 5u);
@@ -637,36 +742,132 @@ TEST_F(NavRouteBuilding, ARouteBuiltOnTheMapIsDeletedWithItsWaypointsAfterAResta
 TEST_F(NavRouteBuilding, ARouteImportedFromAGpxFileIsDeletedWithItsWaypointsAfterARestart)
 {
     Start();
-    auto at = [](double north, double east) {
-        return "lat=\"" + std::to_string(kSavedLatitude + north) + "\" lon=\"" +
-               std::to_string(kSavedLongitude + east) + "\"";
-    };
-    const std::string file = (std::filesystem::path(path).parent_path() / "loop.gpx").string();
-    ASSERT_TRUE(tarnwick::test::WriteGpxFile(file, "<rte><name>Loop</name>"
-                                                   "<rtept " + at(0, 0) + "><name>HUT</name></rtept>"
-                                                   "<rtept " + at(0.003, 0) + "><name>SADDLE</name></rtept>"
-                                                   "<rtept " + at(0.003, 0.004) + "><name>TARN</name></rtept>"
-                                                   "<rtept " + at(0, 0.004) + "><name>FORD</name></rtept>"
-                                                   "</rte>\n"));
-    ModalDialogAnswerer<CFullImportDialog> importAll([](CFullImportDialog* dialog) {
-        SelectAllIn(dialog, "candidateList");
-        ClickButton(dialog, "importButton");
-        dialog->reject();
-    });
-    View().ImportGpxFile(file, false);
-    const std::map<uint32_t, std::string> records = StoredRecords(path);
-    ASSERT_EQ(records.size(), 5u);
-    uint32_t route = 0;
-    for (const auto& [id, record] : records) {
-        FeatureRef feature(Live(id));
-        if (feature->GetType() == uftNavigationRoute)
-            route = id;
-    }
-    ASSERT_NE(route, 0u);
+    const std::map<std::string, uint32_t> routes = ImportGpx(LoopRoute() + "\n");
+    ASSERT_EQ(StoredRecords(path).size(), 5u);
+    ASSERT_EQ(routes.count("Loop"), 1u);
+    const uint32_t route = routes.at("Loop");
     const std::vector<uint32_t> points = ChildIds(route);
     ASSERT_EQ(points.size(), 4u);
     Restart();
     ExpectDeletedWithItsWaypointsAndUndone(route, points);
+}
+
+// A route stored by the program before a route's record named its points
+// holds copies of them (its child records lead with 0). Opened now, the file
+// holds the route as it is stored today, of its points again: deleting one
+// of them alone takes it out of the route, deleting the route with its
+// waypoints takes them all, and one Undo each brings back what went.
+TEST_F(NavRouteBuilding, ARouteBuiltOnTheMapAndStoredAsCopiesOfItsPointsHoldsThePointsAgain)
+{
+    Start();
+    const uint32_t route = BuildSquareRoute();
+    const std::vector<uint32_t> points = ChildIds(route);
+    ASSERT_EQ(points.size(), 4u);
+    const std::map<uint32_t, std::string> today = StoredRecords(path);
+    std::map<uint32_t, std::string> earlier = today;
+    earlier[route] = WithCopiedWaypoints(today.at(route), points, today);
+    ASSERT_NE(earlier[route], today.at(route));
+    Restart(&earlier);
+    EXPECT_EQ(StoredRecords(path), today);
+    EXPECT_EQ(ChildIds(route), points);
+
+    // The second point alone: the route runs from the first to the third.
+    DeleteAlone(points[1]);
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{points[0], points[2], points[3]}));
+    EXPECT_EQ(FindNamedPoint(StoredRecords(path).at(route), points[1], today.at(points[1])), std::string::npos);
+    {
+        FeatureRef live(Live(route));
+        live->RebuildNavRoutePath();
+        const std::vector<CGroundPoint> drawn = GridOf(*live.get());
+        ASSERT_EQ(drawn.size(), 3u);
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const CGroundPoint point = RootOf(points[i == 0 ? 0 : i + 1]);
+            EXPECT_NEAR(drawn[i].north, point.north, 1) << i;
+            EXPECT_NEAR(drawn[i].east, point.east, 1) << i;
+        }
+    }
+    Edit(ID_EDIT_UNDO);
+    EXPECT_EQ(StoredRecords(path), today);
+    EXPECT_EQ(ChildIds(route), points);
+
+    ExpectDeletedWithItsWaypointsAndUndone(route, points);
+}
+
+// Routes imported from GPX, two sharing a point, stored as copies of their
+// points: a copy that one stored point matches by type, name and place is
+// that point again; one whose point was deleted, or that two stored points
+// match alike, stays a copy, which goes with its route alone.
+TEST_F(NavRouteBuilding, RoutesImportedFromGpxAndStoredAsCopiesShareTheirPointsAgainWhereOnePointMatches)
+{
+    Start();
+    // Spur leaves Loop's SADDLE westward for PEAK.
+    const std::map<std::string, uint32_t> routes =
+        ImportGpx(LoopRoute() + "<rte><name>Spur</name>"
+                                "<rtept " + At(0.003, 0) + "><name>SADDLE</name></rtept>"
+                                "<rtept " + At(0.003, -0.004) + "><name>PEAK</name></rtept>"
+                                "</rte>\n");
+    ASSERT_EQ(routes.size(), 2u);
+    const uint32_t loop = routes.at("Loop");
+    const uint32_t spur = routes.at("Spur");
+    const std::vector<uint32_t> loopPoints = ChildIds(loop);
+    const std::vector<uint32_t> spurPoints = ChildIds(spur);
+    ASSERT_EQ(loopPoints.size(), 4u);
+    ASSERT_EQ(spurPoints.size(), 2u);
+    const uint32_t hut = loopPoints[0];
+    const uint32_t saddle = loopPoints[1];
+    const uint32_t tarn = loopPoints[2];
+    const uint32_t ford = loopPoints[3];
+    const uint32_t peak = spurPoints[1];
+    ASSERT_EQ(spurPoints[0], saddle) << "the routes share the point";
+    const std::map<uint32_t, std::string> today = StoredRecords(path);
+    ASSERT_EQ(today.size(), 7u);
+
+    // As the earlier program left the file after FORD was deleted and a
+    // second TARN, alike in every byte, was stored.
+    std::map<uint32_t, std::string> earlier = today;
+    earlier[loop] = WithCopiedWaypoints(today.at(loop), loopPoints, today);
+    earlier[spur] = WithCopiedWaypoints(today.at(spur), spurPoints, today);
+    earlier.erase(ford);
+    const uint32_t secondTarn = today.rbegin()->first + 1;
+    earlier[secondTarn] = today.at(tarn);
+    Restart(&earlier);
+    // Only the leading words of the copies that one point matches changed.
+    std::map<uint32_t, std::string> opened = earlier;
+    opened[loop] = WithCopiedWaypoints(today.at(loop), loopPoints, today, {hut, saddle});
+    opened[spur] = today.at(spur);
+    EXPECT_EQ(StoredRecords(path), opened);
+    const std::vector<uint32_t> loopOpened{hut, saddle, 0, 0};
+    EXPECT_EQ(ChildIds(loop), loopOpened);
+    EXPECT_EQ(ChildIds(spur), spurPoints);
+
+    // Loop with its waypoints: its points go, SADDLE from Spur too; both
+    // TARNs stay. One Undo brings back what went.
+    DeleteWithWaypoints(loop, hut, saddle);
+    std::map<uint32_t, std::string> expected = opened;
+    for (uint32_t gone : {loop, hut, saddle})
+        expected.erase(gone);
+    std::map<uint32_t, std::string> rows = StoredRecords(path);
+    EXPECT_EQ(FindNamedPoint(rows[spur], saddle, today.at(saddle)), std::string::npos);
+    EXPECT_NE(FindNamedPoint(rows[spur], peak, today.at(peak)), std::string::npos);
+    expected[spur] = rows[spur];
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(ChildIds(spur), (std::vector<uint32_t>{peak}));
+    Edit(ID_EDIT_UNDO);
+    EXPECT_EQ(StoredRecords(path), opened);
+    EXPECT_EQ(ChildIds(loop), loopOpened);
+    EXPECT_EQ(ChildIds(spur), spurPoints);
+
+    // SADDLE alone leaves both routes.
+    DeleteAlone(saddle);
+    EXPECT_EQ(ChildIds(loop), (std::vector<uint32_t>{hut, 0, 0}));
+    EXPECT_EQ(ChildIds(spur), (std::vector<uint32_t>{peak}));
+    Edit(ID_EDIT_UNDO);
+    EXPECT_EQ(StoredRecords(path), opened);
+
+    Restart();
+    EXPECT_EQ(StoredRecords(path), opened);
+    EXPECT_EQ(ChildIds(loop), loopOpened);
+    EXPECT_EQ(ChildIds(spur), spurPoints);
 }
 
 } // namespace nav_route_building_test

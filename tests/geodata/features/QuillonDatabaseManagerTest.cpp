@@ -7,6 +7,7 @@
 #include "geodata/features/FeatureTestSupport.h"
 #include "geodata/features/QuillonDatabaseManager.h"
 #include "support/ChildTestRun.h"
+#include "support/FeatureRecordWriter.h"
 #include "support/SqliteCommandLine.h"
 #include "support/TempFolder.h"
 
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -335,6 +337,124 @@ TEST(QuillonDatabaseManager, ReadOnlyFileOpensButHandsOutNoIds)
         GTEST_SKIP() << "no unprivileged user to test a read-only file with";
     EXPECT_EQ(problem, "");
     EXPECT_EQ(StoredCounter(path), HexOfInt32(2));
+}
+
+// ---------------------------------------------------------------- routes of copied points
+
+using tarnwick::test::BuildFeatureRecord;
+using tarnwick::test::FeatureRecordSpec;
+using tarnwick::test::UnsignedText;
+
+// A point's record, from the published layout.
+std::string PointRecord(const std::string& name, int type, const CGeoPoint& at)
+{
+    FeatureRecordSpec point;
+    point.name = name;
+    point.settings = {{"Type", std::to_string(type)},
+                      {"RootEast", UnsignedText(at.longitude)},
+                      {"RootNorth", UnsignedText(at.latitude)}};
+    return BuildFeatureRecord(point);
+}
+
+// A route's record holding the child records, each led by the word given
+// (0: a copy; an id: the stored point).
+std::string RouteRecord(const std::string& name, const std::vector<std::pair<int32_t, std::string>>& children)
+{
+    FeatureRecordSpec route;
+    route.name = name;
+    route.settings = {{"Type", "10"}, {"Top", "1"}, {"Left", "2"}, {"Bottom", "3"}, {"Right", "4"}};
+    route.children.emplace();
+    for (const auto& [leading, record] : children) {
+        std::string child = record;
+        for (size_t b = 0; b < 4; ++b)
+            child[b] = static_cast<char>(static_cast<uint32_t>(leading) >> (8 * b));
+        route.children->push_back(child);
+    }
+    return BuildFeatureRecord(route);
+}
+
+// Every row by id, through the connection.
+std::map<uint32_t, std::string> RowsThrough(sqlite3* connection)
+{
+    std::map<uint32_t, std::string> rows;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(connection, "SELECT Id, Data FROM UserFeatures", -1, &statement, nullptr), SQLITE_OK);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        rows[static_cast<uint32_t>(sqlite3_column_int64(statement, 0))] =
+            std::string(static_cast<const char*>(sqlite3_column_blob(statement, 1)),
+                        static_cast<size_t>(sqlite3_column_bytes(statement, 1)));
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+// Routes stored before a route's record named its points hold copies of
+// them. Opening the file leads each copy that exactly one stored point
+// matches (type, name, position) with that point's id and changes no other
+// byte; a route that would not be written back as it was read stays as it
+// is, and so does the file while another connection holds it.
+TEST(QuillonDatabaseManager, RoutesOfCopiedPointsNameThePointsOnceTheFileCanBeWritten)
+{
+    TempFolder folder;
+    const std::string path = folder.File("UserFeatures.mdb");
+    {
+        CQuillonDatabaseManager manager(path);
+        ASSERT_EQ(manager.Open(), CDatabaseManager::CreatedNew);
+    }
+    const CGeoPoint saddle = PointAt(-41.2, 174.4);
+    const CGeoPoint tarn = PointAt(-41.21, 174.41);
+    const std::string saddleRow = PointRecord("Saddle", uftPlace, saddle);
+    const std::string tarnRow = PointRecord("Tarn", uftPlace, tarn);
+    // Copies: of Saddle (twice: a loop), of Tarn (stored twice alike: several
+    // match), of Saddle as a hut (no point of that type), of a point deleted since.
+    const std::vector<std::pair<int32_t, std::string>> copies = {
+        {0, saddleRow}, {0, tarnRow}, {0, PointRecord("Saddle", uftHut, saddle)},
+        {0, saddleRow}, {0, PointRecord("Gone", uftPlace, tarn)}};
+    const std::string loop = RouteRecord("Loop", copies);
+    std::map<uint32_t, std::string> rows = {
+        {1, saddleRow},
+        {2, tarnRow},
+        {3, tarnRow},
+        {10, loop},
+        // Damaged: cut inside its last child.
+        {11, loop.substr(0, loop.size() - 1)},
+        // More bytes than the record: writing it back would drop them.
+        {12, loop + std::string(1, '\x7F')},
+        // Written since records named their points.
+        {13, RouteRecord("Named", {{1, saddleRow}, {0, tarnRow}})},
+    };
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    for (const auto& [id, record] : rows) {
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(connection, "INSERT INTO UserFeatures (Id, Data) VALUES (?, ?)", -1, &insert, nullptr);
+        sqlite3_bind_int64(insert, 1, id);
+        sqlite3_bind_blob(insert, 2, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+
+    // Held by another connection: nothing is written, every route keeps its copies.
+    ASSERT_EQ(sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        CQuillonDatabaseManager manager(path);
+        ASSERT_EQ(manager.Open(), CDatabaseManager::OpenedExisting);
+        CDatabaseObject* read = manager.LoadObject(&CUserFeature::ClassInfo, 10);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(static_cast<CUserFeature*>(read)->FindChildren()->GetIdAt(0), 0u);
+        read->Release();
+    }
+    EXPECT_EQ(RowsThrough(connection), rows);
+    ASSERT_EQ(sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // Free: Saddle's copies lead with its id; the rest stays, byte for byte, also when opened again.
+    std::map<uint32_t, std::string> linked = rows;
+    linked[10] = RouteRecord("Loop", {{1, saddleRow}, copies[1], copies[2], {1, saddleRow}, copies[4]});
+    for (int opening = 0; opening < 2; ++opening) {
+        CQuillonDatabaseManager manager(path);
+        ASSERT_EQ(manager.Open(), CDatabaseManager::OpenedExisting);
+        EXPECT_EQ(RowsThrough(connection), linked) << opening;
+    }
+    sqlite3_close(connection);
 }
 
 // ---------------------------------------------------------------- killed while saving
