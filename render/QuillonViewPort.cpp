@@ -103,10 +103,7 @@ CMapSegment* CQuillonViewPort::GetSegment(int north, int east, int pixelWidth, i
     if (!series)
         return nullptr;
     const SegmentFlags options(GetOptions());
-    // The segment the series gives for the point: beyond the series' north or
-    // west edge that is a segment whose rectangle does not hold the point, so
-    // the cache is searched by the rectangle, or each look-up there would add
-    // another copy of that segment.
+    // The cache is searched by the rectangle of the segment holding the point.
     const CMapRect rect = series->GetSegmentRect({north, east});
     CSectionLock lock(m_cacheLock);
     if (IsCaching()) {

@@ -78,10 +78,9 @@ std::vector<CQuillonViewPort::Tile> CQuillonViewPort::LayOutTiles() const
         return tiles;
     // The segment under the top-left corner, counted from the series' origin
     // downwards: west and north of the origin the grid goes on with columns
-    // and rows of its own where the series has nothing. (A segment looked up
-    // there is one of the series' first column or row, which would be drawn
-    // a second time out beside the series' edge.) The corner lies in it, so
-    // the first tile never starts right of the view or below it.
+    // and rows of its own where the series has nothing, painted white. The
+    // corner lies in it, so the first tile never starts right of the view or
+    // below it.
     const double firstColumn = std::floor((GetLeftEasting() - series->iEastOrigin) / double(groundWidth));
     const double firstRow = std::floor((series->iNorthOrigin - GetTopNorthing()) / double(groundHeight));
     const double segmentLeft = series->iEastOrigin + firstColumn * double(groundWidth);

@@ -30,11 +30,21 @@ int32_t SaturatedInt(__int128 value)
     return static_cast<int32_t>(value);
 }
 
-// trunc(trunc(distance × s / size) / s) × s, with products that cannot overflow.
+// The quotient rounded down (the divisor is positive).
+__int128 FloorDivide(__int128 value, int64_t divisor)
+{
+    const __int128 quotient = value / divisor;
+    return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+// floor(floor(distance × s / size) / s) × s, with products that cannot
+// overflow. Rounded down, not toward zero: a point up to a segment west or
+// north of the origin lies in the segment before it, which the series does
+// not have, rather than in segment 0 (whose rectangle does not hold it).
 int32_t OffsetOf(int64_t distance, int64_t step, int64_t size)
 {
-    __int128 scaled = static_cast<__int128>(distance) * step / size;
-    return SaturatedInt(scaled / step * step);
+    const __int128 scaled = FloorDivide(static_cast<__int128>(distance) * step, size);
+    return SaturatedInt(FloorDivide(scaled, step) * step);
 }
 
 // Backslashes of Windows-style relative paths become separators.
@@ -583,8 +593,7 @@ std::unique_ptr<CDigitalMapLineList> CSourceMap::CollectFeatureLines(CGroundPoin
                 SaturatedInt(static_cast<int64_t>(point.north) + static_cast<int64_t>(i) * iSegmentGroundHeight),
                 SaturatedInt(static_cast<int64_t>(point.east) + static_cast<int64_t>(j) * iSegmentGroundWidth)};
             CStringX reference = SegmentReference(shifted);
-            // Offsets truncate toward zero, so shifts up to a segment west or
-            // north of the origin land in the first column or row again: each
+            // Shifts past the grid's limits saturate onto one point: each
             // segment is read once, or its pieces would be joined twice.
             if (!reference.empty() && seen.insert(reference).second)
                 segments.emplace_back(shifted, std::move(reference));

@@ -74,8 +74,10 @@ public:
     // without them no ground position maps to a segment.
     bool HasSegmentGeometry() const;
 
-    // Segment geometry. A series without usable segment sizes gives empty keys
-    // and paths, zero rectangles and no segments.
+    // Segment geometry: the segment holding a point, west or north of the
+    // origin too, where its offsets are negative and name no file. A series
+    // without usable segment sizes gives empty keys and paths, zero
+    // rectangles and no segments.
     std::optional<tarnwick::SegmentOffsets> GetSegmentOffsets(CGroundPoint point) const;
     CStringX GetSegmentKey(CGroundPoint point) const;
     CMapRect GetSegmentRect(CGroundPoint point) const;

@@ -250,14 +250,6 @@ C3DSegmentData* C3DQuillonViewPort::FindSegmentData(CGroundPoint point, bool cre
     const CMapRect rect = Series().GetSegmentRect(point);
     if (rect.left >= rect.right || rect.bottom >= rect.top)
         return nullptr;
-    // West or north of the series' origin the segment offsets truncate
-    // towards it, so the rectangle need not hold the point: the segment made
-    // for it serves again, or every lookup there would add one more.
-    for (const auto& terrain : m_segments)
-        if (terrain->GetRect() == rect) {
-            terrain->AddRef(now);
-            return terrain.get();
-        }
     m_segments.push_back(std::make_unique<C3DSegmentData>(point, rect, &Series(), &m_loader));
     m_segments.back()->AddRef(now);
     return m_segments.back().get();

@@ -283,9 +283,8 @@ public:
 
     // ---- Segments ----
     // The first terrain segment holding the point, one reference more and
-    // its use refreshed; with create, when none holds it, the one of the
-    // point's segment rectangle (beyond the series' origin that rectangle
-    // does not hold the point), made when there is none. Null otherwise.
+    // its use refreshed; with create a new one for the point's segment when
+    // none holds it. Null otherwise.
     C3DSegmentData* FindSegmentData(CGroundPoint point, bool create);
     // The newest cached map segment holding the point, one use more, else a
     // new one at the tile size.

@@ -217,13 +217,6 @@ void C3DQuillonViewPort::AddSegmentsNear(double north, double east, C3DScene& sc
         C3DSegmentData* terrain = FindSegmentData(centre, true);
         if (!terrain)
             continue;
-        // Beyond the series' origin the segment found need not hold the
-        // centre, and an earlier point may have added it already.
-        const std::vector<C3DSegmentData*>& added = scene.GetSegments();
-        if (std::find(added.begin(), added.end(), terrain) != added.end()) {
-            terrain->Release();
-            continue;
-        }
         scene.AddSegment(terrain);
         if (terrain->GetMapSegment())
             continue;
@@ -231,10 +224,7 @@ void C3DQuillonViewPort::AddSegmentsNear(double north, double east, C3DScene& sc
         // load; the rest of the scene gets them once it is complete.
         terrain->SetShowHidden(GetShowHidden());
         terrain->SetShowUserFeatures(ShowsUserFeatures());
-        // Its picture is that of its own rectangle: the rectangle looked up
-        // may lie beyond the series' origin, where the one found is not it.
-        const CGroundPoint own = terrain->GetRect().GetCenter();
-        CMapSegment* segment = GetMapSegment(own.north, own.east, tileWidth, tileHeight);
+        CMapSegment* segment = GetMapSegment(centre.north, centre.east, tileWidth, tileHeight);
         if (segment &&
             !terrain->AttachMapSegment(segment, GetSourceMap(), GetFeatureTable(), GetDocument(), GetOptions()))
             segment->Release(); // another scene's job attached one first

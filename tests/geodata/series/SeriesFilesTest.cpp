@@ -130,7 +130,7 @@ TEST_F(SeriesFiles, NegativeOffsetsNameNoFile)
     // A file that a negative offset's text would name if it were formed.
     SeriesFolderWriter(primary / "Topo", ".jpg").Add(-400, 0, "x");
     auto series = Load(Row());
-    const CGroundPoint northOfOrigin{kNorth + 1500, kEast + 500};
+    const CGroundPoint northOfOrigin{kNorth + 500, kEast + 500};
     EXPECT_EQ(series->GetSegmentKey(northOfOrigin), "-00400 000000");
     EXPECT_EQ(series->GetSegmentPath(northOfOrigin), "");
     EXPECT_EQ(BuildSegmentPath(*series, -400, 0), "");

@@ -162,9 +162,12 @@ TEST(SourceMap, OffsetsKeysAndRectanglesOfPoints)
         {1.0, 0, 0, "000000 000000", {0, 0, 1000, -1000}},
         {1.0, -999, 999, "000000 000000", {0, 0, 1000, -1000}},
         {1.0, -1000, 1000, "000400 000400", {1000, -1000, 2000, -2000}},
-        // Offsets truncate toward zero: up to a segment west or north is still segment 0.
-        {1.0, 500, -500, "000000 000000", {0, 0, 1000, -1000}},
-        {1.0, 1500, -1500, "-00400 -00400", {-1000, 1000, 0, 0}},
+        // West and north of the origin offsets round down: the segment holding
+        // the point is one before segment 0 (no file names it), not segment 0.
+        {1.0, 500, -500, "-00400 -00400", {-1000, 1000, 0, 0}},
+        {1.0, 1000, -1000, "-00400 -00400", {-1000, 1000, 0, 0}},
+        {1.0, 1500, -1500, "-00800 -00800", {-2000, 2000, -1000, 1000}},
+        {2.0, 500, -500, "-00800 -00800", {-1000, 1000, 0, 0}},
         // A scale factor of 2 steps offsets by 800.
         {2.0, -1500, 1200, "000800 000800", {1000, -1000, 2000, -2000}},
         // Far east: seven digits.

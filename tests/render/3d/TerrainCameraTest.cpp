@@ -215,9 +215,8 @@ TEST_F(TerrainCamera, AScenesSegmentsCoverTheGroundUnderTheView)
     EXPECT_EQ(viewport->GetSegmentCount(), made);
 }
 
-// West and north of the series' origin a segment's rectangle does not hold
-// the point it was looked up for (the offsets truncate towards the origin):
-// scenes there share their segments as scenes elsewhere do, each once.
+// West and north of the series' origin, where the series has no segments,
+// scenes share their segments as scenes elsewhere do, each once.
 TEST_F(TerrainCamera, ScenesBeyondTheSeriesOriginShareTheirSegments)
 {
     auto viewport = MakeViewport(QSize(160, 120));
