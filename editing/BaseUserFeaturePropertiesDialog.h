@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/DialogFX.h"
+#include "foundation/QuillonOptions.h"
 #include "foundation/StringX.h"
 #include "foundation/StringXVector.h"
 #include "geodata/geometry/GeoPoint.h"
@@ -19,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class CQuillonOptions;
 class QLineEdit;
 class CUserFeature;
 
@@ -40,8 +40,9 @@ public:
     static constexpr uint32_t kNavigationRouteTemplate = 166;
     // Typing stops the name here; OK refuses a longer one.
     static constexpr int kMaxNameLength = 49;
-    static constexpr int kMinTextHeight = 30;
-    static constexpr int kMaxTextHeight = 500;
+    // A new feature's text height is the options' default font height.
+    static constexpr int kMinTextHeight = CQuillonOptions::kFeatureFontHeightRange.minimum;
+    static constexpr int kMaxTextHeight = CQuillonOptions::kFeatureFontHeightRange.maximum;
     static constexpr int kMaxAlpha = 255;
     // The undo kind of an edit.
     static constexpr int kEditUndoKind = 4;

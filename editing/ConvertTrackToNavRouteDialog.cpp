@@ -22,9 +22,9 @@ std::optional<uint32_t> CConvertTrackToNavRouteDialog::CheckMaxNavPoints(QLineEd
     return tarnwick::CheckUnsignedField(edit, kMinNavPoints, kMaxNavPoints);
 }
 
-std::optional<uint32_t> CConvertTrackToNavRouteDialog::CheckTargetDeviation(QLineEdit* edit)
+std::optional<uint32_t> CConvertTrackToNavRouteDialog::CheckTargetDeviation(QLineEdit* edit, uint32_t maximum)
 {
-    return tarnwick::CheckUnsignedField(edit, 0, std::numeric_limits<uint32_t>::max());
+    return tarnwick::CheckUnsignedField(edit, 0, maximum);
 }
 
 bool CConvertTrackToNavRouteDialog::UpdateData(bool saveAndValidate)
@@ -40,7 +40,8 @@ bool CConvertTrackToNavRouteDialog::UpdateData(bool saveAndValidate)
     const std::optional<uint32_t> points = CheckMaxNavPoints(m_ui->maxPointsEdit);
     if (!points)
         return false;
-    const std::optional<uint32_t> deviation = CheckTargetDeviation(m_ui->deviationEdit);
+    const std::optional<uint32_t> deviation =
+        CheckTargetDeviation(m_ui->deviationEdit, std::numeric_limits<uint32_t>::max());
     if (!deviation)
         return false;
     m_nMaxNavPoints = *points;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/DialogFX.h"
+#include "foundation/QuillonOptions.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,16 +21,18 @@ class CConvertTrackToNavRouteDialog : public CDialogFX {
 public:
     static constexpr uint32_t kTemplate = 236;
     static constexpr const char* kPositionRecord = "ConvertTrack";
-    static constexpr uint32_t kMinNavPoints = 2;
-    static constexpr uint32_t kMaxNavPoints = 1000;
+    // The options hold the points a conversion starts from.
+    static constexpr uint32_t kMinNavPoints = CQuillonOptions::kTrackConvertMaxPointsRange.minimum;
+    static constexpr uint32_t kMaxNavPoints = CQuillonOptions::kTrackConvertMaxPointsRange.maximum;
 
     explicit CConvertTrackToNavRouteDialog(QWidget* parent = nullptr);
 
     // The numbers typed into the fields: the waypoints within
-    // kMinNavPoints..kMaxNavPoints, the deviation any unsigned 32-bit integer;
+    // kMinNavPoints..kMaxNavPoints, the deviation an unsigned integer up to
+    // maximum (here any of 32 bits; the options' signed field holds less);
     // after the prompt, nothing. The options' defaults are held to them too.
     static std::optional<uint32_t> CheckMaxNavPoints(QLineEdit* edit);
-    static std::optional<uint32_t> CheckTargetDeviation(QLineEdit* edit);
+    static std::optional<uint32_t> CheckTargetDeviation(QLineEdit* edit, uint32_t maximum);
     ~CConvertTrackToNavRouteDialog() override;
 
     // Set by the caller before the dialog runs; the user's values after OK.

@@ -3,6 +3,7 @@
 // empty or 0 for the program's own choice, else within its bounds.
 #pragma once
 
+#include "foundation/QuillonOptions.h"
 #include "foundation/StringX.h"
 
 #include <QGroupBox>
@@ -22,13 +23,11 @@ namespace tarnwick {
 class FlyParametersGroup : public QGroupBox {
     Q_OBJECT
 public:
-    struct Bounds {
-        int32_t minimum;
-        int32_t maximum;
-    };
-    static constexpr Bounds kPitchBounds{25, 90};
-    static constexpr Bounds kClearanceBounds{700, 10000};
-    static constexpr Bounds kSpeedBounds{100, 10000};
+    // A track's own flight and the flight the options give new tracks alike.
+    using Bounds = CQuillonOptions::Range;
+    static constexpr Bounds kPitchBounds = CQuillonOptions::kFlyPitchAngleRange;
+    static constexpr Bounds kClearanceBounds = CQuillonOptions::kFlyClearanceRange;
+    static constexpr Bounds kSpeedBounds = CQuillonOptions::kFlySpeedRange;
 
     struct Values {
         int32_t pitch = 0;

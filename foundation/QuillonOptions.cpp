@@ -3,6 +3,7 @@
 #include "foundation/ParameterStreamer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -73,6 +74,14 @@ struct Reader {
     void operator()(const char* key, CStringX& value) { value = block.GetString(key); }
 };
 
+// A stored number brought into its range: beyond an end, that end; but a
+// size or count of nothing or less (0 is also what a missing key reads as)
+// was never the user's choice, and takes the default.
+int32_t IntoRange(int32_t value, CQuillonOptions::Range range, int32_t fallback)
+{
+    return value < range.minimum && value <= 0 ? fallback : range.Clamp(value);
+}
+
 } // namespace
 
 CQuillonOptions::CQuillonOptions() = default;
@@ -83,17 +92,30 @@ void CQuillonOptions::Load(CByteStream& stream)
         CParameterStreamer block(stream, CParameterStreamer::modeRead);
         VisitStoredOptions(*this, Reader {block});
     }
+    const CQuillonOptions defaults;
     if (GPS.IsEmpty())
-        GPS = "Garmin";
+        GPS = defaults.GPS;
     if (MaxPointName < 1)
-        MaxPointName = 30;
+        MaxPointName = defaults.MaxPointName;
     if (MaxTrackName < 1)
-        MaxTrackName = 36;
+        MaxTrackName = defaults.MaxTrackName;
     if (MaxRouteName < 1)
-        MaxRouteName = 36;
-    FlyPitchAngle = std::clamp(FlyPitchAngle, 25, 90);
-    FlyClearance = std::clamp(FlyClearance, 700, 10000);
-    FlySpeed = std::clamp(FlySpeed, 100, 10000);
+        MaxRouteName = defaults.MaxRouteName;
+    FeatureFontHeight = IntoRange(FeatureFontHeight, kFeatureFontHeightRange, defaults.FeatureFontHeight);
+    DubiousSpacing = IntoRange(DubiousSpacing, kDubiousSpacingRange, defaults.DubiousSpacing);
+    TrackConvertMaxPoints =
+        IntoRange(TrackConvertMaxPoints, kTrackConvertMaxPointsRange, defaults.TrackConvertMaxPoints);
+    // A negative one is also what a deviation past the field's range was stored as.
+    TrackConvertTargetDeviation =
+        IntoRange(TrackConvertTargetDeviation, kTrackConvertTargetDeviationRange, defaults.TrackConvertTargetDeviation);
+    // A code below the lowest names no port, and the dialog would refuse it.
+    if (GPSComPort < kPortMassStorage)
+        GPSComPort = defaults.GPSComPort;
+    if (!std::isfinite(AgeMargin))
+        AgeMargin = defaults.AgeMargin;
+    FlyPitchAngle = kFlyPitchAngleRange.Clamp(FlyPitchAngle);
+    FlyClearance = kFlyClearanceRange.Clamp(FlyClearance);
+    FlySpeed = kFlySpeedRange.Clamp(FlySpeed);
     Gamma = std::clamp(Gamma, kMinGamma, kMaxGamma);
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/StringX.h"
 
 #include <cstdint>
+#include <limits>
 
 class CQuillonOptions {
 public:
@@ -14,7 +15,10 @@ public:
     virtual ~CQuillonOptions() = default;
 
     // Reads a parameter block at the stream's position. A key missing from the
-    // block gives 0, false or empty before the corrections of a load apply.
+    // block gives 0, false or empty before the corrections of a load apply;
+    // they bring every number the options dialog edits into what it accepts,
+    // so that a value stored by an earlier version is never shown there only
+    // to be refused, nor given to a new feature whose dialog refuses it.
     void Load(CByteStream& stream);
     // Writes every stored option as one parameter block at the stream's position.
     void Save(CByteStream& stream) const;
@@ -30,13 +34,39 @@ public:
     static constexpr int32_t kMinGamma = -99;
     static constexpr int32_t kMaxGamma = 10000;
 
+    // The values a number typed into the options dialog may take, both ends
+    // included. Where new features take the option, their own dialogs hold
+    // their fields to the same range.
+    struct Range {
+        int32_t minimum;
+        int32_t maximum;
+        constexpr int32_t Clamp(int32_t value) const
+        {
+            return value < minimum ? minimum : value > maximum ? maximum : value;
+        }
+    };
+    static constexpr Range kFeatureFontHeightRange{30, 500};
+    static constexpr Range kDubiousSpacingRange{0, 65535};
+    static constexpr Range kTrackConvertMaxPointsRange{2, 1000};
+    // The conversion takes any unsigned deviation; the field is signed.
+    static constexpr Range kTrackConvertTargetDeviationRange{0, std::numeric_limits<int32_t>::max()};
+    static constexpr Range kFlyPitchAngleRange{25, 90};
+    static constexpr Range kFlyClearanceRange{700, 10000};
+    static constexpr Range kFlySpeedRange{100, 10000};
+
+    // "GPSComPort" below the serial ports: a mass-storage unit or the
+    // companion device only, the automatic search, USB.
+    static constexpr int32_t kPortMassStorage = -3;
+    static constexpr int32_t kPortAutomatic = -2;
+    static constexpr int32_t kPortUsb = -1;
+
     CStringX GPS = "Garmin"; // "Garmin", "NMEA" or "Internal"
     CStringX FeatureFontName = "Arial";
     CStringX MapPath;
     CStringX SecondaryMapPath;
     CStringX DatabasePath;
     CStringX GPSComPortSettings = "9600,N,8,1";
-    int32_t GPSComPort = -2;
+    int32_t GPSComPort = kPortAutomatic;
     int32_t FeatureFontHeight = 100;
     int32_t DubiousSpacing = 80;
     int32_t MaxPointName = 30;

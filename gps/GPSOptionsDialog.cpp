@@ -115,11 +115,14 @@ bool CGPSOptionsDialog::UpdateData(bool saveAndValidate)
     const std::optional<uint32_t> maxPoints = CConvertTrackToNavRouteDialog::CheckMaxNavPoints(m_ui->maxNavPointsEdit);
     if (!maxPoints)
         return false;
-    const std::optional<uint32_t> deviation =
-        CConvertTrackToNavRouteDialog::CheckTargetDeviation(m_ui->targetDeviationEdit);
+    // Nothing past what the record's field holds: it would come back negative.
+    const std::optional<uint32_t> deviation = CConvertTrackToNavRouteDialog::CheckTargetDeviation(
+        m_ui->targetDeviationEdit, CQuillonOptions::kTrackConvertTargetDeviationRange.maximum);
     if (!deviation)
         return false;
-    const std::optional<int32_t> spacing = CheckIntegerField(m_ui->dubiousSpacingEdit, 0, kMaxDubiousSpacing);
+    const CQuillonOptions::Range spacingRange = CQuillonOptions::kDubiousSpacingRange;
+    const std::optional<int32_t> spacing =
+        CheckIntegerField(m_ui->dubiousSpacingEdit, spacingRange.minimum, spacingRange.maximum);
     if (!spacing)
         return false;
     const std::optional<int32_t> port = PortFromText(m_ui->portCombo->currentText());

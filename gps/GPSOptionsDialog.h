@@ -29,10 +29,9 @@ class CGPSOptionsDialog : public tarnwick::DialogPage {
     Q_OBJECT
 public:
     static constexpr uint32_t kTemplate = 285;
-    static constexpr int32_t kPortUsb = -1;
-    static constexpr int32_t kPortAuto = -2;
-    static constexpr int32_t kPortMass = -3;
-    static constexpr int32_t kMaxDubiousSpacing = 65535;
+    static constexpr int32_t kPortUsb = CQuillonOptions::kPortUsb;
+    static constexpr int32_t kPortAuto = CQuillonOptions::kPortAutomatic;
+    static constexpr int32_t kPortMass = CQuillonOptions::kPortMassStorage;
     static constexpr int kColourCount = 17;
 
     explicit CGPSOptionsDialog(QWidget* parent = nullptr);

@@ -2,15 +2,16 @@
 // when no unit answers.
 #pragma once
 
+#include "foundation/QuillonOptions.h"
 #include "platform/MessageBox.h"
 
 namespace tarnwick {
 
 // A mass-storage unit or the companion device only, the automatic search,
 // USB; 1 and above a serial port.
-constexpr int kPortMassStorage = -3;
-constexpr int kPortAutomatic = -2;
-constexpr int kPortUsb = -1;
+constexpr int kPortMassStorage = CQuillonOptions::kPortMassStorage;
+constexpr int kPortAutomatic = CQuillonOptions::kPortAutomatic;
+constexpr int kPortUsb = CQuillonOptions::kPortUsb;
 
 inline void ReportNoGps()
 {

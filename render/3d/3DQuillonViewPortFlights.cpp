@@ -20,18 +20,11 @@ const Vector3 kDefaultEye{0.0f, 400.0f, -1000.0f};
 constexpr int kDefaultClearance = 3000;
 // Degrees as the flights have always turned them into radians.
 constexpr double kFlightPi = 3.1415937;
-// What a flight accepts of the values a feature carries.
-constexpr int kMinPitch = 25;
-constexpr int kMaxPitch = 90;
-constexpr int kMinClearance = 700;
-constexpr int kMaxClearance = 10000;
-constexpr int kMinSpeed = 100;
-constexpr int kMaxSpeed = 10000;
-
-// The option for zero, else the value within the range.
-int FlightValue(int value, int option, int low, int high)
+// The option for zero, else the value within the range that a feature's
+// dialog and the options hold it to.
+int FlightValue(int value, int option, CQuillonOptions::Range range)
 {
-    return value == 0 ? option : std::clamp(value, low, high);
+    return value == 0 ? option : range.Clamp(value);
 }
 
 double GroundDistance(CGroundPoint a, CGroundPoint b)
@@ -118,9 +111,10 @@ C3DQuillonViewPort::FlightArguments C3DQuillonViewPort::TakeFlightArguments(int 
     const CQuillonOptions defaults;
     const CQuillonOptions& options = GetOptions() ? *GetOptions() : defaults;
     FlightArguments given;
-    given.radians = FlightValue(pitchDegrees, options.FlyPitchAngle, kMinPitch, kMaxPitch) * kFlightPi / 180.0;
-    given.clearance = FlightValue(clearance, options.FlyClearance, kMinClearance, kMaxClearance);
-    given.speed = FlightValue(speed, options.FlySpeed * speedFactor, kMinSpeed, kMaxSpeed);
+    given.radians = FlightValue(pitchDegrees, options.FlyPitchAngle, CQuillonOptions::kFlyPitchAngleRange) *
+                    kFlightPi / 180.0;
+    given.clearance = FlightValue(clearance, options.FlyClearance, CQuillonOptions::kFlyClearanceRange);
+    given.speed = FlightValue(speed, options.FlySpeed * speedFactor, CQuillonOptions::kFlySpeedRange);
     return given;
 }
 

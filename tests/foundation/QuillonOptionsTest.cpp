@@ -138,7 +138,9 @@ TEST(QuillonOptions, EmptyRecordLoadsZeroesCorrectedByTheLoadRules)
     EXPECT_EQ(o.FlyPitchAngle, 25);
     EXPECT_EQ(o.FlyClearance, 700);
     EXPECT_EQ(o.FlySpeed, 100);
-    EXPECT_EQ(o.FeatureFontHeight, 0);
+    // No height and no count are given the defaults a new installation has.
+    EXPECT_EQ(o.FeatureFontHeight, 100);
+    EXPECT_EQ(o.TrackConvertMaxPoints, 50);
     EXPECT_EQ(o.UserScale, 0);
     EXPECT_EQ(o.GPSComPort, 0);
     EXPECT_EQ(o.Gamma, 0);
@@ -154,8 +156,9 @@ TEST(QuillonOptions, EmptyRecordLoadsZeroesCorrectedByTheLoadRules)
     // Saved again, every field that is still non-zero is written.
     CByteStream saved;
     o.Save(saved);
-    EXPECT_EQ(KeysOf(saved), (std::vector<std::string> {"MaxPointName", "MaxTrackName", "MaxRouteName", "GPS",
-                                                         "FlyPitchAngle", "FlyClearance", "FlySpeed"}));
+    EXPECT_EQ(KeysOf(saved),
+              (std::vector<std::string> {"FeatureFontHeight", "MaxPointName", "MaxTrackName", "MaxRouteName",
+                                         "TrackConvertMaxPoints", "GPS", "FlyPitchAngle", "FlyClearance", "FlySpeed"}));
 }
 
 TEST(QuillonOptions, LoadCorrectsStoredValues)
@@ -182,6 +185,23 @@ TEST(QuillonOptions, LoadCorrectsStoredValues)
         {"Gamma", "4294967246", &CQuillonOptions::Gamma, -50},
         {"GPSComPort", "4294967294", &CQuillonOptions::GPSComPort, -2},
         {"GPSComPort", "4294967293", &CQuillonOptions::GPSComPort, -3},
+        // The numbers the options dialog edits, brought into what it accepts
+        // (the ranges its prompts name): beyond an end, that end; no size
+        // or count at all (negative), the default.
+        {"GPSComPort", "4294967292", &CQuillonOptions::GPSComPort, -2}, // -4: no port
+        {"GPSComPort", "2147483647", &CQuillonOptions::GPSComPort, 2147483647},
+        {"FeatureFontHeight", "4294967196", &CQuillonOptions::FeatureFontHeight, 100}, // -100
+        {"FeatureFontHeight", "29", &CQuillonOptions::FeatureFontHeight, 30},
+        {"FeatureFontHeight", "501", &CQuillonOptions::FeatureFontHeight, 500},
+        {"FeatureFontHeight", "250", &CQuillonOptions::FeatureFontHeight, 250},
+        {"DubiousSpacing", "65536", &CQuillonOptions::DubiousSpacing, 65535},
+        {"DubiousSpacing", "4294967291", &CQuillonOptions::DubiousSpacing, 80}, // -5
+        {"TrackConvertMaxPoints", "1", &CQuillonOptions::TrackConvertMaxPoints, 2},
+        {"TrackConvertMaxPoints", "1001", &CQuillonOptions::TrackConvertMaxPoints, 1000},
+        {"TrackConvertMaxPoints", "4294967295", &CQuillonOptions::TrackConvertMaxPoints, 50},
+        // 3000000000 typed into an earlier version reads back negative.
+        {"TrackConvertTargetDeviation", "3000000000", &CQuillonOptions::TrackConvertTargetDeviation, 20},
+        {"TrackConvertTargetDeviation", "2147483647", &CQuillonOptions::TrackConvertTargetDeviation, 2147483647},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
@@ -189,6 +209,15 @@ TEST(QuillonOptions, LoadCorrectsStoredValues)
         CQuillonOptions o;
         o.Load(stream);
         EXPECT_EQ(o.*c.field, c.expected);
+    }
+    // A margin that is no number the dialog could show and take back: none.
+    for (const auto& [stored, expected] : std::vector<std::pair<const char*, double>> {
+             {"inf", 0.0}, {"-inf", 0.0}, {"nan", 0.0}, {"1e999", 0.0}, {"-2.5", -2.5}, {"1e300", 1e300}}) {
+        SCOPED_TRACE(stored);
+        CByteStream stream = Block({{"AgeMargin", stored}});
+        CQuillonOptions o;
+        o.Load(stream);
+        EXPECT_EQ(o.AgeMargin, expected);
     }
 }
 

@@ -2,6 +2,7 @@
 // to the settings file at once (a later crash keeps them) and reloads the
 // maps; Cancel after a refused page changes nothing; "Set from GPS" against
 // simulated units; and Help/Supported GPS's.
+#include "MenuWalk.h"
 #include "ViewFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -22,12 +23,15 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +67,7 @@ QString TextOf(QWidget* dialog, const char* name)
     return {};
 }
 
-// Runs File/Options, the dialog answered by the function.
+// Runs File/Options from its menu item, the dialog answered by the function.
 bool RunOptions(ViewWorld& world, const std::function<void(CTabbedOptionsDialog*)>& answer)
 {
     bool opened = false;
@@ -71,8 +75,31 @@ bool RunOptions(ViewWorld& world, const std::function<void(CTabbedOptionsDialog*
         opened = true;
         answer(dialog);
     });
-    world.Frame().GetRouter()->Execute(kOptionsCommand);
+    TriggerMenuCommand(world.Frame(), kOptionsCommand);
     return opened;
+}
+
+// Clicks the page's tab, types the text over the field's and clicks Save.
+void TypeAndSave(CTabbedOptionsDialog* dialog, int page, const char* name, const QString& text)
+{
+    QTabBar* tabs = dialog->findChild<QTabWidget*>()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+    EXPECT_EQ(dialog->GetCurrentPage(), page);
+    auto* edit = dialog->findChild<QLineEdit*>(name);
+    if (auto* combo = dialog->findChild<QComboBox*>(name))
+        edit = combo->lineEdit();
+    ASSERT_NE(edit, nullptr) << name;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+}
+
+// The record the options are stored as.
+std::vector<uint8_t> RecordOf(const CQuillonOptions& options)
+{
+    CByteStream record;
+    options.Save(record);
+    return std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize());
 }
 
 // The fields a test saves, and what the record then holds.
@@ -200,6 +227,162 @@ TEST(OptionsCommand, ADefaultAFeatureDialogWouldRefuseIsRefusedWithThatDialogsPr
         EXPECT_EQ(boxes.Requests()[1].caption, optionsPrompt.caption);
     }
     EXPECT_EQ(world.View().GetOptions().FeatureFontHeight, 100);
+    world.Stop();
+}
+
+// ---- Numbers that do not fit what holds them ----
+
+// Every number of File › Options typed past what its option is held in (a
+// 32-bit field; the margin a double) is refused with that field's prompt,
+// and nothing reaches the view or the settings file. The texts past 32 bits
+// are 2^32 plus a value the field takes, which a parse that wraps would let
+// through; 3000000000 fits an unsigned field but not the signed one the
+// deviation is kept in. The largest deviation that fits is kept, and comes
+// back in the dialog, which saves it again without a word.
+TEST(OptionsCommand, ANumberPastWhatItsOptionIsHeldInIsRefused)
+{
+    struct Case {
+        int page;
+        const char* field;
+        QString typed;
+        std::string caption;
+        std::string prompt;
+    };
+    constexpr int general = CTabbedOptionsDialog::kGeneralPage;
+    constexpr int gps = CTabbedOptionsDialog::kGpsPage;
+    constexpr int threeD = CTabbedOptionsDialog::k3DPage;
+    const std::string integer = "Enter an integer.";
+    const std::string positive = "Enter a positive integer.";
+    const std::string deviation = "Enter an integer between 0 and 2147483647.";
+    const Case cases[] = {
+        {general, "fontHeightEdit", "4294967396", "Tarnwick", integer},
+        {gps, "ageMarginEdit", "1e999", "Tarnwick", "Enter a number."},
+        {gps, "pointNameEdit", "4294967326", "Tarnwick", integer},
+        {gps, "trackNameEdit", "4294967332", "Tarnwick", integer},
+        {gps, "routeNameEdit", "4294967332", "Tarnwick", integer},
+        {gps, "maxNavPointsEdit", "4294967346", "Tarnwick", positive},
+        {gps, "targetDeviationEdit", "4294967316", "Tarnwick", positive},
+        {gps, "targetDeviationEdit", "3000000000", "Tarnwick", deviation},
+        {gps, "targetDeviationEdit", "2147483648", "Tarnwick", deviation},
+        {gps, "dubiousSpacingEdit", "4294967376", "Tarnwick", integer},
+        {gps, "portCombo", "4294967297", "Error", "Port must be numeric or USB,MASS,AUTO"},
+        {threeD, "pitchEdit", "4294967334", "Error", "Value must be between 25 and 90"},
+        {threeD, "clearanceEdit", "4294969296", "Error", "Value must be between 700 and 10000"},
+        {threeD, "speedEdit", "4294967496", "Error", "Value must be between 100 and 10000"},
+    };
+    ViewWorld world;
+    world.Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString());
+        const std::vector<uint8_t> before = RecordOf(world.View().GetOptions());
+        const std::vector<uint8_t> storedBefore = StoredRecord("Options");
+        MessageBoxRecorder boxes;
+        bool stayedOpen = false;
+        ASSERT_TRUE(RunOptions(world, [&](CTabbedOptionsDialog* dialog) {
+            TypeAndSave(dialog, c.page, c.field, c.typed);
+            stayedOpen = dialog->isVisible();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        }));
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].caption + ": " + boxes.Requests()[0].text, c.caption + ": " + c.prompt);
+        EXPECT_EQ(RecordOf(world.View().GetOptions()), before);
+        EXPECT_EQ(StoredRecord("Options"), storedBefore);
+    }
+
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(RunOptions(world, [](CTabbedOptionsDialog* dialog) {
+        TypeAndSave(dialog, gps, "targetDeviationEdit", "2147483647");
+    }));
+    EXPECT_EQ(world.View().GetOptions().TrackConvertTargetDeviation, 2147483647);
+    EXPECT_EQ(BlockUInt(StoredRecord("Options"), "TrackConvertTargetDeviation"), 2147483647u);
+    QString shown;
+    bool stayedOpen = true;
+    ASSERT_TRUE(RunOptions(world, [&](CTabbedOptionsDialog* dialog) {
+        shown = TextOf(dialog, "targetDeviationEdit");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        stayedOpen = dialog->isVisible();
+    }));
+    EXPECT_EQ(shown, "2147483647");
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(boxes.Count(), 0u);
+    world.Stop();
+}
+
+// An "Options" record stored by an earlier version with every number the
+// dialog edits outside what the dialog now takes. Loaded, each is brought
+// into its range (the ranges the prompts above name): beyond an end, that
+// end; a size or count of nothing or less, or a port or margin that is
+// none, the default a new installation has. A new point gets a text height
+// its dialog takes, and Options shows and saves its values without a word.
+TEST(OptionsCommand, NumbersStoredOutsideTheirRangesAreBroughtIntoThemWhenLoaded)
+{
+    struct Case {
+        const char* key;
+        int32_t CQuillonOptions::*field;
+        int32_t stored;
+        int32_t loaded;
+    };
+    const Case cases[] = {
+        {"FeatureFontHeight", &CQuillonOptions::FeatureFontHeight, -100, 100},
+        {"MaxPointName", &CQuillonOptions::MaxPointName, 0, 30},
+        {"MaxTrackName", &CQuillonOptions::MaxTrackName, -5, 36},
+        {"TrackConvertMaxPoints", &CQuillonOptions::TrackConvertMaxPoints, 5000, 1000},
+        // 3000000000 as today's main stores it: 3000000000 - 2^32.
+        {"TrackConvertTargetDeviation", &CQuillonOptions::TrackConvertTargetDeviation, -1294967296, 20},
+        {"DubiousSpacing", &CQuillonOptions::DubiousSpacing, 70000, 65535},
+        {"GPSComPort", &CQuillonOptions::GPSComPort, -7, -2},
+        {"FlyPitchAngle", &CQuillonOptions::FlyPitchAngle, 120, 90},
+        // What the 3D page of an earlier version took.
+        {"FlyClearance", &CQuillonOptions::FlyClearance, 500, 700},
+        {"FlySpeed", &CQuillonOptions::FlySpeed, 20000, 10000},
+    };
+    CQuillonOptions earlier;
+    for (const Case& c : cases)
+        earlier.*c.field = c.stored;
+    earlier.AgeMargin = std::numeric_limits<double>::infinity();
+    MessageBoxRecorder boxes;
+    ViewWorld world;
+    StoreRecords({{"Options", RecordOf(earlier)}});
+    world.Start();
+    ASSERT_TRUE(WaitUntil([&] { return world.View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    for (const Case& c : cases)
+        EXPECT_EQ(world.View().GetOptions().*c.field, c.loaded) << c.key;
+    EXPECT_EQ(world.View().GetOptions().AgeMargin, 0.0);
+
+    // Right-click on the map › New › Point feature, saved as it opens.
+    QString height;
+    bool stayedOpen = true;
+    {
+        ModalDialogAnswerer<QDialog> answer([&](QDialog* dialog) {
+            height = TextOf(dialog, "textHeightEdit");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                dialog->reject();
+        });
+        CQuillonView& view = world.View();
+        bool chosen = false;
+        menuwalk::RightClick(&view, [&view] { return view.rect().center(); })(
+            [&chosen](QMenu& menu) { chosen = menuwalk::ChooseItem(menu, 31825); });
+        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(WaitUntil([&] { return !height.isEmpty(); }));
+    }
+    EXPECT_EQ(height, "100");
+    EXPECT_FALSE(stayedOpen);
+
+    stayedOpen = true;
+    ASSERT_TRUE(RunOptions(world, [&](CTabbedOptionsDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        stayedOpen = dialog->isVisible();
+        if (stayedOpen)
+            dialog->reject();
+    }));
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Requests()[0].text : "");
+    const std::vector<uint8_t> stored = StoredRecord("Options");
+    for (const Case& c : cases)
+        EXPECT_EQ(static_cast<int32_t>(BlockUInt(stored, c.key)), c.loaded) << c.key;
     world.Stop();
 }
 
