@@ -34,28 +34,21 @@ int64_t LeaveOutUnplacedWaypoints(CUserFeature& route)
 // with nothing to offer.
 bool KeepPlacedPoints(CUserFeature& feature, int64_t& leftOut)
 {
-    if (feature.GetType() == uftNavigationRoute) {
-        leftOut += LeaveOutUnplacedWaypoints(feature);
-        const CGeoPath& path = feature.GetPath();
-        if (path.IsEmpty())
-            return false;
-        if (feature.IsRootUnplaced())
-            feature.SetRoot(path.GetAt(0));
-        return true;
+    const bool route = feature.GetType() == uftNavigationRoute;
+    if (!route && !feature.IsTrackOrRoute()) {
+        if (!feature.IsRootUnplaced())
+            return true;
+        ++leftOut;
+        return false;
     }
-    if (feature.IsTrackOrRoute()) {
-        leftOut += feature.GetUnplacedPathPoints();
-        const CGeoPath& path = feature.PathRef();
-        if (path.IsEmpty())
-            return false;
-        if (feature.IsRootUnplaced())
-            feature.SetRoot(path.GetAt(0));
-        return true;
-    }
-    if (!feature.IsRootUnplaced())
-        return true;
-    ++leftOut;
-    return false;
+    leftOut += route ? LeaveOutUnplacedWaypoints(feature) : feature.GetUnplacedPathPoints();
+    // A navigation route's path is its waypoints'.
+    const CGeoPath& path = feature.GetPath();
+    if (path.IsEmpty())
+        return false;
+    if (feature.IsRootUnplaced())
+        feature.SetRoot(path.GetAt(0));
+    return true;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and FIT tracks named by the local time of their first point, a FIT that
 // fails part-way, comma-separated points in the current series' coordinate
 // columns, Quillon Pro's tracks and points, and the command's state.
+#include "DialogDriving.h"
 #include "ImportFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -12,7 +13,6 @@
 #include "support/FitFileWriter.h"
 #include "support/TcxFileWriter.h"
 
-#include <QLabel>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -212,8 +212,7 @@ TEST_F(ActivityImports, LinesWithoutAPositionAreCountedAndAFileWithoutColumnsRef
     ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
         for (int row = 0; row < dialog->GetRowCount(); ++row)
             names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
-        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("leftOutLabel")); label && label->isVisibleTo(dialog))
-            leftOut = label->text().toStdString();
+        leftOut = featuretest::ShownText(dialog, "leftOutLabel");
         dialog->reject();
     });
     View().ImportCsvFile(mixed);

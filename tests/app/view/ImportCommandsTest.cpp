@@ -37,7 +37,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace import_commands_test {
@@ -600,48 +599,33 @@ TEST_F(ImportCommands, TheEnterThatChoseTheFilePressesNothingInTheImportWindow)
     }
 }
 
-// A file that cannot be read, named on the command line: said once with the
-// reader's reason, and no import window.
-TEST(ImportCommandsStart, AFileThatCannotBeReadNamedOnTheCommandLineIsSaidOnce)
+// Files named on the command line that give nothing to import, each said
+// once and with no import window: one that cannot be read (with the
+// reader's reason), a feature file whose one place has no position, and an
+// empty GPX file.
+TEST(ImportCommandsStart, AFileThatGivesNothingNamedOnTheCommandLineIsSaidOnce)
 {
     TempFolder folder;
-    const std::string path = folder.File("noise.gpx");
-    WriteText(path, Noise());
-    MessageBoxRecorder boxes;
-    ViewWorld world;
-    bool opened = false;
-    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
-        opened = true;
-        dialog->reject();
-    });
-    const std::string said = "Import failed for file " + path +
-                             " due to file corruption or incorrect format\nInvalid xml document - ";
-    world.Start({"tarnwick", QString::fromStdString(path)});
-    EXPECT_TRUE(WaitUntil([&] { return boxes.Count() > 0; }));
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Requests()[0].text.substr(0, said.size()), said) << boxes.Requests()[0].text;
-    EXPECT_FALSE(opened);
-    EXPECT_TRUE(world.View().GetDocument()->GetPathName().IsEmpty());
-    world.Stop();
-}
-
-// A feature file whose one place has no position, and an empty GPX file,
-// named on the command line: each said once, and no import window.
-TEST(ImportCommandsStart, AFileWithNothingToMapNamedOnTheCommandLineIsSaidOnce)
-{
-    TempFolder folder;
+    const std::string noise = folder.File("noise.gpx");
+    WriteText(noise, Noise());
     const std::string lost = folder.File("lost.xmlf");
     WriteText(lost, "<?xml version=\"1.0\" ?>\r\n<Quillon>\r\n<UserFeatures>\r\n<UserFeature><Name>GONE</Name>"
                     "<Type>Place</Type><Grid>WGS84</Grid></UserFeature>\r\n</UserFeatures>\r\n</Quillon>\r\n");
     const std::string empty = folder.File("empty.gpx");
     WriteText(empty, "");
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    struct Case {
+        std::string path;
+        std::string said; // how the one message starts
+    };
+    const Case cases[] = {
+        {noise,
+         "Import failed for file " + noise + " due to file corruption or incorrect format\nInvalid xml document - "},
         {lost, "Nothing to import from file " + lost + ": it holds no feature with a position\n1 point(s) left out: "
                "latitude or longitude missing, not a number or off the globe"},
         {empty, "Import failed for file " + empty + " due to file corruption or incorrect format\nthe file is empty"},
     };
-    for (const auto& [path, said] : cases) {
-        SCOPED_TRACE(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         MessageBoxRecorder boxes;
         ViewWorld world;
         bool opened = false;
@@ -649,11 +633,13 @@ TEST(ImportCommandsStart, AFileWithNothingToMapNamedOnTheCommandLineIsSaidOnce)
             opened = true;
             dialog->reject();
         });
-        world.Start({"tarnwick", QString::fromStdString(path)});
+        world.Start({"tarnwick", QString::fromStdString(c.path)});
         EXPECT_TRUE(WaitUntil([&] { return boxes.Count() > 0; }));
         ASSERT_EQ(boxes.Count(), 1u);
-        EXPECT_EQ(boxes.Requests()[0].text, said);
+        const std::string text = boxes.Requests()[0].text;
+        EXPECT_EQ(text.substr(0, c.said.size()), c.said) << text;
         EXPECT_FALSE(opened);
+        EXPECT_TRUE(world.View().GetDocument()->GetPathName().IsEmpty());
         world.Stop();
     }
 }

@@ -621,7 +621,8 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
     const tarnwick::OpenFileHook previous =
         tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(picked); });
     const auto leftOutLine = [](int count) {
-        return std::to_string(count) + " point(s) left out: latitude or longitude missing, not a number or off the globe";
+        return std::to_string(count) +
+               " point(s) left out: latitude or longitude missing, not a number or off the globe";
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -636,9 +637,7 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
         ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
             opened = true;
             listed = dialog->GetRowCount();
-            auto* label = dialog->findChild<QLabel*>(QStringLiteral("leftOutLabel"));
-            if (label && label->isVisibleTo(dialog))
-                line = label->text().toStdString();
+            line = ShownText(dialog, "leftOutLabel");
             SelectAllIn(dialog, "candidateList");
             ClickButton(dialog, "importButton");
             for (size_t box = boxesBefore; box < boxes.Count(); ++box)
@@ -720,9 +719,7 @@ TEST_F(ImportStore, AnotherDatabasesPointsWithoutAPositionAreLeftOut)
     std::string line;
     ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
         names = Names(*dialog);
-        auto* label = dialog->findChild<QLabel*>(QStringLiteral("leftOutLabel"));
-        if (label && label->isVisibleTo(dialog))
-            line = label->text().toStdString();
+        line = ShownText(dialog, "leftOutLabel");
         SelectAllIn(dialog, "candidateList");
         ClickButton(dialog, "importButton");
         dialog->reject();

@@ -8,6 +8,7 @@
 // mass-storage setting with nothing attached. Then the automatic search over
 // USB first, and uploads onto both kinds of unit: the folder they go into,
 // and a unit unplugged while its question is up.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 #include "ViewFixture.h"
 
@@ -30,7 +31,6 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
-#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -346,9 +346,7 @@ TEST_F(UnitFiles, AUnitsPointsWithoutAPositionAreLeftOutAndCountedInOneLine)
     ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
         for (int row = 0; row < dialog->GetRowCount(); ++row)
             names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
-        auto* label = dialog->findChild<QLabel*>(QStringLiteral("leftOutLabel"));
-        if (label && label->isVisibleTo(dialog))
-            leftOut = label->text().toStdString();
+        leftOut = ShownText(dialog, "leftOutLabel");
         dialog->reject();
     });
     Trigger(kImportFromGps);
