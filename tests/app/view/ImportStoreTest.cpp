@@ -683,8 +683,10 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
         if (c.said == Said::Empty)
             said = "Import failed for file " + picked + " due to file corruption or incorrect format\n" +
                    (c.file.ends_with(".fit") ? "Corrupt file " + picked + " - " : "") + "the file is empty";
-        ASSERT_EQ(boxes.Count(), boxesBefore + 1);
-        EXPECT_EQ(boxes.Requests().back().text, said);
+        std::vector<std::string> texts;
+        for (size_t box = boxesBefore; box < boxes.Count(); ++box)
+            texts.push_back(boxes.Requests()[box].text);
+        EXPECT_EQ(texts, std::vector<std::string>{said});
     }
     tarnwick::SetOpenFileHook(previous);
 }
