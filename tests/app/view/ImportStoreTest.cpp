@@ -523,7 +523,7 @@ std::string StoredShape(CUserFeature& feature)
 // left without a point is not offered; a file with nothing to map says so
 // once, and an empty file that it is empty, each without a window. Import,
 // on every row selected with Ctrl+A, stores the file's points that have a
-// position and no other: nothing at 0° 0°.
+// position and no other: nothing at 0° 0° but what the file puts there.
 TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
 {
     using tarnwick::test::FitRecord;
@@ -544,16 +544,19 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
         int leftOut;
         Said said = Said::Window;
         int command = kImportFromFileCommand;
+        // Of the stored positions, those the file gives as 0° 0° itself: a place, not a missing one.
+        int atZero = 0;
     };
     const std::optional<double> indoor;
     const uint32_t fitStart = 1074214800; // 2024-01-15 01:00:00 UTC
     const std::vector<Case> cases = {
         // A waypoint and a track point without lat and lon; a track without points.
         {"mixed.gpx",
-         Gpx("<wpt><name>G NOWHERE</name></wpt>\n" + Waypoint("G HUT", 0.001, 0.001) +
+         Gpx("<wpt><name>G NOWHERE</name></wpt>\n<wpt lat=\"0\" lon=\"0\"><name>G NULL ISLAND</name></wpt>\n" +
+             Waypoint("G HUT", 0.001, 0.001) +
              "<trk><name>G EMPTY</name><trkseg></trkseg></trk>\n<trk><name>G WALK</name><trkseg><trkpt " +
              At(0.002, 0.001) + "/><trkpt><ele>40</ele></trkpt><trkpt " + At(0.003, 0.001) + "/></trkseg></trk>\n"),
-         {"Place 1", "Route 2"}, 0, 2},
+         {"Place 1", "Place 1", "Route 2"}, 0, 2, Said::Window, kImportFromFileCommand, 1},
         {"nothing.gpx", Gpx("<wpt><name>G LOST</name></wpt>\n<trk><name>G NONE</name><trkseg></trkseg></trk>\n"),
          {}, 0, 1, Said::NothingToMap},
         // A track with an indoor point, a track of no Trackpoint, and one of indoor points only.
@@ -587,15 +590,19 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
                                     "</NavigationPoints>")),
          {"Navigation route 2", "Place 1", "Place 1", "Place 1", "Track 2"}, 2, 4},
         {"lost.xmlf", FeatureFile(FeatureRow("Place", "X GONE", "")), {}, 0, 1, Said::NothingToMap},
-        // Records without a position, and one with a latitude alone.
+        // Records without a position, one with a latitude alone, and one whose
+        // position is 0° 0° (both fields there and valid).
         {"ride.fit",
          [&] {
              FitRecord latitudeOnly = FitAt(fitStart + 3, 0.013);
              latitudeOnly.longitude.reset();
-             return MakeActivityFit({FitAt(fitStart, 0.012), FitAt(fitStart + 1, indoor),
-                                     FitAt(fitStart + 2, 0.012), latitudeOnly, FitAt(fitStart + 4, 0.013)});
+             FitRecord nullIsland = FitAt(fitStart + 5, indoor);
+             nullIsland.latitude = 0;
+             nullIsland.longitude = 0;
+             return MakeActivityFit({FitAt(fitStart, 0.012), FitAt(fitStart + 1, indoor), FitAt(fitStart + 2, 0.012),
+                                     latitudeOnly, FitAt(fitStart + 4, 0.013), nullIsland});
          }(),
-         {"Route 3"}, 0, 2},
+         {"Route 4"}, 0, 2, Said::Window, kImportFromFileCommand, 1},
         {"indoor.fit", MakeActivityFit({FitAt(fitStart + 600, indoor), FitAt(fitStart + 601, indoor)}), {}, 0, 2,
          Said::NothingToMap},
         // Lines with the coordinate columns empty; NZTM metres of the saved place and 100 m on.
@@ -651,6 +658,15 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
 
         std::vector<std::unique_ptr<CUserFeature>> keep;
         std::vector<std::string> stored;
+        int atZero = 0;
+        const auto expectNear = [&](const CGeoPoint& point) {
+            if (point.latitude == 0 && point.longitude == 0) {
+                ++atZero;
+                return;
+            }
+            EXPECT_NEAR(tarnwick::SemicirclesToDegrees(point.latitude), kSavedLatitude, 0.02) << stored.back();
+            EXPECT_NEAR(tarnwick::SemicirclesToDegrees(point.longitude), kSavedLongitude, 0.02) << stored.back();
+        };
         for (const auto& [id, record] : StoredRecords(path)) {
             if (before.count(id))
                 continue;
@@ -660,16 +676,13 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
             keep.push_back(std::make_unique<CUserFeature>());
             keep.back()->Read(stream);
             stored.push_back(StoredShape(*keep.back()));
-            const auto near = [](const CGeoPoint& point) {
-                return std::fabs(tarnwick::SemicirclesToDegrees(point.latitude) - kSavedLatitude) < 0.02 &&
-                       std::fabs(tarnwick::SemicirclesToDegrees(point.longitude) - kSavedLongitude) < 0.02;
-            };
-            EXPECT_TRUE(near(keep.back()->RootRef())) << stored.back();
+            expectNear(keep.back()->RootRef());
             for (const CGeoPoint& point : keep.back()->PathRef().GetPoints())
-                EXPECT_TRUE(near(point)) << stored.back();
+                expectNear(point);
         }
         std::sort(stored.begin(), stored.end());
         EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(atZero, c.atZero);
         EXPECT_EQ(opened, c.said == Said::Window);
         if (c.said == Said::Window) {
             const int offered = static_cast<int>(c.stored.size()) - c.waypoints;
