@@ -123,6 +123,14 @@ protected:
         View().ImportGpxFile(file, false);
         EXPECT_TRUE(opened);
     }
+    // Chooses the command in its menu, as a user does, once its update has enabled it.
+    void Choose(int command)
+    {
+        QAction* action = world.Frame().GetRouter()->GetAction(command);
+        world.Frame().GetRouter()->UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
+    }
     static void ImportAll(CFullImportDialog& dialog)
     {
         dialog.OnSelectAll();
@@ -419,10 +427,7 @@ TEST_F(ImportStore, PointsWhosePositionsCannotBeAreLeftOutAndSaidSo)
         ImportAll(*dialog);
         dialog->reject();
     });
-    QAction* command = world.Frame().GetRouter()->GetAction(kImportFromFileCommand);
-    world.Frame().GetRouter()->UpdateAction(command);
-    ASSERT_TRUE(command->isEnabled());
-    command->trigger();
+    Choose(kImportFromFileCommand);
     tarnwick::SetOpenFileHook(previous);
 
     EXPECT_EQ(names, (std::vector<std::string>{"HUT", "Loop", "Walk in"}));
@@ -651,10 +656,7 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
                 afterImport.push_back(boxes.Requests()[box].text);
             dialog->reject();
         });
-        QAction* command = world.Frame().GetRouter()->GetAction(c.command);
-        world.Frame().GetRouter()->UpdateAction(command);
-        ASSERT_TRUE(command->isEnabled());
-        command->trigger();
+        Choose(c.command);
 
         std::vector<std::unique_ptr<CUserFeature>> keep;
         std::vector<std::string> stored;
@@ -739,10 +741,7 @@ TEST_F(ImportStore, AnotherDatabasesPointsWithoutAPositionAreLeftOut)
         ClickButton(dialog, "importButton");
         dialog->reject();
     });
-    QAction* command = world.Frame().GetRouter()->GetAction(kImportFromDatabaseCommand);
-    world.Frame().GetRouter()->UpdateAction(command);
-    ASSERT_TRUE(command->isEnabled());
-    command->trigger();
+    Choose(kImportFromDatabaseCommand);
     tarnwick::SetOpenFileHook(previous);
 
     std::sort(names.begin(), names.end());
