@@ -113,10 +113,13 @@ CFullImportDialog::CFullImportDialog(QWidget* parent)
 
 void CFullImportDialog::SetLeftOutPoints(int64_t count)
 {
-    m_ui->leftOutLabel->setText(
-        QStringLiteral("%1 point(s) left out: latitude or longitude missing, not a number or off the globe")
-            .arg(count));
+    m_ui->leftOutLabel->setText(QString::fromStdString(LeftOutPointsText(count)));
     m_ui->leftOutLabel->setVisible(count > 0);
+}
+
+std::string CFullImportDialog::LeftOutPointsText(int64_t count)
+{
+    return std::to_string(count) + " point(s) left out: latitude or longitude missing, not a number or off the globe";
 }
 
 CFullImportDialog::~CFullImportDialog()

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDatabaseObjectCollection;
@@ -54,6 +55,9 @@ public:
     // Points the reading left out because their positions cannot be: the
     // window says how many under the list (nothing for none).
     void SetLeftOutPoints(int64_t count);
+    // "<count> point(s) left out: ...", the line that says so, here and
+    // where an import opens no window.
+    static std::string LeftOutPointsText(int64_t count);
 
     bool UpdateData(bool saveAndValidate) override;
     void OnCancel() override;

@@ -5,9 +5,11 @@
 #include "platform/UiThread.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -28,6 +30,12 @@ void ReportUnreadable(const std::string& path)
 }
 
 } // namespace
+
+bool CFileMapper::IsEmptyFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error;
+}
 
 CFileMapper::CFileMapper(const std::string& path, Unreadable unreadable) : m_path(path)
 {

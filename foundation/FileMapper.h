@@ -39,6 +39,8 @@ public:
     CStringX ReadLineAtAnyEnd();
 
     bool IsOpen() const { return m_view != nullptr; }
+    // A regular file of no bytes: it maps to nothing, though nothing is wrong with it.
+    static bool IsEmptyFile(const std::string& path);
     const CStringX& GetPath() const { return m_path; }
 
 private:

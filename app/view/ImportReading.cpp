@@ -1,5 +1,6 @@
 #include "app/view/ImportReading.h"
 
+#include "editing/FullImportDialog.h"
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/FileMapper.h"
@@ -72,11 +73,20 @@ void ReportFailedImport(const CStringX& path, const std::string& reason)
     ShowMessageBox(text, "");
 }
 
+void ReportNothingToMap(const CStringX& path, int64_t leftOutPoints)
+{
+    std::string text = "Nothing to import from file " + path + ": it holds no feature with a position";
+    if (leftOutPoints > 0)
+        text += "\n" + CFullImportDialog::LeftOutPointsText(leftOutPoints);
+    ShowMessageBox(text, "");
+}
+
 std::string_view ImportFileText(const CFileMapper& file)
 {
     // Missing, empty, locked by a writer or no regular file: the mapper holds nothing.
     if (!file.IsOpen())
-        throw std::invalid_argument("The file cannot be read.");
+        throw std::invalid_argument(CFileMapper::IsEmptyFile(file.GetPath()) ? kEmptyFileReason
+                                                                             : "The file cannot be read.");
     return std::string_view(reinterpret_cast<const char*>(file.GetCurrentPointer()),
                             static_cast<size_t>(file.GetSize()));
 }
@@ -97,7 +107,8 @@ bool ReadImportFile(const CStringX& path, const std::function<void()>& read)
     return false;
 }
 
-void AppendDocumentFeatures(const CXmlObjectDocument& document, CDatabaseObjectCollection& candidates, bool dedup,
+void AppendDocumentFeatures(const CXmlObjectDocument& document, CUserFeature::BlankPointRow blank,
+                            CDatabaseObjectCollection& candidates, bool dedup,
                             const std::function<void(CUserFeature&)>& finish)
 {
     std::unique_ptr<FeatureFingerprints> known;
@@ -107,7 +118,7 @@ void AppendDocumentFeatures(const CXmlObjectDocument& document, CDatabaseObjectC
         const CXmlObjectCollection& collection = *document.GetCollections().GetAt(c);
         for (int r = 0; r < collection.GetCount(); ++r) {
             auto feature = std::make_unique<CUserFeature>();
-            feature->ReadXml(*collection.GetAt(r));
+            feature->ReadXml(*collection.GetAt(r), blank);
             finish(*feature);
             if (known && known->Contains(*feature))
                 continue;

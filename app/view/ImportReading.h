@@ -4,7 +4,9 @@
 #pragma once
 
 #include "foundation/StringX.h"
+#include "geodata/features/UserFeature.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +14,6 @@
 
 class CDatabaseObjectCollection;
 class CFileMapper;
-class CUserFeature;
 class CXmlObjectDocument;
 
 namespace tarnwick {
@@ -25,16 +26,23 @@ std::unique_ptr<CDatabaseObjectCollection> NewImportCandidates();
 // "Import failed for file <path> due to file corruption or incorrect format",
 // with the reader's reason, when it gives one, on a line of its own.
 void ReportFailedImport(const CStringX& path, const std::string& reason);
+// The reason given for a file of no bytes, whatever its kind.
+inline constexpr const char* kEmptyFileReason = "the file is empty";
+// A file read whole that gave nothing to map: said once, with the count of
+// the points left out for want of a position when there were any.
+void ReportNothingToMap(const CStringX& path, int64_t leftOutPoints);
 // The bytes of a mapped import file; std::invalid_argument when the mapper
-// holds none (a file missing, empty, locked by its writer or not a file).
+// holds none: the file is empty, or missing, locked by its writer or not a file.
 std::string_view ImportFileText(const CFileMapper& file);
 // Runs a file's reading; false, after the report, when it threw.
 bool ReadImportFile(const CStringX& path, const std::function<void()>& read);
 
-// Appends a feature for every row of the document's collections, each
-// finished by the caller's function; with dedup, one equal to a candidate
-// already there (names, description and record) is dropped.
-void AppendDocumentFeatures(const CXmlObjectDocument& document, CDatabaseObjectCollection& candidates, bool dedup,
+// Appends a feature for every row of the document's collections, read with
+// the reader's meaning of a point row without coordinates and finished by the
+// caller's function; with dedup, one equal to a candidate already there
+// (names, description and record) is dropped.
+void AppendDocumentFeatures(const CXmlObjectDocument& document, CUserFeature::BlankPointRow blank,
+                            CDatabaseObjectCollection& candidates, bool dedup,
                             const std::function<void(CUserFeature&)>& finish);
 
 // The back buffer's wait cursor for the life of a reading.

@@ -690,12 +690,12 @@ public:
     // local time of its first point; a malformed file leaves through the
     // reader's exception with none of its tracks appended.
     void ParseTcxFile(const CStringX& path, CDatabaseObjectCollection& candidates, bool dedup);
-    // Appends the file's track (its records with a position); false, after
-    // the failure message, when the file could not be read whole. The points
-    // read before the failure stay.
+    // Appends the file's track (its records with a position; those without
+    // are counted as left out); false, after the failure message, when the
+    // file could not be read whole. The points read before the failure stay.
     bool ParseFitFile(const CStringX& path, CDatabaseObjectCollection& candidates);
     // A comma-separated file of points: read, reported and run through the
-    // import selection.
+    // import selection; a line without a position is a point left out.
     void ImportCsvFile(const CStringX& path);
     void ParseCsvFile(const CStringX& path);
     // "Import from Quillon Pro file": a tab-separated export file of tracks
@@ -715,13 +715,18 @@ public:
                                     const std::function<bool(uint32_t)>& refuse = {});
     CUserFeature* FindExistingNavRoute(const CStringX& name);
     CUserFeature* FindExistingTrack(const CStringX& name);
-    // Projects the candidates and runs the import selection on them, with
-    // the count of points the readings left out.
+    // Leaves out what has no position (LeaveOutUnplaced), projects the
+    // candidates and runs the import selection on them, with the count of
+    // points the readings and the leaving out left out.
     void RunImportDialog(CDatabaseObjectCollection& candidates);
     // The import selection after a reading: what was read before a failure
     // is still offered, but a failure that gave nothing has been said and
     // opens no window.
     void OfferReadCandidates(CDatabaseObjectCollection& candidates, bool read);
+    // The same for one file, once what has no position is left out: a file
+    // read whole that leaves nothing to map says so once ("Nothing to import
+    // from file ...") and opens no window either.
+    void OfferFileCandidates(const CStringX& path, CDatabaseObjectCollection& candidates, bool read);
     // A unit in mass-storage mode: the GPX files of its import folders and
     // their sub-folders (each feature once), its long tracks thinned when the
     // options ask for it, into the import selection (which comes also when
@@ -1345,7 +1350,7 @@ private:
     // first use; they go before the table).
     std::unique_ptr<tarnwick::TextColumnIndex> m_pNameIndex;
     std::unique_ptr<tarnwick::TextColumnIndex> m_pShortNameIndex;
-    // Points the GPX readings of the import under way left out (positions
-    // that cannot be); the import selection says so and starts the next at 0.
+    // Points the readings of the import under way left out for want of a
+    // position; the import selection says so and starts the next at 0.
     int64_t m_nLeftOutPoints = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/view/ImportReading.h"
+#include "app/view/UnplacedCandidates.h"
 #include "app/view/ViewImportHost.h"
 #include "editing/FullImportDialog.h"
 #include "foundation/ByteStream.h"
@@ -70,6 +71,15 @@ bool NameAgrees(const CUserFeature& stored, const CStringX& name)
 bool IsTrackType(int type)
 {
     return type == uftTrack || type == uftRoute;
+}
+
+// A database has no mark for a point without a position: an earlier import
+// stored such points, and a route's waypoints without one, at 0° 0°.
+void MarkUnplacedAtZero(CUserFeature& feature)
+{
+    const CGeoPoint& root = feature.RootRef();
+    if (feature.GetKind() == 0 && root.latitude == 0 && root.longitude == 0)
+        feature.SetRootUnplaced(true);
 }
 
 // A unit's folder joined to its drive root; none, logged, when it leads off the unit.
@@ -217,25 +227,18 @@ void CQuillonView::ImportXmlfFile(const CStringX& path)
         CXmlObjectDocumentParser parser(&document);
         if (!parser.ParseBufferQuietly(text.data(), text.size()))
             throw std::invalid_argument("The file cannot be read.");
-        for (int c = 0; c < document.GetCollections().GetSize(); ++c) {
-            const CXmlObjectCollection& collection = *document.GetCollections().GetAt(c);
-            for (int r = 0; r < collection.GetCount(); ++r) {
-                auto* feature = new CUserFeature;
-                feature->ReadXml(*collection.GetAt(r));
-                candidates->Add(feature);
-            }
-        }
+        AppendDocumentFeatures(document, CUserFeature::BlankPointRow::NoPosition, *candidates, false,
+                               [](CUserFeature&) {});
     });
-    // A feature file that could not be read offers nothing.
-    if (read)
-        RunImportDialog(*candidates);
+    // A feature file that could not be read offers nothing: its rows come only once it has been read whole.
+    OfferFileCandidates(path, *candidates, read);
 }
 
 void CQuillonView::ImportGpxFile(const CStringX& path, bool descriptionFlag)
 {
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     const bool read = ReadImportFile(path, [&] { ParseGpxFile(path, descriptionFlag, *candidates, false); });
-    OfferReadCandidates(*candidates, read);
+    OfferFileCandidates(path, *candidates, read);
 }
 
 void CQuillonView::ParseGpxFile(const CStringX& path, bool descriptionFlag, CDatabaseObjectCollection& candidates,
@@ -255,10 +258,12 @@ void CQuillonView::ParseGpxBuffer(const char* text, size_t length, bool descript
     parser.SetDescriptionFlag(descriptionFlag);
     parser.Parse(text, length);
     m_nLeftOutPoints += parser.GetLeftOutPointCount();
-    AppendDocumentFeatures(document, candidates, dedup, [](CUserFeature& feature) {
+    const auto nameByShortName = [](CUserFeature& feature) {
         if (feature.GetName().IsEmpty())
             feature.SetName(feature.GetShortName());
-    });
+    };
+    // The reader leaves out the points without a position itself: a row of no coordinates is at 0° 0°.
+    AppendDocumentFeatures(document, CUserFeature::BlankPointRow::ZeroZero, candidates, dedup, nameByShortName);
 }
 
 bool CQuillonView::IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature)
@@ -292,21 +297,23 @@ void CQuillonView::ImportFromDatabase(const CStringX& path)
             if (CDatabaseObjectCollection* children = feature->FindChildren()) {
                 manager.LoadRange(children, 0, -1);
                 for (int index = 0; index < children->GetCount(); ++index)
-                    if (CDatabaseObject* child = children->GetAt(index)) {
+                    if (auto* child = dynamic_cast<CUserFeature*>(children->GetAt(index))) {
                         child->SetId(0);
                         child->SetManager(nullptr);
+                        MarkUnplacedAtZero(*child);
                     }
                 children->SetManager(nullptr);
             }
             feature->SetId(0);
             feature->SetManager(nullptr);
+            MarkUnplacedAtZero(*feature);
         }
         candidates->RemoveUnresolved();
     } catch (const std::exception&) {
         ShowMessageBox("Could not import from this database", "Error");
         return;
     }
-    RunImportDialog(*candidates);
+    OfferFileCandidates(path, *candidates, true);
 }
 
 // ---- Units read as files ----
@@ -383,8 +390,22 @@ void CQuillonView::OfferReadCandidates(CDatabaseObjectCollection& candidates, bo
     RunImportDialog(candidates);
 }
 
+void CQuillonView::OfferFileCandidates(const CStringX& path, CDatabaseObjectCollection& candidates, bool read)
+{
+    m_nLeftOutPoints += LeaveOutUnplaced(candidates);
+    if (candidates.GetCount() > 0) {
+        RunImportDialog(candidates);
+        return;
+    }
+    // A failure has been said already; a file read whole says it had nothing.
+    const int64_t leftOut = std::exchange(m_nLeftOutPoints, 0);
+    if (read)
+        ReportNothingToMap(path, leftOut);
+}
+
 void CQuillonView::RunImportDialog(CDatabaseObjectCollection& candidates)
 {
+    m_nLeftOutPoints += LeaveOutUnplaced(candidates);
     if (m_pViewPort)
         m_pViewPort->ProjectFeatures(&candidates);
     ViewImportHost host(*this);

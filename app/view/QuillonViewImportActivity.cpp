@@ -19,7 +19,7 @@ void CQuillonView::ImportTcxFile(const CStringX& path)
 {
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     const bool read = ReadImportFile(path, [&] { ParseTcxFile(path, *candidates, false); });
-    OfferReadCandidates(*candidates, read);
+    OfferFileCandidates(path, *candidates, read);
 }
 
 void CQuillonView::ParseTcxFile(const CStringX& path, CDatabaseObjectCollection& candidates, bool dedup)
@@ -30,21 +30,23 @@ void CQuillonView::ParseTcxFile(const CStringX& path, CDatabaseObjectCollection&
     CXmlObjectDocument document;
     CTCXFileParser parser(&document);
     parser.Parse(text.data(), text.size());
-    AppendDocumentFeatures(document, candidates, dedup, [this](CUserFeature& feature) {
+    const auto nameByFirstPoint = [this](CUserFeature& feature) {
         const CGeoPath& path = feature.GetPath();
         if (!path.IsEmpty()) {
             feature.SetRoot(path.GetAt(0));
             feature.SetName(ActivityName(path.GetAt(0).time));
         }
         SetActivityShortName(feature, m_Options);
-    });
+    };
+    // A Trackpoint without a Position is a row of no coordinates.
+    AppendDocumentFeatures(document, CUserFeature::BlankPointRow::NoPosition, candidates, dedup, nameByFirstPoint);
 }
 
 void CQuillonView::ImportFitFile(const CStringX& path)
 {
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     const bool read = ParseFitFile(path, *candidates);
-    OfferReadCandidates(*candidates, read);
+    OfferFileCandidates(path, *candidates, read);
 }
 
 bool CQuillonView::ParseFitFile(const CStringX& path, CDatabaseObjectCollection& candidates)
@@ -52,6 +54,7 @@ bool CQuillonView::ParseFitFile(const CStringX& path, CDatabaseObjectCollection&
     ImportWaitCursor wait(m_BackBuffer);
     CFitFileParser parser;
     const std::string error = parser.Parse(path, candidates, m_Options);
+    m_nLeftOutPoints += parser.GetLeftOutPointCount();
     if (!error.empty())
         ReportFailedImport(path, error);
     return error.empty();

@@ -77,7 +77,10 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
     CImportCsvFile file;
     const CSourceMap* series = GetCurrentSourceMap();
     if (!file.Open(path) || !series) {
-        ShowInvalidImportFile();
+        if (file.IsEmpty())
+            ReportFailedImport(path, kEmptyFileReason);
+        else
+            ShowInvalidImportFile();
         return;
     }
     m_strImportDirectory = file.GetFolder();
@@ -97,7 +100,6 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
     }
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     const CGeoPoint centre = GetMapCentrePosition();
-    int invalid = 0;
     do {
         CGeoPoint position;
         bool found = false;
@@ -106,8 +108,9 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
                                                                   file.GetValue(pair.second).c_str(), &position,
                                                                   pair.system, centre, &m_SheetsTable)))
                 break;
+        // A line without a position is a point left out, counted with those of every reader.
         if (!found) {
-            ++invalid;
+            ++m_nLeftOutPoints;
             continue;
         }
         position.altitude = altitude >= 0 ? file.GetValue(altitude).ToInt() : 0;
@@ -128,18 +131,17 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
         feature->SetTrackColor(m_Options.PointColor);
         candidates->Add(feature);
     } while (file.ReadLine());
-    if (invalid > 0)
-        ShowMessageBox("Invalid: " + std::to_string(invalid) + "; Valid " + std::to_string(candidates->GetCount()),
-                       "Warning", MessageButtons::Ok, MessageIcon::Information);
-    if (candidates->GetCount() > 0)
-        RunImportDialog(*candidates);
+    OfferFileCandidates(path, *candidates, true);
 }
 
 void CQuillonView::OnImportQuillonProFile()
 {
     CImportFile file;
-    if (!file.OpenWithDialog(m_strImportDirectory, this))
+    if (!file.OpenWithDialog(m_strImportDirectory, this)) {
+        if (file.IsEmpty())
+            ReportFailedImport(file.GetPath(), kEmptyFileReason);
         return;
+    }
     m_strImportDirectory = file.GetFolder();
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     bool read;
@@ -148,7 +150,7 @@ void CQuillonView::OnImportQuillonProFile()
         read = ReadQuillonProFile(file, *candidates);
     }
     if (read)
-        RunImportDialog(*candidates);
+        OfferFileCandidates(file.GetPath(), *candidates, true);
 }
 
 bool CQuillonView::ReadQuillonProFile(CImportFile& file, CDatabaseObjectCollection& candidates)
@@ -179,9 +181,11 @@ bool CQuillonView::ReadQuillonProFile(CImportFile& file, CDatabaseObjectCollecti
                 candidates.Add(open);
             }
             CGeoPoint point;
-            // A place the grid cannot hold is no point of the track.
-            if (!QuillonProPoint(file, east, north, altitude, time, point))
+            // A place the grid cannot hold is no point of the track: it is left out and counted.
+            if (!QuillonProPoint(file, east, north, altitude, time, point)) {
+                ++m_nLeftOutPoints;
                 continue;
+            }
             if (open->GetPath().IsEmpty()) {
                 open->SetRoot(point);
                 open->SetGridKind(gridKind);
@@ -193,8 +197,10 @@ bool CQuillonView::ReadQuillonProFile(CImportFile& file, CDatabaseObjectCollecti
     if (id >= 0 && group >= 0 && altitude >= 0 && east >= 0 && north >= 0) {
         do {
             CGeoPoint point;
-            if (!QuillonProPoint(file, east, north, altitude, time, point))
+            if (!QuillonProPoint(file, east, north, altitude, time, point)) {
+                ++m_nLeftOutPoints;
                 continue;
+            }
             auto* feature = new CUserFeature;
             feature->SetRoot(point);
             feature->SetName(file.GetValue(id));

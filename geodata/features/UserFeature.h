@@ -80,7 +80,15 @@ public:
     static const char* const* XmlColumns();
     static void AddXmlColumns(CXmlObjectCollection& collection);
     void WriteXml(CXmlObject& row);
-    void ReadXml(const CXmlObject& row);
+    // What a point row without any coordinate cell stands for. A feature file
+    // writes no cell for a coordinate of 0, so there such a row is a point
+    // whose position was never set (a real 0° 0° cannot be told from it); the
+    // GPX reader leaves out the points without a position and writes such a
+    // row for a real 0° 0°.
+    enum class BlankPointRow { NoPosition, ZeroZero };
+    // A row that gives the feature no place of its own, and path rows that
+    // give no point, are marked (see IsRootUnplaced) for the import.
+    void ReadXml(const CXmlObject& row, BlankPointRow blank = BlankPointRow::NoPosition);
     // The "NavigationPoints" collection: one row per child that can be had.
     std::unique_ptr<CXmlObjectCollection> WriteNavigationPointsXml();
     void ReadNavigationPointsXml(const CXmlObjectCollection* collection);
@@ -175,6 +183,17 @@ public:
     void AddChild(CUserFeature* point);
     // The path becomes the roots of the children that can be had and converted.
     void RebuildNavRoutePath();
+
+    // ---- What a reading met without a position ----
+    // Marks that a reader leaves for the import, which leaves out and counts
+    // what they stand for: the feature has no place of its own (a point, or a
+    // route's waypoint, is then nothing to offer; a path takes its first
+    // point's), and the points its path lost for want of one. They are not
+    // stored or copied.
+    bool IsRootUnplaced() const { return m_rootUnplaced; }
+    void SetRootUnplaced(bool unplaced) { m_rootUnplaced = unplaced; }
+    int64_t GetUnplacedPathPoints() const { return m_unplacedPathPoints; }
+    void ForgetUnplaced();
 
     // ---- Names ----
     CStringX GetShortName() const { return m_shortName; }
@@ -313,8 +332,9 @@ private:
     // depth is 1 for the children of a navigation route, which hold no children of their own.
     void ReadRecord(IStreamReader& reader, int depth);
     void ReadChildRecords(IStreamReader& reader, int depth);
-    void ReadXmlRow(const CXmlObject& row, int depth);
-    void ReadNavigationPointsRows(const CXmlObjectCollection* collection, int depth);
+    void ReadXmlRow(const CXmlObject& row, int depth, BlankPointRow blank);
+    void ReadXmlRoot(const CXmlObjectCollection* collection, int fileGridKind, BlankPointRow blank);
+    void ReadNavigationPointsRows(const CXmlObjectCollection* collection, int depth, BlankPointRow blank);
     void WriteGpxExtensions(CByteStream& stream);
     void MarkDamaged(const char* reason);
     // Marks a change of the path by the mouse tools.
@@ -383,4 +403,6 @@ private:
     LengthState m_lengthState;
     // Why the last Read found the record damaged; null when it was sound.
     const char* m_readDamage = nullptr;
+    bool m_rootUnplaced = false;
+    int64_t m_unplacedPathPoints = 0;
 };

@@ -95,13 +95,19 @@ std::unique_ptr<CXmlObjectCollection> CUserFeature::WriteNavigationPointsXml()
 
 // ---------------------------------------------------------------- reading
 
-void CUserFeature::ReadXml(const CXmlObject& row)
+void CUserFeature::ReadXml(const CXmlObject& row, BlankPointRow blank)
 {
     m_readDamage = nullptr;
-    ReadXmlRow(row, 0);
+    ReadXmlRow(row, 0, blank);
 }
 
-void CUserFeature::ReadXmlRow(const CXmlObject& row, int depth)
+void CUserFeature::ForgetUnplaced()
+{
+    m_rootUnplaced = false;
+    m_unplacedPathPoints = 0;
+}
+
+void CUserFeature::ReadXmlRow(const CXmlObject& row, int depth, BlankPointRow blank)
 {
     ForgetPathLength();
     SetName(row.GetString("Name"));
@@ -125,17 +131,19 @@ void CUserFeature::ReadXmlRow(const CXmlObject& row, int depth)
         m_photoPaths.SplitCsv(photos);
     // Rows in WGS84 carry degrees; others carry grid values in the feature's grid kind.
     const int fileGridKind = row.GetString("Grid") == kWgs84 ? 0 : m_gridKind;
+    ForgetUnplaced();
     if (GetKind() == 1) {
-        m_path.ReadXml(row.FindCollection("Path"), fileGridKind);
+        const CXmlObjectCollection* path = row.FindCollection("Path");
+        m_path.ReadXml(path, fileGridKind);
+        m_unplacedPathPoints = path ? path->GetCount() - m_path.GetCount() : 0;
     } else if (m_type == uftNavigationRoute && depth > 0) {
         MarkDamaged(CUserFeature::kNestedRouteDamage);
     } else if (m_type == uftNavigationRoute) {
-        ReadNavigationPointsRows(row.FindCollection("NavigationPoints"), depth);
+        ReadNavigationPointsRows(row.FindCollection("NavigationPoints"), depth, blank);
     } else {
         m_path = CGeoPath(m_gridKind);
     }
-    m_root = CGeoPoint();
-    m_root.ReadXmlFromCollection(row.FindCollection("Root"), fileGridKind);
+    ReadXmlRoot(row.FindCollection("Root"), fileGridKind, blank);
     m_layout = IntCell(row, "Layout");
     m_lineStyle = IntCell(row, "LineStyle");
     m_link = row.GetString("url");
@@ -150,12 +158,21 @@ void CUserFeature::ReadXmlRow(const CXmlObject& row, int depth)
     ConvertToGrid(m_gridKind);
 }
 
-void CUserFeature::ReadNavigationPointsXml(const CXmlObjectCollection* collection)
+void CUserFeature::ReadXmlRoot(const CXmlObjectCollection* collection, int fileGridKind, BlankPointRow blank)
 {
-    ReadNavigationPointsRows(collection, 0);
+    m_root = CGeoPoint();
+    const CXmlObject* point = collection && collection->GetCount() > 0 ? collection->GetAt(0) : nullptr;
+    const bool placed = point && m_root.ReadXml(*point, fileGridKind) &&
+                        (blank == BlankPointRow::ZeroZero || CGeoPoint::HasCoordinateCells(*point));
+    m_rootUnplaced = !placed;
 }
 
-void CUserFeature::ReadNavigationPointsRows(const CXmlObjectCollection* collection, int depth)
+void CUserFeature::ReadNavigationPointsXml(const CXmlObjectCollection* collection)
+{
+    ReadNavigationPointsRows(collection, 0, BlankPointRow::NoPosition);
+}
+
+void CUserFeature::ReadNavigationPointsRows(const CXmlObjectCollection* collection, int depth, BlankPointRow blank)
 {
     GetChildren()->RemoveAll();
     m_path.Clear();
@@ -164,7 +181,7 @@ void CUserFeature::ReadNavigationPointsRows(const CXmlObjectCollection* collecti
         return;
     for (int i = 0; i < collection->GetCount(); ++i) {
         auto* child = new CUserFeature();
-        child->ReadXmlRow(*collection->GetAt(i), depth + 1);
+        child->ReadXmlRow(*collection->GetAt(i), depth + 1, blank);
         if (child->GetReadDamage() == CUserFeature::kNestedRouteDamage) {
             // A route within a route has no place here; the rows after it are sound.
             delete child;

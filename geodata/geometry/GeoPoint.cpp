@@ -263,7 +263,7 @@ std::unique_ptr<CXmlObjectCollection> CGeoPoint::WriteXml() const
     return collection;
 }
 
-void CGeoPoint::ReadXml(const CXmlObject& row, int fileGridKind)
+bool CGeoPoint::ReadXml(const CXmlObject& row, int fileGridKind)
 {
     const int rowAltitude = row.GetString("A").ToInt();
     // A time that is no number would poison every later comparison of times.
@@ -274,19 +274,27 @@ void CGeoPoint::ReadXml(const CXmlObject& row, int fileGridKind)
             // Altitude and time were taken; the position is the file's, so it must not survive.
             latitude = longitude = 0;
             north = east = gridKind = 0;
+            return false;
         }
-        return;
+        return true;
     }
     altitude = rowAltitude;
     time = rowTime;
     int lat = 0;
     int lon = 0;
-    if (!tarnwick::DegreesToSemicircles(row.GetDouble("LA"), row.GetDouble("LO"), &lat, &lon)) {
-        lat = lon = 0;
-    }
-    latitude = lat;
-    longitude = lon;
+    const bool placed = tarnwick::DegreesToSemicircles(row.GetDouble("LA"), row.GetDouble("LO"), &lat, &lon);
+    latitude = placed ? lat : 0;
+    longitude = placed ? lon : 0;
     gridKind = csNone;
+    return placed;
+}
+
+bool CGeoPoint::HasCoordinateCells(const CXmlObject& row)
+{
+    for (const char* column : {"E", "N", "LA", "LO"})
+        if (!row.GetString(column).IsEmpty())
+            return true;
+    return false;
 }
 
 void CGeoPoint::ReadXmlFromCollection(const CXmlObjectCollection* collection, int fileGridKind)

@@ -68,8 +68,13 @@ public:
     // digits, which keep it to the microsecond; 9 would round it to 8.6 s.
     static void SetXmlTime(CXmlObject& row, double time);
     // With a file grid kind the point comes from "E" and "N", otherwise from
-    // "LA" and "LO" (degrees; values outside the globe give 0).
-    void ReadXml(const CXmlObject& row, int fileGridKind);
+    // "LA" and "LO" (degrees; values outside the globe give 0). False, with
+    // the position 0, when the row's coordinates are no place: off the grid,
+    // off the globe or not a number.
+    bool ReadXml(const CXmlObject& row, int fileGridKind);
+    // Whether the row holds a coordinate at all ("E", "N", "LA" or "LO"): the
+    // writer leaves out a coordinate of 0.
+    static bool HasCoordinateCells(const CXmlObject& row);
     void ReadXmlFromCollection(const CXmlObjectCollection* collection, int fileGridKind);
 
     bool SameGridPosition(const CGeoPoint& other) const { return north == other.north && east == other.east; }

@@ -12,11 +12,9 @@
 #include "platform/LargePages.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 using tarnwick::fit::FitField;
 using tarnwick::fit::FitMessage;
@@ -111,9 +109,7 @@ std::string CFitFileParser::Parse(const CStringX& path, CDatabaseObjectCollectio
                                   const CQuillonOptions& options)
 {
     // An empty file is a corrupt one, not one that cannot be opened.
-    std::error_code error;
-    if (std::filesystem::is_regular_file(std::string(path), error) &&
-        std::filesystem::file_size(std::string(path), error) == 0 && !error)
+    if (CFileMapper::IsEmptyFile(path))
         return ParseBytes(nullptr, 0, path, collection, options);
     // The caller says why the file was not read, once.
     CFileMapper file(path, CFileMapper::Unreadable::Quiet);
@@ -150,8 +146,10 @@ void CFitFileParser::OnMessage(const FitMessage& message)
     const RecordFields fields(message);
     const std::optional<int32_t> latitude = Semicircles(fields.latitude);
     const std::optional<int32_t> longitude = Semicircles(fields.longitude);
-    if (!latitude || !longitude)
+    if (!latitude || !longitude) {
+        ++m_leftOutPoints;
         return;
+    }
     try {
         m_points.Take();
     } catch (const std::invalid_argument& tooMany) {
@@ -163,8 +161,10 @@ void CFitFileParser::OnMessage(const FitMessage& message)
     if (!m_pFeature)
         StartFeature(point);
     // Room for every point was set aside at the start (see StartFeature).
-    if (!point.EnsureGrid(m_pPath->GetGridKind()))
+    if (!point.EnsureGrid(m_pPath->GetGridKind())) {
+        ++m_leftOutPoints;
         return;
+    }
     m_pPath->GetPoints().push_back(point);
     if (systemTime)
         m_systemTimes.emplace_back(m_pPath->GetCount() - 1, *seconds);

@@ -53,6 +53,10 @@ public:
 
     // Record messages; every other message is passed over.
     void OnMessage(const tarnwick::fit::FitMessage& message) override;
+    // Records left out for want of a position (an indoor activity's, or
+    // those before the unit had a fix): no latitude or longitude, or one
+    // that is invalid.
+    int64_t GetLeftOutPointCount() const { return m_leftOutPoints; }
 
 private:
     void StartFeature(const CGeoPoint& first);
@@ -73,4 +77,5 @@ private:
     std::vector<std::pair<int, uint32_t>> m_systemTimes;
     // UTC seconds minus the unit's seconds, from the first correlation message.
     std::optional<int64_t> m_systemTimeOffset;
+    int64_t m_leftOutPoints = 0;
 };

@@ -29,7 +29,10 @@ bool SeparatedTextFile::Open(const CStringX& path)
 {
     CStringX name;
     SplitFilePath(path, m_strFolder, name);
-    m_pFile = std::make_unique<CFileMapper>(path);
+    m_strPath = path;
+    m_bEmpty = CFileMapper::IsEmptyFile(path);
+    m_pFile = std::make_unique<CFileMapper>(path, m_bEmpty ? CFileMapper::Unreadable::Quiet
+                                                           : CFileMapper::Unreadable::Report);
     m_ColumnNames.RemoveAll();
     m_Values.RemoveAll();
     if (RemainingBytes(*m_pFile).substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)

@@ -24,7 +24,9 @@ public:
 
     // Keeps the path's folder, maps the file and reads its first line into the
     // column names and, when that succeeded, its second into the values; true
-    // only when both were read. A file that cannot be mapped reads as empty.
+    // only when both were read. A file that cannot be mapped reads as empty;
+    // the mapper says so, unless the file is empty indeed (IsEmpty), which the
+    // caller tells in its own words.
     bool Open(const CStringX& path);
     // The next line into the values; false at the end of the file or at an
     // empty line, which ends the reading even when more lines follow.
@@ -36,6 +38,9 @@ public:
     const CStringXVector& GetValues() const { return m_Values; }
     // The folder of the file opened, where the next file dialog starts.
     const CStringX& GetFolder() const { return m_strFolder; }
+    const CStringX& GetPath() const { return m_strPath; }
+    // The file opened is a regular file of no bytes.
+    bool IsEmpty() const { return m_bEmpty; }
 
 protected:
     // Replaces the fields with those of one line.
@@ -56,6 +61,8 @@ private:
     CStringXVector m_ColumnNames;
     CStringXVector m_Values;
     CStringX m_strFolder;
+    CStringX m_strPath;
+    bool m_bEmpty = false;
     bool m_bWindows1252 = false;
 };
 

@@ -2,6 +2,7 @@
 // and FIT tracks named by the local time of their first point, a FIT that
 // fails part-way, comma-separated points in the current series' coordinate
 // columns, Quillon Pro's tracks and points, and the command's state.
+#include "DialogDriving.h"
 #include "ImportFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -92,7 +93,7 @@ TEST_F(ActivityImports, ATcxTrackIsNamedByTheLocalTimeOfItsFirstPoint)
     const std::string path = folder.Write("ride.TCX", TcxText({"2024-01-15T01:00:00Z", "2024-01-15T01:00:09Z"}));
     CDatabaseObjectCollection candidates(&CUserFeature::ClassInfo, nullptr);
     View().ParseTcxFile(path, candidates, false);
-    ASSERT_EQ(candidates.GetCount(), 2); // the empty lap's track too
+    ASSERT_EQ(candidates.GetCount(), 2); // the empty lap's track too, which the import leaves out
     CUserFeature& ride = At(candidates, 0);
     EXPECT_EQ(ride.GetName(), kLocalName);
     EXPECT_EQ(ride.GetShortName(),
@@ -110,8 +111,9 @@ TEST_F(ActivityImports, ATcxTrackIsNamedByTheLocalTimeOfItsFirstPoint)
     View().ParseTcxFile(path, fromUnit, true);
     EXPECT_EQ(fromUnit.GetCount(), 2);
 
+    // A track without points is not offered.
     const Shown shown = Run([&] { View().ImportFile(path); });
-    EXPECT_EQ(shown.names, (std::vector<std::string>{"", kLocalName})); // listed by name
+    EXPECT_EQ(shown.names, std::vector<std::string>{kLocalName});
 }
 
 TEST_F(ActivityImports, AMalformedTcxIsReportedAndOffersNoneOfItsTracks)
@@ -204,14 +206,20 @@ TEST_F(ActivityImports, LinesWithoutAPositionAreCountedAndAFileWithoutColumnsRef
 {
     const std::string mixed = folder.Write("mixed.csv", "Name,NZTMEast,NZTMNorth\r\nA,1744500,5456500\r\nB,x,y\r\n"
                                                         "C,,\r\nD\r\nE,1745000,5457000\r\n");
-    const Shown shown = Run([&] { View().ImportCsvFile(mixed); });
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Requests()[0].text, "Invalid: 3; Valid 2");
-    EXPECT_EQ(boxes.Requests()[0].caption, "Warning");
-    EXPECT_EQ(boxes.Requests()[0].icon, tarnwick::MessageIcon::Information);
-    EXPECT_EQ(shown.names, (std::vector<std::string>{"A", "E"}));
+    // Counted in the import window's line, as every reader's points without a position.
+    std::vector<std::string> names;
+    std::string leftOut;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        for (int row = 0; row < dialog->GetRowCount(); ++row)
+            names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
+        leftOut = featuretest::ShownText(dialog, "leftOutLabel");
+        dialog->reject();
+    });
+    View().ImportCsvFile(mixed);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(leftOut, "3 point(s) left out: latitude or longitude missing, not a number or off the globe");
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "E"}));
 
-    // (An empty file is also said to be unreadable by the file mapper first.)
     for (const std::string& text : {std::string("Name,Lat,Lon\r\nA,-41,174\r\n"), std::string("Name\r\n")}) {
         const std::string path = folder.Write("refused.csv", text);
         const size_t before = boxes.Count();

@@ -9,12 +9,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace featuretest {
 
@@ -44,6 +46,13 @@ inline bool ChooseEntry(QComboBox* combo, const QString& text)
     list->setCurrentIndex(list->model()->index(index, combo->modelColumn(), list->rootIndex()));
     QTest::keyClick(list, Qt::Key_Return);
     return combo->currentIndex() == index;
+}
+
+// The text of the dialog's named label while it shows; empty when it is hidden.
+inline std::string ShownText(QWidget* dialog, const char* labelName)
+{
+    auto* label = dialog->findChild<QLabel*>(labelName);
+    return label && label->isVisibleTo(dialog) ? label->text().toStdString() : std::string();
 }
 
 inline QLineEdit* Edit(QWidget* dialog, const char* name)

@@ -167,11 +167,11 @@ TEST_F(ImportCommands, AFileThatCannotBeReadIsSaidOnceWithItsReasonAndOpensNoWin
         {"noise.tcx", Noise(), "Invalid xml document - "},
         {"noise.xmlf", Noise(), "Invalid xml document - "},
         {"damaged.fit", damagedFit, "Corrupt file " + folder.File("damaged.fit") + " - "},
-        // Nothing to map: said by the import alone, not by the file reader first.
-        {"empty.gpx", "", "The file cannot be read."},
-        {"empty.tcx", "", "The file cannot be read."},
-        {"empty.xmlf", "", "The file cannot be read."},
-        {"empty.fit", "", "Corrupt file " + folder.File("empty.fit") + " - "},
+        // Empty: said to be so by the import alone, not by the file reader first.
+        {"empty.gpx", "", "the file is empty"},
+        {"empty.tcx", "", "the file is empty"},
+        {"empty.xmlf", "", "the file is empty"},
+        {"empty.fit", "", "Corrupt file " + folder.File("empty.fit") + " - the file is empty"},
     };
     std::string picked;
     const tarnwick::OpenFileHook previous =
@@ -295,6 +295,15 @@ TEST_F(ImportCommands, AFeatureFileOfEveryTypeIsListed)
             path.GetPoints().push_back(Ground(5430050, 1750050 + type * 100));
             feature.SetPath(path);
         }
+        if (type == uftNavigationRoute) {
+            // A route of no waypoint would be nothing to offer.
+            auto* waypoint = new CUserFeature;
+            waypoint->AddRef();
+            waypoint->SetName("W");
+            waypoint->SetRoot(root);
+            feature.AddChild(waypoint);
+            waypoint->Release();
+        }
         feature.WriteXml(*collection->AddRow());
         expected.push_back(UserFeatureTypeName(type));
     }
@@ -351,6 +360,7 @@ TEST_F(ImportCommands, AnotherDatabaseIsReadWithoutBeingTouched)
     EXPECT_EQ(boxes.Count(), 0u);
 
     // The program's own open database reads too.
+    Store(uftHut, "Own hut", "OWNHUT", Ground(5430000, 1750000));
     Shown own = Run([&] { View().ImportFromDatabase(View().GetDocument()->GetDatabaseManager()->GetPath()); });
     EXPECT_TRUE(own.opened);
 }
@@ -589,29 +599,49 @@ TEST_F(ImportCommands, TheEnterThatChoseTheFilePressesNothingInTheImportWindow)
     }
 }
 
-// A file that cannot be read, named on the command line: said once with the
-// reader's reason, and no import window.
-TEST(ImportCommandsStart, AFileThatCannotBeReadNamedOnTheCommandLineIsSaidOnce)
+// Files named on the command line that give nothing to import, each said
+// once and with no import window: one that cannot be read (with the
+// reader's reason), a feature file whose one place has no position, and an
+// empty GPX file.
+TEST(ImportCommandsStart, AFileThatGivesNothingNamedOnTheCommandLineIsSaidOnce)
 {
     TempFolder folder;
-    const std::string path = folder.File("noise.gpx");
-    WriteText(path, Noise());
-    MessageBoxRecorder boxes;
-    ViewWorld world;
-    bool opened = false;
-    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
-        opened = true;
-        dialog->reject();
-    });
-    const std::string said = "Import failed for file " + path +
-                             " due to file corruption or incorrect format\nInvalid xml document - ";
-    world.Start({"tarnwick", QString::fromStdString(path)});
-    EXPECT_TRUE(WaitUntil([&] { return boxes.Count() > 0; }));
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Requests()[0].text.substr(0, said.size()), said) << boxes.Requests()[0].text;
-    EXPECT_FALSE(opened);
-    EXPECT_TRUE(world.View().GetDocument()->GetPathName().IsEmpty());
-    world.Stop();
+    const std::string noise = folder.File("noise.gpx");
+    WriteText(noise, Noise());
+    const std::string lost = folder.File("lost.xmlf");
+    WriteText(lost, "<?xml version=\"1.0\" ?>\r\n<Quillon>\r\n<UserFeatures>\r\n<UserFeature><Name>GONE</Name>"
+                    "<Type>Place</Type><Grid>WGS84</Grid></UserFeature>\r\n</UserFeatures>\r\n</Quillon>\r\n");
+    const std::string empty = folder.File("empty.gpx");
+    WriteText(empty, "");
+    struct Case {
+        std::string path;
+        std::string said; // how the one message starts
+    };
+    const Case cases[] = {
+        {noise,
+         "Import failed for file " + noise + " due to file corruption or incorrect format\nInvalid xml document - "},
+        {lost, "Nothing to import from file " + lost + ": it holds no feature with a position\n1 point(s) left out: "
+               "latitude or longitude missing, not a number or off the globe"},
+        {empty, "Import failed for file " + empty + " due to file corruption or incorrect format\nthe file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        MessageBoxRecorder boxes;
+        ViewWorld world;
+        bool opened = false;
+        ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+            opened = true;
+            dialog->reject();
+        });
+        world.Start({"tarnwick", QString::fromStdString(c.path)});
+        EXPECT_TRUE(WaitUntil([&] { return boxes.Count() > 0; }));
+        ASSERT_EQ(boxes.Count(), 1u);
+        const std::string text = boxes.Requests()[0].text;
+        EXPECT_EQ(text.substr(0, c.said.size()), c.said) << text;
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(world.View().GetDocument()->GetPathName().IsEmpty());
+        world.Stop();
+    }
 }
 
 TEST(ImportCommandsStart, AGpxNamedOnTheCommandLineOpensTheSelectionAfterTheFirstUpdate)

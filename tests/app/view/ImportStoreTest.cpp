@@ -2,6 +2,7 @@
 // stores, a second import of the same file replacing what the first made,
 // one undo step per press, and a press that fails midway leaving the file,
 // the table and both stacks as they were.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -18,7 +19,9 @@
 #include "platform/FileChooser.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
+#include "support/FitFileWriter.h"
 #include "support/SqliteCommandLine.h"
+#include "support/TcxFileWriter.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -32,7 +35,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace import_store_test {
 
@@ -42,6 +48,8 @@ using tarnwick::MessageAnswer;
 namespace {
 
 constexpr int kImportFromFileCommand = 31845;
+constexpr int kImportQuillonProCommand = 31831;
+constexpr int kImportFromDatabaseCommand = 31843;
 
 // Places about the fixture map's saved place, in degrees.
 std::string At(double north, double east)
@@ -114,6 +122,14 @@ protected:
         });
         View().ImportGpxFile(file, false);
         EXPECT_TRUE(opened);
+    }
+    // Chooses the command in its menu, as a user does, once its update has enabled it.
+    void Choose(int command)
+    {
+        QAction* action = world.Frame().GetRouter()->GetAction(command);
+        world.Frame().GetRouter()->UpdateAction(action);
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
     }
     static void ImportAll(CFullImportDialog& dialog)
     {
@@ -281,7 +297,29 @@ TEST_F(ImportStore, EveryReferenceGpxIsStoredAsTheReaderReadsIt)
         SCOPED_TRACE(file.string());
         CDatabaseObjectCollection read(&CUserFeature::ClassInfo, nullptr);
         View().ParseGpxFile(file.string(), false, read, false);
+        // A track of no point is not offered: garmin-vivosmart-hr.gpx is an
+        // indoor activity whose points all lie at 0° 0°, which no path holds.
+        for (int i = read.GetCount() - 1; i >= 0; --i) {
+            auto* feature = dynamic_cast<CUserFeature*>(read.GetAt(i));
+            if (feature && feature->GetKind() == 1 && feature->PathRef().IsEmpty())
+                read.RemoveAt(i);
+        }
         const size_t boxesBefore = boxes.Count();
+        if (read.GetCount() == 0) {
+            // Nothing to map (empty.gpx, garmin-vivosmart-hr.gpx): said once, and no window.
+            bool opened = false;
+            ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+                opened = true;
+                dialog->reject();
+            });
+            View().ImportGpxFile(file.string(), false);
+            EXPECT_FALSE(opened);
+            ASSERT_EQ(boxes.Count(), boxesBefore + 1);
+            const std::string said =
+                "Nothing to import from file " + file.string() + ": it holds no feature with a position";
+            EXPECT_EQ(boxes.Requests().back().text.substr(0, said.size()), said);
+            continue;
+        }
         Import(file.string(), ImportAll);
         std::vector<std::unique_ptr<CUserFeature>> keep;
         std::vector<CUserFeature*> stored;
@@ -389,10 +427,7 @@ TEST_F(ImportStore, PointsWhosePositionsCannotBeAreLeftOutAndSaidSo)
         ImportAll(*dialog);
         dialog->reject();
     });
-    QAction* command = world.Frame().GetRouter()->GetAction(kImportFromFileCommand);
-    world.Frame().GetRouter()->UpdateAction(command);
-    ASSERT_TRUE(command->isEnabled());
-    command->trigger();
+    Choose(kImportFromFileCommand);
     tarnwick::SetOpenFileHook(previous);
 
     EXPECT_EQ(names, (std::vector<std::string>{"HUT", "Loop", "Walk in"}));
@@ -421,6 +456,308 @@ TEST_F(ImportStore, PointsWhosePositionsCannotBeAreLeftOutAndSaidSo)
         world.App().GetDocument()->GetObject(&CUserFeature::ClassInfo, stored["Loop"]->GetId())));
     ASSERT_NE(route.get(), nullptr);
     EXPECT_EQ(route->GetChildren()->GetCount(), 2);
+}
+
+// Points a little north and east of the fixture map's saved place.
+double LatitudeAt(double north)
+{
+    return kSavedLatitude + north;
+}
+double LongitudeAt(double east)
+{
+    return kSavedLongitude + east;
+}
+
+std::string FeatureFile(const std::string& rows)
+{
+    return "<?xml version=\"1.0\" ?>\r\n<Quillon>\r\n<UserFeatures>\r\n" + rows + "</UserFeatures>\r\n</Quillon>\r\n";
+}
+
+std::string FeatureRow(const std::string& type, const std::string& name, const std::string& inner)
+{
+    return "<UserFeature><Name>" + name + "</Name><Type>" + type + "</Type><Grid>WGS84</Grid>" + inner +
+           "</UserFeature>\r\n";
+}
+
+std::string PointRow(double north, double east)
+{
+    return "<Point><LA>" + std::to_string(LatitudeAt(north)) + "</LA><LO>" + std::to_string(LongitudeAt(east)) +
+           "</LO></Point>";
+}
+
+tarnwick::test::TcxPoint Trackpoint(const std::string& time, std::optional<double> at)
+{
+    tarnwick::test::TcxPoint point;
+    point.time = time;
+    // An indoor activity's point: its time and heart rate, no Position.
+    point.position = at.has_value();
+    if (at) {
+        point.latitude = std::to_string(LatitudeAt(*at));
+        point.longitude = std::to_string(LongitudeAt(*at));
+    }
+    point.extra = "<HeartRateBpm><Value>120</Value></HeartRateBpm>\n";
+    return point;
+}
+
+tarnwick::test::FitRecord FitAt(uint32_t second, std::optional<double> at)
+{
+    tarnwick::test::FitRecord record;
+    record.timestamp = second;
+    if (at) {
+        record.latitude = static_cast<int32_t>(std::lround(LatitudeAt(*at) * 2147483648.0 / 180.0));
+        record.longitude = static_cast<int32_t>(std::lround(LongitudeAt(*at) * 2147483648.0 / 180.0));
+    }
+    return record;
+}
+
+// "<Type> <points>" of a stored feature: its path's points, its route's waypoints, or 1 for a point.
+std::string StoredShape(CUserFeature& feature)
+{
+    int points = 1;
+    if (feature.IsTrackOrRoute())
+        points = feature.PathRef().GetCount();
+    else if (feature.GetType() == uftNavigationRoute)
+        points = feature.GetChildren()->GetCount();
+    return std::string(UserFeatureTypeName(feature.GetType())) + " " + std::to_string(points);
+}
+
+// Every reader, through its command in the User features menu ("Import from
+// file", and "Import from Quillon Pro file" for that program's export): a
+// point without a position (a waypoint, a track point, a route's waypoint)
+// is left out and counted in the import window's one line; a track or route
+// left without a point is not offered; a file with nothing to map says so
+// once, and an empty file that it is empty, each without a window. Import,
+// on every row selected with Ctrl+A, stores the file's points that have a
+// position and no other: nothing at 0° 0° but what the file puts there.
+TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
+{
+    using tarnwick::test::FitRecord;
+    using tarnwick::test::MakeActivityFit;
+    using tarnwick::test::MakeTcx;
+    using tarnwick::test::TcxActivity;
+    using tarnwick::test::TcxLap;
+    using tarnwick::test::TcxTrack;
+    enum class Said { Window, NothingToMap, Empty };
+    struct Case {
+        std::string file;
+        std::string bytes;
+        // "<Type> <points>" of what Import stores (route waypoints among them), sorted.
+        std::vector<std::string> stored;
+        // Of those, the waypoints that come with a route rather than in a row of their own.
+        int waypoints;
+        // The file's points without a position.
+        int leftOut;
+        Said said = Said::Window;
+        int command = kImportFromFileCommand;
+        // Of the stored positions, those the file gives as 0° 0° itself: a place, not a missing one.
+        int atZero = 0;
+    };
+    const std::optional<double> indoor;
+    const uint32_t fitStart = 1074214800; // 2024-01-15 01:00:00 UTC
+    const std::vector<Case> cases = {
+        // A waypoint and a track point without lat and lon; a track without points.
+        {"mixed.gpx",
+         Gpx("<wpt><name>G NOWHERE</name></wpt>\n<wpt lat=\"0\" lon=\"0\"><name>G NULL ISLAND</name></wpt>\n" +
+             Waypoint("G HUT", 0.001, 0.001) +
+             "<trk><name>G EMPTY</name><trkseg></trkseg></trk>\n<trk><name>G WALK</name><trkseg><trkpt " +
+             At(0.002, 0.001) + "/><trkpt><ele>40</ele></trkpt><trkpt " + At(0.003, 0.001) + "/></trkseg></trk>\n"),
+         {"Place 1", "Place 1", "Route 2"}, 0, 2, Said::Window, kImportFromFileCommand, 1},
+        {"nothing.gpx", Gpx("<wpt><name>G LOST</name></wpt>\n<trk><name>G NONE</name><trkseg></trkseg></trk>\n"),
+         {}, 0, 1, Said::NothingToMap},
+        // A track with an indoor point, a track of no Trackpoint, and one of indoor points only.
+        {"ride.tcx",
+         MakeTcx({TcxActivity{{TcxLap{{TcxTrack{{Trackpoint("2024-01-15T02:00:00Z", 0.004),
+                                                  Trackpoint("2024-01-15T02:00:05Z", indoor),
+                                                  Trackpoint("2024-01-15T02:00:10Z", 0.005)}}}},
+                               TcxLap{{TcxTrack{}}},
+                               TcxLap{{TcxTrack{{Trackpoint("2024-01-15T02:01:00Z", indoor),
+                                                  Trackpoint("2024-01-15T02:01:05Z", indoor)}}}}}}}),
+         {"Route 2"}, 0, 3},
+        {"indoor.tcx",
+         MakeTcx({TcxActivity{{TcxLap{{TcxTrack{{Trackpoint("2024-01-15T03:00:00Z", indoor),
+                                                  Trackpoint("2024-01-15T03:00:05Z", indoor),
+                                                  Trackpoint("2024-01-15T03:00:10Z", indoor)}}}}}}}),
+         {}, 0, 3, Said::NothingToMap},
+        // Places without Root and with an empty Root/Point, a track without
+        // Path, a track point of no coordinates, a route's waypoint without Root.
+        {"places.xmlf",
+         FeatureFile(FeatureRow("Place", "X NOROOT", "") +
+                     FeatureRow("Place", "X EMPTYROOT", "<Root><Point></Point></Root>") +
+                     FeatureRow("Place", "X HUT", "<Root>" + PointRow(0.006, 0.006) + "</Root>") +
+                     FeatureRow("Track", "X NOPATH", "<Root>" + PointRow(0.007, 0.007) + "</Root>") +
+                     FeatureRow("Track", "X WALK",
+                                "<Path>" + PointRow(0.008, 0.008) + "<Point><A>12</A></Point>" +
+                                    PointRow(0.009, 0.009) + "</Path>") +
+                     FeatureRow("Navigation route", "X LOOP",
+                                "<NavigationPoints>" + FeatureRow("Place", "X LOST", "") +
+                                    FeatureRow("Place", "X SADDLE", "<Root>" + PointRow(0.010, 0.010) + "</Root>") +
+                                    FeatureRow("Place", "X TARN", "<Root>" + PointRow(0.011, 0.010) + "</Root>") +
+                                    "</NavigationPoints>")),
+         {"Navigation route 2", "Place 1", "Place 1", "Place 1", "Track 2"}, 2, 4},
+        {"lost.xmlf", FeatureFile(FeatureRow("Place", "X GONE", "")), {}, 0, 1, Said::NothingToMap},
+        // Records without a position, one with a latitude alone, and one whose
+        // position is 0° 0° (both fields there and valid).
+        {"ride.fit",
+         [&] {
+             FitRecord latitudeOnly = FitAt(fitStart + 3, 0.013);
+             latitudeOnly.longitude.reset();
+             FitRecord nullIsland = FitAt(fitStart + 5, indoor);
+             nullIsland.latitude = 0;
+             nullIsland.longitude = 0;
+             return MakeActivityFit({FitAt(fitStart, 0.012), FitAt(fitStart + 1, indoor), FitAt(fitStart + 2, 0.012),
+                                     latitudeOnly, FitAt(fitStart + 4, 0.013), nullIsland});
+         }(),
+         {"Route 4"}, 0, 2, Said::Window, kImportFromFileCommand, 1},
+        {"indoor.fit", MakeActivityFit({FitAt(fitStart + 600, indoor), FitAt(fitStart + 601, indoor)}), {}, 0, 2,
+         Said::NothingToMap},
+        // Lines with the coordinate columns empty; NZTM metres of the saved place and 100 m on.
+        {"points.csv", "Name,NZTMEast,NZTMNorth\r\nC HUT,1744600,5456600\r\nC LOST,,\r\nC TARN,1744700,5456700\r\n",
+         {"Place 1", "Place 1"}, 0, 1},
+        {"lost.csv", "Name,NZTMEast,NZTMNorth\r\nC NONE,,\r\n", {}, 0, 1, Said::NothingToMap},
+        // NZMG metres of the saved place (cs2cs EPSG:4167 EPSG:27200 gives E2654518.6
+        // N6018213.5), and a place off the grid.
+        {"tracks.txt",
+         "sTrackDescr\tfAlt\tfEasting\tfNorthing\r\nQ RIDGE\t10\t2654519\t6018214\r\n"
+         "Q RIDGE\t11\t9999999\t9999999\r\nQ RIDGE\t12\t2654619\t6018314\r\nQ GONE\t5\t9999999\t9999999\r\n",
+         {"Route 2"}, 0, 2, Said::Window, kImportQuillonProCommand},
+        {"far.txt", "sID\tGroup\tfAlt\tfEasting\tfNorthing\r\nQ FAR\tNone\t0\t9999999\t9999999\r\n", {}, 0, 1,
+         Said::NothingToMap, kImportQuillonProCommand},
+        {"empty.gpx", "", {}, 0, 0, Said::Empty},
+        {"empty.tcx", "", {}, 0, 0, Said::Empty},
+        {"empty.xmlf", "", {}, 0, 0, Said::Empty},
+        {"empty.fit", "", {}, 0, 0, Said::Empty},
+        {"empty.csv", "", {}, 0, 0, Said::Empty},
+        {"empty.txt", "", {}, 0, 0, Said::Empty, kImportQuillonProCommand},
+    };
+    std::string picked;
+    const tarnwick::OpenFileHook previous =
+        tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(picked); });
+    const auto leftOutLine = [](int count) {
+        return std::to_string(count) +
+               " point(s) left out: latitude or longitude missing, not a number or off the globe";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        picked = folder.File(c.file);
+        std::ofstream(picked, std::ios::binary) << c.bytes;
+        const std::map<uint32_t, std::string> before = StoredRecords(path);
+        const size_t boxesBefore = boxes.Count();
+        bool opened = false;
+        int listed = 0;
+        std::string line;
+        std::vector<std::string> afterImport;
+        ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+            opened = true;
+            listed = dialog->GetRowCount();
+            line = ShownText(dialog, "leftOutLabel");
+            SelectAllIn(dialog, "candidateList");
+            ClickButton(dialog, "importButton");
+            for (size_t box = boxesBefore; box < boxes.Count(); ++box)
+                afterImport.push_back(boxes.Requests()[box].text);
+            dialog->reject();
+        });
+        Choose(c.command);
+
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::vector<std::string> stored;
+        int atZero = 0;
+        const auto expectNear = [&](const CGeoPoint& point) {
+            if (point.latitude == 0 && point.longitude == 0) {
+                ++atZero;
+                return;
+            }
+            EXPECT_NEAR(tarnwick::SemicirclesToDegrees(point.latitude), kSavedLatitude, 0.02) << stored.back();
+            EXPECT_NEAR(tarnwick::SemicirclesToDegrees(point.longitude), kSavedLongitude, 0.02) << stored.back();
+        };
+        for (const auto& [id, record] : StoredRecords(path)) {
+            if (before.count(id))
+                continue;
+            CByteStream stream;
+            stream.Write(record.data(), static_cast<int32_t>(record.size()));
+            stream.SetPosition(0);
+            keep.push_back(std::make_unique<CUserFeature>());
+            keep.back()->Read(stream);
+            stored.push_back(StoredShape(*keep.back()));
+            expectNear(keep.back()->RootRef());
+            for (const CGeoPoint& point : keep.back()->PathRef().GetPoints())
+                expectNear(point);
+        }
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(atZero, c.atZero);
+        EXPECT_EQ(opened, c.said == Said::Window);
+        if (c.said == Said::Window) {
+            const int offered = static_cast<int>(c.stored.size()) - c.waypoints;
+            EXPECT_EQ(listed, offered);
+            EXPECT_EQ(line, c.leftOut > 0 ? leftOutLine(c.leftOut) : "");
+            EXPECT_EQ(afterImport, std::vector<std::string>{std::to_string(offered) + " new feature(s) imported"});
+            continue;
+        }
+        std::string said = "Nothing to import from file " + picked + ": it holds no feature with a position" +
+                           (c.leftOut > 0 ? "\n" + leftOutLine(c.leftOut) : "");
+        if (c.said == Said::Empty)
+            said = "Import failed for file " + picked + " due to file corruption or incorrect format\n" +
+                   (c.file.ends_with(".fit") ? "Corrupt file " + picked + " - " : "") + "the file is empty";
+        std::vector<std::string> texts;
+        for (size_t box = boxesBefore; box < boxes.Count(); ++box)
+            texts.push_back(boxes.Requests()[box].text);
+        EXPECT_EQ(texts, std::vector<std::string>{said});
+    }
+    tarnwick::SetOpenFileHook(previous);
+}
+
+// Another database holding what an earlier import stored of points without a
+// position: a place and a route's first waypoint at 0° 0°, and a track of no
+// point. "Import from Tarnwick database" leaves them out as the file readers
+// do and stores the rest where the file has them.
+TEST_F(ImportStore, AnotherDatabasesPointsWithoutAPositionAreLeftOut)
+{
+    const auto unplaced = [](const std::string& name, int type) {
+        auto* feature = new CUserFeature; // its root at 0° 0°
+        feature->SetType(type);
+        feature->SetName(name);
+        feature->AddRef();
+        return feature;
+    };
+    CUserFeature* lost = unplaced("DB LOST", uftPlace);
+    CUserFeature* saddle = MakePoint("DB SADDLE", {kSavedPlace.north + 200, kSavedPlace.east});
+    CUserFeature* tarn = MakePoint("DB TARN", {kSavedPlace.north + 300, kSavedPlace.east});
+    const std::vector<CUserFeature*> features = {unplaced("DB ZERO", uftPlace), MakePoint("DB HUT", kSavedPlace),
+                                                 lost, saddle, tarn, MakeNavRoute("DB LOOP", {lost, saddle, tarn}),
+                                                 unplaced("DB EMPTY", uftTrack)};
+    const std::string other = folder.File("earlier.mdb");
+    StoreBeforeStart(other, features);
+    for (CUserFeature* feature : features)
+        feature->Release();
+
+    const tarnwick::OpenFileHook previous =
+        tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(other); });
+    std::vector<std::string> names;
+    std::string line;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        names = Names(*dialog);
+        line = ShownText(dialog, "leftOutLabel");
+        SelectAllIn(dialog, "candidateList");
+        ClickButton(dialog, "importButton");
+        dialog->reject();
+    });
+    Choose(kImportFromDatabaseCommand);
+    tarnwick::SetOpenFileHook(previous);
+
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DB HUT", "DB LOOP", "DB SADDLE", "DB TARN"}));
+    // DB ZERO, DB LOST, and DB LOST again as the route's first waypoint.
+    EXPECT_EQ(line, "3 point(s) left out: latitude or longitude missing, not a number or off the globe");
+    std::vector<std::unique_ptr<CUserFeature>> keep;
+    std::map<std::string, CUserFeature*> stored = ByName(keep);
+    std::vector<std::string> storedNames;
+    for (const auto& [name, feature] : stored) {
+        storedNames.push_back(name);
+        EXPECT_NE(feature->RootRef().latitude, 0) << name;
+    }
+    EXPECT_EQ(storedNames, names);
+    ASSERT_TRUE(stored.count("DB LOOP"));
+    EXPECT_EQ(stored["DB LOOP"]->GetChildren()->GetCount(), 2);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // USB first, and uploads onto both kinds of unit: the folder they go into,
 // the name they take beside entries that are not files, a unit unplugged
 // while its question is up, and why a portable device took none.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 #include "ViewFixture.h"
 
@@ -305,6 +306,59 @@ TEST_F(UnitFiles, AUnitsFitnessHistoryAndActivitiesAreOfferedWithoutSubFolders)
     EXPECT_EQ(offered.names.size(), 6u);
     for (const char* name : {"BRIDGE", "CAMP", "HUT", "WALK"})
         EXPECT_NE(std::find(offered.names.begin(), offered.names.end(), name), offered.names.end()) << name;
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A unit's files with points without a position, as a watch keeps an indoor
+// activity: from the GPX folders, the fitness history and the activities,
+// the window lists what has a place and counts the rest in its one line.
+TEST_F(UnitFiles, AUnitsPointsWithoutAPositionAreLeftOutAndCountedInOneLine)
+{
+    MountGarmin();
+    const std::string root = drive.Path().string();
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GPX/Lost.gpx", Gpx("<wpt><name>LOST</name></wpt>\n")));
+    const auto trackpoint = [](const char* time, bool placed) {
+        TcxPoint point;
+        point.time = time;
+        point.position = placed;
+        if (placed) {
+            point.latitude = "-41.03";
+            point.longitude = "174.72";
+        }
+        return point;
+    };
+    const TcxTrack indoor{{trackpoint("2024-01-15T03:00:00Z", false), trackpoint("2024-01-15T03:00:05Z", false),
+                           trackpoint("2024-01-15T03:00:10Z", false)}};
+    const TcxTrack run{{trackpoint("2024-01-15T04:00:00Z", true), trackpoint("2024-01-15T04:00:05Z", false),
+                        trackpoint("2024-01-15T04:00:10Z", true)}};
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/History/indoor.tcx", MakeTcx({TcxActivity{{TcxLap{{indoor}}}}})));
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/History/run.tcx", MakeTcx({TcxActivity{{TcxLap{{run}}}}})));
+    const auto record = [](uint32_t second, bool placed) {
+        FitRecord fit;
+        fit.timestamp = 1073001600 + second;
+        if (placed) {
+            fit.latitude = -489500000;
+            fit.longitude = 2084500000;
+        }
+        return fit;
+    };
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/Activities/ride.fit",
+                              MakeActivityFit({record(0, true), record(1, false), record(2, true)})));
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/Activities/trainer.fit",
+                              MakeActivityFit({record(600, false), record(601, false)})));
+    std::vector<std::string> names;
+    std::string leftOut;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        for (int row = 0; row < dialog->GetRowCount(); ++row)
+            names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
+        leftOut = ShownText(dialog, "leftOutLabel");
+        dialog->reject();
+    });
+    Trigger(kImportFromGps);
+    // The four features of the GPX files, the run and the ride; the indoor run and the trainer ride are not offered.
+    EXPECT_EQ(names.size(), 6u);
+    // LOST; the indoor run's 3 points and the run's 1; the ride's 1 and the trainer ride's 2.
+    EXPECT_EQ(leftOut, "8 point(s) left out: latitude or longitude missing, not a number or off the globe");
     EXPECT_TRUE(Boxes().empty());
 }
 
