@@ -465,6 +465,63 @@ TEST_F(SearchView, EverySearchFindsANameTypedInEitherCaseMacronsIncluded)
     }
 }
 
+// A search opens with its last text selected in its first field: what the
+// user types replaces it, and the history keeps it.
+TEST_F(SearchView, AReopenedSearchTakesWhatIsTypedInPlaceOfItsLastText)
+{
+    ASSERT_TRUE(PlacesTable({{"Lake", "Lake Rotoiti", kSavedLatitude, kSavedLongitude},
+                             {"City", "Nelson", kSavedLatitude, kSavedLongitude}})
+                    .Save(ProgramFile("Places.dat")));
+    ASSERT_TRUE(RoadsTable({{"Lake Road", "", kSavedLatitude, kSavedLongitude},
+                            {"Nelson Street", "", kSavedLatitude, kSavedLongitude}})
+                    .Save(ProgramFile("Roads.dat")));
+    ASSERT_TRUE(AddressesTable({{"Lake Road, Picton", {{"12", kSavedLatitude, kSavedLongitude}}},
+                                {"Nelson Street, Picton", {{"12", kSavedLatitude, kSavedLongitude}}}})
+                    .Save(ProgramFile("Addresses.dat")));
+    FeatureRef lake(MakePoint("Lake hut", kSavedPlace, uftHut));
+    FeatureRef nelson(MakePoint("Nelson hut", kSavedPlace, uftHut));
+    Start({lake.get(), nelson.get()});
+
+    struct Case {
+        int search;
+        const char* first;  // typed into the dialog opened first
+        const char* second; // typed into it reopened
+        const char* found;  // the one row the second text lists, its first text
+    };
+    const Case cases[] = {
+        {ID_SEARCH_PLACE, "lake", "nelson", "City"},
+        {ID_SEARCH_ROAD, "lake", "nelson", "Nelson Street"},
+        {ID_SEARCH_ADDRESS, "12 lake", "12 nelson", "12 Nelson Street, Picton"},
+        {ID_SEARCH_USER_FEATURE, "lake", "nelson", "Hut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        // Typed where the focus is, as a person types.
+        SearchFromMenu(c.search, [&](CPlaceSearchDialog* dialog) {
+            QTest::keyClicks(QApplication::focusWidget(), c.first);
+            Click(dialog, kCancel);
+        });
+        std::string shown;
+        std::string status;
+        std::string found;
+        QStringList history;
+        SearchFromMenu(c.search, [&](CPlaceSearchDialog* dialog) {
+            shown = dialog->GetSearchCombo()->currentText().toStdString();
+            QTest::keyClicks(QApplication::focusWidget(), c.second);
+            status = Status(dialog);
+            if (dialog->GetResultList()->model()->rowCount() > 0)
+                found = ListRow(dialog, 0).front();
+            for (int i = 0; i < dialog->GetSearchCombo()->count(); ++i)
+                history << dialog->GetSearchCombo()->itemText(i);
+            Click(dialog, kCancel);
+        });
+        EXPECT_EQ(shown, c.first) << "the last text shows";
+        EXPECT_EQ(status, c.search == ID_SEARCH_ADDRESS ? "Found 1 matching addresses" : "Found 1 place(s)");
+        EXPECT_EQ(found, c.found);
+        EXPECT_TRUE(history.contains(QString::fromUtf8(c.first))) << history.join(", ").toStdString();
+    }
+}
+
 TEST_F(SearchView, MapObjectInfoAddsTheSegmentKeyAndFileAsTwoLines)
 {
     Start();
