@@ -142,6 +142,10 @@ void CPlaceSearchDialog::FirstTimeSetUp()
     layout()->activate();
     CreateLocator();
     LoadSettings();
+    // The search box, the first field, holds the focus as the dialog shows:
+    // the dialog then enters it as Tab does, which selects the last search,
+    // so that typing replaces it; the history keeps it.
+    m_ui->searchCombo->setFocus(Qt::TabFocusReason);
     UpdateNewPointButton();
     OnSearchChanged();
     setWindowTitle(QString::fromStdString(m_title));

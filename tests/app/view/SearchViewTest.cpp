@@ -3,6 +3,7 @@
 // emptied with the map, the chosen place as the map's new centre or refused
 // with the map unmoved, a point made at a search result, and the user
 // features near a place.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
 #include "app/shell/QuillonDoc.h"
@@ -28,6 +29,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -95,6 +97,12 @@ protected:
         QTest::keyClicks(edit, text);
     }
     static std::string Status(CPlaceSearchDialog* dialog) { return dialog->GetStatusText()->text().toStdString(); }
+    // Chooses the command's item in the Search menu; the answer drives the
+    // dialog once it is up and active.
+    void SearchFromMenu(int id, const std::function<void(CPlaceSearchDialog*)>& answer)
+    {
+        WithDialog<CPlaceSearchDialog>([&] { TriggerMenuCommand(world.Frame(), id); }, answer);
+    }
 
     ViewWorld world;
     std::string path;
@@ -401,6 +409,117 @@ TEST_F(SearchView, TheStreetAddressSearchReadsAddressesAndGoesToTheDoor)
     EXPECT_EQ(View().GetAddressesTable().GetRowCount(), 1);
     EXPECT_TRUE(NearGround(View().GetCentre(), kSavedPlace, 1)) << DescribeGround(View().GetCentre());
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// Every search folds the case of every letter, macrons and other accents
+// included, as it folds A to Z: a name is found typed in either case.
+TEST_F(SearchView, EverySearchFindsANameTypedInEitherCaseMacronsIncluded)
+{
+    ASSERT_TRUE(PlacesTable({{"Town", "Ōtaki", kSavedLatitude, kSavedLongitude},
+                             {"City", "Wellington", kSavedLatitude, kSavedLongitude}})
+                    .Save(ProgramFile("Places.dat")));
+    ASSERT_TRUE(RoadsTable({{"Māori Road", "Ōtaki Gorge Road", kSavedLatitude, kSavedLongitude},
+                            {"Rue Élysée", "", kSavedLatitude, kSavedLongitude}})
+                    .Save(ProgramFile("Roads.dat")));
+    ASSERT_TRUE(AddressesTable({{"Pūtiki Street, Ōtaki", {{"12", kSavedLatitude, kSavedLongitude}}}})
+                    .Save(ProgramFile("Addresses.dat")));
+    FeatureRef pa(MakePoint("Pā site", kSavedPlace, uftHut));
+    pa->SetShortName("Ōtaki Māori Pā");
+    Start({pa.get()});
+
+    struct Case {
+        int search;
+        const char* typed;
+        const char* status;
+        const char* name; // shown in the first listed row, as stored
+    };
+    const Case cases[] = {
+        {ID_SEARCH_PLACE, "ōtaki", "Found 1 place(s)", "Ōtaki"},
+        {ID_SEARCH_PLACE, "ŌTAKI", "Found 1 place(s)", "Ōtaki"},
+        {ID_SEARCH_PLACE, "WEL", "Found 1 place(s)", "Wellington"},
+        {ID_SEARCH_ROAD, "MĀORI RO", "Found 1 place(s)", "Māori Road"},
+        {ID_SEARCH_ROAD, "māori ōTAKI", "Found 1 place(s)", "Māori Road"},
+        {ID_SEARCH_ROAD, "rue élysée", "Found 1 place(s)", "Rue Élysée"},
+        {ID_SEARCH_ADDRESS, "12 PŪTIKI ST, ōtaki", "Found 1 matching addresses", "12 Pūtiki Street, Ōtaki"},
+        {ID_SEARCH_USER_FEATURE, "Ōtaki", "Found 1 place(s)", "Ōtaki Māori Pā"},
+        {ID_SEARCH_USER_FEATURE, "ōtaki", "Found 1 place(s)", "Ōtaki Māori Pā"},
+        {ID_SEARCH_USER_FEATURE, "MĀORI", "Found 1 place(s)", "Ōtaki Māori Pā"},
+        {ID_SEARCH_USER_FEATURE, "otaki", "Found 0 place(s)", nullptr},
+    };
+    // Each search opened once, its texts typed one after another.
+    for (int search : {ID_SEARCH_PLACE, ID_SEARCH_ROAD, ID_SEARCH_ADDRESS, ID_SEARCH_USER_FEATURE}) {
+        SearchFromMenu(search, [&](CPlaceSearchDialog* dialog) {
+            for (const Case& c : cases) {
+                if (c.search != search)
+                    continue;
+                SCOPED_TRACE(c.typed);
+                Retype(dialog->GetSearchCombo()->lineEdit(), QString::fromUtf8(c.typed));
+                EXPECT_EQ(Status(dialog), c.status);
+                if (c.name != nullptr && dialog->GetResultList()->model()->rowCount() > 0) {
+                    const std::vector<std::string> cells = ListRow(dialog, 0);
+                    EXPECT_NE(std::find(cells.begin(), cells.end(), c.name), cells.end());
+                }
+            }
+            Click(dialog, kCancel);
+        });
+    }
+}
+
+// A search opens with its last text selected in its first field: what the
+// user types replaces it, and the history keeps it.
+TEST_F(SearchView, AReopenedSearchTakesWhatIsTypedInPlaceOfItsLastText)
+{
+    ASSERT_TRUE(PlacesTable({{"Lake", "Lake Rotoiti", kSavedLatitude, kSavedLongitude},
+                             {"City", "Nelson", kSavedLatitude, kSavedLongitude}})
+                    .Save(ProgramFile("Places.dat")));
+    ASSERT_TRUE(RoadsTable({{"Lake Road", "", kSavedLatitude, kSavedLongitude},
+                            {"Nelson Street", "", kSavedLatitude, kSavedLongitude}})
+                    .Save(ProgramFile("Roads.dat")));
+    ASSERT_TRUE(AddressesTable({{"Lake Road, Picton", {{"12", kSavedLatitude, kSavedLongitude}}},
+                                {"Nelson Street, Picton", {{"12", kSavedLatitude, kSavedLongitude}}}})
+                    .Save(ProgramFile("Addresses.dat")));
+    FeatureRef lake(MakePoint("Lake hut", kSavedPlace, uftHut));
+    FeatureRef nelson(MakePoint("Nelson hut", kSavedPlace, uftHut));
+    Start({lake.get(), nelson.get()});
+
+    struct Case {
+        int search;
+        const char* first;  // typed into the dialog opened first
+        const char* second; // typed into it reopened
+        const char* found;  // the one row the second text lists, its first text
+    };
+    const Case cases[] = {
+        {ID_SEARCH_PLACE, "lake", "nelson", "City"},
+        {ID_SEARCH_ROAD, "lake", "nelson", "Nelson Street"},
+        {ID_SEARCH_ADDRESS, "12 lake", "12 nelson", "12 Nelson Street, Picton"},
+        {ID_SEARCH_USER_FEATURE, "lake", "nelson", "Hut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        // Typed where the focus is, as a person types.
+        SearchFromMenu(c.search, [&](CPlaceSearchDialog* dialog) {
+            QTest::keyClicks(QApplication::focusWidget(), c.first);
+            Click(dialog, kCancel);
+        });
+        std::string shown;
+        std::string status;
+        std::string found;
+        QStringList history;
+        SearchFromMenu(c.search, [&](CPlaceSearchDialog* dialog) {
+            shown = dialog->GetSearchCombo()->currentText().toStdString();
+            QTest::keyClicks(QApplication::focusWidget(), c.second);
+            status = Status(dialog);
+            if (dialog->GetResultList()->model()->rowCount() > 0)
+                found = ListRow(dialog, 0).front();
+            for (int i = 0; i < dialog->GetSearchCombo()->count(); ++i)
+                history << dialog->GetSearchCombo()->itemText(i);
+            Click(dialog, kCancel);
+        });
+        EXPECT_EQ(shown, c.first) << "the last text shows";
+        EXPECT_EQ(status, c.search == ID_SEARCH_ADDRESS ? "Found 1 matching addresses" : "Found 1 place(s)");
+        EXPECT_EQ(found, c.found);
+        EXPECT_TRUE(history.contains(QString::fromUtf8(c.first))) << history.join(", ").toStdString();
+    }
 }
 
 TEST_F(SearchView, MapObjectInfoAddsTheSegmentKeyAndFileAsTwoLines)

@@ -460,9 +460,9 @@ TEST_F(PlaceSearchDialogTest, MacronsAreLettersOfTheirOwn)
     };
     const Case cases[] = {
         {"taupō", "Taupō"},         {"TAUPō", "Taupō"},     {"taup", "Taupō"},
-        {"taupo", ""},              {"TAUPŌ", ""},          {"Ōtaki", "Ōtaki"},
-        {"ŌTAKI", "Ōtaki"},         {"otaki", ""},            {"ōtaki", ""},          {"whakat", "Whakatāne"},
-        {"whakata", ""},            {"whakatā", "Whakatāne"}, {"WHAKATĀNE", ""},
+        {"taupo", ""},              {"TAUPŌ", "Taupō"},     {"Ōtaki", "Ōtaki"},
+        {"ŌTAKI", "Ōtaki"},         {"otaki", ""},            {"ōtaki", "Ōtaki"},     {"whakat", "Whakatāne"},
+        {"whakata", ""},            {"whakatā", "Whakatāne"}, {"WHAKATĀNE", "Whakatāne"},
         {"ngā", "Ngāruawāhia"},     {"nga", ""},            {"ngāruawā", "Ngāruawāhia"},
         {"ngāruawa", ""},
     };

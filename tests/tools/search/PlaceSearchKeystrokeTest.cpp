@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QString>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -40,23 +41,26 @@ namespace {
 // ---- The gazetteer read back with plain code ----
 
 // A row of the gazetteer read with plain code, its texts also folded once
-// (ASCII letters in lower case).
+// (every letter in its folded case).
 struct PlainRow : plaintable::PlainRow {
     std::vector<std::string> folded;
 };
 
 // ---- The word rules, plainly ----
 
-char Fold(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
+// Words are matched with the case of every letter folded, macrons included.
 std::string Folded(const std::string& text)
 {
-    std::string folded = text;
-    std::transform(folded.begin(), folded.end(), folded.begin(), Fold);
-    return folded;
+    return QString::fromStdString(text).toCaseFolded().toStdString();
+}
+
+// The list is ordered by its texts with ASCII letters folded.
+std::string SortKey(const std::string& text)
+{
+    std::string key = text;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; });
+    return key;
 }
 
 // Both texts folded already.
@@ -177,11 +181,12 @@ std::string RandomText(std::mt19937& random, const std::vector<PlainRow>& table)
     size_t length = std::uniform_int_distribution<size_t>(1, std::min<size_t>(name.size(), 12))(random);
     while (length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
         ++length;
-    std::string text = name.substr(0, length);
-    for (char& ch : text) {
+    QString start = QString::fromStdString(name.substr(0, length));
+    for (QChar& ch : start) {
         if (pick(random) < 20)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            ch = ch.toUpper();
     }
+    std::string text = start.toStdString();
     int roll = pick(random);
     if (roll < 10)
         text += "'s";
@@ -227,7 +232,7 @@ public:
         // In key order: the first column's text, then the distance; the first row chosen.
         auto key = [&](int position) {
             const PlainRow& row = m_table[static_cast<size_t>(items[static_cast<size_t>(position)].row)];
-            return std::make_pair(Folded(row.texts[0]), PlainKilometres(row, m_centre));
+            return std::make_pair(SortKey(row.texts[0]), PlainKilometres(row, m_centre));
         };
         for (int i = 1; i < static_cast<int>(items.size()); ++i)
             ASSERT_LE(key(i - 1), key(i)) << "position " << i;
