@@ -16,9 +16,10 @@ namespace tarnwick {
 char32_t FoldCase(char32_t ch);
 
 // Folds the character that begins at text into out and returns its length
-// in bytes, the same in both (1 to 4). A byte that begins no whole character
-// within the available bytes is copied as it is. Only continuation bytes are
-// read past the first, so a NUL-terminated text may pass more than it has.
+// in bytes, the same in both (1 to 4). A byte that begins no valid character
+// within the available bytes (a stray or cut-off byte, an over-long form) is
+// copied alone, as it is. Only continuation bytes are read past the first, so
+// a NUL-terminated text may pass more than it has.
 size_t FoldUtf8Character(const char* text, size_t available, char* out);
 
 // The text folded character by character; as long as the text.

@@ -7,41 +7,6 @@
 namespace tarnwick {
 namespace {
 
-// Decodes one UTF-8 character at the position; returns its length in bytes,
-// or 0 when the bytes there are no valid (shortest-form) sequence.
-int DecodeUtf8(std::string_view text, size_t position, char32_t& codePoint)
-{
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t lead = byte(position);
-    int length;
-    char32_t value;
-    char32_t minimum;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (position + static_cast<size_t>(length) > text.size())
-        return 0;
-    for (int i = 1; i < length; ++i) {
-        const uint8_t next = byte(position + static_cast<size_t>(i));
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    codePoint = value;
-    return length;
-}
-
 // The characters of the bytes 80..9F; the rest of the code page is Latin-1.
 constexpr char16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,

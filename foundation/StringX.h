@@ -128,6 +128,14 @@ size_t Utf8PrefixLength(std::string_view text, size_t maxBytes);
 // The length in bytes of the first maxChars characters of the UTF-8 text
 // (a character being a lead byte with its continuation bytes).
 size_t Utf8CharsPrefixLength(std::string_view text, size_t maxChars);
+// Decodes the UTF-8 character at the position into the code point; returns
+// its length in bytes, or 0 when the bytes there are no valid (shortest-form)
+// sequence. Past the lead byte only continuation bytes are read, so a
+// NUL-terminated text may be passed with more bytes than it has.
+int DecodeUtf8(std::string_view text, size_t position, char32_t& codePoint);
+// Writes a Unicode code point as UTF-8 at out (room for 4 bytes) and returns
+// its length; NUL, a surrogate or a number past the last character becomes '?'.
+size_t EncodeUtf8(char32_t codePoint, char* out);
 // Converts a Unicode code point to UTF-8, appending to the text.
 void AppendUtf8(std::string& text, char32_t codePoint);
 } // namespace tarnwick
