@@ -1,5 +1,6 @@
 #include "app/view/TrackProfiles.h"
 
+#include "foundation/FloorDivide.h"
 #include "tools/graphs/Graph.h"
 
 #include <cmath>
@@ -46,14 +47,6 @@ std::unique_ptr<CGraph> NewProfileGraph(int dotsPerInchY)
     graph->m_strFontFace = "Tahoma";
     graph->m_dXMin = 0;
     return graph;
-}
-
-int FloorDiv(int value, int divisor)
-{
-    int quotient = value / divisor;
-    if (value % divisor != 0 && value < 0)
-        --quotient;
-    return quotient;
 }
 
 } // namespace
@@ -130,8 +123,8 @@ ProfileAxis AltitudeAxis(int lowest, int highest, int altitudeUnits)
         axis.minimum = 0;
         axis.maximum = step;
     } else {
-        axis.minimum = double(step) * FloorDiv(lowest, step);
-        axis.maximum = double(step) * (FloorDiv(highest, step) + 1);
+        axis.minimum = double(step) * FloorDivide(lowest, step);
+        axis.maximum = double(step) * (FloorDivide(highest, step) + 1);
     }
     axis.labels = Labels(axis.minimum, axis.maximum, axis.step, unit);
     return axis;

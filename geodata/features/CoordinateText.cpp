@@ -3,6 +3,7 @@
 // means; a comma always separates.
 #include "geodata/features/CoordinateText.h"
 
+#include "foundation/FloorDivide.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/tables/MemoryTable.h"
 
@@ -75,12 +76,6 @@ std::string UpperCase(std::string_view text)
     return upper;
 }
 
-int64_t FloorDivide(int64_t value, int64_t divisor)
-{
-    const int64_t quotient = value / divisor;
-    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
-}
-
 // Completes one axis: the value scaled onto the 100 km square nearest the
 // reference coordinate. Ties go to the square the reference lies in.
 void ExpandAxis(int* value, int32_t reference, int limit, int scale)
@@ -89,8 +84,8 @@ void ExpandAxis(int* value, int32_t reference, int limit, int scale)
         return;
     constexpr int64_t kSquare = 100000;
     const int64_t scaled = static_cast<int64_t>(*value) * scale;
-    const int64_t floor = FloorDivide(reference, kSquare);
-    const int64_t ceiling = -FloorDivide(-static_cast<int64_t>(reference), kSquare);
+    const int64_t floor = tarnwick::FloorDivide<int64_t>(reference, kSquare);
+    const int64_t ceiling = -tarnwick::FloorDivide(-static_cast<int64_t>(reference), kSquare);
     const int64_t candidates[] = {scaled + floor * kSquare, scaled + ceiling * kSquare, scaled + (floor - 1) * kSquare};
     int64_t best = candidates[0];
     for (int64_t candidate : {candidates[1], candidates[2]}) {

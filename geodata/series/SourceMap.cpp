@@ -1,6 +1,7 @@
 #include "geodata/series/SourceMap.h"
 
 #include "foundation/DebugLog.h"
+#include "foundation/FloorDivide.h"
 #include "foundation/StringXVector.h"
 #include "foundation/Utilities.h"
 #include "geodata/series/DigitalFeatureFinders.h"
@@ -30,21 +31,14 @@ int32_t SaturatedInt(__int128 value)
     return static_cast<int32_t>(value);
 }
 
-// The quotient rounded down (the divisor is positive).
-__int128 FloorDivide(__int128 value, int64_t divisor)
-{
-    const __int128 quotient = value / divisor;
-    return quotient * divisor > value ? quotient - 1 : quotient;
-}
-
 // floor(floor(distance × s / size) / s) × s, with products that cannot
 // overflow. Rounded down, not toward zero: a point up to a segment west or
 // north of the origin lies in the segment before it, which the series does
 // not have, rather than in segment 0 (whose rectangle does not hold it).
 int32_t OffsetOf(int64_t distance, int64_t step, int64_t size)
 {
-    const __int128 scaled = FloorDivide(static_cast<__int128>(distance) * step, size);
-    return SaturatedInt(FloorDivide(scaled, step) * step);
+    const __int128 scaled = tarnwick::FloorDivide<__int128>(static_cast<__int128>(distance) * step, size);
+    return SaturatedInt(tarnwick::FloorDivide<__int128>(scaled, step) * step);
 }
 
 // Backslashes of Windows-style relative paths become separators.
