@@ -727,6 +727,9 @@ public:
     // read whole that leaves nothing to map says so once ("Nothing to import
     // from file ...") and opens no window either.
     void OfferFileCandidates(const CStringX& path, CDatabaseObjectCollection& candidates, bool read);
+    // Projects candidates that have their positions and runs the import
+    // selection on them, with the count of points left out.
+    void OpenImportSelection(CDatabaseObjectCollection& candidates);
     // A unit in mass-storage mode: the GPX files of its import folders and
     // their sub-folders (each feature once), its long tracks thinned when the
     // options ask for it, into the import selection (which comes also when

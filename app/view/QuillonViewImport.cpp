@@ -394,7 +394,7 @@ void CQuillonView::OfferFileCandidates(const CStringX& path, CDatabaseObjectColl
 {
     m_nLeftOutPoints += LeaveOutUnplaced(candidates);
     if (candidates.GetCount() > 0) {
-        RunImportDialog(candidates);
+        OpenImportSelection(candidates);
         return;
     }
     // A failure has been said already; a file read whole says it had nothing.
@@ -406,6 +406,11 @@ void CQuillonView::OfferFileCandidates(const CStringX& path, CDatabaseObjectColl
 void CQuillonView::RunImportDialog(CDatabaseObjectCollection& candidates)
 {
     m_nLeftOutPoints += LeaveOutUnplaced(candidates);
+    OpenImportSelection(candidates);
+}
+
+void CQuillonView::OpenImportSelection(CDatabaseObjectCollection& candidates)
+{
     if (m_pViewPort)
         m_pViewPort->ProjectFeatures(&candidates);
     ViewImportHost host(*this);
