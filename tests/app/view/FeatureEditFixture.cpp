@@ -8,6 +8,7 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/tables/MemoryTable.h"
+#include "support/UserFeatureRows.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -91,24 +92,13 @@ void StoreBeforeStart(const std::string& path, const std::vector<CUserFeature*>&
 
 std::map<uint32_t, std::string> StoredRecords(const std::string& path)
 {
-    std::map<uint32_t, std::string> rows;
     sqlite3* connection = nullptr;
     if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(connection);
         ADD_FAILURE() << "cannot open " << path;
-        return rows;
+        return {};
     }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, "SELECT * FROM UserFeatures", -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 1));
-            rows[static_cast<uint32_t>(sqlite3_column_int64(statement, 0))] =
-                std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(statement, 1)));
-        }
-    } else {
-        ADD_FAILURE() << sqlite3_errmsg(connection);
-    }
-    sqlite3_finalize(statement);
+    std::map<uint32_t, std::string> rows = tarnwick::test::ReadUserFeatureRows(connection);
     sqlite3_close(connection);
     return rows;
 }
@@ -117,17 +107,8 @@ void WriteStoredRecords(const std::string& path, const std::map<uint32_t, std::s
 {
     sqlite3* connection = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_stmt* insert = nullptr;
     EXPECT_EQ(sqlite3_exec(connection, "BEGIN; DELETE FROM UserFeatures;", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_prepare_v2(connection, "INSERT INTO UserFeatures (Id, Data) VALUES (?, ?)", -1, &insert, nullptr),
-              SQLITE_OK);
-    for (const auto& [id, record] : rows) {
-        sqlite3_bind_int64(insert, 1, id);
-        sqlite3_bind_blob(insert, 2, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(connection);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
+    tarnwick::test::InsertUserFeatureRows(connection, rows);
     EXPECT_EQ(sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(connection);
 }

@@ -10,6 +10,7 @@
 #include "support/FeatureRecordWriter.h"
 #include "support/SqliteCommandLine.h"
 #include "support/TempFolder.h"
+#include "support/UserFeatureRows.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,8 @@ TEST(QuillonDatabaseManager, ReadOnlyFileOpensButHandsOutNoIds)
 
 using tarnwick::test::BuildFeatureRecord;
 using tarnwick::test::FeatureRecordSpec;
+using tarnwick::test::InsertUserFeatureRows;
+using tarnwick::test::ReadUserFeatureRows;
 using tarnwick::test::UnsignedText;
 
 // A point's record, from the published layout.
@@ -371,20 +374,6 @@ std::string RouteRecord(const std::string& name, const std::vector<std::pair<int
         route.children->push_back(child);
     }
     return BuildFeatureRecord(route);
-}
-
-// Every row by id, through the connection.
-std::map<uint32_t, std::string> RowsThrough(sqlite3* connection)
-{
-    std::map<uint32_t, std::string> rows;
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(connection, "SELECT Id, Data FROM UserFeatures", -1, &statement, nullptr), SQLITE_OK);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        rows[static_cast<uint32_t>(sqlite3_column_int64(statement, 0))] =
-            std::string(static_cast<const char*>(sqlite3_column_blob(statement, 1)),
-                        static_cast<size_t>(sqlite3_column_bytes(statement, 1)));
-    sqlite3_finalize(statement);
-    return rows;
 }
 
 // Routes stored before a route's record named its points hold copies of
@@ -424,14 +413,7 @@ TEST(QuillonDatabaseManager, RoutesOfCopiedPointsNameThePointsOnceTheFileCanBeWr
     };
     sqlite3* connection = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    for (const auto& [id, record] : rows) {
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(connection, "INSERT INTO UserFeatures (Id, Data) VALUES (?, ?)", -1, &insert, nullptr);
-        sqlite3_bind_int64(insert, 1, id);
-        sqlite3_bind_blob(insert, 2, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
-        sqlite3_finalize(insert);
-    }
+    InsertUserFeatureRows(connection, rows);
 
     // Held by another connection: nothing is written, every route keeps its copies.
     ASSERT_EQ(sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -443,7 +425,7 @@ TEST(QuillonDatabaseManager, RoutesOfCopiedPointsNameThePointsOnceTheFileCanBeWr
         EXPECT_EQ(static_cast<CUserFeature*>(read)->FindChildren()->GetIdAt(0), 0u);
         read->Release();
     }
-    EXPECT_EQ(RowsThrough(connection), rows);
+    EXPECT_EQ(ReadUserFeatureRows(connection), rows);
     ASSERT_EQ(sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
 
     // Free: Saddle's copies lead with its id; the rest stays, byte for byte, also when opened again.
@@ -452,7 +434,7 @@ TEST(QuillonDatabaseManager, RoutesOfCopiedPointsNameThePointsOnceTheFileCanBeWr
     for (int opening = 0; opening < 2; ++opening) {
         CQuillonDatabaseManager manager(path);
         ASSERT_EQ(manager.Open(), CDatabaseManager::OpenedExisting);
-        EXPECT_EQ(RowsThrough(connection), linked) << opening;
+        EXPECT_EQ(ReadUserFeatureRows(connection), linked) << opening;
     }
     sqlite3_close(connection);
 }
