@@ -51,20 +51,34 @@ std::string_view StoredBytes(const CByteStream& stream)
     return {reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize())};
 }
 
-// Only a route of copies is taken: one that names a stored point was written
-// since records named them (or was linked before), and its reader dropped
-// the named points' records that its own record ends with.
-bool HoldsCopiesOnly(CUserFeature& route)
+// A route that names all its points (as every route written since records
+// named them does) has nothing to link.
+bool HoldsACopy(CUserFeature& route)
 {
-    CDatabaseObjectCollection* children = route.FindChildren();
-    if (!children || children->GetCount() == 0)
-        return false;
-    for (int i = 0; i < children->GetCount(); ++i) {
-        const ObjectEntry& entry = children->GetEntry(i);
-        if (entry.id != 0 || !dynamic_cast<CUserFeature*>(entry.object))
-            return false;
-    }
-    return true;
+    const CDatabaseObjectCollection* children = route.FindChildren();
+    for (int i = 0; children && i < children->GetCount(); ++i)
+        if (children->GetEntry(i).id == 0)
+            return true;
+    return false;
+}
+
+// The little-endian int32 at the offset: a leading word, or a length.
+uint32_t WordAt(std::string_view record, size_t offset)
+{
+    uint32_t word = 0;
+    for (size_t byte = 0; byte < 4; ++byte)
+        word |= static_cast<uint32_t>(static_cast<unsigned char>(record[offset + byte])) << (8 * byte);
+    return word;
+}
+
+// Where a sound route's child records start: past its leading word, its
+// name and description with their NULs, its settings block with the block's
+// length, and its child count.
+size_t ChildRecordsStart(std::string_view record)
+{
+    size_t offset = record.find('\0', 4) + 1;
+    offset = record.find('\0', offset) + 1;
+    return offset + 4 + WordAt(record, offset) + 4;
 }
 
 } // namespace
@@ -115,36 +129,33 @@ std::optional<CopiedWaypointLinker::CopyRoute> CopiedWaypointLinker::ReadCopyRou
     CUserFeature route;
     route.Read(stored);
     if (route.GetType() != uftNavigationRoute || route.IsDamaged() || stored.GetRemaining() != 0 ||
-        !HoldsCopiesOnly(route))
+        !HoldsACopy(route))
         return std::nullopt;
-    // The children's records close the route's record: each must write
-    // itself as it stands there, so that its leading word is where it seems.
+    // Each child's record is read where the one before it ended, so that its
+    // leading word is known to be where it is taken to be.
     CopyRoute found{id, std::string(StoredBytes(stored)), {}};
-    CDatabaseObjectCollection& children = *route.FindChildren();
-    found.copies.resize(static_cast<size_t>(children.GetCount()));
-    size_t end = found.record.size();
-    for (int i = children.GetCount() - 1; i >= 0; --i) {
-        const auto& copy = static_cast<const CUserFeature&>(*children.GetEntry(i).object);
-        CByteStream written;
-        copy.Write(written);
-        const std::string_view bytes = StoredBytes(written);
-        if (bytes.size() > end || std::string_view(found.record).substr(end - bytes.size(), bytes.size()) != bytes)
+    size_t offset = ChildRecordsStart(found.record);
+    for (int i = 0; i < route.FindChildren()->GetCount(); ++i) {
+        stored.SetPosition(static_cast<int32_t>(offset));
+        CUserFeature child;
+        child.Read(stored);
+        if (child.IsDamaged())
             return std::nullopt;
-        end -= bytes.size();
-        found.copies[static_cast<size_t>(i)].offset = end;
-        if (copy.GetKind() == 0)
-            found.copies[static_cast<size_t>(i)].key = KeyOf(copy);
+        if (WordAt(found.record, offset) == 0 && child.GetKind() == 0)
+            found.copies.push_back({offset, KeyOf(child)});
+        offset = static_cast<size_t>(stored.GetPosition());
     }
+    if (offset != found.record.size())
+        return std::nullopt;
     return found;
 }
 
 bool CopiedWaypointLinker::ReadCopyRoutes()
 {
     return ReadRows(RouteRowCondition(), [&](uint32_t id, CByteStream& stored) {
-        if (std::optional<CopyRoute> route = ReadCopyRoute(id, stored)) {
+        if (std::optional<CopyRoute> route = ReadCopyRoute(id, stored); route && !route->copies.empty()) {
             for (const Copy& copy : route->copies)
-                if (copy.key)
-                    m_names.insert(std::get<CStringX>(*copy.key));
+                m_names.insert(std::get<CStringX>(copy.key));
             m_routes.push_back(std::move(*route));
         }
     });
@@ -173,7 +184,7 @@ bool CopiedWaypointLinker::Link(CopyRoute& route) const
 {
     bool any = false;
     for (const Copy& copy : route.copies) {
-        const auto found = copy.key ? m_points.find(*copy.key) : m_points.end();
+        const auto found = m_points.find(copy.key);
         if (found == m_points.end() || found->second.size() != 1)
             continue;
         const uint32_t point = found->second.front();

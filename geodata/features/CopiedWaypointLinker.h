@@ -9,8 +9,9 @@
 // the id of the stored point, and a program that reads only the copies reads
 // such a record as before. When a database opens, each copy that exactly one
 // stored point matches (type, name and position, as stored) is led by that
-// point's id; a copy that none or several match stays a copy. No other byte
-// of the record changes.
+// point's id; a copy that none or several match stays a copy, to be linked at
+// a later opening once one point matches it (the other deleted). No other
+// byte of the record changes.
 #pragma once
 
 #include "foundation/StringX.h"
@@ -48,9 +49,11 @@ private:
     using PointKey = std::tuple<int, CStringX, int32_t, int32_t>;
     static PointKey KeyOf(const CUserFeature& point);
 
+    // A copy of a point: where its record starts in the route's record
+    // (its leading word takes the id), and what it is matched by.
     struct Copy {
-        size_t offset = 0;               // of its record, whose leading word takes the id
-        std::optional<PointKey> key;     // none for a copy of no point type
+        size_t offset = 0;
+        PointKey key;
     };
     struct CopyRoute {
         uint32_t id = 0;
@@ -60,9 +63,8 @@ private:
 
     // Reads every row that meets the condition; false when SQLite failed.
     template <typename Visit> bool ReadRows(const CStringX& condition, Visit visit);
-    // A route whose waypoints are all copies, read soundly to its last byte,
-    // whose record ends with their records exactly as they write themselves;
-    // none otherwise.
+    // A route read soundly to its last byte that holds a copy of a point,
+    // with its copies of points; none otherwise.
     static std::optional<CopyRoute> ReadCopyRoute(uint32_t id, CByteStream& stored);
     bool ReadCopyRoutes();
     // The stored point features whose names one of the copies bears.

@@ -439,6 +439,49 @@ TEST(QuillonDatabaseManager, RoutesOfCopiedPointsNameThePointsOnceTheFileCanBeWr
     sqlite3_close(connection);
 }
 
+// A route that an opening linked only in part (one copy was matched by two
+// stored points alike and stayed a copy) is finished at a later opening:
+// a copy beside a named point is linked as a route of copies only is, and
+// once one of the two points is deleted the copy leads with the other's id.
+TEST(QuillonDatabaseManager, ARouteLinkedInPartIsFinishedAtALaterOpening)
+{
+    TempFolder folder;
+    const std::string path = folder.File("UserFeatures.mdb");
+    {
+        CQuillonDatabaseManager manager(path);
+        ASSERT_EQ(manager.Open(), CDatabaseManager::CreatedNew);
+    }
+    const std::string saddleRow = PointRecord("Saddle", uftPlace, PointAt(-41.2, 174.4));
+    const std::string tarnRow = PointRecord("Tarn", uftPlace, PointAt(-41.21, 174.41));
+    // Saddle named, Tarn a copy that points 2 and 3 match alike, Saddle again as a copy.
+    std::map<uint32_t, std::string> rows = {
+        {1, saddleRow}, {2, tarnRow}, {3, tarnRow}, {10, RouteRecord("Loop", {{1, saddleRow}, {0, tarnRow}, {0, saddleRow}})}};
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    InsertUserFeatureRows(connection, rows);
+
+    struct Stage {
+        const char* what;
+        std::string deleted; // rows the test's connection deletes before the opening
+        std::map<uint32_t, std::string> expected;
+    };
+    const std::vector<Stage> stages = {
+        {"Saddle's copy linked, Tarn's kept", "",
+         {{1, saddleRow}, {2, tarnRow}, {3, tarnRow}, {10, RouteRecord("Loop", {{1, saddleRow}, {0, tarnRow}, {1, saddleRow}})}}},
+        {"the second Tarn deleted: the route finished", "DELETE FROM UserFeatures WHERE Id = 3",
+         {{1, saddleRow}, {2, tarnRow}, {10, RouteRecord("Loop", {{1, saddleRow}, {2, tarnRow}, {1, saddleRow}})}}},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.what);
+        if (!stage.deleted.empty())
+            ASSERT_EQ(sqlite3_exec(connection, stage.deleted.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        CQuillonDatabaseManager manager(path);
+        ASSERT_EQ(manager.Open(), CDatabaseManager::OpenedExisting);
+        EXPECT_EQ(ReadUserFeatureRows(connection), stage.expected);
+    }
+    sqlite3_close(connection);
+}
+
 // ---------------------------------------------------------------- killed while saving
 
 constexpr const char* kCrashDatabase = "TARNWICK_CRASH_DATABASE";
