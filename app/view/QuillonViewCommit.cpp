@@ -119,9 +119,11 @@ bool CQuillonView::DeleteFeature(CUserFeature* feature, bool deleteChildren, CUn
     if (feature->GetType() == uftNavigationRoute && deleteChildren) {
         if (CDatabaseObjectCollection* children = feature->FindChildren()) {
             // Only stored points are features of their own; a point held
-            // inside the route alone goes with the route.
+            // inside the route alone goes with the route. A point the route
+            // visits twice is deleted once.
+            std::set<uint32_t> taken;
             for (int i = 0; i < children->GetCount() && !scope.HasFailed(); ++i) {
-                if (children->GetIdAt(i) == 0)
+                if (children->GetIdAt(i) == 0 || !taken.insert(children->GetIdAt(i)).second)
                     continue;
                 auto* child = dynamic_cast<CUserFeature*>(children->GetAt(i));
                 if (!child)
@@ -182,14 +184,11 @@ void CQuillonView::RemovePointsFromNavRoutes(const std::set<uint32_t>& pointIds,
         if (!route)
             continue;
         CDatabaseObjectCollection* children = route->FindChildren();
-        // The first place of each point in the route goes.
+        // Every visit of a point goes: a route that comes back to a point names it twice.
         std::vector<int> places;
-        std::set<uint32_t> found;
-        for (int i = 0; children && i < children->GetCount(); ++i) {
-            const uint32_t id = children->GetIdAt(i);
-            if (pointIds.count(id) && found.insert(id).second)
+        for (int i = 0; children && i < children->GetCount(); ++i)
+            if (pointIds.count(children->GetIdAt(i)))
                 places.push_back(i);
-        }
         if (!places.empty()) {
             QRect before;
             if (m_pViewPort)

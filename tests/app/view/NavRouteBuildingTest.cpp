@@ -56,6 +56,8 @@ enum : int {
     kMove = 31810,
     kMoveToHere = 106,
     kDelete = 31807,
+    kJoin = 31872,
+    kJoinToThis = 117,
 };
 
 // A record's leading word: a little-endian int32.
@@ -308,7 +310,10 @@ protected:
         for (uint32_t point : points)
             expected.erase(point);
         EXPECT_EQ(StoredRecords(path), expected);
-        EXPECT_EQ(StoredRecords(path).size(), before.size() - 1 - points.size());
+        const size_t distinct = std::set<uint32_t>(points.begin(), points.end()).size();
+        EXPECT_EQ(StoredRecords(path).size(), before.size() - 1 - distinct);
+        // The step holds the route and each of its points once.
+        EXPECT_EQ(View().GetUndoStack().GetTop()->GetCount(CUndoItem::Deleted), static_cast<int>(1 + distinct));
 
         Edit(ID_EDIT_UNDO);
         EXPECT_EQ(StoredRecords(path), before);
@@ -750,6 +755,61 @@ TEST_F(NavRouteBuilding, ARouteImportedFromAGpxFileIsDeletedWithItsWaypointsAfte
     ASSERT_EQ(points.size(), 4u);
     Restart();
     ExpectDeletedWithItsWaypointsAndUndone(route, points);
+}
+
+// A route that comes back to the point it started from, made on the map by
+// joining a route from A to P to one from Q back to A (right-click › Join
+// near P, Join to this near Q), names A at both ends. Deleting A alone
+// (right-click › Delete › Yes) takes both visits out of the route's record
+// and of the route drawn, and one Undo gives both back; the route deleted
+// with its waypoints takes A once, and one Undo gives back every row as it was.
+TEST_F(NavRouteBuilding, APointVisitedTwiceLeavesTheRouteAtEveryVisitAndComesBackToEach)
+{
+    Start();
+    const CGroundPoint centre = View().GetCentre();
+    const CGroundPoint placeP{centre.north, centre.east + 300};
+    const CGroundPoint placeQ{centre.north - 300, centre.east + 300};
+    const uint32_t a = StorePoint("A", centre);
+    ASSERT_TRUE(Choose(centre, a, kFromPoint));
+    const uint32_t route = View().GetNavRoute()->GetId();
+    ASSERT_TRUE(Choose(placeP, 0, kAddNew));
+    const uint32_t p = View().GetContextFeature()->GetId();
+    ASSERT_TRUE(Choose(placeP, 0, kStop));
+    ASSERT_TRUE(Choose(placeQ, 0, kNewRoute));
+    const uint32_t back = View().GetNavRoute()->GetId();
+    ASSERT_EQ(ChildIds(back).size(), 1u);
+    const uint32_t q = ChildIds(back)[0];
+    ASSERT_TRUE(Choose(centre, a, kAddExisting));
+    ASSERT_TRUE(Choose(centre, 0, kStop));
+    ASSERT_TRUE(Choose({centre.north, centre.east + 225}, route, kJoin));
+    ASSERT_TRUE(Choose({centre.north - 225, centre.east + 225}, back, kJoinToThis));
+    const std::vector<uint32_t> loop{a, p, q, a};
+    ASSERT_EQ(ChildIds(route), loop);
+    const std::map<uint32_t, std::string> before = StoredRecords(path);
+    ASSERT_EQ(before.count(back), 0u);
+    const size_t first = FindNamedPoint(before.at(route), a, before.at(a));
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(FindNamedPoint(before.at(route), a, before.at(a), first + 1), std::string::npos);
+
+    DeleteAlone(a);
+    EXPECT_EQ(ChildIds(route), (std::vector<uint32_t>{p, q}));
+    EXPECT_EQ(FindNamedPoint(StoredRecords(path).at(route), a, before.at(a)), std::string::npos);
+    {
+        FeatureRef live(Live(route));
+        live->RebuildNavRoutePath();
+        const std::vector<CGroundPoint> drawn = GridOf(*live.get());
+        ASSERT_EQ(drawn.size(), 2u);
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const CGroundPoint point = i == 0 ? placeP : placeQ;
+            EXPECT_NEAR(drawn[i].north, point.north, 1) << i;
+            EXPECT_NEAR(drawn[i].east, point.east, 1) << i;
+        }
+    }
+    Edit(ID_EDIT_UNDO);
+    EXPECT_EQ(StoredRecords(path), before);
+    EXPECT_EQ(ChildIds(route), loop);
+
+    ExpectDeletedWithItsWaypointsAndUndone(route, loop);
 }
 
 // A route stored by the program before a route's record named its points
