@@ -251,7 +251,7 @@ void CManageNavigationRouteDialog::WriteWaypoints()
         if (entry.feature)
             m_pRoute->AddChild(entry.feature);
         else
-            children->AddId(entry.id);
+            children->AppendId(entry.id);
     }
     m_pRoute->InvalidateBounds();
 }

@@ -105,8 +105,10 @@ void CUserFeature::AddChild(CUserFeature* point)
     // A route within a route has no stored form that could be read back.
     if (!point || point->GetType() == uftNavigationRoute)
         return;
+    // Appended even when the route names the point already: a route may come
+    // back to a point it passed.
     if (point->GetId() != 0)
-        GetChildren()->AddId(point->GetId());
+        GetChildren()->AppendId(point->GetId());
     else
         GetChildren()->Add(point);
     m_boundsValid = false;

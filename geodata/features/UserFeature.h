@@ -179,7 +179,8 @@ public:
     // Created on first use (element class CUserFeature, this feature's manager).
     CDatabaseObjectCollection* GetChildren();
     CDatabaseObjectCollection* FindChildren() const { return m_children.get(); }
-    // A stored feature is added by id, an unsaved one as the object itself.
+    // A stored feature is added by id (once more when the route names it
+    // already), an unsaved one as the object itself.
     void AddChild(CUserFeature* point);
     // The path becomes the roots of the children that can be had and converted.
     void RebuildNavRoutePath();

@@ -209,6 +209,27 @@ TEST_F(NavRouteWindow, SaveStoresTheOrderAsOneStepThatUndoRestores)
     EXPECT_EQ(ChildIds(routeId), (std::vector<uint32_t>{points[1], points[0], points[2]}));
 }
 
+// A route that comes back to its first waypoint lists it twice, and Save
+// keeps both visits: the route still names it at both ends.
+TEST_F(NavRouteWindow, SaveKeepsAWaypointTheRouteVisitsTwice)
+{
+    StartWithRoute();
+    {
+        FeatureRef route(Live(routeId));
+        route->GetChildren()->AppendId(points[0]);
+        ASSERT_TRUE(View().SaveFeature(route.get()));
+    }
+    const std::vector<uint32_t> loop{points[0], points[1], points[2], points[0]};
+    ASSERT_EQ(ChildIds(routeId), loop);
+    EXPECT_TRUE(Run(routeId, [&](Window* window) {
+        EXPECT_EQ(Names(window->GetWaypointsPage()), (std::vector<std::string>{"W1", "W2", "W3", "W1"}));
+        ClickButton(window, "saveButton");
+    }));
+    EXPECT_EQ(ChildIds(routeId), loop);
+    FeatureRef route(Live(routeId));
+    EXPECT_EQ(StoredRecords(path).at(routeId), RecordOf(*route.get()));
+}
+
 TEST_F(NavRouteWindow, AFailedCheckOnTheHiddenPageShowsItAndRecordsNothing)
 {
     StartWithRoute();
