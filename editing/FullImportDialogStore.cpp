@@ -50,6 +50,17 @@ struct CandidateState {
     bool matched;
 };
 
+// A route's copy of a point gives the point its place; a height the copy
+// lacks (a GPX route point without ele) is the point's own. A stored
+// point's other settings are its own already.
+CGeoPoint PlaceFromCopy(const CUserFeature& copy, const CUserFeature& point)
+{
+    CGeoPoint place = copy.GetRoot();
+    if (place.altitude == 0)
+        place.altitude = point.RootRef().altitude;
+    return place;
+}
+
 // Each candidate without an id takes the id of the feature just created from
 // it, so that it matches that feature from now on (a route too: a second
 // press replaces it).
@@ -289,13 +300,9 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
             // routes as in created ones, before it is looked for.
             if (child->GetName().IsEmpty())
                 child->SetName(child->GetShortName());
-            // A point the route holds already is passed over for the next
-            // match, so that a route visiting a place twice, imported again,
-            // finds the copy the first import made instead of making another.
-            CUserFeature* point = m_pHost->FindExistingPointExcept(*child, [target](uint32_t id) {
-                CDatabaseObjectCollection* held = target->FindChildren();
-                return held && held->FindIndex(id) >= 0;
-            });
+            // The points stored so far, this route's own among them: a route
+            // that comes back to a place names the point it left from again.
+            CUserFeature* point = m_pHost->FindExistingPoint(*child);
             const bool isNew = point == nullptr;
             if (isNew) {
                 point = new CUserFeature;
@@ -309,7 +316,7 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                 press.step->AddChangedCopy(*point);
             }
             child->SetGridKind(press.grid);
-            point->SetRoot(child->GetRoot());
+            point->SetRoot(PlaceFromCopy(*child, *point));
             point->InvalidateBounds();
             point->SetGridKind(press.grid);
             if (!m_strGroup1.IsEmpty())

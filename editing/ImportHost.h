@@ -8,7 +8,6 @@
 #include "geodata/geometry/GeoPoint.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class CDatabaseObjectCollection;
@@ -31,9 +30,6 @@ public:
     // The matchers: the stored feature a candidate stands for, with one
     // reference added, or null.
     virtual CUserFeature* FindExistingPoint(CUserFeature& candidate) = 0;
-    // The same, passing over the stored points whose ids the test refuses.
-    virtual CUserFeature* FindExistingPointExcept(CUserFeature& candidate,
-                                                  const std::function<bool(uint32_t)>& refuse) = 0;
     virtual CUserFeature* FindExistingNavRoute(const CStringX& name) = 0;
     virtual CUserFeature* FindExistingTrack(const CStringX& name) = 0;
     // The stored feature with the id, with one reference added, or null.

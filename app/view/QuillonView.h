@@ -711,8 +711,7 @@ public:
     // The matchers of the import selection: the stored feature the candidate
     // stands for, with a reference added; null for none.
     // A point whose id the refuse test holds is passed over.
-    CUserFeature* FindExistingPoint(const CUserFeature& candidate,
-                                    const std::function<bool(uint32_t)>& refuse = {});
+    CUserFeature* FindExistingPoint(const CUserFeature& candidate);
     CUserFeature* FindExistingNavRoute(const CStringX& name);
     CUserFeature* FindExistingTrack(const CStringX& name);
     // Leaves out what has no position (LeaveOutUnplaced), projects the

@@ -449,14 +449,13 @@ template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CS
     return nullptr;
 }
 
-CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate,
-                                              const std::function<bool(uint32_t)>& refuse)
+CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate)
 {
     const CStringX name = candidate.GetName();
     const CGeoPoint root = candidate.GetRoot();
     return FindStoredByName(name, [&](const CUserFeature& stored, int pass) {
         const double reach = pass == 0 ? kShortNameReach : kNameReach;
-        return !(refuse && refuse(stored.GetId())) && !IsTrackType(stored.GetType()) && stored.RootRef().SquaredChordTo(root) < reach &&
+        return !IsTrackType(stored.GetType()) && stored.RootRef().SquaredChordTo(root) < reach &&
                NameAgrees(stored, name);
     });
 }

@@ -29,12 +29,6 @@ CUserFeature* ViewImportHost::FindExistingPoint(CUserFeature& candidate)
     return m_view.FindExistingPoint(candidate);
 }
 
-CUserFeature* ViewImportHost::FindExistingPointExcept(CUserFeature& candidate,
-                                                      const std::function<bool(uint32_t)>& refuse)
-{
-    return m_view.FindExistingPoint(candidate, refuse);
-}
-
 CUserFeature* ViewImportHost::FindExistingNavRoute(const CStringX& name)
 {
     return m_view.FindExistingNavRoute(name);

@@ -16,8 +16,6 @@ public:
     CGeoPoint GetMapCentrePosition() override;
     int GetMapGridKind() override;
     CUserFeature* FindExistingPoint(CUserFeature& candidate) override;
-    CUserFeature* FindExistingPointExcept(CUserFeature& candidate,
-                                          const std::function<bool(uint32_t)>& refuse) override;
     CUserFeature* FindExistingNavRoute(const CStringX& name) override;
     CUserFeature* FindExistingTrack(const CStringX& name) override;
     CUserFeature* GetStoredFeature(uint32_t id) override;

@@ -6,6 +6,7 @@
 #include "FeatureEditFixture.h"
 
 #include "app/commands/CommandRouter.h"
+#include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "editing/UndoItem.h"
@@ -37,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,23 @@ protected:
         world.Frame().GetRouter()->UpdateAction(action);
         ASSERT_TRUE(action->isEnabled()) << command;
         action->trigger();
+    }
+    // The command in the User features menu on the file the open dialog
+    // picks; every row of the import window imported, then the window closed.
+    void ImportThroughMenu(int command, const std::string& file)
+    {
+        const tarnwick::OpenFileHook previous =
+            tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(file); });
+        bool opened = false;
+        ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+            opened = true;
+            SelectAllIn(dialog, "candidateList");
+            ClickButton(dialog, "importButton");
+            dialog->reject();
+        });
+        Choose(command);
+        tarnwick::SetOpenFileHook(previous);
+        EXPECT_TRUE(opened) << file;
     }
     static void ImportAll(CFullImportDialog& dialog)
     {
@@ -758,6 +777,146 @@ TEST_F(ImportStore, AnotherDatabasesPointsWithoutAPositionAreLeftOut)
     EXPECT_EQ(storedNames, names);
     ASSERT_TRUE(stored.count("DB LOOP"));
     EXPECT_EQ(stored["DB LOOP"]->GetChildren()->GetCount(), 2);
+}
+
+
+// A route that comes back to its start names the one point it started from
+// at its end, whichever reader brought it: a GPX route and a feature file's
+// route of HUT, SADDLE, TARN and HUT again (no separate waypoints), and a
+// route of another database that names its HUT twice. Import stores three
+// points and the route, whose record names HUT first and last; one Undo
+// takes them back and Redo gives them again.
+TEST_F(ImportStore, ALoopRouteNamesThePointItStartsFromAgainAtItsEnd)
+{
+    const std::vector<std::pair<double, double>> places = {{0, 0}, {0.003, 0}, {0.003, 0.004}, {0, 0}};
+    const std::vector<std::string> names = {"HUT", "SADDLE", "TARN", "HUT"};
+    struct Case {
+        std::string prefix;
+        int command;
+        std::function<std::string(const std::string& prefix)> write;
+    };
+    const std::vector<Case> cases = {
+        {"G ", kImportFromFileCommand,
+         [&](const std::string& prefix) {
+             std::string route = "<rte><name>" + prefix + "LOOP</name>";
+             for (size_t i = 0; i < names.size(); ++i)
+                 route += "<rtept " + At(places[i].first, places[i].second) + "><name>" + prefix + names[i] +
+                          "</name></rtept>";
+             const std::string file = folder.File("loop.gpx");
+             std::ofstream(file, std::ios::binary) << Gpx(route + "</rte>\n");
+             return file;
+         }},
+        {"X ", kImportFromFileCommand,
+         [&](const std::string& prefix) {
+             std::string points;
+             for (size_t i = 0; i < names.size(); ++i)
+                 points += FeatureRow("Place", prefix + names[i],
+                                      "<Root>" + PointRow(places[i].first + 0.01, places[i].second) + "</Root>");
+             const std::string file = folder.File("loop.xmlf");
+             std::ofstream(file, std::ios::binary)
+                 << FeatureFile(FeatureRow("Navigation route", prefix + "LOOP",
+                                           "<NavigationPoints>" + points + "</NavigationPoints>"));
+             return file;
+         }},
+        {"DB ", kImportFromDatabaseCommand,
+         [&](const std::string& prefix) {
+             // Stored as this program stores them: the route names its points by id.
+             std::vector<CUserFeature*> points;
+             for (size_t i = 0; i < 3; ++i) {
+                 points.push_back(MakePoint(prefix + names[i], {kSavedPlace.north - 2000 + static_cast<int>(i) * 300,
+                                                                kSavedPlace.east}));
+                 points.back()->SetId(static_cast<uint32_t>(i) + 1);
+             }
+             CUserFeature* route = MakeNavRoute(prefix + "LOOP", {points[0], points[1], points[2], points[0]});
+             route->SetId(4);
+             std::vector<CUserFeature*> features = points;
+             features.push_back(route);
+             const std::string file = folder.File("loop.mdb");
+             StoreBeforeStart(file, features);
+             for (CUserFeature* feature : features)
+                 feature->Release();
+             return file;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const std::map<uint32_t, std::string> before = StoredRecords(path);
+        ImportThroughMenu(c.command, c.write(c.prefix));
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::map<std::string, CUserFeature*> stored = ByName(keep);
+        // The rows the import added, by the test's own connection.
+        std::multiset<std::string> added;
+        for (const auto& feature : keep)
+            if (!before.count(feature->GetId()))
+                added.insert(std::string(feature->GetName()));
+        EXPECT_EQ(added, (std::multiset<std::string>{c.prefix + "HUT", c.prefix + "LOOP", c.prefix + "SADDLE",
+                                                      c.prefix + "TARN"}));
+        ASSERT_TRUE(stored.count(c.prefix + "LOOP") && stored.count(c.prefix + "HUT"));
+        std::vector<uint32_t> children;
+        CDatabaseObjectCollection* held = stored[c.prefix + "LOOP"]->GetChildren();
+        for (int i = 0; i < held->GetCount(); ++i)
+            children.push_back(held->GetIdAt(i));
+        const uint32_t hut = stored[c.prefix + "HUT"]->GetId();
+        EXPECT_EQ(children, (std::vector<uint32_t>{hut, stored[c.prefix + "SADDLE"]->GetId(),
+                                                   stored[c.prefix + "TARN"]->GetId(), hut}));
+        // Edit › Undo takes the press back whole, and Edit › Redo gives it again.
+        const std::map<uint32_t, std::string> imported = StoredRecords(path);
+        Choose(tarnwick::ID_EDIT_UNDO);
+        EXPECT_EQ(StoredRecords(path), before);
+        Choose(tarnwick::ID_EDIT_REDO);
+        EXPECT_EQ(StoredRecords(path), imported);
+    }
+}
+
+// A GPX route through the file's own waypoints, whose route points carry no
+// height: the waypoints keep the heights the file gives them (SADDLE 555,
+// TARN 666, and ALONE, which no route passes, 777), and their comments and
+// symbols, whether they come in the same press as the route or were stored
+// by an import before it. The route names them and no copy of them is stored.
+TEST_F(ImportStore, ARouteThroughStoredPointsKeepsTheirHeights)
+{
+    const auto waypoint = [](const std::string& name, double north, int height) {
+        return "<wpt " + At(north, 0.01) + "><ele>" + std::to_string(height) + "</ele><name>" + name +
+               "</name><cmt>" + name + " as the file says</cmt><sym>Flag, Blue</sym></wpt>\n";
+    };
+    struct Case {
+        std::string prefix;
+        bool sameFile;
+    };
+    for (const Case& c : {Case{"SAME ", true}, Case{"EARLIER ", false}}) {
+        SCOPED_TRACE(c.prefix);
+        const std::string waypoints = waypoint(c.prefix + "SADDLE", 0.001, 555) +
+                                      waypoint(c.prefix + "TARN", 0.002, 666) + waypoint(c.prefix + "ALONE", 0.003, 777);
+        const std::string route = "<rte><name>" + c.prefix + "VIA</name><rtept " + At(0.001, 0.01) + "><name>" +
+                                  c.prefix + "SADDLE</name></rtept><rtept " + At(0.002, 0.01) + "><name>" + c.prefix +
+                                  "TARN</name></rtept></rte>\n";
+        if (c.sameFile) {
+            ImportThroughMenu(kImportFromFileCommand, File(Gpx(waypoints + route)));
+        } else {
+            ImportThroughMenu(kImportFromFileCommand, File(Gpx(waypoints)));
+            ImportThroughMenu(kImportFromFileCommand, File(Gpx(route)));
+        }
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::map<std::string, CUserFeature*> stored = ByName(keep);
+        int copies = 0;
+        for (const auto& feature : keep)
+            copies += feature->GetName() == c.prefix + "SADDLE" || feature->GetName() == c.prefix + "TARN";
+        EXPECT_EQ(copies, 2);
+        const std::map<std::string, int> heights = {{"SADDLE", 555}, {"TARN", 666}, {"ALONE", 777}};
+        for (const auto& [name, height] : heights) {
+            ASSERT_TRUE(stored.count(c.prefix + name)) << name;
+            const CUserFeature& point = *stored[c.prefix + name];
+            EXPECT_EQ(point.RootRef().altitude, height) << name;
+            EXPECT_EQ(point.GetDescription(), c.prefix + name + " as the file says") << name;
+            EXPECT_EQ(point.GetSymbol(), stored[c.prefix + "ALONE"]->GetSymbol()) << name;
+        }
+        EXPECT_NE(stored[c.prefix + "ALONE"]->GetSymbol(), 0);
+        ASSERT_TRUE(stored.count(c.prefix + "VIA"));
+        CDatabaseObjectCollection* children = stored[c.prefix + "VIA"]->GetChildren();
+        ASSERT_EQ(children->GetCount(), 2);
+        EXPECT_EQ(children->GetIdAt(0), stored[c.prefix + "SADDLE"]->GetId());
+        EXPECT_EQ(children->GetIdAt(1), stored[c.prefix + "TARN"]->GetId());
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,7 +68,12 @@ class FakeStep : public tarnwick::IImportStep {
 public:
     explicit FakeStep(FakeHost& host);
     ~FakeStep() override;
-    void AddChangedCopy(CUserFeature& stored) override { changed.push_back(stored.GetId()); }
+    // The first copy of a feature holds its state before the press, as the undo step keeps it.
+    void AddChangedCopy(CUserFeature& stored) override
+    {
+        if (std::find(changed.begin(), changed.end(), stored.GetId()) == changed.end())
+            changed.push_back(stored.GetId());
+    }
     void AddCreatedCopy(CUserFeature& created) override { this->created.push_back(created.GetId()); }
     bool SaveFeatures(CDatabaseObjectCollection& features) override;
     bool SaveFeature(CUserFeature& feature) override;
@@ -110,14 +116,6 @@ public:
     {
         return Find(candidate.GetName(), [&](CUserFeature& f) {
             return !f.IsTrackOrRoute() && f.GetType() != uftNavigationRoute &&
-                   f.RootRef().SquaredChordTo(candidate.RootRef()) < 2500.0;
-        });
-    }
-    CUserFeature* FindExistingPointExcept(CUserFeature& candidate,
-                                          const std::function<bool(uint32_t)>& refuse) override
-    {
-        return Find(candidate.GetName(), [&](CUserFeature& f) {
-            return !refuse(f.GetId()) && !f.IsTrackOrRoute() && f.GetType() != uftNavigationRoute &&
                    f.RootRef().SquaredChordTo(candidate.RootRef()) < 2500.0;
         });
     }
@@ -535,14 +533,14 @@ TEST_F(FullImport, NavigationRouteChildrenReuseStoredPointsAndNamelessOnesTakeTh
     };
     addChild("", "WPT1", At(5, 5));      // nameless: known by its short name, reuses the stored point
     addChild("WPT2", "WPT2", At(900, 0)); // new
-    addChild("WPT1", "WPT1", At(5, 5));  // the route holds the stored point already: a new copy
+    addChild("WPT1", "WPT1", At(5, 5));  // the route comes back to the stored point: named again
     CFullImportDialog& d = Open();
     d.OnSelectAll();
     d.OnImport();
 
     EXPECT_EQ(boxes.Requests().back().text, "1 new feature(s) imported"); // children are not counted
     EXPECT_EQ(host.lastChanged, std::vector<uint32_t>{pointId});
-    EXPECT_EQ(host.stored.size(), 4u); // the stored point, two new points, the route
+    EXPECT_EQ(host.stored.size(), 3u); // the stored point, one new point, the route
     CUserFeature* stored = nullptr;
     for (auto& [id, feature] : host.stored)
         if (feature->GetType() == uftNavigationRoute)
@@ -550,6 +548,7 @@ TEST_F(FullImport, NavigationRouteChildrenReuseStoredPointsAndNamelessOnesTakeTh
     ASSERT_NE(stored, nullptr);
     ASSERT_EQ(stored->GetChildren()->GetCount(), 3);
     EXPECT_EQ(stored->GetChildren()->GetIdAt(0), pointId);
+    EXPECT_EQ(stored->GetChildren()->GetIdAt(2), pointId);
     EXPECT_EQ(stored->GetTrackColor(), 0xFF0000);
     EXPECT_EQ(stored->GetLayout(), 5);
     EXPECT_EQ(host.stored[pointId]->GetRoot().east, 1748005);
@@ -557,16 +556,15 @@ TEST_F(FullImport, NavigationRouteChildrenReuseStoredPointsAndNamelessOnesTakeTh
         if (feature->GetType() == uftPlace)
             EXPECT_FALSE(feature->GetName().IsEmpty());
 
-    // Again with Yes: the second visit of WPT1 finds the copy the first press
-    // made instead of making another.
+    // Again with Yes: the same points, and no further one.
     boxes.SetAnswer(MessageAnswer::Yes);
     d.OnSelectAll();
     d.OnImport();
     EXPECT_EQ(boxes.Requests().back().text, "1 replacement feature(s) imported");
-    EXPECT_EQ(host.stored.size(), 4u);
+    EXPECT_EQ(host.stored.size(), 3u);
     ASSERT_EQ(stored->GetChildren()->GetCount(), 3);
     EXPECT_EQ(stored->GetChildren()->GetIdAt(0), pointId);
-    EXPECT_NE(stored->GetChildren()->GetIdAt(2), pointId);
+    EXPECT_EQ(stored->GetChildren()->GetIdAt(2), pointId);
 }
 
 TEST_F(FullImport, AFailedSaveTakesThePressBackAndKeepsTheDialogOpen)
