@@ -710,7 +710,6 @@ public:
     static bool IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature);
     // The matchers of the import selection: the stored feature the candidate
     // stands for, with a reference added; null for none.
-    // A point whose id the refuse test holds is passed over.
     CUserFeature* FindExistingPoint(const CUserFeature& candidate);
     CUserFeature* FindExistingNavRoute(const CStringX& name);
     CUserFeature* FindExistingTrack(const CStringX& name);
