@@ -18,6 +18,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/PdfPages.h"
+#include "support/PlacementRecord.h"
 #include "tools/print/AltPrintPreviewDialog.h"
 #include "tools/print/PrintPreviewDialog.h"
 #include "tools/print/PrintProgressDialog.h"
@@ -582,15 +583,7 @@ TEST_F(PageNavigator, RefusalsAndTheStoredRectangle)
     }
     world.View().SetZoom(3);
     // A stored right edge of 30 opens at 500.
-    CByteStream stream;
-    {
-        CParameterStreamer block(stream, CParameterStreamer::modeWrite);
-        block.PutUInt("L", 10);
-        block.PutUInt("T", 20);
-        block.PutUInt("R", 30);
-        block.PutUInt("B", 300);
-    }
-    CWinAppX::WriteSettingsBlob(CAltPrintPreviewDialog::kSettingsName, stream);
+    CWinAppX::WriteSettingsBlob(CAltPrintPreviewDialog::kSettingsName, PlacementRecord(QRect(10, 20, 20, 280)));
     CAltPrintPreviewDialog* navigator = OpenNavigator();
     ASSERT_NE(navigator, nullptr);
     // The rectangle is the window's own area, as stored.

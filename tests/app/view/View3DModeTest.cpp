@@ -34,6 +34,7 @@
 #include "support/ImageJpeg.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PdfPages.h"
+#include "support/PlacementRecord.h"
 #include "support/RasterSegmentWriter.h"
 #include "support/SeriesFolderWriter.h"
 #include "support/TempFolder.h"
@@ -997,18 +998,8 @@ TEST_F(View3DMode, The3DPreviewOpensAtThePlacementOfItsPagesShape)
     // Far apart, and wider than a quarter of the screen, which a restore would widen them to.
     std::map<std::string, QRect> kept = {{"3DPrintPreviewP", QRect(30, 20, 500, 700)},
                                          {"3DPrintPreviewL", QRect(300, 200, 700, 500)}};
-    for (const auto& [name, rect] : kept) {
-        CByteStream stream;
-        {
-            CParameterStreamer block(stream, CParameterStreamer::modeWrite);
-            block.PutUInt("CMD", 1);
-            block.PutUInt("L", uint32_t(rect.left()));
-            block.PutUInt("T", uint32_t(rect.top()));
-            block.PutUInt("R", uint32_t(rect.left() + rect.width()));
-            block.PutUInt("B", uint32_t(rect.top() + rect.height()));
-        }
-        CWinAppX::WriteSettingsBlob(name, stream);
-    }
+    for (const auto& [name, rect] : kept)
+        CWinAppX::WriteSettingsBlob(name, PlacementRecord(rect, 1));
     Start();
     Enter();
     for (const Case& c : cases) {
