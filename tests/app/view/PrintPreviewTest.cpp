@@ -118,11 +118,13 @@ protected:
 
 TEST_F(PrintPreview, ThePreviewShowsThePageAsItPrints)
 {
+    // A5: at an eighth of its pixels the page's window fits the offscreen
+    // screen (800 x 800) whole, at the page's shape.
+    world.UsePdfPrinter(QPageSize::A5, false);
     CPrintPreviewDialog* preview = OpenPreview();
     ASSERT_NE(preview, nullptr);
     const QRect page = preview->GetPageViewPort()->GetViewRect();
-    // An eighth of the page's pixels across: 75 dpi, what pdftoppm -r 75 gives,
-    // and a window low enough for the offscreen screen to give it its full height.
+    // An eighth of the page's pixels across: 75 dpi, what pdftoppm -r 75 gives.
     constexpr int kShrink = 8;
     constexpr int kDpi = 600 / kShrink;
     const QImage shown = PaintAtWidth(*preview, page.width() / kShrink);
