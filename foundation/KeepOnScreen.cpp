@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdint>
+
 namespace tarnwick {
 
 namespace {
@@ -92,6 +94,26 @@ QRect KeepAreaOnScreen(const QWidget* window, const QRect& area)
     const QSize size = area.size().boundedTo(room).expandedTo(MinimumWindowSize(window));
     const QRect wanted(area.topLeft(), size);
     return KeepWithinArea(wanted.marginsAdded(frame), screen).marginsRemoved(frame);
+}
+
+void ResizeOnScreenKeepingShape(QWidget* window, QSize size)
+{
+    if (!window || size.isEmpty() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMargins frame = FrameMargins(window);
+    const QRect screen = AvailableAreaAt(QRect(window->geometry().topLeft(), size).marginsAdded(frame));
+    if (!screen.isEmpty()) {
+        // The room KeepAreaOnScreen leaves: a window sized here is not made smaller there.
+        const QSize room = screen.marginsRemoved(frame).size();
+        const QSize wanted = size;
+        if (size.height() > room.height())
+            size = QSize(int(int64_t(wanted.width()) * room.height() / wanted.height()), room.height());
+        if (size.width() > room.width())
+            size = QSize(room.width(), int(int64_t(wanted.height()) * room.width() / wanted.width()));
+        size = size.expandedTo(MinimumWindowSize(window));
+    }
+    if (size != window->size())
+        window->resize(size);
 }
 
 void KeepOnScreen(QWidget* window)

@@ -14,6 +14,13 @@ namespace tarnwick {
 // on none).
 QRect KeepAreaOnScreen(const QWidget* window, const QRect& area);
 
+// Gives the window the size, made smaller at its own shape (never below the
+// window's minimum) as far as needed for it to lie with its frame inside
+// the available area of the screen it is on. A window the window manager
+// sizes (maximised, full screen) keeps the size it was given. For windows
+// whose shape is a page's.
+void ResizeOnScreenKeepingShape(QWidget* window, QSize size);
+
 // Gives the window that place; a window already wholly on its screen stays
 // exactly where it is.
 void KeepOnScreen(QWidget* window);

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -85,6 +86,41 @@ bool WaitUntilFramed(QWidget& window, int timeoutMs)
             return same >= kSameLooks;
         },
         timeoutMs);
+}
+
+void ResizeByWindowManager(const QWidget& window, QSize size)
+{
+    xcb_connection_t* connection = Connection();
+    const xcb_atom_t request = ServerAtom("_NET_MOVERESIZE_WINDOW");
+    if (!connection || !window.internalWinId() || request == XCB_ATOM_NONE)
+        return;
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window.internalWinId());
+    message.type = request;
+    // The window's own gravity; width and height given (bits 10 and 11); from
+    // a pager or a user's tool (source 2, bits 12 and 13).
+    message.data.data32[0] = (1u << 10) | (1u << 11) | (2u << 12);
+    message.data.data32[3] = static_cast<uint32_t>(size.width());
+    message.data.data32[4] = static_cast<uint32_t>(size.height());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+bool ServerSaysMaximised(const QWidget& window)
+{
+    if (!window.internalWinId())
+        return false;
+    const std::vector<uint32_t> state =
+        ServerListProperty(static_cast<uint32_t>(window.internalWinId()), "_NET_WM_STATE");
+    const auto holds = [&state](const char* name) {
+        const uint32_t atom = ServerAtom(name);
+        return atom != 0 && std::find(state.begin(), state.end(), atom) != state.end();
+    };
+    return holds("_NET_WM_STATE_MAXIMIZED_VERT") && holds("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 uint32_t ServerAtom(const char* name)

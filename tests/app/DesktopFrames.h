@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,15 @@ std::optional<DesktopFrame> ServerFrame(const QWidget& window);
 // its area, and go on agreeing); false when that does not happen within the
 // time.
 bool WaitUntilFramed(QWidget& window, int timeoutMs = 5000);
+
+// Asks the window manager to size the window's area, as a user's drag of its
+// edge does (_NET_MOVERESIZE_WINDOW from a user's tool); the window hears of
+// it from the window manager, as of a drag. Nothing off the xcb platform.
+void ResizeByWindowManager(const QWidget& window, QSize size);
+
+// Whether the window manager has the window maximised both ways, as the
+// server holds it (_NET_WM_STATE), not as Qt last heard.
+bool ServerSaysMaximised(const QWidget& window);
 
 // The server's atom of the name; 0 (none) when the server has no such atom,
 // or off the xcb platform.

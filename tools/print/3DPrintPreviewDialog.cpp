@@ -1,5 +1,6 @@
 #include "tools/print/3DPrintPreviewDialog.h"
 
+#include "foundation/KeepOnScreen.h"
 #include "foundation/WinAppX.h"
 #include "platform/SizeMoveWatch.h"
 #include "render/3d/3DQuillonBitmapViewPort.h"
@@ -59,9 +60,8 @@ void C3DPrintPreviewDialog::paintEvent(QPaintEvent*)
 
 void C3DPrintPreviewDialog::KeepAspect()
 {
-    const int height = static_cast<int>(width() * m_dAspect);
-    if (height != this->height())
-        resize(width(), height);
+    // As far as the screen has room; maximised, the window keeps the screen's shape.
+    ResizeOnScreenKeepingShape(this, QSize(width(), static_cast<int>(width() * m_dAspect)));
     update();
     StorePlacement();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/DefaultPlacement.h"
+#include "foundation/KeepOnScreen.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/Printer.h"
 #include "foundation/Utilities.h"
@@ -162,12 +163,15 @@ void CAltPrintPreviewDialog::Layout()
         m_PlannedPages.Add(ground, ground.gridKind, m_bLandscape);
         m_bAddFirstPage = false;
     }
-    // The window spans three page lengths of ground, square.
+    // The window spans three page lengths of ground, square as far as the
+    // screen has room; maximised, the map is the square at its left.
     const double span = 3.0 * std::max(page.width(), page.height());
-    resize(width(), width());
+    ResizeOnScreenKeepingShape(this, QSize(width(), width()));
+    m_laidOutSize = size();
+    const int side = std::min(width(), height());
     m_pViewPort->SetDetailLevel(1);
-    m_pViewPort->SetViewRect(rect());
-    m_pViewPort->SetScales(width() / (span / m_pSource->GetXScale()), height() / (span / m_pSource->GetYScale()));
+    m_pViewPort->SetViewRect(QRect(0, 0, side, side));
+    m_pViewPort->SetScales(side / (span / m_pSource->GetXScale()), side / (span / m_pSource->GetYScale()));
     const CGroundPoint centre = m_pSource->GetCenter();
     m_pViewPort->SetCenter(centre.north, centre.east);
     m_pViewPort->LoadVisibleFeatures();
@@ -186,7 +190,7 @@ void CAltPrintPreviewDialog::OnSizeMoveSettled()
 {
     if (!m_pViewPort)
         return;
-    if (size() == m_pViewPort->GetViewRect().size()) {
+    if (size() == m_laidOutSize) {
         update();
         SaveSettings();
         return;
@@ -313,7 +317,7 @@ void CAltPrintPreviewDialog::DrawFrames(QPainter& painter, const CPreviewRectang
 void CAltPrintPreviewDialog::paintEvent(QPaintEvent* event)
 {
     // While the user sizes the window the map waits for the new shape.
-    if (!m_pViewPort || (m_pWatch->IsActive() && size() != m_pViewPort->GetViewRect().size()))
+    if (!m_pViewPort || (m_pWatch->IsActive() && size() != m_laidOutSize))
         return;
     QPainter painter(this);
     const QRect clip = event->rect();

@@ -124,5 +124,7 @@ private:
     bool m_bAddFirstPage = true;
     CGroundPoint m_ClickPoint;
     tarnwick::SizeMoveWatch* m_pWatch;
+    // The window's size when the map was last laid out in it.
+    QSize m_laidOutSize;
     bool m_bClosed = false;
 };

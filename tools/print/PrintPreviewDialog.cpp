@@ -1,5 +1,6 @@
 #include "tools/print/PrintPreviewDialog.h"
 
+#include "foundation/KeepOnScreen.h"
 #include "foundation/Printer.h"
 #include "foundation/WinAppX.h"
 #include "platform/FileChooser.h"
@@ -79,16 +80,12 @@ void CPrintPreviewDialog::BuildViewPorts(const CBaseQuillonViewPort& source)
         m_bLandscape = m_pPrinter->m_landscape;
         RestorePlacement(m_bLandscape);
         // A stored placement is never narrower or lower than a quarter of the screen.
-        if (const QScreen* screen = this->screen()) {
+        if (const QScreen* screen = this->screen(); screen && !isMaximized() && !isFullScreen()) {
             const QSize quarter = screen->geometry().size() / 4;
             resize(std::max(width(), quarter.width()), std::max(height(), quarter.height()));
         }
     }
-    const QSize page = source.GetViewRect().size();
-    resize(width(), HeightForWidth(width(), page));
-    ShowSourceGround(*m_pScreenViewPort, source, rect());
-    update();
-    StorePlacement();
+    KeepPageAspect();
 }
 
 void CPrintPreviewDialog::SetCentre(const CBaseQuillonViewPort& source)
@@ -107,7 +104,7 @@ void CPrintPreviewDialog::SetCentre(const CBaseQuillonViewPort& source)
 void CPrintPreviewDialog::paintEvent(QPaintEvent*)
 {
     // While the user sizes the window the page waits for the new shape.
-    if (!m_pScreenViewPort || (m_pWatch->IsActive() && size() != m_pScreenViewPort->GetViewRect().size()))
+    if (!m_pScreenViewPort || (m_pWatch->IsActive() && size() != m_laidOutSize))
         return;
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
@@ -116,9 +113,9 @@ void CPrintPreviewDialog::paintEvent(QPaintEvent*)
 
 void CPrintPreviewDialog::OnSizeMoveSettled()
 {
-    if (!m_pScreenViewPort)
+    if (!m_pScreenViewPort || !m_pPageViewPort)
         return;
-    if (size() == m_pScreenViewPort->GetViewRect().size()) {
+    if (size() == m_laidOutSize) {
         update();
         StorePlacement();
         return;
@@ -128,10 +125,13 @@ void CPrintPreviewDialog::OnSizeMoveSettled()
 
 void CPrintPreviewDialog::KeepPageAspect()
 {
-    // The page keeps its shape: the window grows or shrinks in height to the width.
-    resize(width(), HeightForWidth(width(), m_pScreenViewPort->GetViewRect().size()));
-    if (m_pPageViewPort)
-        ShowSourceGround(*m_pScreenViewPort, *m_pPageViewPort, rect());
+    // The page keeps its shape: the window grows or shrinks in height to the
+    // width, as far as the screen has room. A window the window manager
+    // sizes (maximised) shows the page in the size it has.
+    const QSize page = m_pPageViewPort->GetViewRect().size();
+    ResizeOnScreenKeepingShape(this, QSize(width(), HeightForWidth(width(), page)));
+    ShowSourceGround(*m_pScreenViewPort, *m_pPageViewPort, rect());
+    m_laidOutSize = size();
     update();
     StorePlacement();
 }

@@ -61,6 +61,7 @@ protected:
 private:
     void BuildViewPorts(const CBaseQuillonViewPort& source);
     void OnSizeMoveSettled();
+    // Gives the window the page's shape at its width and lays the page out in it.
     void KeepPageAspect();
     void RestorePlacement(bool landscape);
     // Client height for a width at the page's shape.
@@ -72,4 +73,6 @@ private:
     CPrinter* m_pPrinter = nullptr;
     CStringX m_strCaption;
     tarnwick::SizeMoveWatch* m_pWatch;
+    // The window's size when the page was last laid out in it.
+    QSize m_laidOutSize;
 };

@@ -66,21 +66,6 @@ constexpr const char* kPacked = "NZ sample vector 1:500,000";
 // Where the map is: its centre, and the corner and scale it is drawn from.
 using Place = std::tuple<CGroundPoint, double, double, double>;
 
-// Whether the window manager has the window maximised both ways, as the
-// server holds it (_NET_WM_STATE), not as Qt last heard.
-bool ServerSaysMaximised(const QWidget& window)
-{
-    if (!window.internalWinId())
-        return false;
-    const std::vector<uint32_t> state =
-        ServerListProperty(static_cast<uint32_t>(window.internalWinId()), "_NET_WM_STATE");
-    const auto holds = [&state](const char* name) {
-        const uint32_t atom = ServerAtom(name);
-        return atom != 0 && std::find(state.begin(), state.end(), atom) != state.end();
-    };
-    return holds("_NET_WM_STATE_MAXIMIZED_VERT") && holds("_NET_WM_STATE_MAXIMIZED_HORZ");
-}
-
 class DesktopMainWindow : public ::testing::Test {
 protected:
     void SetUp() override

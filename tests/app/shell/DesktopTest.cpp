@@ -23,6 +23,7 @@
 #include "support/ChildTestRun.h"
 #include "support/FakePrinterSystem.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/PlacementRecord.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -352,21 +353,9 @@ TEST_F(DesktopTest, EveryWindowOpensWhollyOnTheScreen)
         }
         return stream;
     };
-    auto placement = [](QRect rect) {
-        CByteStream stream;
-        {
-            CParameterStreamer block(stream, CParameterStreamer::modeWrite);
-            block.PutUInt("CMD", 1);
-            block.PutUInt("L", static_cast<uint32_t>(rect.left()));
-            block.PutUInt("T", static_cast<uint32_t>(rect.top()));
-            block.PutUInt("R", static_cast<uint32_t>(rect.left() + rect.width()));
-            block.PutUInt("B", static_cast<uint32_t>(rect.top() + rect.height()));
-        }
-        return stream;
-    };
     CWinAppX::WriteSettingsBlob("Overview", corner(1250, 780));
-    CWinAppX::WriteSettingsBlob("Legend", placement(QRect(-300, 500, 500, 900)));
-    CWinAppX::WriteSettingsBlob("ManageUserFeatures", placement(QRect(900, -40, 700, 500)));
+    CWinAppX::WriteSettingsBlob("Legend", PlacementRecord(QRect(-300, 500, 500, 900), 1));
+    CWinAppX::WriteSettingsBlob("ManageUserFeatures", PlacementRecord(QRect(900, -40, 700, 500), 1));
     windows.clear();
     for (const WindowCase& c : RememberingWindows())
         if (c.command == kOverview || c.command == kLegend || (c.command == kManageInBulk && !c.modal))

@@ -18,6 +18,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/PdfPages.h"
+#include "support/PlacementRecord.h"
 #include "tools/print/AltPrintPreviewDialog.h"
 #include "tools/print/PrintPreviewDialog.h"
 #include "tools/print/PrintProgressDialog.h"
@@ -117,11 +118,13 @@ protected:
 
 TEST_F(PrintPreview, ThePreviewShowsThePageAsItPrints)
 {
+    // A5: at an eighth of its pixels the page's window fits the offscreen
+    // screen (800 x 800) whole, at the page's shape.
+    world.UsePdfPrinter(QPageSize::A5, false);
     CPrintPreviewDialog* preview = OpenPreview();
     ASSERT_NE(preview, nullptr);
     const QRect page = preview->GetPageViewPort()->GetViewRect();
-    // An eighth of the page's pixels across: 75 dpi, what pdftoppm -r 75 gives,
-    // and a window low enough for the offscreen screen to give it its full height.
+    // An eighth of the page's pixels across: 75 dpi, what pdftoppm -r 75 gives.
     constexpr int kShrink = 8;
     constexpr int kDpi = 600 / kShrink;
     const QImage shown = PaintAtWidth(*preview, page.width() / kShrink);
@@ -582,15 +585,7 @@ TEST_F(PageNavigator, RefusalsAndTheStoredRectangle)
     }
     world.View().SetZoom(3);
     // A stored right edge of 30 opens at 500.
-    CByteStream stream;
-    {
-        CParameterStreamer block(stream, CParameterStreamer::modeWrite);
-        block.PutUInt("L", 10);
-        block.PutUInt("T", 20);
-        block.PutUInt("R", 30);
-        block.PutUInt("B", 300);
-    }
-    CWinAppX::WriteSettingsBlob(CAltPrintPreviewDialog::kSettingsName, stream);
+    CWinAppX::WriteSettingsBlob(CAltPrintPreviewDialog::kSettingsName, PlacementRecord(QRect(10, 20, 20, 280)));
     CAltPrintPreviewDialog* navigator = OpenNavigator();
     ASSERT_NE(navigator, nullptr);
     // The rectangle is the window's own area, as stored.

@@ -34,6 +34,7 @@
 #include "support/ImageJpeg.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PdfPages.h"
+#include "support/PlacementRecord.h"
 #include "support/RasterSegmentWriter.h"
 #include "support/SeriesFolderWriter.h"
 #include "support/TempFolder.h"
@@ -49,6 +50,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QTest>
 #include <QTreeView>
@@ -864,14 +866,50 @@ TEST_F(View3DFlight, AQuitOfTheProgramEndsAPresentationAndBringsTheCameraBack)
     EXPECT_EQ(Viewport().GetClearance(), savedClearance);
 }
 
-TEST_F(View3DMode, ThePrintPreviewShowsThe3DPage)
+// The 3D page in its window at the page's shape; sized wider than the
+// screen's height lets that shape be, or larger than the screen (1920 x 1080,
+// the display view_3d_widget starts), the window stays on the screen at the
+// page's shape with the picture over it.
+TEST_F(View3DMode, ThePrintPreviewShowsThe3DPageAtEverySize)
 {
     Start();
     Enter();
     MessageBoxRecorder boxes;
-    QWidget* preview = Open3DPreview();
+    C3DPrintPreviewDialog* preview = Open3DPreview();
     EXPECT_EQ(boxes.Count(), 0u);
     ASSERT_NE(preview, nullptr);
+    const QRect screen(0, 0, 1920, 1080);
+    ASSERT_EQ(preview->screen()->availableGeometry(), screen);
+    const QSize picture(preview->GetBitmap().GetWidth(), preview->GetBitmap().GetHeight());
+    ASSERT_GT(picture.height(), picture.width()) << "a portrait page";
+    const QRgb grey = preview->palette().color(QPalette::Window).rgb();
+    struct Case {
+        const char* name;
+        QSize size;
+    };
+    const Case cases[] = {{"848 wide", QSize(848, 600)}, {"larger than the screen", screen.size() * 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preview->resize(c.size);
+        // Settled: the same on a few looks in a row, the page's shape on the screen.
+        int same = 0;
+        QRect last;
+        const auto settled = [&] {
+            const QRect now = preview->frameGeometry();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3 && screen.contains(now) &&
+                   std::abs(now.height() - now.width() * picture.height() / picture.width()) <= 1;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(settled, 3000)) << preview->width() << " x " << preview->height();
+        // What the X server shows: the picture, nowhere the window's grey.
+        const QImage shown = preview->screen()->grabWindow(preview->winId()).toImage();
+        int greyPixels = 0;
+        for (int y = 0; y < shown.height(); y += 4)
+            for (int x = 0; x < shown.width(); x += 4)
+                greyPixels += (shown.pixel(x, y) & 0xffffff) == (grey & 0xffffff);
+        EXPECT_LT(greyPixels, shown.width() * shown.height() / 16 / 100);
+    }
     preview->close();
 }
 
@@ -997,18 +1035,8 @@ TEST_F(View3DMode, The3DPreviewOpensAtThePlacementOfItsPagesShape)
     // Far apart, and wider than a quarter of the screen, which a restore would widen them to.
     std::map<std::string, QRect> kept = {{"3DPrintPreviewP", QRect(30, 20, 500, 700)},
                                          {"3DPrintPreviewL", QRect(300, 200, 700, 500)}};
-    for (const auto& [name, rect] : kept) {
-        CByteStream stream;
-        {
-            CParameterStreamer block(stream, CParameterStreamer::modeWrite);
-            block.PutUInt("CMD", 1);
-            block.PutUInt("L", uint32_t(rect.left()));
-            block.PutUInt("T", uint32_t(rect.top()));
-            block.PutUInt("R", uint32_t(rect.left() + rect.width()));
-            block.PutUInt("B", uint32_t(rect.top() + rect.height()));
-        }
-        CWinAppX::WriteSettingsBlob(name, stream);
-    }
+    for (const auto& [name, rect] : kept)
+        CWinAppX::WriteSettingsBlob(name, PlacementRecord(rect, 1));
     Start();
     Enter();
     for (const Case& c : cases) {
