@@ -9,6 +9,7 @@
 #include "geodata/features/FeatureDrapeLock.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
+#include "geodata/geometry/GridRectBounds.h"
 #include "geodata/series/SourceMap.h"
 #include "geodata/tables/MemoryTable.h"
 #include "render/PainterClip.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -124,19 +126,14 @@ void CBaseQuillonViewPort::LoadVisibleFeatures()
     if (!m_sourceMap || !m_featureTable)
         return;
 
+    // A view reaching past the grid (zoomed far out) looks in the box of
+    // what it shows of the grid.
     CMapRect ground;
     ScreenRectToGround(&m_viewRect, &ground);
-    const int kind = m_sourceMap->GetCoordinateSystem();
-    CGeoPoint topLeft, topRight, bottomLeft, bottomRight;
-    if (!topLeft.SetFromGrid(ground.left, ground.top, 0, 0, kind))
+    const std::optional<CGeoPath::LatLonBounds> view =
+        tarnwick::LatLonBoundsOfGridRect(ground, m_sourceMap->GetCoordinateSystem());
+    if (!view)
         return;
-    topRight.SetFromGrid(ground.right, ground.top, 0, 0, kind);
-    bottomLeft.SetFromGrid(ground.left, ground.bottom, 0, 0, kind);
-    bottomRight.SetFromGrid(ground.right, ground.bottom, 0, 0, kind);
-    const int west = std::min(topLeft.longitude, bottomLeft.longitude);
-    const int east = std::max(topRight.longitude, bottomRight.longitude);
-    const int south = std::min(bottomLeft.latitude, bottomRight.latitude);
-    const int north = std::max(topLeft.latitude, topRight.latitude);
 
     const CMemoryTable& table = *m_featureTable;
     const int left = table.GetColumnIndex("Left");
@@ -147,8 +144,12 @@ void CBaseQuillonViewPort::LoadVisibleFeatures()
     if (left < 0 || top < 0 || right < 0 || bottom < 0 || id < 0)
         return;
     for (int row = 0; row < table.GetRowCount(); ++row) {
-        if (east >= table.GetInt(row, left) && table.GetInt(row, right) >= west &&
-            table.GetInt(row, top) >= south && north >= table.GetInt(row, bottom))
+        CGeoPath::LatLonBounds bounds;
+        bounds.minLongitude = table.GetInt(row, left);
+        bounds.maxLatitude = table.GetInt(row, top);
+        bounds.maxLongitude = table.GetInt(row, right);
+        bounds.minLatitude = table.GetInt(row, bottom);
+        if (tarnwick::LatLonBoundsMeet(*view, bounds))
             m_visibleFeatures->AppendId(static_cast<uint32_t>(table.GetInt(row, id)));
     }
     ProjectFeatures(m_visibleFeatures.get());

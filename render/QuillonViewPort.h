@@ -65,7 +65,8 @@ public:
     // without segment geometry.
     CMapSegment* GetSegment(int north, int east, int pixelWidth, int pixelHeight);
     void DoneWithSegment(CMapSegment* segment);
-    // Draws the visible user features over the update rectangle.
+    // Draws the visible user features over the map where the painter lets
+    // through; the update rectangle does not widen that.
     void DrawUserFeatures(QPainter* dc, int unused, int left, int top, int right, int bottom);
     // The cached segment holding the point at any pixel size, newest first,
     // with its last use refreshed; null when none is cached.

@@ -392,12 +392,13 @@ void CQuillonViewPort::WaitForPrefetch()
         m_prefetchDoneEvent.Wait();
 }
 
-void CQuillonViewPort::DrawUserFeatures(QPainter* dc, int, int left, int top, int right, int bottom)
+void CQuillonViewPort::DrawUserFeatures(QPainter* dc, int, int, int, int, int)
 {
     if (!AreUserFeaturesShown() || !GetVisibleFeatures())
         return;
-    // The update rectangle is drawn whole, so features crossing its edges are not cut.
-    if (left != right && !IsPrinting() && dc->hasClipping())
-        dc->setClipRegion(dc->clipRegion() | tarnwick::RectFromEdges(left, top, right, bottom));
+    // Only where the map was just drawn: elsewhere the window shows the
+    // features already (a scroll moved them with the map), and drawing them
+    // over themselves would thicken their lines and labels. The clip cuts a
+    // feature exactly where the pixels beside it show the rest of it.
     DrawFeaturesOver(*dc, tarnwick::ClipBox(tarnwick::VisibleRegion(*dc)));
 }

@@ -9,7 +9,6 @@
 #include "geodata/coords/Projections.h"
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
-#include "render/QuillonViewPort.h"
 #include "render/3d/3DQuillonViewPort.h"
 
 #include <QKeyEvent>
@@ -215,13 +214,11 @@ void CQuillonView::AfterScroll()
     // The feature being drawn stays drawn: it joins the visible features once
     // the drawing tools exist.
     m_pViewPort->EndScroll();
-    // A raster map's scroll left only the part it uncovered waiting, the rest
-    // of the picture moved with the map and is right. Other viewports lay
-    // their labels and features over the whole view again after a scroll.
-    if (dynamic_cast<CQuillonViewPort*>(m_pViewPort.get()))
-        update();
-    else
-        InvalidateWindow();
+    // The whole view is drawn again: the picture the scroll moved shows the
+    // features that were in view before it, placed from the old corner
+    // (rounding can put a point a pixel away from where the new corner puts
+    // it), and the strips a drag uncovered were drawn with those features.
+    InvalidateWindow();
     // The description popup pointed at a place the map has moved from.
     FollowViewPlace();
     ShowPopupsAgain();

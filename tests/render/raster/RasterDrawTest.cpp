@@ -186,6 +186,59 @@ TEST_F(RasterDraw, ScrollingMovesTheShownMapAndTheRedrawMatchesAFreshDraw)
     EXPECT_EQ(view.window.GetImage(), fresh.window.GetImage());
 }
 
+// The part of the picture a scroll moved keeps its features as they were
+// drawn; they are drawn again only where the scroll uncovered the map, so
+// the redraw is a fresh draw of the place. Drawn once more over the moved
+// picture, as when the update rectangle of the uncovered L widened the
+// clip to the whole view, the hut's edges and its name thickened.
+TEST_F(RasterDraw, AScrollDrawsFeaturesOnlyWhereItUncoveredTheMap)
+{
+    MakeSeries(6, 6);
+    CQuillonOptions options;
+    tarnwick::test::CacheOnlyManager document;
+    const CGroundPoint centre = SegmentCentre(3, 3);
+    auto* hut = new CUserFeature();
+    hut->SetId(1);
+    hut->SetType(uftHut);
+    hut->SetName("Scroll hut");
+    CGeoPoint root;
+    // 0.6 pixels a metre at 150 %: the hut lies 105.4 pixels from the left
+    // edge and 77.4 from the top, and 30 right and 20 up after the scroll,
+    // far from a pixel's edge either way.
+    ASSERT_TRUE(root.SetFromGrid(centre.east + 9, centre.north - 4, 0, 0, csNZTM));
+    hut->SetRoot(root);
+    document.AddToCache(hut);
+    const auto showHut = [&](ScreenView& view) {
+        view.viewport.SetOptions(&options);
+        view.viewport.SetDocument(&document);
+        view.viewport.LoadVisibleFeatures(); // the (empty) collection: no table
+        view.viewport.GetVisibleFeatures()->AddId(1);
+        view.viewport.ProjectFeatures(view.viewport.GetVisibleFeatures());
+    };
+
+    ScreenView view(series.get(), QSize(200, 150));
+    view.Show(4, centre);
+    showHut(view);
+    view.Redraw();
+    view.viewport.Scroll(30, -20);
+    view.Redraw();
+
+    ScreenView fresh(series.get(), QSize(200, 150));
+    fresh.viewport.SetZoom(4, true);
+    fresh.viewport.SetTopLeft(view.viewport.GetTopNorthing(), view.viewport.GetLeftEasting());
+    showHut(fresh);
+    fresh.Redraw();
+    const QImage& shown = view.window.GetImage();
+    const QImage& drawn = fresh.window.GetImage();
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += shown.pixel(x, y) != drawn.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "pixels differ from a fresh draw";
+    const QPoint at = fresh.viewport.GroundToScreen(root.north, root.east);
+    EXPECT_GT(ChannelDistance(fresh.window.GetImage().pixel(at), SegmentColour(3, 3)), 30) << "the hut is drawn";
+}
+
 TEST_F(RasterDraw, UserFeaturesAreDrawnOverTheMapWhereTheyLie)
 {
     MakeSeries(4, 4);

@@ -99,10 +99,53 @@ TEST_F(VisibleFeatures, FeaturesMeetingTheViewAreListedInTableOrderAndProjected)
     EXPECT_EQ(centre->GetGridKind(), csNZTM);
     EXPECT_EQ(centre->GetRoot().north, kCentreNorth);
 
-    // A view whose corner lies outside the grid lists nothing.
+    // A view wholly outside the grid lists nothing.
     viewport.SetCenter(100, 100);
     viewport.LoadVisibleFeatures();
     EXPECT_TRUE(VisibleIds().empty());
+}
+
+// Zoomed far out the view reaches past the box the grid is defined in, or
+// across the 180th meridian, where its east side has the smaller longitude:
+// the features inside it are listed and found all the same.
+TEST_F(VisibleFeatures, AViewReachingPastTheGridOrAcrossTheMeridianListsWhatIsInIt)
+{
+    // At 2 % the view of 800 x 600 pixels spans 100 km by 75 km.
+    const struct Case {
+        const char* name;
+        CGroundPoint centre;
+        std::vector<CGroundPoint> inside;
+        CGroundPoint outside;
+    } cases[] = {
+        // Its left edge at 850,000, west of the grid's edge at 883,000.
+        {"past the west edge", {5200000, 900000}, {{5200000, 910000}, {5230000, 885000}}, {5200000, 960000}},
+        // Centred at 44 degrees south 179.5 east, its right edge 10 km past
+        // 180 degrees (which NZTM puts at 2,161,267 east there); the points
+        // at 178.95 and 178.99 east, from PROJ:
+        //   printf -- "-44.0 179.5\n-44.0 178.95\n-43.9 178.99\n-44.0 180.0\n" | cs2cs -f "%.0f" EPSG:4167 EPSG:2193
+        //   5107546 2121171 / 5110888 2077066 / 5121764 2081083 / 5104249 2161267
+        {"across the meridian", {5107546, 2121171}, {{5110888, 2077066}, {5121764, 2081083}}, {5107546, 2050000}},
+    };
+    uint32_t id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.clear();
+        std::vector<uint32_t> expected;
+        for (CGroundPoint at : c.inside) {
+            expected.push_back(++id);
+            AddPoint(id, "Inside", at.north, at.east);
+        }
+        AddPoint(++id, "Outside", c.outside.north, c.outside.east);
+        BuildTable();
+        viewport.SetZoom(-5, false);
+        viewport.SetCenter(c.centre.north, c.centre.east);
+        viewport.LoadVisibleFeatures();
+        EXPECT_EQ(VisibleIds(), expected);
+        for (size_t i = 0; i < c.inside.size(); ++i) {
+            const QPoint at = ScreenOf(c.inside[i].north, c.inside[i].east);
+            EXPECT_EQ(viewport.HitTestFeatureId(at.x(), at.y()), expected[i]);
+        }
+    }
 }
 
 TEST_F(VisibleFeatures, HitToleranceIsEightPixelsOrAnEightiethOfTheHeight)
