@@ -55,6 +55,7 @@ bool CGarminCommunicatorDialog::OpenPort(int port, const char* settings)
     m_SerialPort.SetSettings(settings);
     m_SerialPort.m_nPort = port;
     StartTimer(kStatusTimer, m_StatusPeriod);
+    m_LastTakenAck = -1;
     return m_SerialPort.Open();
 }
 
@@ -132,22 +133,42 @@ std::unique_ptr<CGarminPacketBase> CGarminCommunicatorDialog::ReceivePacket(int 
         packet->Decode(m_Frame);
         const uint32_t id = packet->m_Id;
         const bool link = id == kPidAcknowledge || id == kPidNegativeAcknowledge;
-        if (packet->IsGood()) {
-            if (id != kPidAcknowledge) {
+        if (!packet->IsGood()) {
+            if (!link) {
+                m_SerialPort.Purge();
+                SendNak(static_cast<int>(id));
+            }
+            continue;
+        }
+        if (link) {
+            if (id == kPidNegativeAcknowledge) {
                 ++m_PacketsReceived;
                 UpdateStatus();
             }
-            if (!link) {
-                SendAck(static_cast<int>(id));
-                return packet;
-            }
             if (ackOnly)
                 return packet;
-        } else if (!link) {
-            m_SerialPort.Purge();
-            SendNak(static_cast<int>(id));
+            continue;
         }
+        // Acknowledged before the status is shown: the longer its ACK takes,
+        // the likelier the unit sends the packet again. Sent again, it is
+        // acknowledged again and not taken a second time.
+        const bool resent = IsResent(*packet);
+        SendAck(static_cast<int>(id));
+        if (!resent) {
+            m_LastTaken.CopyFrom(*packet);
+            m_LastTakenAck = m_SerialPort.QueuedCount();
+        }
+        ++m_PacketsReceived;
+        UpdateStatus();
+        if (!resent)
+            return packet;
     }
+}
+
+bool CGarminCommunicatorDialog::IsResent(const CGarminPacketBase& packet) const
+{
+    return m_LastTakenAck >= 0 && packet.m_Id == m_LastTaken.m_Id && packet.m_Data.Equals(m_LastTaken.m_Data) &&
+           m_SerialPort.ArrivedBeforeSending(m_SerialPort.LastFrameStart(), m_LastTakenAck);
 }
 
 CGarminCommunicatorDialog::Answer CGarminCommunicatorDialog::AwaitAnswer(uint8_t id, int timeoutMs)

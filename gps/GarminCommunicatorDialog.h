@@ -5,10 +5,11 @@
 
 #include "foundation/ByteStream.h"
 #include "gps/BaseGarminCommunicatorDialog.h"
+#include "gps/GarminPacket.h"
 #include "gps/NmeaSentenceReader.h"
 #include "gps/SerialPort.h"
 
-class CGarminPacket;
+#include <cstdint>
 
 class CGarminCommunicatorDialog : public CBaseGarminCommunicatorDialog {
     Q_OBJECT
@@ -56,7 +57,17 @@ private:
     Answer AwaitAnswer(uint8_t id, int timeoutMs);
     // Writes the packet's frame; false when it cannot be framed.
     bool WritePacket(const CGarminPacket& packet);
+    // Whether a good data packet of the unit just read is the one taken
+    // before it sent again: the same packet, begun before that one's ACK went
+    // out. A unit sends a packet again only while its ACK has not come, and
+    // its next packet only after; a packet carries no number to tell them by.
+    bool IsResent(const CGarminPacketBase& packet) const;
     // Sends the whole list once: start-of-records, the records, transfer-complete.
     enum class ListResult { Sent, Failed, CompleteFailed, Cancelled };
     ListResult SendList(int command, CGarminPacketBaseArray& packets);
+
+    // The unit's last data packet taken, and the port's count of bytes queued
+    // up to its ACK (-1: none since the port opened).
+    CGarminPacket m_LastTaken;
+    int64_t m_LastTakenAck = -1;
 };

@@ -80,7 +80,14 @@ bool CSerialPort::Open()
     {
         CSectionLock lock(m_ReceiveLock);
         m_Received.Clear();
+        m_ReceivedCount = 0;
     }
+    {
+        CSectionLock lock(m_SendLock);
+        m_QueuedCount = 0;
+        m_HandOvers.clear();
+    }
+    m_LastFrameStart = 0;
     m_pWriter = std::thread([this] { WriterLoop(); });
     m_pReader = std::thread([this] { ReaderLoop(); });
     return true;
@@ -111,8 +118,29 @@ void CSerialPort::Write(const CByteStream& bytes)
         CSectionLock lock(m_SendLock);
         m_ToSend.SetPosition(m_ToSend.GetSize());
         m_ToSend.Write(bytes.GetData(), bytes.GetSize());
+        m_QueuedCount += bytes.GetSize();
     }
     m_hDataToSend.Set();
+}
+
+int64_t CSerialPort::QueuedCount() const
+{
+    CSectionLock lock(m_SendLock);
+    return m_QueuedCount;
+}
+
+bool CSerialPort::ArrivedBeforeSending(int64_t received, int64_t queued) const
+{
+    CSectionLock lock(m_SendLock);
+    if (m_HandOvers.empty() || queued > m_HandOvers.back().to)
+        return true;
+    // The newest hand-over reaching that byte: an earlier one may have
+    // written only part of its bytes.
+    for (auto it = m_HandOvers.rbegin(); it != m_HandOvers.rend(); ++it) {
+        if (queued > it->from && queued <= it->to)
+            return received < it->received;
+    }
+    return false;
 }
 
 bool CSerialPort::TakeFrame(CByteStream& out, char escape, char end)
@@ -125,6 +153,7 @@ bool CSerialPort::TakeFrame(CByteStream& out, char escape, char end)
         if (byte == escape) {
             escaped = !escaped;
         } else if (byte == end && escaped) {
+            m_LastFrameStart = m_ReceivedCount - size;
             out.Clear();
             out.Write(data, i + 1);
             out.SetPosition(0);
@@ -160,6 +189,8 @@ bool CSerialPort::ReadFrame(CByteStream& out, char escape, char end, unsigned ti
 void CSerialPort::Purge()
 {
     CSectionLock lock(m_ReceiveLock);
+    // Dropped bytes are counted too, as a hand-over noted before counted them.
+    m_ReceivedCount += m_hPort.BytesWaiting();
     m_hPort.DiscardInput();
     m_Received.Clear();
     m_hPort.ClearErrors();
@@ -199,16 +230,24 @@ void CSerialPort::MarkVanished()
     m_hDataReceived.Set();
 }
 
-void CSerialPort::AppendReceived(const uint8_t* data, int32_t size)
+ssize_t CSerialPort::ReadReceived(uint8_t* buffer, int32_t size)
 {
+    ssize_t got;
     {
+        // Read and kept under one lock: a hand-over's count of what has
+        // arrived finds each byte either waiting in the device or kept.
         CSectionLock lock(m_ReceiveLock);
+        got = m_hPort.Read(buffer, static_cast<size_t>(size));
+        if (got <= 0)
+            return got;
+        m_ReceivedCount += got;
         m_Received.SetPosition(m_Received.GetSize());
-        m_Received.Write(data, size);
+        m_Received.Write(buffer, static_cast<int32_t>(got));
         if (m_Received.GetSize() > kReceivedLimit)
             tarnwick::DropFront(m_Received, m_Received.GetSize() - kReceivedLimit);
     }
     m_hDataReceived.Set();
+    return got;
 }
 
 void CSerialPort::ReaderLoop()
@@ -220,10 +259,8 @@ void CSerialPort::ReaderLoop()
             break;
         if (wait == tarnwick::SerialDevice::Wait::TimedOut)
             continue;
-        const ssize_t got = wait == tarnwick::SerialDevice::Wait::Ready ? m_hPort.Read(buffer, sizeof buffer) : -1;
-        if (got > 0) {
-            AppendReceived(buffer, static_cast<int32_t>(got));
-        } else if (got < 0) {
+        const ssize_t got = wait == tarnwick::SerialDevice::Wait::Ready ? ReadReceived(buffer, kChunkSize) : -1;
+        if (got < 0) {
             if (!m_bStop)
                 MarkVanished();
             break;
@@ -231,7 +268,20 @@ void CSerialPort::ReaderLoop()
     }
 }
 
-bool CSerialPort::WriteChunk(const uint8_t* data, int32_t size)
+void CSerialPort::NoteHandOver(int64_t from, int64_t to)
+{
+    int64_t received;
+    {
+        CSectionLock lock(m_ReceiveLock);
+        received = m_ReceivedCount + m_hPort.BytesWaiting();
+    }
+    CSectionLock lock(m_SendLock);
+    m_HandOvers.push_back(HandOver{from, to, received});
+    if (m_HandOvers.size() > kHandOversKept)
+        m_HandOvers.pop_front();
+}
+
+bool CSerialPort::WriteChunk(const uint8_t* data, int32_t size, int64_t queuedFrom)
 {
     // The whole chunk has the port's write time-out: a constant second plus
     // the multiplier for every byte; what is left after it is given up.
@@ -256,6 +306,7 @@ bool CSerialPort::WriteChunk(const uint8_t* data, int32_t size)
         case tarnwick::SerialDevice::Wait::Ready:
             break;
         }
+        NoteHandOver(queuedFrom + done, queuedFrom + size);
         const ssize_t put = m_hPort.Write(data + done, static_cast<size_t>(size - done));
         if (put < 0) {
             MarkVanished();
@@ -276,9 +327,11 @@ void CSerialPort::WriterLoop()
         m_hDataToSend.Reset();
         for (;;) {
             int32_t size;
+            int64_t queuedFrom;
             {
                 CSectionLock lock(m_SendLock);
                 size = std::min(m_ToSend.GetSize(), kChunkSize);
+                queuedFrom = m_QueuedCount - m_ToSend.GetSize();
                 if (size > 0) {
                     std::memcpy(chunk, m_ToSend.GetData(), static_cast<size_t>(size));
                     tarnwick::DropFront(m_ToSend, size);
@@ -286,7 +339,7 @@ void CSerialPort::WriterLoop()
             }
             if (size == 0)
                 break;
-            if (!WriteChunk(chunk, size))
+            if (!WriteChunk(chunk, size, queuedFrom))
                 return;
         }
     }

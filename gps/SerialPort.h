@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <thread>
 
@@ -37,11 +38,21 @@ public:
     void SetSettings(const char* text);
     // Queues the bytes for the writer thread (nothing while closed).
     void Write(const CByteStream& bytes);
+    // The count of bytes queued since the port opened.
+    int64_t QueuedCount() const;
     // Takes the first frame that has arrived: everything up to an end byte
     // preceded by an odd run of escape bytes. Waits, serving the UI thread's
     // events, until one is complete; false when the time passed (it bounds the
     // whole call), the port closed or the device went.
     bool ReadFrame(CByteStream& out, char escape, char end, unsigned timeoutMs);
+    // Where the frame ReadFrame took last began: the count of bytes received
+    // before its first byte since the port opened.
+    int64_t LastFrameStart() const { return m_LastFrameStart; }
+    // Whether the received byte at that count had arrived (read, or waiting
+    // in the device) before the queued bytes up to that count were handed to
+    // the device: true while they have not been; false when it can no longer
+    // be told (that hand-over is older than the last few).
+    bool ArrivedBeforeSending(int64_t received, int64_t queued) const;
     // Drops every byte received and not yet taken.
     void Purge();
     bool ClearErrors();
@@ -70,7 +81,7 @@ public:
     std::thread m_pReader;
     std::thread m_pWriter;
     CriticalSection m_ReceiveLock;
-    CriticalSection m_SendLock;
+    mutable CriticalSection m_SendLock;
     CByteStream m_ToSend;
     CByteStream m_Received;
     tarnwick::EventFd m_hDataReceived;
@@ -78,17 +89,37 @@ public:
     tarnwick::EventFd m_hStopEvent;
 
 private:
+    // A hand-over of queued bytes to the device, noted just before it: the
+    // counts of bytes queued it reaches from and to, and of bytes received by
+    // then. The last few are kept: a packet the unit sent several times is
+    // told by the hand-over of the first ACK, whichever ACKs went since.
+    static constexpr size_t kHandOversKept = 8;
+    struct HandOver {
+        int64_t from = 0;
+        int64_t to = 0;
+        int64_t received = 0;
+    };
+
     void ReaderLoop();
     void WriterLoop();
-    // Writes one chunk within the time-out; false when the thread must end.
-    bool WriteChunk(const uint8_t* data, int32_t size);
-    void AppendReceived(const uint8_t* data, int32_t size);
+    // Writes one chunk, the queued bytes from that count on, within the
+    // time-out; false when the thread must end.
+    bool WriteChunk(const uint8_t* data, int32_t size, int64_t queuedFrom);
+    void NoteHandOver(int64_t from, int64_t to);
+    // Reads what has arrived into m_Received: the count, or -1 when the device has gone.
+    ssize_t ReadReceived(uint8_t* buffer, int32_t size);
     void MarkVanished();
     // Under m_ReceiveLock: moves a complete frame into out.
     bool TakeFrame(CByteStream& out, char escape, char end);
 
     std::atomic<bool> m_bVanished{false};
     std::string m_LastError;
+    // Counts since the port opened: bytes received (kept, dropped or purged)
+    // under m_ReceiveLock, and bytes queued under m_SendLock.
+    int64_t m_ReceivedCount = 0;
+    int64_t m_QueuedCount = 0;
+    std::deque<HandOver> m_HandOvers; // under m_SendLock, the newest last
+    int64_t m_LastFrameStart = 0;
 };
 
 namespace tarnwick {

@@ -220,6 +220,12 @@ SerialDevice::Wait SerialDevice::WaitFor(short events, int stopDescriptor, int t
     return Wait::Vanished;
 }
 
+int SerialDevice::BytesWaiting() const
+{
+    int count = 0;
+    return m_fd >= 0 && ioctl(m_fd, FIONREAD, &count) == 0 ? count : 0;
+}
+
 void SerialDevice::DiscardInput()
 {
     if (m_fd >= 0)

@@ -56,6 +56,8 @@ public:
     Wait WaitReadable(int stopDescriptor, int timeoutMs) const;
     Wait WaitWritable(int stopDescriptor, int timeoutMs) const;
 
+    // The count of bytes received and not yet read (0 when it cannot be told).
+    int BytesWaiting() const;
     // Drops the bytes received and not yet read, or queued and not yet sent.
     void DiscardInput();
     void DiscardOutput();

@@ -270,8 +270,15 @@ void GarminSimulator::SendOutstanding()
     if (first && m_app.FaultAt(GarminSimFault::Garbage, false, m_outstanding.sentNumber))
         WriteBytes("line noise!");
     const bool corrupt = first && m_app.FaultAt(GarminSimFault::BadChecksum, false, m_outstanding.sentNumber);
-    WriteBytes(EncodeFrame(m_outstanding.packet, corrupt));
+    std::string frames = EncodeFrame(m_outstanding.packet, corrupt);
     ++m_outstanding.sendings;
+    // Sent again before the host's ACK can have come, each time: its time-out
+    // ran out first, without a wait that a slow machine could lengthen.
+    if (first && m_app.FaultAt(GarminSimFault::Resend, false, m_outstanding.sentNumber)) {
+        for (; m_outstanding.sendings < kMostSendings; ++m_outstanding.sendings)
+            frames += EncodeFrame(m_outstanding.packet);
+    }
+    WriteBytes(frames);
     m_waiting = true;
     m_resendAt = NowMs() + kResendAfterMs;
 }

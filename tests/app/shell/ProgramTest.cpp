@@ -73,8 +73,10 @@ ProgramRun RunProgram(const ShellEnvironment& world, const std::string& program,
         }
         process.waitForFinished(100);
     }
+    // It serves the name from the start but answers only once its window is
+    // up and its first update done, which under load takes as long as a start.
     if (run.served)
-        run.answer = SingleInstance::SendClose(5000);
+        run.answer = SingleInstance::SendClose(kStartMs);
     run.finished = process.waitForFinished(kStartMs);
     if (!run.finished) {
         process.kill();

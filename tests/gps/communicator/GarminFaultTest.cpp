@@ -1,8 +1,9 @@
-// Faults of the line and of the unit, one table: damaged frames, refusals and
-// lost acknowledgements are recovered from; a flood or silence shows "GPS not
-// responding" within a second and ends with Cancel; a unit that vanishes ends
-// the transfer with "Communications halted", the list under way dropped and
-// the earlier ones kept; a list the unit keeps refusing halts.
+// Faults of the line and of the unit, one table: damaged frames, refusals,
+// records sent again and lost acknowledgements are recovered from; a flood or
+// silence shows "GPS not responding" within a second and ends with Cancel; a
+// unit that vanishes ends the transfer with "Communications halted", the list
+// under way dropped and the earlier ones kept; a list the unit keeps refusing
+// halts.
 #include "CommunicatorFixture.h"
 #include "GarminExpectations.h"
 
@@ -52,6 +53,13 @@ const FaultCase kCases[] = {
      Outcome::Recovered, {true, true, true}, -1, true},
     {"garbage between frames", {{GarminSimFault::Garbage, false, 34}, {GarminSimFault::Garbage, false, 45}},
      Operation::Download, Outcome::Recovered, {true, true, true}, -1, true},
+    // As from a unit whose ACKs came late: a route's point, the waypoints'
+    // start, one of them and their end, and a track point, each sent three
+    // times.
+    {"records sent again before their ACKs came",
+     {{GarminSimFault::Resend, false, 5}, {GarminSimFault::Resend, false, 31}, {GarminSimFault::Resend, false, 33},
+      {GarminSimFault::Resend, false, 38}, {GarminSimFault::Resend, false, 42}},
+     Operation::Download, Outcome::Recovered, {true, true, true}},
     {"a NAK from the unit", {{GarminSimFault::Nak, true, 4}}, Operation::Upload, Outcome::Recovered,
      {true, true, true}, 5},
     {"two lost ACKs restart the list", {{GarminSimFault::LoseAcks, true, 5, 2}}, Operation::Upload,

@@ -3,7 +3,8 @@
 // GPS run them: the transfer ends within the link's time-outs with
 // "Communications halted" once, the list arriving is dropped, later lists are
 // neither asked for nor sent, and the port is let go. In a probe the unit's
-// end is quiet, so that the next port is tried. The port's reader and writer
+// end is quiet, so that the next port is tried. A record the unit sends again
+// is taken once, and two alike in a row both. The port's reader and writer
 // threads run throughout: this runs under ThreadSanitizer too.
 #include "gps/GarminCommunicatorDialog.h"
 #include "gps/GarminObjectArray.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace garmin_transfer_thread_test {
@@ -115,6 +117,37 @@ TEST_F(GarminTransferThreads, AUnitVanishingInAnUploadHaltsItAndLaterListsAreNot
     // An upload cut short is not kept: the unit holds what it held.
     EXPECT_EQ(m_unit.Records(7).size(), SampleWaypoints().size());
     EXPECT_EQ(Boxes(), std::vector<std::string>{"GPS: Communications halted"});
+}
+
+TEST_F(GarminTransferThreads, ARecordSentAgainIsTakenOnceAndTwoAlikeInARowBoth)
+{
+    // A saved track, which keeps no times, of a walk that stood still once:
+    // its second and third points are the same.
+    constexpr uint32_t kNoTime = 0xFFFFFFFF;
+    const SimTrackPoint still{Semicircles(-41.2900), Semicircles(174.7800), kNoTime, 40.0f};
+    const SimTrack walk{"STOOD STILL",
+                        2,
+                        {{Semicircles(-41.2865), Semicircles(174.7762), kNoTime, 12.0f}, still, still,
+                         {Semicircles(-41.3000), Semicircles(174.7900), kNoTime, 3.0f}}};
+    m_unit.SetRecords(6, TrackPackets(m_sim, {walk}));
+    // 2 product packets; then the track's start, its header and its points 5
+    // to 8. The third point goes out three times at once, as from a unit whose
+    // time for the ACK ran out twice before the first ACK came.
+    m_unit.AddFault({GarminSimFault::Resend, false, 7});
+    m_unit.Start();
+    CGarminObjectArray tracks;
+    m_communicator.ReceiveTracks(tracks, true);
+    m_communicator.ClosePort();
+    m_communicator.CloseDialog();
+    EXPECT_FALSE(m_communicator.m_bCancelled);
+    ASSERT_EQ(tracks.GetSize(), 1);
+    std::vector<std::pair<int32_t, int32_t>> taken, held;
+    for (const CGeoPoint& point : dynamic_cast<const CGarminTrack&>(tracks.GetAt(0)).m_Path.GetPoints())
+        taken.emplace_back(point.latitude, point.longitude);
+    for (const SimTrackPoint& point : walk.points)
+        held.emplace_back(point.latitude, point.longitude);
+    EXPECT_EQ(taken, held);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(GarminTransferThreads, AUnitVanishingInAProbeEndsItQuietly)
