@@ -6,9 +6,9 @@
 #include "editing/UndoItem.h"
 #include "editing/FeatureDialogHost.h"
 #include "editing/FeatureGroupLists.h"
+#include "editing/NewFeatureData.h"
 #include "editing/photos/ChoosePhotosDialog.h"
 #include "foundation/DialogPrompts.h"
-#include "foundation/ParameterStreamer.h"
 #include "foundation/QuillonOptions.h"
 #include "foundation/Utilities.h"
 #include "foundation/WinAppX.h"
@@ -167,14 +167,12 @@ void CBaseUserFeaturePropertiesDialog::LoadNewFeatureData()
 {
     if (m_bHeldByRoute || (m_pFeature && m_pFeature->GetId() != 0))
         return;
-    CByteStream stream;
-    CWinAppX::ReadSettingsBlob(kNewFeatureRecord, stream);
-    if (stream.GetSize() == 0)
+    const std::optional<tarnwick::NewFeatureData> data = tarnwick::NewFeatureData::Load();
+    if (!data)
         return;
-    CParameterStreamer block(stream, CParameterStreamer::modeRead);
-    m_values.group1 = block.GetString("Group1");
-    m_values.group2 = block.GetString("Group2");
-    m_gpsSymbolText = block.GetString("GPSSymbol");
+    m_values.group1 = data->group1;
+    m_values.group2 = data->group2;
+    m_gpsSymbolText = data->symbolText;
 }
 
 void CBaseUserFeaturePropertiesDialog::FillGroupCombos()
@@ -363,12 +361,5 @@ void CBaseUserFeaturePropertiesDialog::SaveNewFeatureData()
     if (m_bHeldByRoute)
         return;
     // On Cancel the groups as loaded; after OK those the user left.
-    CByteStream stream;
-    {
-        CParameterStreamer block(stream, CParameterStreamer::modeWrite);
-        block.PutString("Group1", m_values.group1);
-        block.PutString("Group2", m_values.group2);
-        block.PutString("GPSSymbol", m_gpsSymbolText);
-    }
-    CWinAppX::WriteSettingsBlob(kNewFeatureRecord, stream);
+    tarnwick::NewFeatureData{m_values.group1, m_values.group2, m_gpsSymbolText}.Save();
 }

@@ -9,6 +9,7 @@
 // the undo step and writes. Cancel leaves the feature as it was.
 #pragma once
 
+#include "editing/NewFeatureData.h"
 #include "foundation/DialogFX.h"
 #include "foundation/QuillonOptions.h"
 #include "foundation/StringX.h"
@@ -48,7 +49,7 @@ public:
     static constexpr int kEditUndoKind = 4;
     // The dialog's position, and the groups and symbol a new feature starts with.
     static constexpr const char* kPositionRecord = "UserFeaturePropertiesDialog";
-    static constexpr const char* kNewFeatureRecord = "NewUserFeatureData";
+    static constexpr const char* kNewFeatureRecord = tarnwick::NewFeatureData::kRecord;
 
     CBaseUserFeaturePropertiesDialog(uint32_t templateId, QWidget* parent = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include "editing/DialogText.h"
 #include "editing/ImportHost.h"
+#include "editing/ImportLeftOut.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ListCtrlX.h"
 #include "foundation/QuillonOptions.h"
@@ -111,15 +112,10 @@ CFullImportDialog::CFullImportDialog(QWidget* parent)
     m_ui->leftOutLabel->hide();
 }
 
-void CFullImportDialog::SetLeftOutPoints(int64_t count)
+void CFullImportDialog::SetLeftOut(const ImportLeftOut& leftOut)
 {
-    m_ui->leftOutLabel->setText(QString::fromStdString(LeftOutPointsText(count)));
-    m_ui->leftOutLabel->setVisible(count > 0);
-}
-
-std::string CFullImportDialog::LeftOutPointsText(int64_t count)
-{
-    return std::to_string(count) + " point(s) left out: latitude or longitude missing, not a number or off the globe";
+    m_ui->leftOutLabel->setText(QString::fromStdString(leftOut.Text()));
+    m_ui->leftOutLabel->setVisible(!leftOut.IsEmpty());
 }
 
 CFullImportDialog::~CFullImportDialog()

@@ -28,6 +28,7 @@ class FullImportDialog;
 
 namespace tarnwick {
 class IImportHost;
+struct ImportLeftOut;
 }
 
 class CFullImportDialog : public CDialogFX {
@@ -52,12 +53,9 @@ public:
     void SetHost(tarnwick::IImportHost* host) { m_pHost = host; }
     void SetUserFeaturesTable(const CMemoryTable* table) { m_pTable = table; }
     void SetCandidates(CDatabaseObjectCollection* candidates) { m_pCandidates = candidates; }
-    // Points the reading left out because their positions cannot be: the
-    // window says how many under the list (nothing for none).
-    void SetLeftOutPoints(int64_t count);
-    // "<count> point(s) left out: ...", the line that says so, here and
-    // where an import opens no window.
-    static std::string LeftOutPointsText(int64_t count);
+    // What the reading left out, and why: the window says it under the list
+    // (nothing when nothing was left out).
+    void SetLeftOut(const tarnwick::ImportLeftOut& leftOut);
 
     bool UpdateData(bool saveAndValidate) override;
     void OnCancel() override;

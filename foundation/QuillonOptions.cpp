@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -82,6 +83,18 @@ int32_t IntoRange(int32_t value, CQuillonOptions::Range range, int32_t fallback)
     return value < range.minimum && value <= 0 ? fallback : range.Clamp(value);
 }
 
+// A stored choice outside its list takes the default: no entry lies nearer than another.
+int32_t IntoList(int32_t value, CQuillonOptions::Range list, int32_t fallback)
+{
+    return list.Contains(value) ? value : fallback;
+}
+
+bool IsGpsProtocol(const CStringX& name)
+{
+    return std::find(std::begin(CQuillonOptions::kGpsProtocols), std::end(CQuillonOptions::kGpsProtocols), name) !=
+           std::end(CQuillonOptions::kGpsProtocols);
+}
+
 } // namespace
 
 CQuillonOptions::CQuillonOptions() = default;
@@ -93,7 +106,7 @@ void CQuillonOptions::Load(CByteStream& stream)
         VisitStoredOptions(*this, Reader {block});
     }
     const CQuillonOptions defaults;
-    if (GPS.IsEmpty())
+    if (!IsGpsProtocol(GPS))
         GPS = defaults.GPS;
     if (MaxPointName < 1)
         MaxPointName = defaults.MaxPointName;
@@ -117,6 +130,14 @@ void CQuillonOptions::Load(CByteStream& stream)
     FlyClearance = kFlyClearanceRange.Clamp(FlyClearance);
     FlySpeed = kFlySpeedRange.Clamp(FlySpeed);
     Gamma = std::clamp(Gamma, kMinGamma, kMaxGamma);
+    LatLonFormat = IntoList(LatLonFormat, kLatLonFormatChoices, defaults.LatLonFormat);
+    FeatureFontStyle = IntoList(FeatureFontStyle, kFeatureFontStyleChoices, defaults.FeatureFontStyle);
+    ScaleMethod = IntoList(ScaleMethod, kScaleMethodChoices, defaults.ScaleMethod);
+    UserScale = IntoList(UserScale, kUserScaleChoices, defaults.UserScale);
+    DistanceUnits = IntoList(DistanceUnits, kDistanceUnitsChoices, defaults.DistanceUnits);
+    AltitudeUnits = IntoList(AltitudeUnits, kAltitudeUnitsChoices, defaults.AltitudeUnits);
+    LineStyle = IntoList(LineStyle, kLineStyleChoices, defaults.LineStyle);
+    GPSColor = IntoList(GPSColor, kGPSColorChoices, defaults.GPSColor);
 }
 
 void CQuillonOptions::Save(CByteStream& stream) const

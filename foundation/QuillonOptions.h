@@ -17,8 +17,9 @@ public:
     // Reads a parameter block at the stream's position. A key missing from the
     // block gives 0, false or empty before the corrections of a load apply;
     // they bring every number the options dialog edits into what it accepts,
-    // so that a value stored by an earlier version is never shown there only
-    // to be refused, nor given to a new feature whose dialog refuses it.
+    // and every choice into its list, so that a value stored by an earlier
+    // version is never shown there blank or only to be refused, nor given to
+    // a new feature or a display that has no such choice.
     void Load(CByteStream& stream);
     // Writes every stored option as one parameter block at the stream's position.
     void Save(CByteStream& stream) const;
@@ -40,6 +41,7 @@ public:
     struct Range {
         int32_t minimum;
         int32_t maximum;
+        constexpr bool Contains(int32_t value) const { return value >= minimum && value <= maximum; }
         constexpr int32_t Clamp(int32_t value) const
         {
             return value < minimum ? minimum : value > maximum ? maximum : value;
@@ -54,13 +56,26 @@ public:
     static constexpr Range kFlyClearanceRange{700, 10000};
     static constexpr Range kFlySpeedRange{100, 10000};
 
+    // The entries of the lists the options are chosen from, numbered from 0
+    // as stored; a stored number outside its list loads as the default.
+    static constexpr Range kLatLonFormatChoices{0, 1};     // "DDDMMmmm", "DDDddddd"
+    static constexpr Range kFeatureFontStyleChoices{0, 3}; // regular, bold, italic, bold italic
+    static constexpr Range kScaleMethodChoices{0, 3};      // keep, match, UserScale, remembered
+    static constexpr Range kUserScaleChoices{0, 7};        // 33 % .. 400 %
+    static constexpr Range kDistanceUnitsChoices{0, 2};
+    static constexpr Range kAltitudeUnitsChoices{0, 1};
+    static constexpr Range kLineStyleChoices{0, 7};
+    static constexpr Range kGPSColorChoices{0, 16}; // the Garmin colours, "Black" to "Transparent"
+    // The live GPS sources "GPS" names, compared exactly.
+    static constexpr const char* kGpsProtocols[] = {"Garmin", "NMEA", "Internal"};
+
     // "GPSComPort" below the serial ports: a mass-storage unit or the
     // companion device only, the automatic search, USB.
     static constexpr int32_t kPortMassStorage = -3;
     static constexpr int32_t kPortAutomatic = -2;
     static constexpr int32_t kPortUsb = -1;
 
-    CStringX GPS = "Garmin"; // "Garmin", "NMEA" or "Internal"
+    CStringX GPS = "Garmin"; // one of kGpsProtocols
     CStringX FeatureFontName = "Arial";
     CStringX MapPath;
     CStringX SecondaryMapPath;

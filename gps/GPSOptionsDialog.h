@@ -32,7 +32,7 @@ public:
     static constexpr int32_t kPortUsb = CQuillonOptions::kPortUsb;
     static constexpr int32_t kPortAuto = CQuillonOptions::kPortAutomatic;
     static constexpr int32_t kPortMass = CQuillonOptions::kPortMassStorage;
-    static constexpr int kColourCount = 17;
+    static constexpr int kColourCount = CQuillonOptions::kGPSColorChoices.maximum + 1;
 
     explicit CGPSOptionsDialog(QWidget* parent = nullptr);
     ~CGPSOptionsDialog() override;

@@ -25,6 +25,8 @@ constexpr ElementTransition kTcxTransitions[] = {
     {CTCXFileParser::stActivity, "Lap", CTCXFileParser::stLap},
     {CTCXFileParser::stActivities, "Activity", CTCXFileParser::stActivity},
     {CTCXFileParser::stDocument, "Activities", CTCXFileParser::stActivities},
+    {CTCXFileParser::stDocument, "Courses", CTCXFileParser::stCourses},
+    {CTCXFileParser::stCourses, "Course", CTCXFileParser::stCourse},
 };
 
 int ChildState(int top, std::string_view element)
@@ -54,6 +56,9 @@ void CTCXFileParser::OpenElement(int top, std::string_view element)
     case stPosition:
         m_latitude.reset();
         m_longitude.reset();
+        break;
+    case stCourse:
+        ++m_courses;
         break;
     default:
         break;

@@ -1,11 +1,12 @@
 // CTCXFileParser: reads the activities of a Garmin Training Center (TCX) file
 // into the feature files' document, as the GPX reader reads tracks: each
 // Track of each Lap of each Activity becomes a row of type "Route" whose
-// "Path" holds its track points.
+// "Path" holds its track points. The file's courses are counted, not read.
 #pragma once
 
 #include "gps/ExchangeFileReader.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,9 @@ public:
     // The document stays the caller's; the reader adds its collection to it.
     explicit CTCXFileParser(CXmlObjectDocument* document);
     ~CTCXFileParser() override;
+
+    // The file's Course elements: planned routes, which the reader passes over.
+    int64_t GetCourseCount() const { return m_courses; }
 
     // What an open element is to the reader.
     enum State : int {
@@ -25,6 +29,9 @@ public:
         stTrack,
         stTrackpoint,
         stPosition,
+        // Courses are counted, not read.
+        stCourses,
+        stCourse,
         // Elements whose text the reader takes; what they hold is ignored.
         stTime,
         stAltitude,
@@ -43,4 +50,5 @@ private:
     // The open Position's coordinates, each kept only when on the globe.
     std::optional<double> m_latitude;
     std::optional<double> m_longitude;
+    int64_t m_courses = 0;
 };

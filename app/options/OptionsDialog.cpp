@@ -22,6 +22,12 @@ constexpr int kScaleRemember = 3;
 constexpr int kBold = 1;
 constexpr int kItalic = 2;
 
+// The lists a load brings the stored choices into are the ones offered here.
+static_assert(std::size(COptionsDialog::kUserScales) == CQuillonOptions::kUserScaleChoices.maximum + 1);
+static_assert(CQuillonOptions::kUserScaleChoices.Contains(COptionsDialog::kDefaultUserScale));
+static_assert(kLineStyleCount == CQuillonOptions::kLineStyleChoices.maximum + 1);
+static_assert((kBold | kItalic) == CQuillonOptions::kFeatureFontStyleChoices.maximum);
+
 // An index the combo has, else none.
 void SelectIndex(QComboBox* combo, int index)
 {

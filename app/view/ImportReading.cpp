@@ -1,6 +1,6 @@
 #include "app/view/ImportReading.h"
 
-#include "editing/FullImportDialog.h"
+#include "editing/ImportLeftOut.h"
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/FileMapper.h"
@@ -73,11 +73,12 @@ void ReportFailedImport(const CStringX& path, const std::string& reason)
     ShowMessageBox(text, "");
 }
 
-void ReportNothingToMap(const CStringX& path, int64_t leftOutPoints)
+void ReportNothingToMap(const CStringX& path, const ImportLeftOut& leftOut)
 {
-    std::string text = "Nothing to import from file " + path + ": it holds no feature with a position";
-    if (leftOutPoints > 0)
-        text += "\n" + CFullImportDialog::LeftOutPointsText(leftOutPoints);
+    std::string text = "Nothing to import from file " + path + ": " +
+                       (leftOut.HoldsUnreadKinds() ? "what it holds is not read" : "it holds no feature with a position");
+    if (!leftOut.IsEmpty())
+        text += "\n" + leftOut.Text();
     ShowMessageBox(text, "");
 }
 

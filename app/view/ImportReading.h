@@ -19,6 +19,7 @@ class CXmlObjectDocument;
 namespace tarnwick {
 
 class BackBufferWindow;
+struct ImportLeftOut;
 
 // An empty collection of user features without a manager.
 std::unique_ptr<CDatabaseObjectCollection> NewImportCandidates();
@@ -28,9 +29,9 @@ std::unique_ptr<CDatabaseObjectCollection> NewImportCandidates();
 void ReportFailedImport(const CStringX& path, const std::string& reason);
 // The reason given for a file of no bytes, whatever its kind.
 inline constexpr const char* kEmptyFileReason = "the file is empty";
-// A file read whole that gave nothing to map: said once, with the count of
-// the points left out for want of a position when there were any.
-void ReportNothingToMap(const CStringX& path, int64_t leftOutPoints);
+// A file read whole that gave nothing to map: said once, with what was left
+// out and why; a file holding only what is not read says so.
+void ReportNothingToMap(const CStringX& path, const ImportLeftOut& leftOut);
 // The bytes of a mapped import file; std::invalid_argument when the mapper
 // holds none: the file is empty, or missing, locked by its writer or not a file.
 std::string_view ImportFileText(const CFileMapper& file);

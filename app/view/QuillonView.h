@@ -9,6 +9,7 @@
 
 #include "app/view/DistanceTexts.h"
 #include "app/view/FeatureRowIndex.h"
+#include "editing/ImportLeftOut.h"
 #include "editing/UndoStack.h"
 #include "foundation/CommandTarget.h"
 #include "foundation/DistanceWnd.h"
@@ -687,15 +688,18 @@ public:
     void ImportTcxFile(const CStringX& path);
     void ImportFitFile(const CStringX& path);
     // Appends a track per Track of the file's activities, each named by the
-    // local time of its first point; a malformed file leaves through the
-    // reader's exception with none of its tracks appended.
+    // local time of its first point, and counts its courses as left out; a
+    // malformed file leaves through the reader's exception with none of its
+    // tracks appended.
     void ParseTcxFile(const CStringX& path, CDatabaseObjectCollection& candidates, bool dedup);
     // Appends the file's track (its records with a position; those without
-    // are counted as left out); false, after the failure message, when the
-    // file could not be read whole. The points read before the failure stay.
+    // are counted as left out, and so are its location messages); false,
+    // after the failure message, when the file could not be read whole. The
+    // points read before the failure stay.
     bool ParseFitFile(const CStringX& path, CDatabaseObjectCollection& candidates);
     // A comma-separated file of points: read, reported and run through the
-    // import selection; a line without a position is a point left out.
+    // import selection; a line without a position is a point left out, and
+    // the lines after a blank line, which ends the reading, are left out too.
     void ImportCsvFile(const CStringX& path);
     void ParseCsvFile(const CStringX& path);
     // "Import from Quillon Pro file": a tab-separated export file of tracks
@@ -714,19 +718,19 @@ public:
     CUserFeature* FindExistingNavRoute(const CStringX& name);
     CUserFeature* FindExistingTrack(const CStringX& name);
     // Leaves out what has no position (LeaveOutUnplaced), projects the
-    // candidates and runs the import selection on them, with the count of
-    // points the readings and the leaving out left out.
+    // candidates and runs the import selection on them, with what the
+    // readings and the leaving out left out.
     void RunImportDialog(CDatabaseObjectCollection& candidates);
     // The import selection after a reading: what was read before a failure
-    // is still offered, but a failure that gave nothing has been said and
-    // opens no window.
+    // is still offered, and what was left out still said, but a failure
+    // that gave nothing else has been said and opens no window.
     void OfferReadCandidates(CDatabaseObjectCollection& candidates, bool read);
     // The same for one file, once what has no position is left out: a file
     // read whole that leaves nothing to map says so once ("Nothing to import
     // from file ...") and opens no window either.
     void OfferFileCandidates(const CStringX& path, CDatabaseObjectCollection& candidates, bool read);
     // Projects candidates that have their positions and runs the import
-    // selection on them, with the count of points left out.
+    // selection on them, with what was left out.
     void OpenImportSelection(CDatabaseObjectCollection& candidates);
     // A unit in mass-storage mode: the GPX files of its import folders and
     // their sub-folders (each feature once), its long tracks thinned when the
@@ -1351,7 +1355,7 @@ private:
     // first use; they go before the table).
     std::unique_ptr<tarnwick::TextColumnIndex> m_pNameIndex;
     std::unique_ptr<tarnwick::TextColumnIndex> m_pShortNameIndex;
-    // Points the readings of the import under way left out for want of a
-    // position; the import selection says so and starts the next at 0.
-    int64_t m_nLeftOutPoints = 0;
+    // What the readings of the import under way left out, and why; the
+    // import selection says so and starts the next with nothing.
+    tarnwick::ImportLeftOut m_LeftOut;
 };

@@ -257,7 +257,7 @@ void CQuillonView::ParseGpxBuffer(const char* text, size_t length, bool descript
     CGPXFileParser parser(&document);
     parser.SetDescriptionFlag(descriptionFlag);
     parser.Parse(text, length);
-    m_nLeftOutPoints += parser.GetLeftOutPointCount();
+    m_LeftOut.unplacedPoints += parser.GetLeftOutPointCount();
     const auto nameByShortName = [](CUserFeature& feature) {
         if (feature.GetName().IsEmpty())
             feature.SetName(feature.GetShortName());
@@ -372,7 +372,7 @@ void CQuillonView::ImportFromDevice(CGPS& unit)
             if (dynamic_cast<const std::invalid_argument*>(&error) || dynamic_cast<const XmlSyntaxError*>(&error))
                 text += std::string("\n") + error.what();
             ShowMessageBox(text, "");
-            m_nLeftOutPoints = 0;
+            m_LeftOut = {};
             return;
         }
     }
@@ -383,29 +383,29 @@ void CQuillonView::ImportFromDevice(CGPS& unit)
 
 void CQuillonView::OfferReadCandidates(CDatabaseObjectCollection& candidates, bool read)
 {
-    if (!read && candidates.GetCount() == 0) {
-        m_nLeftOutPoints = 0;
+    m_LeftOut.unplacedPoints += LeaveOutUnplaced(candidates);
+    // A failure that gave nothing else has been said already.
+    if (!read && candidates.GetCount() == 0 && m_LeftOut.IsEmpty())
         return;
-    }
-    RunImportDialog(candidates);
+    OpenImportSelection(candidates);
 }
 
 void CQuillonView::OfferFileCandidates(const CStringX& path, CDatabaseObjectCollection& candidates, bool read)
 {
-    m_nLeftOutPoints += LeaveOutUnplaced(candidates);
+    m_LeftOut.unplacedPoints += LeaveOutUnplaced(candidates);
     if (candidates.GetCount() > 0) {
         OpenImportSelection(candidates);
         return;
     }
     // A failure has been said already; a file read whole says it had nothing.
-    const int64_t leftOut = std::exchange(m_nLeftOutPoints, 0);
+    const ImportLeftOut leftOut = std::exchange(m_LeftOut, {});
     if (read)
         ReportNothingToMap(path, leftOut);
 }
 
 void CQuillonView::RunImportDialog(CDatabaseObjectCollection& candidates)
 {
-    m_nLeftOutPoints += LeaveOutUnplaced(candidates);
+    m_LeftOut.unplacedPoints += LeaveOutUnplaced(candidates);
     OpenImportSelection(candidates);
 }
 
@@ -418,7 +418,7 @@ void CQuillonView::OpenImportSelection(CDatabaseObjectCollection& candidates)
     dialog.SetHost(&host);
     dialog.SetUserFeaturesTable(&m_UserFeaturesTable);
     dialog.SetCandidates(&candidates);
-    dialog.SetLeftOutPoints(std::exchange(m_nLeftOutPoints, 0));
+    dialog.SetLeftOut(std::exchange(m_LeftOut, {}));
     dialog.exec();
 }
 

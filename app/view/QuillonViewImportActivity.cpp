@@ -30,6 +30,7 @@ void CQuillonView::ParseTcxFile(const CStringX& path, CDatabaseObjectCollection&
     CXmlObjectDocument document;
     CTCXFileParser parser(&document);
     parser.Parse(text.data(), text.size());
+    m_LeftOut.courses += parser.GetCourseCount();
     const auto nameByFirstPoint = [this](CUserFeature& feature) {
         const CGeoPath& path = feature.GetPath();
         if (!path.IsEmpty()) {
@@ -54,7 +55,8 @@ bool CQuillonView::ParseFitFile(const CStringX& path, CDatabaseObjectCollection&
     ImportWaitCursor wait(m_BackBuffer);
     CFitFileParser parser;
     const std::string error = parser.Parse(path, candidates, m_Options);
-    m_nLeftOutPoints += parser.GetLeftOutPointCount();
+    m_LeftOut.unplacedPoints += parser.GetLeftOutPointCount();
+    m_LeftOut.savedLocations += parser.GetLocationCount();
     if (!error.empty())
         ReportFailedImport(path, error);
     return error.empty();

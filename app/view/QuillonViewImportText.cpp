@@ -76,7 +76,9 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
     ImportWaitCursor wait(m_BackBuffer);
     CImportCsvFile file;
     const CSourceMap* series = GetCurrentSourceMap();
-    if (!file.Open(path) || !series) {
+    // Column names without a line of values are a file of no points, said as such below.
+    file.Open(path);
+    if (file.GetColumnNames().GetCount() == 0 || !series) {
         if (file.IsEmpty())
             ReportFailedImport(path, kEmptyFileReason);
         else
@@ -100,7 +102,7 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
     }
     std::unique_ptr<CDatabaseObjectCollection> candidates = NewImportCandidates();
     const CGeoPoint centre = GetMapCentrePosition();
-    do {
+    for (bool line = file.HasLine(); line; line = file.ReadLine()) {
         CGeoPoint position;
         bool found = false;
         for (const CoordinateColumns& pair : pairs)
@@ -110,7 +112,7 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
                 break;
         // A line without a position is a point left out, counted with those of every reader.
         if (!found) {
-            ++m_nLeftOutPoints;
+            ++m_LeftOut.unplacedPoints;
             continue;
         }
         position.altitude = altitude >= 0 ? file.GetValue(altitude).ToInt() : 0;
@@ -130,16 +132,22 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
         feature->SetFontSize(m_Options.FeatureFontHeight);
         feature->SetTrackColor(m_Options.PointColor);
         candidates->Add(feature);
-    } while (file.ReadLine());
+    }
+    m_LeftOut.linesAfterBlankLine += file.CountLinesLeft();
     OfferFileCandidates(path, *candidates, true);
 }
 
 void CQuillonView::OnImportQuillonProFile()
 {
     CImportFile file;
-    if (!file.OpenWithDialog(m_strImportDirectory, this)) {
+    // Column names without a line of values are a file of no features, said as such below.
+    file.OpenWithDialog(m_strImportDirectory, this);
+    if (file.GetColumnNames().GetCount() == 0) {
+        // Cancel, or a file that could not be read and has said so, ends here silently.
         if (file.IsEmpty())
             ReportFailedImport(file.GetPath(), kEmptyFileReason);
+        else if (file.IsMapped())
+            ShowInvalidImportFile();
         return;
     }
     m_strImportDirectory = file.GetFolder();
@@ -168,7 +176,7 @@ bool CQuillonView::ReadQuillonProFile(CImportFile& file, CDatabaseObjectCollecti
     if (track >= 0 && altitude >= 0 && east >= 0 && north >= 0) {
         // One track per run of lines of one description, so a description can come twice.
         CUserFeature* open = nullptr;
-        do {
+        for (bool line = file.HasLine(); line; line = file.ReadLine()) {
             const CStringX description = file.GetValue(track);
             if (!open || description != open->GetName()) {
                 open = new CUserFeature;
@@ -183,7 +191,7 @@ bool CQuillonView::ReadQuillonProFile(CImportFile& file, CDatabaseObjectCollecti
             CGeoPoint point;
             // A place the grid cannot hold is no point of the track: it is left out and counted.
             if (!QuillonProPoint(file, east, north, altitude, time, point)) {
-                ++m_nLeftOutPoints;
+                ++m_LeftOut.unplacedPoints;
                 continue;
             }
             if (open->GetPath().IsEmpty()) {
@@ -191,14 +199,15 @@ bool CQuillonView::ReadQuillonProFile(CImportFile& file, CDatabaseObjectCollecti
                 open->SetGridKind(gridKind);
             }
             open->GetPath().AddPointInKind(point);
-        } while (file.ReadLine());
+        }
+        m_LeftOut.linesAfterBlankLine += file.CountLinesLeft();
         return true;
     }
     if (id >= 0 && group >= 0 && altitude >= 0 && east >= 0 && north >= 0) {
-        do {
+        for (bool line = file.HasLine(); line; line = file.ReadLine()) {
             CGeoPoint point;
             if (!QuillonProPoint(file, east, north, altitude, time, point)) {
-                ++m_nLeftOutPoints;
+                ++m_LeftOut.unplacedPoints;
                 continue;
             }
             auto* feature = new CUserFeature;
@@ -211,7 +220,8 @@ bool CQuillonView::ReadQuillonProFile(CImportFile& file, CDatabaseObjectCollecti
             feature->SetFontSize(m_Options.FeatureFontHeight);
             feature->SetTrackColor(m_Options.PointColor);
             candidates.Add(feature);
-        } while (file.ReadLine());
+        }
+        m_LeftOut.linesAfterBlankLine += file.CountLinesLeft();
         return true;
     }
     ShowInvalidImportFile();

@@ -6,12 +6,10 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/undo/FeatureOperationScope.h"
+#include "editing/NewFeatureData.h"
 #include "editing/UndoItem.h"
-#include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ObjectManager.h"
-#include "foundation/ParameterStreamer.h"
-#include "foundation/WinAppX.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "geodata/tables/MemoryTable.h"
@@ -22,17 +20,16 @@
 #include "render/BaseQuillonViewPort.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 using tarnwick::FeatureOperationScope;
 using tarnwick::MessageAnswer;
 using tarnwick::MessageButtons;
+using tarnwick::NewFeatureData;
 using tarnwick::ShowMessageBox;
 
 namespace {
 
-constexpr const char* kNewFeatureRecord = "NewUserFeatureData";
 constexpr const char* kVerifyCaption = "Verify";
 
 CUserFeature* FeatureAt(CDatabaseObjectCollection& collection, int index)
@@ -40,22 +37,17 @@ CUserFeature* FeatureAt(CDatabaseObjectCollection& collection, int index)
     return dynamic_cast<CUserFeature*>(collection.GetAt(index));
 }
 
-// Group1, Group2 and (with the symbol) GPSSymbol last chosen for a new feature.
+// The groups and (with the symbol) the GPS symbol last chosen for a new feature.
 void ApplyNewFeatureRecord(CUserFeature& feature, bool withSymbol)
 {
-    CByteStream stream;
-    CWinAppX::ReadSettingsBlob(kNewFeatureRecord, stream);
-    if (stream.GetSize() == 0)
+    const std::optional<NewFeatureData> data = NewFeatureData::Load();
+    if (!data)
         return;
-    CParameterStreamer block(stream, CParameterStreamer::modeRead);
-    feature.SetGroup1(block.GetString("Group1"));
-    feature.SetGroup2(block.GetString("Group2"));
-    // A symbol that is not a decimal number leaves the feature's own.
-    const CStringX symbol = block.GetString("GPSSymbol");
-    int32_t code = 0;
-    const char* end = symbol.data() + symbol.size();
-    if (withSymbol && !symbol.empty() && std::from_chars(symbol.data(), end, code).ptr == end)
-        feature.SetSymbol(code);
+    feature.SetGroup1(data->group1);
+    feature.SetGroup2(data->group2);
+    // No remembered symbol leaves the feature's own.
+    if (const std::optional<int32_t> code = data->SymbolCode(); withSymbol && code)
+        feature.SetSymbol(*code);
 }
 
 bool AskWaypointsToo(const CUserFeature& route)

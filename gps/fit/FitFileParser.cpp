@@ -141,6 +141,8 @@ void CFitFileParser::OnMessage(const FitMessage& message)
 {
     if (message.GetNumber() == kTimestampCorrelationMessage)
         TakeCorrelation(message);
+    if (message.GetNumber() == kLocationMessage)
+        ++m_locations;
     if (message.GetNumber() != kRecordMessage)
         return;
     const RecordFields fields(message);

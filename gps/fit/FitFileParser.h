@@ -23,6 +23,8 @@ class CFitFileParser : public tarnwick::fit::IFitMessageListener {
 public:
     // The record message and the fields the reader takes from it.
     static constexpr uint16_t kRecordMessage = 20;
+    // A saved location of a unit (a waypoint): counted, not read.
+    static constexpr uint16_t kLocationMessage = 29;
     static constexpr uint8_t kLatitudeField = 0;
     static constexpr uint8_t kLongitudeField = 1;
     static constexpr uint8_t kAltitudeField = 2;
@@ -51,12 +53,15 @@ public:
     std::string ParseBytes(const uint8_t* bytes, size_t size, const CStringX& path,
                            CDatabaseObjectCollection& collection, const CQuillonOptions& options);
 
-    // Record messages; every other message is passed over.
+    // Record messages; every other message is passed over, location
+    // messages counted.
     void OnMessage(const tarnwick::fit::FitMessage& message) override;
     // Records left out for want of a position (an indoor activity's, or
     // those before the unit had a fix): no latitude or longitude, or one
     // that is invalid.
     int64_t GetLeftOutPointCount() const { return m_leftOutPoints; }
+    // Location messages: the saved locations a unit's Locations file holds.
+    int64_t GetLocationCount() const { return m_locations; }
 
 private:
     void StartFeature(const CGeoPoint& first);
@@ -78,4 +83,5 @@ private:
     // UTC seconds minus the unit's seconds, from the first correlation message.
     std::optional<int64_t> m_systemTimeOffset;
     int64_t m_leftOutPoints = 0;
+    int64_t m_locations = 0;
 };

@@ -38,12 +38,31 @@ bool SeparatedTextFile::Open(const CStringX& path)
     if (RemainingBytes(*m_pFile).substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
         m_pFile->Skip(static_cast<int32_t>(kUtf8ByteOrderMark.size()));
     m_bWindows1252 = !IsValidUtf8(RemainingBytes(*m_pFile));
-    return ReadInto(m_ColumnNames) && ReadInto(m_Values);
+    m_bHasLine = ReadInto(m_ColumnNames) && ReadInto(m_Values);
+    return m_bHasLine;
 }
 
 bool SeparatedTextFile::ReadLine()
 {
-    return m_pFile && ReadInto(m_Values);
+    m_bHasLine = m_pFile && ReadInto(m_Values);
+    return m_bHasLine;
+}
+
+bool SeparatedTextFile::IsMapped() const
+{
+    return m_pFile && m_pFile->IsOpen();
+}
+
+int64_t SeparatedTextFile::CountLinesLeft()
+{
+    int64_t lines = 0;
+    std::string text;
+    while (m_pFile && ReadText(text)) {
+        if (!text.empty())
+            ++lines;
+        text.clear();
+    }
+    return lines;
 }
 
 CStringX SeparatedTextFile::GetValue(int index) const

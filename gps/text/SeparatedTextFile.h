@@ -7,6 +7,7 @@
 #include "foundation/StringX.h"
 #include "foundation/StringXVector.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,9 +29,15 @@ public:
     // the mapper says so, unless the file is empty indeed (IsEmpty), which the
     // caller tells in its own words.
     bool Open(const CStringX& path);
+    // The values hold a line of the file: the last reading of one succeeded.
+    bool HasLine() const { return m_bHasLine; }
     // The next line into the values; false at the end of the file or at an
     // empty line, which ends the reading even when more lines follow.
     bool ReadLine();
+    // Once the reading has ended: the lines that follow, empty ones not
+    // counted, which a blank line kept from being read; the file is read to
+    // its end.
+    int64_t CountLinesLeft();
     // A copy of the current line's field at the index; empty when the line has none there.
     CStringX GetValue(int index) const;
 
@@ -41,6 +48,8 @@ public:
     const CStringX& GetPath() const { return m_strPath; }
     // The file opened is a regular file of no bytes.
     bool IsEmpty() const { return m_bEmpty; }
+    // The file opened could be read; one that could not has said why.
+    bool IsMapped() const;
 
 protected:
     // Replaces the fields with those of one line.
@@ -63,6 +72,7 @@ private:
     CStringX m_strFolder;
     CStringX m_strPath;
     bool m_bEmpty = false;
+    bool m_bHasLine = false;
     bool m_bWindows1252 = false;
 };
 

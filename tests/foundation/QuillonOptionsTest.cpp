@@ -202,6 +202,23 @@ TEST(QuillonOptions, LoadCorrectsStoredValues)
         // 3000000000 typed into an earlier version reads back negative.
         {"TrackConvertTargetDeviation", "3000000000", &CQuillonOptions::TrackConvertTargetDeviation, 20},
         {"TrackConvertTargetDeviation", "2147483647", &CQuillonOptions::TrackConvertTargetDeviation, 2147483647},
+        // Choices: a number outside its list is the default, the last of the list stays.
+        {"LatLonFormat", "9", &CQuillonOptions::LatLonFormat, 0},
+        {"LatLonFormat", "1", &CQuillonOptions::LatLonFormat, 1},
+        {"GPSColor", "99", &CQuillonOptions::GPSColor, 0},
+        {"GPSColor", "16", &CQuillonOptions::GPSColor, 16},
+        {"FeatureFontStyle", "4", &CQuillonOptions::FeatureFontStyle, 0},
+        {"FeatureFontStyle", "3", &CQuillonOptions::FeatureFontStyle, 3},
+        {"ScaleMethod", "4294967295", &CQuillonOptions::ScaleMethod, 0},
+        {"ScaleMethod", "3", &CQuillonOptions::ScaleMethod, 3},
+        {"UserScale", "8", &CQuillonOptions::UserScale, 3},
+        {"UserScale", "7", &CQuillonOptions::UserScale, 7},
+        {"DistanceUnits", "3", &CQuillonOptions::DistanceUnits, 0},
+        {"DistanceUnits", "2", &CQuillonOptions::DistanceUnits, 2},
+        {"AltitudeUnits", "2", &CQuillonOptions::AltitudeUnits, 0},
+        {"AltitudeUnits", "1", &CQuillonOptions::AltitudeUnits, 1},
+        {"LineStyle", "8", &CQuillonOptions::LineStyle, 0},
+        {"LineStyle", "7", &CQuillonOptions::LineStyle, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
@@ -209,6 +226,15 @@ TEST(QuillonOptions, LoadCorrectsStoredValues)
         CQuillonOptions o;
         o.Load(stream);
         EXPECT_EQ(o.*c.field, c.expected);
+    }
+    // A live GPS source of no name the program knows: the default.
+    for (const auto& [stored, expected] : std::vector<std::pair<const char*, const char*>> {
+             {"Magellan", "Garmin"}, {"nmea", "Garmin"}, {"NMEA", "NMEA"}, {"Internal", "Internal"}}) {
+        SCOPED_TRACE(stored);
+        CByteStream stream = Block({{"GPS", stored}});
+        CQuillonOptions o;
+        o.Load(stream);
+        EXPECT_EQ(o.GPS, expected);
     }
     // A margin that is no number the dialog could show and take back: none.
     for (const auto& [stored, expected] : std::vector<std::pair<const char*, double>> {

@@ -725,6 +725,115 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
     tarnwick::SetOpenFileHook(previous);
 }
 
+// What a reader does not read, through "Import from file" and "Import from
+// Quillon Pro file": the lines of a text table after the blank line that ends
+// its reading, the courses of a TCX file and the saved locations of a FIT
+// file are counted under the import window's list, or in the one message of
+// a file that gives nothing to map; a table of column names and no line says
+// it holds nothing. Import, on every row, stores what was read before.
+TEST_F(ImportStore, WhatAReaderDoesNotReadIsCountedWithWhatItLeftOut)
+{
+    using tarnwick::test::MakeTcx;
+    using tarnwick::test::TcxActivity;
+    using tarnwick::test::TcxLap;
+    using tarnwick::test::TcxTrack;
+    const std::string unplaced = " point(s) left out: latitude or longitude missing, not a number or off the globe";
+    const std::string afterBlank = " line(s) left out: they follow a blank line, which ends the reading";
+    const std::string courses = " course(s) left out: courses are not read, only activities";
+    const std::string locations = " saved location(s) left out: FIT location messages are not read";
+    const auto nothing = [&](const std::string& file, const std::string& why) {
+        return "Nothing to import from file " + folder.File(file) + ": " + why;
+    };
+    const std::string noPosition = "it holds no feature with a position";
+    const std::string notRead = "what it holds is not read";
+    const auto external = [](const char* name) {
+        return ReadFileBytes((ExternalTestData() / "gpsbabel-reference" / name).string());
+    };
+    const std::string csvHeader = "Name,NZTMEast,NZTMNorth\r\n";
+    struct Case {
+        std::string file;
+        std::string bytes;
+        int command;
+        // The rows Import adds, as the test's own connection reads them; the window lists as many.
+        size_t stored;
+        // Whether the import window opens; else its one message says what there was.
+        bool window;
+        // The window's line under its list, or the message.
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        // Two points, a blank line, then three lines the reading does not reach (B SADDLE, B LOST, B BIVVY).
+        {"blank.csv",
+         csvHeader + "B HUT,1744600,5456600\r\nB TARN,1744700,5456700\r\n\r\n"
+                     "B SADDLE,1744650,5456650\r\nB LOST,,\r\n\r\nB BIVVY,1744660,5456660\r\n",
+         kImportFromFileCommand, 2, true, "3" + afterBlank},
+        // One track of two points before the blank line, two lines after it.
+        {"blank.txt",
+         "sTrackDescr\tfAlt\tfEasting\tfNorthing\r\nB RIDGE\t10\t2654519\t6018214\r\nB RIDGE\t12\t2654619\t6018314\r\n"
+         "\r\nB RIDGE\t13\t2654719\t6018414\r\nB VALLEY\t5\t2654519\t6018314\r\n",
+         kImportQuillonProCommand, 1, true, "2" + afterBlank},
+        // A line without a position before the blank line, one line after it.
+        {"lost.csv", csvHeader + "L HUT,1744610,5456610\r\nL LOST,,\r\n\r\nL TARN,1744710,5456710\r\n",
+         kImportFromFileCommand, 1, true, "1" + unplaced + "\n1" + afterBlank},
+        {"afterheader.csv", csvHeader + "\r\nB HUT,1744600,5456600\r\n", kImportFromFileCommand, 0, false,
+         nothing("afterheader.csv", noPosition) + "\n1" + afterBlank},
+        // Column names and no line: a file of no points, not a broken one.
+        {"header.csv", csvHeader, kImportFromFileCommand, 0, false, nothing("header.csv", noPosition)},
+        {"header.txt", "sID\tGroup\tfAlt\tfEasting\tfNorthing\r\n", kImportQuillonProCommand, 0, false,
+         nothing("header.txt", noPosition)},
+        // A blank first line ends the reading before the column names.
+        {"noheader.txt", "\r\nsID\tGroup\tfAlt\tfEasting\tfNorthing\r\nB HUT\tHuts\t0\t2654519\t6018214\r\n",
+         kImportQuillonProCommand, 0, false, "Invalid import file"},
+        // Garmin Training Center's course of 1,202 placed trackpoints, and nothing else: one Course element.
+        {"course.tcx", external("track/course.tcx"), kImportFromFileCommand, 0, false,
+         nothing("course.tcx", notRead) + "\n1" + courses},
+        // A course beside an activity: the activity is offered, the course counted.
+        {"both.tcx",
+         MakeTcx({TcxActivity{{TcxLap{{TcxTrack{{Trackpoint("2024-01-15T05:00:00Z", 0.014),
+                                                  Trackpoint("2024-01-15T05:00:05Z", 0.015)}}}}}}},
+                 "<Courses><Course><Name>LOOP</Name></Course></Courses>\n"),
+         kImportFromFileCommand, 1, true, "1" + courses},
+        // A Garmin Instinct's saved locations: ten location messages (global number 29) and no record.
+        {"Lctns_Instinct.fit", external("Lctns_Instinct.fit"), kImportFromFileCommand, 0, false,
+         nothing("Lctns_Instinct.fit", notRead) + "\n10" + locations},
+    };
+    std::string picked;
+    const tarnwick::OpenFileHook previous =
+        tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(picked); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        picked = folder.File(c.file);
+        std::ofstream(picked, std::ios::binary) << c.bytes;
+        const size_t rowsBefore = StoredRecords(path).size();
+        const size_t boxesBefore = boxes.Count();
+        bool opened = false;
+        size_t listed = 0;
+        std::string line;
+        ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+            opened = true;
+            listed = static_cast<size_t>(dialog->GetRowCount());
+            line = ShownText(dialog, "leftOutLabel");
+            SelectAllIn(dialog, "candidateList");
+            ClickButton(dialog, "importButton");
+            dialog->reject();
+        });
+        Choose(c.command);
+        std::vector<std::string> said;
+        for (size_t box = boxesBefore; box < boxes.Count(); ++box)
+            said.push_back(boxes.Requests()[box].text);
+        EXPECT_EQ(opened, c.window);
+        EXPECT_EQ(StoredRecords(path).size() - rowsBefore, c.stored);
+        if (c.window) {
+            EXPECT_EQ(listed, c.stored);
+            EXPECT_EQ(line, c.said);
+            EXPECT_EQ(said, std::vector<std::string>{std::to_string(c.stored) + " new feature(s) imported"});
+        } else {
+            EXPECT_EQ(said, std::vector<std::string>{c.said});
+        }
+    }
+    tarnwick::SetOpenFileHook(previous);
+}
+
 // Another database holding what an earlier import stored of points without a
 // position: a place and a route's first waypoint at 0° 0°, and a track of no
 // point. "Import from Tarnwick database" leaves them out as the file readers

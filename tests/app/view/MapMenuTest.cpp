@@ -156,10 +156,11 @@ TEST(MapMenu, SwitchingChoosesTheStepByTheScaleMethod)
         {"1: the same ground scale, 1:50,000 at 200 % to 1:25,000", 1, 0, kTopo500, 3},
         {"1: 1:50,000 at 200 % to 1:10,000", 1, 0, kAerial, 0},
         {"2: the user's step", 2, 6, kTopo500, 6},
-        {"2: a negative user step on a series that is not packed", 2, -2, kTopo500, 0},
-        {"2: a user step beyond the series' range", 2, 12, kTopo500, 9},
+        // A stored user step outside the options' list of scales loads as its default, "100 %".
+        {"2: a negative user step", 2, -2, kTopo500, 3},
+        {"2: a user step beyond the options' list", 2, 12, kTopo500, 3},
         {"3: the step remembered for the series", 3, 0, kTopo500, 8},
-        {"4: the current step", 4, 0, kAerial, 5},
+        {"4, outside the list: the current step", 4, 0, kAerial, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

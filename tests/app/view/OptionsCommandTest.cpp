@@ -2,11 +2,16 @@
 // to the settings file at once (a later crash keeps them) and reloads the
 // maps; Cancel after a refused page changes nothing; "Set from GPS" against
 // simulated units; and Help/Supported GPS's.
+#include "FeatureEditFixture.h"
 #include "MenuWalk.h"
 #include "ViewFixture.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/options/TabbedOptionsDialog.h"
+#include "foundation/ByteStream.h"
+#include "foundation/ParameterStreamer.h"
+#include "foundation/WinAppX.h"
+#include "geodata/features/UserFeature.h"
 #include "gps/SupportedGPSDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/devices/UsbTransport.h"
@@ -18,11 +23,16 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -32,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -310,12 +321,15 @@ TEST(OptionsCommand, ANumberPastWhatItsOptionIsHeldInIsRefused)
 }
 
 // An "Options" record stored by an earlier version with every number the
-// dialog edits outside what the dialog now takes. Loaded, each is brought
-// into its range (the ranges the prompts above name): beyond an end, that
-// end; a size or count of nothing or less, or a port or margin that is
-// none, the default a new installation has. A new point gets a text height
-// its dialog takes, and Options shows and saves its values without a word.
-TEST(OptionsCommand, NumbersStoredOutsideTheirRangesAreBroughtIntoThemWhenLoaded)
+// dialog edits outside what the dialog now takes, and every choice outside
+// its list. Loaded, each number is brought into its range (the ranges the
+// prompts above name): beyond an end, that end; a size or count of nothing
+// or less, or a port or margin that is none, the default a new installation
+// has; each choice takes its default. The status line shows latitude and
+// longitude, a new point gets a text height its dialog takes, the default
+// GPS colour and a symbol it takes (the one remembered is no number), and
+// Options shows the defaults and saves its values without a word.
+TEST(OptionsCommand, NumbersAndChoicesStoredOutsideTheirRangesAreBroughtIntoThemWhenLoaded)
 {
     struct Case {
         const char* key;
@@ -336,32 +350,63 @@ TEST(OptionsCommand, NumbersStoredOutsideTheirRangesAreBroughtIntoThemWhenLoaded
         // What the 3D page of an earlier version took.
         {"FlyClearance", &CQuillonOptions::FlyClearance, 500, 700},
         {"FlySpeed", &CQuillonOptions::FlySpeed, 20000, 10000},
+        // Choices outside their lists (their combo boxes, the scale's radio buttons).
+        {"LatLonFormat", &CQuillonOptions::LatLonFormat, 9, 0},
+        {"GPSColor", &CQuillonOptions::GPSColor, 99, 0},
+        {"FeatureFontStyle", &CQuillonOptions::FeatureFontStyle, 4, 0},
+        {"ScaleMethod", &CQuillonOptions::ScaleMethod, 7, 0},
+        {"UserScale", &CQuillonOptions::UserScale, 8, 3},
+        {"DistanceUnits", &CQuillonOptions::DistanceUnits, 3, 0},
+        {"AltitudeUnits", &CQuillonOptions::AltitudeUnits, -1, 0},
+        {"LineStyle", &CQuillonOptions::LineStyle, 8, 0},
     };
     CQuillonOptions earlier;
     for (const Case& c : cases)
         earlier.*c.field = c.stored;
     earlier.AgeMargin = std::numeric_limits<double>::infinity();
+    earlier.GPS = "Magellan";
     MessageBoxRecorder boxes;
     ViewWorld world;
     StoreRecords({{"Options", RecordOf(earlier)}});
+    CByteStream remembered;
+    {
+        CParameterStreamer block(remembered, CParameterStreamer::modeWrite);
+        block.PutString("GPSSymbol", "Flag");
+    }
+    CWinAppX::WriteSettingsBlob("NewUserFeatureData", remembered);
     world.Start();
     ASSERT_TRUE(WaitUntil([&] { return world.View().GetUserFeaturesTable().GetColumnCount() == 18; }));
     for (const Case& c : cases)
         EXPECT_EQ(world.View().GetOptions().*c.field, c.loaded) << c.key;
     EXPECT_EQ(world.View().GetOptions().AgeMargin, 0.0);
+    EXPECT_EQ(world.View().GetOptions().GPS, "Garmin");
+
+    // The mouse over the map: the ground under it with its latitude and longitude, in degrees and minutes.
+    CQuillonView& view = world.View();
+    ASSERT_TRUE(WaitUntil([&] { return MapOpened(view); }));
+    view.GoToPosition(kSavedPlace.north, kSavedPlace.east, true);
+    const QPoint at = view.rect().center();
+    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    const QRegularExpression latitudeAndLongitude(
+        QStringLiteral("NZGD2000 E174\u00b0\\d+\\.\\d{3}' S41\u00b0\\d+\\.\\d{3}'$"));
+    const QString pane = world.Frame().GetStatusText(0);
+    EXPECT_TRUE(latitudeAndLongitude.match(pane).hasMatch()) << pane.toStdString();
 
     // Right-click on the map › New › Point feature, saved as it opens.
     QString height;
+    QString coordinates;
     bool stayedOpen = true;
     {
         ModalDialogAnswerer<QDialog> answer([&](QDialog* dialog) {
             height = TextOf(dialog, "textHeightEdit");
+            if (auto* label = dialog->findChild<QLabel*>("coordinatesLabel"))
+                coordinates = label->text();
             QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
             stayedOpen = dialog->isVisible();
             if (stayedOpen)
                 dialog->reject();
         });
-        CQuillonView& view = world.View();
         bool chosen = false;
         menuwalk::RightClick(&view, [&view] { return view.rect().center(); })(
             [&chosen](QMenu& menu) { chosen = menuwalk::ChooseItem(menu, 31825); });
@@ -370,19 +415,52 @@ TEST(OptionsCommand, NumbersStoredOutsideTheirRangesAreBroughtIntoThemWhenLoaded
     }
     EXPECT_EQ(height, "100");
     EXPECT_FALSE(stayedOpen);
+    EXPECT_TRUE(latitudeAndLongitude.match(coordinates).hasMatch()) << coordinates.toStdString();
+    // The point as stored, read by the test's own connection: the GPS colour
+    // "Black" (0), and the symbol the point is made with.
+    const std::map<uint32_t, std::string> rows =
+        featuretest::StoredRecords(featuretest::DatabasePath(world.Environment()));
+    ASSERT_EQ(rows.size(), 1u);
+    CUserFeature point;
+    {
+        CByteStream record;
+        record.Write(rows.begin()->second.data(), static_cast<int32_t>(rows.begin()->second.size()));
+        record.SetPosition(0);
+        point.Read(record);
+    }
+    EXPECT_EQ(point.GetGpsColor(), 0);
+    EXPECT_EQ(point.GetSymbol(), 0);
 
     stayedOpen = true;
+    std::map<std::string, QString> shown;
     ASSERT_TRUE(RunOptions(world, [&](CTabbedOptionsDialog* dialog) {
+        for (const char* name : {"latLonFormatCombo", "fontStyleCombo", "userScaleCombo", "lineStyleCombo",
+                                 "altitudeUnitsCombo", "distanceUnitsCombo", "colourCombo", "protocolCombo"})
+            shown[name] = TextOf(dialog, name);
+        for (QRadioButton* radio : dialog->findChildren<QRadioButton*>())
+            if (radio->isChecked())
+                shown["scale"] = radio->text();
         QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
         stayedOpen = dialog->isVisible();
         if (stayedOpen)
             dialog->reject();
     }));
     EXPECT_FALSE(stayedOpen);
+    // The first entry of each list but the scale's, "100 %"; the lists' words as the dialog resource has them.
+    EXPECT_EQ(shown, (std::map<std::string, QString>{{"latLonFormatCombo", "DDDMMmmm"},
+                                                     {"fontStyleCombo", "Regular"},
+                                                     {"userScaleCombo", " 100 %"},
+                                                     {"lineStyleCombo", "Normal"},
+                                                     {"altitudeUnitsCombo", "Meters"},
+                                                     {"distanceUnitsCombo", "Metric"},
+                                                     {"colourCombo", "Black"},
+                                                     {"protocolCombo", "Garmin"},
+                                                     {"scale", "Dont change scale"}}));
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Requests()[0].text : "");
     const std::vector<uint8_t> stored = StoredRecord("Options");
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<int32_t>(BlockUInt(stored, c.key)), c.loaded) << c.key;
+    EXPECT_EQ(BlockText(stored, "GPS"), "Garmin");
     world.Stop();
 }
 

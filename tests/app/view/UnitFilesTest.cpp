@@ -311,7 +311,8 @@ TEST_F(UnitFiles, AUnitsFitnessHistoryAndActivitiesAreOfferedWithoutSubFolders)
 
 // A unit's files with points without a position, as a watch keeps an indoor
 // activity: from the GPX folders, the fitness history and the activities,
-// the window lists what has a place and counts the rest in its one line.
+// the window lists what has a place and counts the rest under its list,
+// with the course in the history, which is not read.
 TEST_F(UnitFiles, AUnitsPointsWithoutAPositionAreLeftOutAndCountedInOneLine)
 {
     MountGarmin();
@@ -333,6 +334,8 @@ TEST_F(UnitFiles, AUnitsPointsWithoutAPositionAreLeftOutAndCountedInOneLine)
                         trackpoint("2024-01-15T04:00:10Z", true)}};
     ASSERT_TRUE(WriteUnitFile(root, "Garmin/History/indoor.tcx", MakeTcx({TcxActivity{{TcxLap{{indoor}}}}})));
     ASSERT_TRUE(WriteUnitFile(root, "Garmin/History/run.tcx", MakeTcx({TcxActivity{{TcxLap{{run}}}}})));
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/History/course.tcx",
+                              MakeTcx({}, "<Courses><Course><Name>LOOP</Name></Course></Courses>\n")));
     const auto record = [](uint32_t second, bool placed) {
         FitRecord fit;
         fit.timestamp = 1073001600 + second;
@@ -358,7 +361,8 @@ TEST_F(UnitFiles, AUnitsPointsWithoutAPositionAreLeftOutAndCountedInOneLine)
     // The four features of the GPX files, the run and the ride; the indoor run and the trainer ride are not offered.
     EXPECT_EQ(names.size(), 6u);
     // LOST; the indoor run's 3 points and the run's 1; the ride's 1 and the trainer ride's 2.
-    EXPECT_EQ(leftOut, "8 point(s) left out: latitude or longitude missing, not a number or off the globe");
+    EXPECT_EQ(leftOut, "8 point(s) left out: latitude or longitude missing, not a number or off the globe\n"
+                       "1 course(s) left out: courses are not read, only activities");
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -412,8 +416,8 @@ TEST_F(UnitFiles, APhonesFileThatIsNotGpxEndsTheImport)
 }
 
 // A unit's file that cannot be read is said once, with the reader's reason;
-// what the other files hold is still offered, and a unit that gave nothing
-// else opens no import window.
+// what the other files hold is still offered, and what they left out still
+// said, and a unit that gave nothing else opens no import window.
 TEST_F(UnitFiles, AUnitsFileThatCannotBeReadIsSaidOnceWithItsReason)
 {
     const std::string root = drive.Path().string();
@@ -432,6 +436,28 @@ TEST_F(UnitFiles, AUnitsFileThatCannotBeReadIsSaidOnceWithItsReason)
     EXPECT_TRUE(offered.opened);
     EXPECT_EQ(offered.names, std::vector<std::string>{"BRIDGE"});
     EXPECT_EQ(Boxes().size(), 2u);
+
+    // An empty file beside one whose only waypoint has no position: both are said.
+    std::filesystem::remove(drive.File("Garmin/GPX/Broken.gpx"));
+    std::filesystem::remove(drive.File("Garmin/GPX/Archive/Old.gpx"));
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GPX/Empty.gpx", ""));
+    ASSERT_TRUE(WriteUnitFile(root, "Garmin/GPX/Lost.gpx", Gpx("<wpt><name>LOST</name></wpt>\n")));
+    std::string leftOut;
+    bool opened = false;
+    {
+        ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+            opened = true;
+            EXPECT_EQ(dialog->GetRowCount(), 0);
+            leftOut = ShownText(dialog, "leftOutLabel");
+            dialog->reject();
+        });
+        Trigger(kImportFromGps);
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(leftOut, "1 point(s) left out: latitude or longitude missing, not a number or off the globe");
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[2], ": Import failed for file " + drive.File("Garmin/GPX/Empty.gpx") +
+                              " due to file corruption or incorrect format\nthe file is empty");
 }
 
 TEST_F(UnitFiles, AboutSaysHowTheUnitIsReached)

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +38,12 @@ std::vector<std::string> Fields(const CStringXVector& fields)
 }
 
 // What the import sees: whether Open succeeded, the column names, then every
-// line of values it reads.
+// line of values it reads, and the lines a blank line kept from it.
 struct Reading {
     bool opened = false;
     std::vector<std::string> columns;
     Rows lines;
+    int64_t linesLeft = 0;
 };
 
 Reading Read(Reader kind, const std::string& path)
@@ -50,11 +52,9 @@ Reading Read(Reader kind, const std::string& path)
     auto reader = NewReader(kind);
     reading.opened = reader->Open(path);
     reading.columns = Fields(reader->GetColumnNames());
-    if (!reading.opened)
-        return reading;
-    do
+    for (bool line = reader->HasLine(); line; line = reader->ReadLine())
         reading.lines.push_back(Fields(reader->GetValues()));
-    while (reader->ReadLine());
+    reading.linesLeft = reader->CountLinesLeft();
     return reading;
 }
 
@@ -73,6 +73,8 @@ struct Case {
     bool opened;
     std::vector<std::string> columns;
     Rows lines;
+    // Lines after the blank line that ends the reading, blank ones not counted.
+    int64_t linesLeft = 0;
 };
 
 TEST(SeparatedText, BothReadersReadTheirLines)
@@ -85,8 +87,13 @@ TEST(SeparatedText, BothReadersReadTheirLines)
         {"a TAB at the end", Reader::Tabbed, "a\tb\r\n1\t2\t\r\n", true, {"a", "b"}, {{"1", "2"}}},
         {"no quoting in tabbed files", Reader::Tabbed, "a\tb\r\n\"1\t2\"\r\n", true, {"a", "b"}, {{"\"1", "2\""}}},
         {"a comma at the end", Reader::Csv, "a,b\r\n1,\r\n", true, {"a", "b"}, {{"1"}}},
-        {"an empty line ends the reading", Reader::Csv, "a\r\n1\r\n2\r\n\r\n3\r\n", true, {"a"}, {{"1"}, {"2"}}},
-        {"an empty line ends the reading, tabbed", Reader::Tabbed, "a\r\n1\r\n\r\n3\r\n", true, {"a"}, {{"1"}}},
+        {"an empty line ends the reading", Reader::Csv, "a\r\n1\r\n2\r\n\r\n3\r\n", true, {"a"}, {{"1"}, {"2"}}, 1},
+        {"an empty line ends the reading, tabbed", Reader::Tabbed, "a\r\n1\r\n\r\n3\r\n\r\n\r\n4\r\n5", true, {"a"},
+         {{"1"}}, 3},
+        {"an empty line after the header", Reader::Csv, "a\r\n\r\n1\r\n2\r\n", false, {"a"}, {}, 2},
+        {"an empty line at the end", Reader::Tabbed, "a\r\n1\r\n\r\n", true, {"a"}, {{"1"}}, 0},
+        {"a record over lines after an empty line", Reader::Csv, "a,b\r\n1,2\r\n\r\n\"x\r\n\r\ny\",z\r\n3,4\r\n", true,
+         {"a", "b"}, {{"1", "2"}}, 2},
         {"a last line without its end", Reader::Csv, "a,b\r\n1,2\r\n3,4", true, {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
         {"a last line without its end, tabbed", Reader::Tabbed, "a\tb\r\n1\t2", true, {"a", "b"}, {{"1", "2"}}},
         {"LF alone in a file without CR", Reader::Csv, "a,b\n1,2\n3,4\n", true, {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
@@ -113,6 +120,7 @@ TEST(SeparatedText, BothReadersReadTheirLines)
         EXPECT_EQ(reading.opened, file.opened);
         EXPECT_EQ(reading.columns, file.columns);
         EXPECT_EQ(reading.lines, file.lines);
+        EXPECT_EQ(reading.linesLeft, file.linesLeft);
     }
 }
 
