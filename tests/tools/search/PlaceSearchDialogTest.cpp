@@ -3,6 +3,7 @@
 #include "foundation/ParameterStreamer.h"
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
+#include "support/HeadingClick.h"
 #include "support/SearchFixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
@@ -490,6 +491,29 @@ TEST_F(PlaceSearchDialogTest, MacronsAreLettersOfTheirOwn)
     Type(edit, QString("taupo") + QChar(0x0304));
     ASSERT_EQ(dialog->GetResultList()->model()->rowCount(), 1);
     EXPECT_EQ(QString::fromStdString(Cell(*dialog, 0, 1)), "Taupō");
+}
+
+// Names in either case, with and without macrons. Folded by hand: "ōtaki",
+// "ōhau", "otaki beach", "opito"; o (6F) orders before ō (C5 8D), h before t.
+TEST_F(PlaceSearchDialogTest, AClickOnTheNameHeadingSortsWithEveryLetterFoldedAndASecondReverses)
+{
+    LoadPlaces({{"Town", "Ōtaki", -40.7573, 175.1497},
+                {"Town", "ōhau", -40.6647, 175.2517},
+                {"Town", "OTAKI BEACH", -40.7445, 175.1152},
+                {"Town", "Opito", -36.8897, 175.8037}});
+    auto dialog = Open();
+    auto names = [&] {
+        std::vector<std::string> listed;
+        for (int row = 0; row < dialog->GetResultList()->model()->rowCount(); ++row)
+            listed.push_back(Cell(*dialog, row, 1));
+        return listed;
+    };
+    ASSERT_EQ(names().size(), 4u) << "a small table lists every row for no text";
+    const std::vector<std::string> byName{"Opito", "OTAKI BEACH", "ōhau", "Ōtaki"};
+    ClickHeading(dialog->GetResultList()->header(), 1);
+    EXPECT_EQ(names(), byName);
+    ClickHeading(dialog->GetResultList()->header(), 1);
+    EXPECT_EQ(names(), std::vector<std::string>(byName.rbegin(), byName.rend()));
 }
 
 TEST_F(PlaceSearchDialogTest, TheFeatureFormIsWiderAndMakesNoPoints)
