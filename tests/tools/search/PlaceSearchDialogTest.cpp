@@ -493,27 +493,68 @@ TEST_F(PlaceSearchDialogTest, MacronsAreLettersOfTheirOwn)
     EXPECT_EQ(QString::fromStdString(Cell(*dialog, 0, 1)), "Taupō");
 }
 
-// Names in either case, with and without macrons. Folded by hand: "ōtaki",
-// "ōhau", "otaki beach", "opito"; o (6F) orders before ō (C5 8D), h before t.
+// The place, road and user-feature searches list the same names in either
+// case, with and without macrons. Folded by hand: "ōtaki", "ōhau", "otaki
+// beach", "opito"; o (6F) orders before ō (C5 8D), h before t.
 TEST_F(PlaceSearchDialogTest, AClickOnTheNameHeadingSortsWithEveryLetterFoldedAndASecondReverses)
 {
-    LoadPlaces({{"Town", "Ōtaki", -40.7573, 175.1497},
-                {"Town", "ōhau", -40.6647, 175.2517},
-                {"Town", "OTAKI BEACH", -40.7445, 175.1152},
-                {"Town", "Opito", -36.8897, 175.8037}});
-    auto dialog = Open();
-    auto names = [&] {
-        std::vector<std::string> listed;
-        for (int row = 0; row < dialog->GetResultList()->model()->rowCount(); ++row)
-            listed.push_back(Cell(*dialog, row, 1));
-        return listed;
+    const std::vector<std::pair<std::string, double>> named = {
+        {"Ōtaki", 175.1497}, {"ōhau", 175.2517}, {"OTAKI BEACH", 175.1152}, {"Opito", 175.8037}};
+    std::vector<Place> places;
+    std::vector<Road> roadList;
+    TableFileWriter writer({{3, "Id"}, {1, "Type"}, {1, "Name"}, {1, "Short name"}, {1, "Group 1"}, {1, "Group 2"},
+                            {3, "East"}, {3, "North"}});
+    int id = 0;
+    for (const auto& [name, longitude] : named) {
+        places.push_back({"Town", name, -40.7, longitude});
+        roadList.push_back({name, "", -40.7, longitude});
+        writer.Int(++id).Text("Place").Text(name).Text("Z" + std::to_string(id)).Text("").Text("")
+            .Int(Units(longitude)).Int(Units(-40.7));
+    }
+    LoadPlaces(places);
+    ASSERT_TRUE(RoadsTable(roadList).Save(m_data.File("Roads.dat")));
+    CMemoryTable roads("Roads");
+    ASSERT_TRUE(roads.LoadFromFile(m_data.File("Roads.dat"), "Name,Crossroad,East,North"));
+    ASSERT_TRUE(writer.Save(m_data.File("features.dat")));
+    CMemoryTable features("User features");
+    ASSERT_TRUE(features.LoadFromFile(m_data.File("features.dat"), "Type,Name,Short name,Group 1,Group 2,East,North"));
+
+    struct Case {
+        const char* search;
+        CMemoryTable* table;
+        uint32_t templateId;
+        int nameColumn;
     };
-    ASSERT_EQ(names().size(), 4u) << "a small table lists every row for no text";
+    const Case cases[] = {
+        {"place", &m_table, CPlaceSearchDialog::kPlaceTemplate, 1},
+        {"road", &roads, CPlaceSearchDialog::kPlaceTemplate, 0},
+        {"feature", &features, CPlaceSearchDialog::kFeatureTemplate, 1},
+    };
     const std::vector<std::string> byName{"Opito", "OTAKI BEACH", "ōhau", "Ōtaki"};
-    ClickHeading(dialog->GetResultList()->header(), 1);
-    EXPECT_EQ(names(), byName);
-    ClickHeading(dialog->GetResultList()->header(), 1);
-    EXPECT_EQ(names(), std::vector<std::string>(byName.rbegin(), byName.rend()));
+    const std::vector<std::string> reversed(byName.rbegin(), byName.rend());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        CPlaceSearchDialog dialog(c.templateId);
+        dialog.SetSection(m_section + c.search);
+        dialog.SetTable(c.table);
+        dialog.SetView(&m_map);
+        dialog.show();
+        QCoreApplication::processEvents();
+        auto names = [&] {
+            std::vector<std::string> listed;
+            for (int row = 0; row < dialog.GetResultList()->model()->rowCount(); ++row)
+                listed.push_back(Cell(dialog, row, c.nameColumn));
+            return listed;
+        };
+        ASSERT_EQ(names().size(), 4u) << "a small table lists every row for no text";
+        QHeaderView* header = dialog.GetResultList()->header();
+        ClickHeading(header, c.nameColumn);
+        if (names() == reversed)
+            ClickHeading(header, c.nameColumn); // the order it had already
+        EXPECT_EQ(names(), byName);
+        ClickHeading(header, c.nameColumn);
+        EXPECT_EQ(names(), reversed);
+    }
 }
 
 TEST_F(PlaceSearchDialogTest, TheFeatureFormIsWiderAndMakesNoPoints)
