@@ -1,5 +1,6 @@
 #include "editing/FeatureGroupLists.h"
 
+#include "foundation/CaseFold.h"
 #include "foundation/StringX.h"
 #include "geodata/tables/MemoryTable.h"
 
@@ -13,13 +14,18 @@
 namespace tarnwick {
 namespace {
 
-// Hashing and equality that ignore ASCII case, over texts held elsewhere.
+// Hashing and equality with every letter folded, over texts held elsewhere.
 struct NoCaseHash {
     size_t operator()(std::string_view text) const
     {
         size_t hash = 14695981039346656037ull;
-        for (char ch : text)
-            hash = (hash ^ static_cast<unsigned char>(AsciiLower(ch))) * 1099511628211ull;
+        char folded[4];
+        for (size_t at = 0; at < text.size();) {
+            const size_t length = FoldUtf8Character(text.data() + at, text.size() - at, folded);
+            for (size_t i = 0; i < length; ++i)
+                hash = (hash ^ static_cast<unsigned char>(folded[i])) * 1099511628211ull;
+            at += length;
+        }
         return hash;
     }
 };

@@ -11,7 +11,7 @@ class QComboBox;
 namespace tarnwick {
 
 // The column's non-empty texts, each once: a text equal to an earlier one but
-// for the case of ASCII letters is left out (the first one met stays), as a
+// for the case of its letters is left out (the first one met stays), as a
 // look-up in the list ignores that case. Sorted ignoring case. Empty when the
 // table lacks the column.
 QStringList DistinctGroupTexts(const CMemoryTable& table, std::string_view column);

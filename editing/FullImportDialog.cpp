@@ -105,10 +105,11 @@ CFullImportDialog::CFullImportDialog(QWidget* parent)
     connect(m_ui->closeButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_ui->candidateList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowContextMenu(m_ui->candidateList->viewport()->mapToGlobal(at)); });
+    // The dialog orders the rows itself. The list's own sorting is off from
+    // the start; switching it off again would make the headings unclickable.
     connect(m_ui->candidateList->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { OnColumnClick(column); });
     m_ui->candidateList->header()->setSectionsClickable(true);
-    m_ui->candidateList->setSortingEnabled(false);
     m_ui->leftOutLabel->hide();
 }
 

@@ -70,8 +70,6 @@ public:
     void SelectRows(const std::vector<int>& rows);
     int GetSortColumn() const { return m_nSortColumn; }
     const CGeoPoint& GetReferencePosition() const { return m_ReferencePosition; }
-    // A click on the header of the 0-based column.
-    void OnColumnClick(int column);
 
     // ---- Commands ----
     void OnImport();
@@ -104,6 +102,8 @@ private:
     // The stored feature a candidate matches, with one reference; null for none.
     CUserFeature* FindMatch(CUserFeature& candidate);
     void SetRowTexts(Row& row, bool withPosition);
+    // A click on the heading of the 0-based column.
+    void OnColumnClick(int column);
     void Sort();
     Row* RowAt(int row) const;
     int SelectedCount() const;

@@ -1,6 +1,7 @@
 #include "editing/GpsColourCombo.h"
 
 #include "editing/DontChangeText.h"
+#include "foundation/CaseFold.h"
 #include "geodata/features/GarminSymbols.h"
 
 #include <algorithm>
@@ -14,15 +15,14 @@ GpsColourCombo::~GpsColourCombo() = default;
 
 void GpsColourCombo::Fill(int count, bool withDontChange)
 {
-    std::vector<std::pair<QString, int>> entries;
+    std::vector<std::pair<const char*, int>> entries;
     for (int index = 0; index < std::min(count, kGarminColourCount); ++index)
-        entries.emplace_back(QString::fromLatin1(GarminColourShownName(index)), index);
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-    });
+        entries.emplace_back(GarminColourShownName(index), index);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return CompareNoCase(a.first, b.first) < 0; });
     clear();
     for (const auto& [name, index] : entries)
-        addItem(name, index);
+        addItem(QString::fromLatin1(name), index);
     if (withDontChange)
         addItem(QString::fromLatin1(kDontChangeText), kDontChangeValue);
 }

@@ -1,5 +1,6 @@
-// Case folding of UTF-8 text for the searches: every letter with a case, not
-// only ASCII, so that "ŌTAKI", "Ōtaki" and "ōtaki" are the same word.
+// Case folding of UTF-8 text: every letter with a case, not only ASCII, so
+// that "ŌTAKI", "Ōtaki" and "ōtaki" are the same word, for the searches and for
+// every comparison and order of texts without regard to case.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +25,12 @@ size_t FoldUtf8Character(const char* text, size_t available, char* out);
 
 // The text folded character by character; as long as the text.
 std::string FoldUtf8(std::string_view text);
+
+// Equality of two texts with every letter folded.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Three-way comparison of two texts with every letter folded: the order of
+// their folded bytes, compared unsigned, a text before every longer one it
+// begins.
+int CompareNoCase(std::string_view a, std::string_view b);
 
 } // namespace tarnwick

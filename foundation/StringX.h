@@ -2,6 +2,8 @@
 // constructors and conversions whose text forms reach files and the screen.
 #pragma once
 
+#include "foundation/CaseFold.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -91,7 +93,7 @@ public:
     int Replace(std::string_view from, std::string_view to);
     int Remove(char ch);
     int Compare(std::string_view text) const { return std::string_view(*this).compare(text); }
-    // Compares folding ASCII letters.
+    // Compares with every letter folded (tarnwick::CompareNoCase).
     int CompareNoCase(std::string_view text) const;
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -117,10 +119,6 @@ inline char AsciiLower(char ch)
 {
     return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + ('a' - 'A')) : ch;
 }
-// Equality of two texts ignoring ASCII case.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-// Three-way comparison of two texts ignoring ASCII case (bytes compared unsigned).
-int CompareNoCase(std::string_view a, std::string_view b);
 std::string_view TrimSpaces(std::string_view text);
 // The length of the longest prefix of the UTF-8 text within maxBytes that does
 // not split a character.

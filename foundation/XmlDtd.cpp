@@ -3,6 +3,8 @@
 // sections, and the look-ups the element grammar makes in them.
 #include "foundation/XmlParser.h"
 
+#include "foundation/CaseFold.h"
+
 namespace {
 
 // Indexes 0 and 9 are the undeclared type and the enumeration, which have no keyword.
@@ -30,10 +32,7 @@ void AppendDecl(List& list, CXmlDeclIndex& index, std::string_view name, std::un
 
 std::string tarnwick::XmlFoldedName(std::string_view name)
 {
-    std::string folded(name);
-    for (char& ch : folded)
-        ch = tarnwick::AsciiLower(ch);
-    return folded;
+    return tarnwick::FoldUtf8(name);
 }
 
 // ---- Look-ups ----

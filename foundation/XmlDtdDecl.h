@@ -68,7 +68,7 @@ using CXmlAttributeDeclList = std::vector<std::pair<CStringX, std::unique_ptr<CX
 using CXmlDeclIndex = std::unordered_map<std::string, size_t>;
 
 namespace tarnwick {
-// The name with ASCII capitals made small, as names are compared.
+// The name with every letter folded (FoldUtf8), as names are compared.
 std::string XmlFoldedName(std::string_view name);
 } // namespace tarnwick
 

@@ -4,6 +4,7 @@
 // derived kind provides.
 #include "gps/BaseGarminCommunicatorDialog.h"
 
+#include "foundation/CaseFold.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Utilities.h"
 #include "gps/GarminObjectArray.h"
@@ -141,11 +142,7 @@ public:
     bool Contains(const std::string& name) const { return m_exact.count(name) || m_folded.count(Folded(name)); }
 
 private:
-    static std::string Folded(std::string text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), tarnwick::AsciiLower);
-        return text;
-    }
+    static std::string Folded(std::string_view text) { return tarnwick::FoldUtf8(text); }
     std::unordered_set<std::string> m_exact;
     std::unordered_set<std::string> m_folded;
 };

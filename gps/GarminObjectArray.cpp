@@ -1,5 +1,6 @@
 #include "gps/GarminObjectArray.h"
 
+#include "foundation/CaseFold.h"
 #include "foundation/Latin1Text.h"
 #include "gps/GarminRecordValues.h"
 
@@ -33,8 +34,7 @@ bool CGarminObjectArray::HasDuplicateShortNames(int limit) const
     std::vector<std::string> written;
     written.reserve(m_objects.size());
     for (const auto& object : m_objects) {
-        std::string name = tarnwick::Utf8ToWindows1252(object->m_Name);
-        std::transform(name.begin(), name.end(), name.begin(), tarnwick::AsciiLower);
+        const std::string name = tarnwick::Utf8ToWindows1252(tarnwick::FoldUtf8(object->m_Name));
         written.push_back(name.substr(0, cut));
     }
     std::sort(written.begin(), written.end());

@@ -4,6 +4,7 @@
 #include "app/mapimages/MapImagePlanner.h"
 #include "app/view/QuillonView.h"
 #include "foundation/ByteStream.h"
+#include "foundation/CaseFold.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/Utilities.h"
 #include "foundation/WinAppX.h"
@@ -21,12 +22,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <chrono>
 #include <mutex>
+#include <set>
+#include <string>
 
 using namespace tarnwick;
 
@@ -239,9 +241,10 @@ void CManageMapImagesDialog::SetHardDriveFolder(const CStringX& folder)
 
 void CManageMapImagesDialog::FillList(QTreeWidget* list, const CStringX& folder, CSourceMaps& maps)
 {
-    QSet<QString> selected;
+    // Series names are told apart without regard to case.
+    std::set<std::string> selected;
     for (const QTreeWidgetItem* item : list->selectedItems())
-        selected.insert(item->text(0).toLower());
+        selected.insert(FoldUtf8(item->text(0).toStdString()));
     const int scroll = list->verticalScrollBar()->value();
     list->setUpdatesEnabled(false);
     list->clear();
@@ -252,7 +255,7 @@ void CManageMapImagesDialog::FillList(QTreeWidget* list, const CStringX& folder,
         for (size_t i = 0; i < maps.size(); ++i) {
             auto* item = new QTreeWidgetItem(list, {FromText(maps[i]->GetSeriesName())});
             item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
-            item->setSelected(selected.contains(item->text(0).toLower()));
+            item->setSelected(selected.count(FoldUtf8(maps[i]->GetSeriesName())) > 0);
         }
     }
     list->setUpdatesEnabled(true);

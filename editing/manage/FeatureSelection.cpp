@@ -3,6 +3,7 @@
 
 #include "editing/BulkFeatureValues.h"
 #include "editing/manage/VisitFeaturesInBatches.h"
+#include "foundation/CaseFold.h"
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/UserFeature.h"
@@ -82,12 +83,12 @@ std::vector<CStringX> SplitWords(const CStringX& text)
     return words;
 }
 
+// The words are folded already; the description folds the same way.
 bool DescriptionHasWords(const CUserFeature& feature, const std::vector<CStringX>& words)
 {
-    CStringX description = feature.GetDescription();
+    const CStringX description(FoldUtf8(feature.GetDescription()));
     if (description.empty())
         return false;
-    description.MakeLower();
     return std::all_of(words.begin(), words.end(),
                        [&](const CStringX& word) { return description.FindWord(word.c_str()) >= 0; });
 }
@@ -170,9 +171,7 @@ std::unique_ptr<CQuery> SelectFeatureRows(const FeatureCriteria& criteria, const
     if (criteria.nonDefaultShortName && context.options)
         KeepNonDefaultShortNames(*query, *context.options);
     if (!criteria.description.empty()) {
-        CStringX lower = criteria.description;
-        lower.MakeLower();
-        const std::vector<CStringX> words = SplitWords(lower);
+        const std::vector<CStringX> words = SplitWords(CStringX(FoldUtf8(criteria.description)));
         KeepLoadedFeatures(*query, context.document,
                            [&](const CUserFeature& feature) { return DescriptionHasWords(feature, words); });
     }

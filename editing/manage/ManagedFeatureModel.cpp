@@ -1,6 +1,6 @@
 #include "editing/manage/ManagedFeatureModel.h"
 
-#include "foundation/StringX.h"
+#include "foundation/CaseFold.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "geodata/tables/Query.h"
 
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <numeric>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -156,9 +157,8 @@ std::vector<int32_t> OrderByKeys(const std::vector<Key>& keys, bool descending, 
     return order;
 }
 
-// A text's sort key: the eight bytes that follow the start all texts of the
-// sort share (names often start alike), folded to lower case, big-endian, and
-// its position.
+// A folded text's sort key: the eight bytes that follow the start all texts
+// of the sort share (names often start alike), big-endian, and its position.
 struct TextKey {
     uint64_t head;
     int32_t position;
@@ -187,29 +187,29 @@ void RadixSortByHead(std::vector<TextKey>& keys)
     }
 }
 
-// The positions in the order of the texts compared as CompareNoCase compares
-// them, either way round, equal texts in their present order. The keys are
-// ordered by their heads without a comparison; only texts whose heads are
-// equal are compared, past the shared start.
-std::vector<int32_t> OrderByTexts(const std::vector<std::string_view>& texts, bool descending)
+// The positions in the order of the folded texts' bytes (the order in which
+// CompareNoCase puts the texts themselves), either way round, equal texts in
+// their present order. The keys are ordered by their heads without a
+// comparison; only texts whose heads are equal are compared, past the shared start.
+std::vector<int32_t> OrderByFoldedTexts(const std::vector<std::string>& texts, bool descending)
 {
     const size_t count = texts.size();
     size_t shared = count > 0 ? texts[0].size() : 0;
     for (size_t i = 1; i < count && shared > 0; ++i) {
-        const std::string_view first = texts[0].substr(0, shared);
-        const std::string_view text = texts[i].substr(0, shared);
+        const std::string_view first = std::string_view(texts[0]).substr(0, shared);
+        const std::string_view text = std::string_view(texts[i]).substr(0, shared);
         size_t same = 0;
-        while (same < text.size() && AsciiLower(first[same]) == AsciiLower(text[same]))
+        while (same < text.size() && first[same] == text[same])
             ++same;
         shared = same;
     }
     std::vector<TextKey> keys(count);
     for (size_t i = 0; i < count; ++i) {
         // Padded with zeros: a shorter text orders first, as it does whole.
-        const std::string_view rest = texts[i].substr(shared);
+        const std::string_view rest = std::string_view(texts[i]).substr(shared);
         uint64_t head = 0;
         for (size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < rest.size() ? static_cast<unsigned char>(AsciiLower(rest[b])) : 0u);
+            head = (head << 8) | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
         keys[i] = {descending ? ~head : head, static_cast<int32_t>(i)};
     }
     RadixSortByHead(keys);
@@ -220,8 +220,11 @@ std::vector<int32_t> OrderByTexts(const std::vector<std::string_view>& texts, bo
         if (end - first > 1)
             std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
                              keys.begin() + static_cast<std::ptrdiff_t>(end), [&](const TextKey& a, const TextKey& b) {
-                                 const int order = CompareNoCase(texts[static_cast<size_t>(a.position)].substr(shared),
-                                                                 texts[static_cast<size_t>(b.position)].substr(shared));
+                                 // string_view compares its bytes unsigned.
+                                 const int order = std::string_view(texts[static_cast<size_t>(a.position)])
+                                                       .substr(shared)
+                                                       .compare(std::string_view(texts[static_cast<size_t>(b.position)])
+                                                                    .substr(shared));
                                  return descending ? order > 0 : order < 0;
                              });
         first = end;
@@ -256,11 +259,11 @@ std::vector<int32_t> ManagedFeatureModel::SortedOrder() const
     }
     const int tableColumn = m_columns[static_cast<size_t>(column)];
     if (m_table.GetColumnType(tableColumn) == MemoryColumnText) {
-        std::vector<std::string_view> texts(count);
+        std::vector<std::string> folded(count);
         for (size_t i = 0; i < count; ++i)
             if (const char* text = m_table.GetStringCell(m_records[i].row, tableColumn))
-                texts[i] = text;
-        return OrderByTexts(texts, descending);
+                folded[i] = FoldUtf8(text);
+        return OrderByFoldedTexts(folded, descending);
     }
     std::vector<int> keys(count);
     for (size_t i = 0; i < count; ++i)

@@ -1,5 +1,6 @@
 #include "geodata/series/SeriesFolderIndex.h"
 
+#include "foundation/CaseFold.h"
 #include "foundation/StringXVector.h"
 #include "foundation/Utilities.h"
 
@@ -8,14 +9,6 @@
 namespace tarnwick {
 
 namespace {
-
-std::string Folded(std::string_view name)
-{
-    std::string folded(name);
-    for (char& ch : folded)
-        ch = AsciiLower(ch);
-    return folded;
-}
 
 bool IsKind(const std::string& path, SeriesFolderIndex::Kind kind)
 {
@@ -65,7 +58,7 @@ std::string SeriesFolderIndex::Find(const std::string& base, const std::vector<s
 std::string SeriesFolderIndex::FindPart(const std::string& folder, std::string_view part, Kind kind) const
 {
     std::shared_ptr<const Listing> listing = GetListing(folder);
-    auto found = listing->find(Folded(part));
+    auto found = listing->find(FoldUtf8(part));
     if (found == listing->end())
         return {};
     // The name as written first, then its case variants in name order.
@@ -92,7 +85,7 @@ std::shared_ptr<const SeriesFolderIndex::Listing> SeriesFolderIndex::GetListing(
     ListFolderEntries(folder, names);
     auto listing = std::make_shared<Listing>();
     for (size_t i = 0; i < names.size(); ++i)
-        (*listing)[Folded(names[i])].push_back(names[i]);
+        (*listing)[FoldUtf8(names[i])].push_back(names[i]);
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_listings.try_emplace(folder, std::move(listing)).first->second;
 }

@@ -1,7 +1,7 @@
 // Finds a series' files as Windows would: a name that is missing as written
-// matches an entry whose name differs only in ASCII case. Folder listings are
-// read once and kept, so that a look-up of a segment that does not exist (the
-// sea) scans no folder again. Safe to use from several threads.
+// matches an entry whose name differs only in the case of its letters. Folder
+// listings are read once and kept, so that a look-up of a segment that does
+// not exist (the sea) scans no folder again. Safe to use from several threads.
 #pragma once
 
 #include <memory>
@@ -19,7 +19,7 @@ public:
 
     // The path of base/parts[0]/parts[1]/... as it lies on disk, or empty when
     // it does not exist as that kind. The base folder is taken as written; each
-    // part is matched exactly first, else without regard to ASCII case (the
+    // part is matched exactly first, else without regard to case (the
     // first such entry in name order), one part at a time.
     std::string Find(const std::string& base, const std::vector<std::string_view>& parts, Kind kind) const;
 

@@ -1,20 +1,12 @@
 #include "geodata/tables/TextColumnIndex.h"
 
-#include "foundation/StringX.h"
+#include "foundation/CaseFold.h"
 
 #include <algorithm>
 
 namespace tarnwick {
 
 namespace {
-
-std::string Fold(std::string_view text)
-{
-    std::string key(text);
-    for (char& ch : key)
-        ch = AsciiLower(ch);
-    return key;
-}
 
 const std::vector<int>& NoRows()
 {
@@ -39,7 +31,7 @@ const std::vector<int>& TextColumnIndex::Find(std::string_view text)
 {
     if (!m_built)
         Build();
-    auto found = m_rows.find(Fold(text));
+    auto found = m_rows.find(FoldUtf8(text));
     return found == m_rows.end() ? NoRows() : found->second;
 }
 
@@ -61,7 +53,7 @@ void TextColumnIndex::Build()
 std::string TextColumnIndex::KeyOf(int row) const
 {
     const char* text = m_column >= 0 ? m_table.GetStringCell(row, m_column) : nullptr;
-    return text != nullptr ? Fold(text) : std::string();
+    return text != nullptr ? FoldUtf8(text) : std::string();
 }
 
 void TextColumnIndex::Insert(const std::string& key, int row)

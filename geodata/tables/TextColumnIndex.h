@@ -1,5 +1,5 @@
 // TextColumnIndex: the rows of a memory table by the text of one column,
-// folded as the table's equality search folds it (ASCII case), kept up to date
+// folded as the table's equality search folds it (every letter), kept up to date
 // as rows are stored and deleted. A look-up costs no scan of the table.
 #pragma once
 
@@ -19,7 +19,7 @@ public:
     TextColumnIndex(const TextColumnIndex&) = delete;
     TextColumnIndex& operator=(const TextColumnIndex&) = delete;
 
-    // The rows whose cell equals the text ignoring ASCII case, in table order;
+    // The rows whose cell equals the text with every letter folded, in table order;
     // empty when none (or the table lacks the column). Valid until the table changes.
     const std::vector<int>& Find(std::string_view text);
 

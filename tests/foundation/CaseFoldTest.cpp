@@ -49,6 +49,35 @@ TEST(CaseFold, NoCharacterChangesItsLength)
     }
 }
 
+// Texts compare as their folded bytes do: every letter without regard to
+// case, folded by hand here.
+TEST(CaseFold, TextsCompareAsTheirFoldedBytes)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"ŌTAKI PĀ", "Ōtaki Pā", 0},
+        {"ΣΟΦΊΑ", "σοφία", 0},
+        {"ōhau", "Ōtaki", -1},    // h before t, once Ō and ō are one letter
+        {"Otaki", "ōtaki", -1},   // o (6F) before ō (C5 8D)
+        {"abc", "ABD", -1},
+        {"Ōta", "ōtaki", -1},     // a text before the longer ones it begins
+        {"", "", 0},
+        {"\xC5", "\xC5\x8D", -1},  // a byte that begins no whole character compares as it is
+        {"\u212A", "k", 1},        // the Kelvin sign keeps its bytes
+    };
+    auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(sign(tarnwick::CompareNoCase(c.a, c.b)), c.order);
+        EXPECT_EQ(sign(tarnwick::CompareNoCase(c.b, c.a)), -c.order);
+        EXPECT_EQ(tarnwick::EqualsNoCase(c.a, c.b), c.order == 0);
+    }
+}
+
 } // namespace
 
 } // namespace case_fold_test

@@ -277,6 +277,20 @@ TEST(XmlObjectDocument, RowsWithColumnsOfTheirOwn)
     EXPECT_EQ(static_cast<int64_t>(Written(document).size()), document.GetTextSize());
 }
 
+// Column and collection names are found with every letter folded, macrons
+// included: "ŌRITE" and "ōrite" are the column "Ōrite".
+TEST(XmlObjectDocument, NamesAreFoundWithTheCaseOfEveryLetterFolded)
+{
+    CXmlObjectDocument document;
+    ASSERT_TRUE(document.LoadFromText("<r><Pā><R><Ōrite>1</Ōrite></R></Pā></r>"));
+    CXmlObjectCollection* table = document.FindCollection("PĀ");
+    ASSERT_NE(table, nullptr);
+    for (const char* name : {"Ōrite", "ŌRITE", "ōrite"})
+        EXPECT_EQ(table->FindColumn(name), 0) << name;
+    EXPECT_EQ(table->FindColumn("Orite"), -1);
+    EXPECT_EQ(table->GetAt(0)->GetString("ōRITE"), "1");
+}
+
 TEST(XmlObjectDocument, LoadFailures)
 {
     MessageBoxRecorder boxes;

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +64,13 @@ inline QLineEdit* Edit(QWidget* dialog, const char* name)
 inline QComboBox* Combo(QWidget* dialog, const char* name)
 {
     return dialog->findChild<QComboBox*>(name);
+}
+
+// Space on the box with the focus, as a person ticks or clears it from the keyboard.
+inline void Toggle(QCheckBox* check)
+{
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_Space);
 }
 
 inline void ClickButton(QWidget* dialog, const char* name)

@@ -13,6 +13,7 @@
 #include "editing/UndoStack.h"
 #include "editing/FullImportDialog.h"
 #include "foundation/DatabaseObjectCollection.h"
+#include "foundation/ListCtrlX.h"
 #include "foundation/SQLiteDatabase.h"
 #include "foundation/SQLiteDatabaseManager.h"
 #include "geodata/coords/Projections.h"
@@ -21,6 +22,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/FitFileWriter.h"
+#include "support/HeadingClick.h"
 #include "support/SqliteCommandLine.h"
 #include "support/TcxFileWriter.h"
 #include "support/TempFolder.h"
@@ -888,7 +890,6 @@ TEST_F(ImportStore, AnotherDatabasesPointsWithoutAPositionAreLeftOut)
     EXPECT_EQ(stored["DB LOOP"]->GetChildren()->GetCount(), 2);
 }
 
-
 // A route that comes back to its start names the one point it started from
 // at its end, whichever reader brought it: a GPX route and a feature file's
 // route of HUT, SADDLE, TARN and HUT again (no separate waypoints), and a
@@ -1026,6 +1027,53 @@ TEST_F(ImportStore, ARouteThroughStoredPointsKeepsTheirHeights)
         EXPECT_EQ(children->GetIdAt(0), stored[c.prefix + "SADDLE"]->GetId());
         EXPECT_EQ(children->GetIdAt(1), stored[c.prefix + "TARN"]->GetId());
     }
+}
+
+// "Ōtaki Pā", stored by a first import 1.1 km north of the map's centre, and
+// the same place named in capitals in a file chosen through User features ›
+// Import from file, beside a place at the centre: the window marks the
+// capitals as the stored point, a click on a heading sorts it and a second
+// reverses it, and Yes replaces the point rather than storing it twice.
+TEST_F(ImportStore, ANameInCapitalsMatchesTheStoredPointAndTheHeadingsSortTheWindow)
+{
+    Import(File(Gpx(Waypoint("Ōtaki Pā", 0.01, 0))), ImportAll);
+    ASSERT_EQ(StoredRecords(path).size(), 1u);
+    const std::string file = File(Gpx(Waypoint("ŌTAKI PĀ", 0.01, 0) + Waypoint("Aotea", 0, 0)));
+    world.Access().ImportDirectory() = folder.Path().string();
+    const tarnwick::OpenFileHook previous =
+        tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(file); });
+    boxes.SetAnswer(MessageAnswer::Yes);
+    const size_t boxesBefore = boxes.Count();
+    std::vector<std::vector<std::string>> orders;
+    ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
+        orders.push_back(Names(*dialog));
+        for (int click = 0; click < 2; ++click) {
+            ClickHeading(dialog->GetList()->header(), CFullImportDialog::colDistance);
+            orders.push_back(Names(*dialog));
+        }
+        SelectAllIn(dialog, "candidateList");
+        ClickButton(dialog, "importButton");
+        dialog->reject();
+    });
+    Choose(kImportFromFileCommand);
+    tarnwick::SetOpenFileHook(previous);
+
+    // By name ("*" orders before every letter), then the nearer first, then the farther.
+    using Order = std::vector<std::string>;
+    EXPECT_EQ(orders, (std::vector<Order>{{"**ŌTAKI PĀ", "Aotea"}, {"Aotea", "**ŌTAKI PĀ"}, {"**ŌTAKI PĀ", "Aotea"}}));
+    std::vector<std::string> said;
+    for (size_t box = boxesBefore; box < boxes.Count(); ++box)
+        said.push_back(boxes.Requests()[box].text.substr(0, 60));
+    EXPECT_EQ(said, (std::vector<std::string>{"You have selected import features that could overwrite exist",
+                                              "1 new feature(s) imported\n1 replacement feature(s) imported"}));
+    // The file's rows, read by the test's own connection: the pā once, under
+    // the name it was stored with, and Aotea.
+    EXPECT_EQ(StoredRecords(path).size(), 2u);
+    std::vector<std::unique_ptr<CUserFeature>> keep;
+    std::vector<std::string> names;
+    for (const auto& [name, feature] : ByName(keep))
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Aotea", "Ōtaki Pā"}));
 }
 
 } // namespace

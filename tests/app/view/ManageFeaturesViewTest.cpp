@@ -26,6 +26,7 @@
 #include "platform/FileChooser.h"
 #include "platform/OpenUrl.h"
 #include "support/ChildTestRun.h"
+#include "support/HeadingClick.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "tools/graphs/TrackProfileDialog.h"
@@ -39,6 +40,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,7 @@ int Units(double degrees)
 }
 
 constexpr const char* kChildDatabase = "TARNWICK_MANAGE_PHOTOS_DATABASE";
+constexpr int kManageInBulk = 31823;
 
 // Every stored feature's photo paths as another process reads them from the file.
 std::string PhotoPathsReadByAnotherProcess(const std::string& path)
@@ -98,21 +101,27 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // "Manage in bulk" with the selection dialog answered by the script (OK after it).
+    // "Manage in bulk" chosen from its menu, with the selection dialog
+    // answered by the script (OK after it).
     Window* OpenAll(const std::function<void(CSelectUserFeaturesDialog*)>& set = {}, bool ok = true)
     {
         View().GoToPosition(kSavedPlace.north, kSavedPlace.east, false);
-        Window* window = nullptr;
-        WithDialog<CSelectUserFeaturesDialog>([&] { window = View().OnManageInBulk(); },
-                                              [&](CSelectUserFeaturesDialog* dialog) {
-                                                  if (set)
-                                                      set(dialog);
-                                                  if (ok)
-                                                      dialog->OnOK();
-                                                  else
-                                                      dialog->OnCancel();
-                                              });
-        return window;
+        WithDialog<CSelectUserFeaturesDialog>(
+            [&] {
+                QAction* action = world.Frame().GetRouter()->GetAction(kManageInBulk);
+                world.Frame().GetRouter()->UpdateAction(action);
+                ASSERT_TRUE(action->isEnabled());
+                action->trigger();
+            },
+            [&](CSelectUserFeaturesDialog* dialog) {
+                if (set)
+                    set(dialog);
+                if (ok)
+                    dialog->OnOK();
+                else
+                    dialog->OnCancel();
+            });
+        return static_cast<Window*>(View().GetManageFeaturesWindow());
     }
 
     static int RowOf(Window* window, const QString& name)
@@ -204,7 +213,7 @@ TEST_F(ManageWindow, GridPositionsAndDistancesAgreeWithProj)
     // Off the NZTM grid: no position, sorted as 0, and Go to refuses it.
     EXPECT_EQ(Cell(window, "Rarotonga", 5), "");
     EXPECT_EQ(Cell(window, "Rarotonga", 6), "");
-    window->SortByColumn(5);
+    ClickHeading(window->List()->header(), 5);
     EXPECT_EQ(Names(window).front(), "Rarotonga");
     Select(window, {"Rarotonga"});
     ASSERT_TRUE(Enabled(window, Window::kGoTo));
@@ -218,6 +227,89 @@ TEST_F(ManageWindow, GridPositionsAndDistancesAgreeWithProj)
     EXPECT_TRUE(NearGround(View().GetMarker(), onMap, 1)) << DescribeGround(View().GetMarker());
     // The opening commands wait while the window is open.
     EXPECT_EQ(View().OnManageInBulk(), nullptr);
+}
+
+// Names in either case, with and without macrons. Folded by hand: "ōtaki",
+// "ōhau", "otaki beach", "opito"; o (6F) orders before ō (C5 8D), h before t.
+TEST_F(ManageWindow, AClickOnAHeadingSortsAndASecondReversesWithEveryLetterFolded)
+{
+    FeatureRef otaki(MakePoint("Ōtaki", kFar.ground));
+    FeatureRef ohau(MakePoint("ōhau", kNear.ground));
+    FeatureRef beach(MakePoint("OTAKI BEACH", kMiddle.ground));
+    FeatureRef opito(MakePoint("Opito", {kSavedPlace.north + 1000, kSavedPlace.east}));
+    Start({otaki.get(), ohau.get(), beach.get(), opito.get()});
+    Window* window = OpenAll();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    const std::vector<QString> byName{"Opito", "OTAKI BEACH", "ōhau", "Ōtaki"};
+    EXPECT_EQ(Names(window), byName) << "the window opens in Name order";
+    struct Case {
+        int column;
+        std::vector<QString> ascending;
+    };
+    const Case cases[] = {
+        {1, byName},
+        // Dist(km): 1000 m north of the centre, then 5.0, 14.1 and 28.3 km (geod, above).
+        {7, {"Opito", "ōhau", "OTAKI BEACH", "Ōtaki"}},
+    };
+    QHeaderView* header = window->List()->header();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        ClickHeading(header, c.column);
+        if (window->Model()->GetSortColumn() != c.column + 1)
+            ClickHeading(header, c.column); // the order it had already
+        EXPECT_EQ(window->Model()->GetSortColumn(), c.column + 1);
+        EXPECT_EQ(Names(window), c.ascending);
+        ClickHeading(header, c.column);
+        EXPECT_EQ(window->Model()->GetSortColumn(), -(c.column + 1));
+        EXPECT_EQ(Names(window), std::vector<QString>(c.ascending.rbegin(), c.ascending.rend()));
+    }
+}
+
+// Criteria of "Manage in bulk" over names and descriptions that differ in
+// the case of letters with macrons: folded by hand, "ŌTAKI PĀ" is "ōtaki pā"
+// and "MĀORI" is "māori", while "Otaki Pa" stays another name.
+TEST_F(ManageWindow, DuplicatesAndDescriptionWordsFoldTheCaseOfEveryLetter)
+{
+    FeatureRef pa(MakePoint("Ōtaki Pā", kNear.ground));
+    pa->SetDescription("Ōtaki Māori Pā");
+    FeatureRef twin(MakePoint("ŌTAKI PĀ", kNear.ground));
+    FeatureRef plain(MakePoint("Otaki Pa", kMiddle.ground));
+    plain->SetDescription("Otaki Maori Pa");
+    FeatureRef plainTwin(MakePoint("OTAKI PA", kMiddle.ground));
+    FeatureRef alone(MakePoint("Ōtaki Pā", kFar.ground));
+    alone->SetDescription("Ōtaki");
+    Start({pa.get(), twin.get(), plain.get(), plainTwin.get(), alone.get()});
+    struct Case {
+        const char* what;
+        std::function<void(CSelectUserFeaturesDialog*)> set;
+        // The names listed, folded (by Qt) and sorted.
+        std::vector<QString> folded;
+    };
+    const Case cases[] = {
+        {"Duplicates only: one of each pair at one place",
+         [](CSelectUserFeaturesDialog* dialog) { Toggle(dialog->DuplicatesCheck()); },
+         {"otaki pa", "ōtaki pā"}},
+        {"Description words in other cases",
+         [](CSelectUserFeaturesDialog* dialog) {
+             if (dialog->DuplicatesCheck()->isChecked()) // remembered from the case before
+                 Toggle(dialog->DuplicatesCheck());
+             Retype(dialog->DescriptionEdit(), "ōtaki MĀORI");
+         },
+         {"ōtaki pā"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window* window = OpenAll(c.set);
+        ASSERT_NE(window, nullptr);
+        std::vector<QString> folded;
+        for (const QString& name : Names(window))
+            folded.push_back(name.toCaseFolded());
+        std::sort(folded.begin(), folded.end());
+        EXPECT_EQ(folded, c.folded);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ManageWindow, TheSummaryFollowsTheSelectionAtTheTimersNextTurn)
@@ -394,7 +486,7 @@ TEST_F(ManageWindow, ManageInBulkIsOfferedOnlyWithFeaturesInTheTable)
         bool enabled = false;
         menuwalk::MenuOfBar(menu)([&](QMenu& shown) {
             for (const menuwalk::Item& item : menuwalk::CommandItems(shown))
-                if (item.command == 31823)
+                if (item.command == kManageInBulk)
                     enabled = item.action->isEnabled();
         });
         return enabled;

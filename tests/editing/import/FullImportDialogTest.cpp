@@ -12,6 +12,7 @@
 #include "foundation/WinAppX.h"
 #include "geodata/features/UserFeature.h"
 #include "platform/SettingsStore.h"
+#include "support/HeadingClick.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 
@@ -328,12 +329,14 @@ TEST_F(FullImport, FillingMarksMatchesSortsByNameAndSelectsTheLastRow)
     EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
-TEST_F(FullImport, EachColumnSortsAndASecondClickReverses)
+TEST_F(FullImport, AClickOnEachHeadingSortsAndASecondClickReverses)
 {
     Candidate(uftPlace, "b", At(300, -200))->SetGroup1("Zed");
     Candidate(uftHut, "A", At(100, 300))->SetGroup1("alpha");
     Candidate(uftTrack, "c", At(200, 100))->SetGroup2("x");
     CFullImportDialog& d = Open();
+    d.show();
+    QHeaderView* header = d.GetList()->header();
     struct Case {
         int column;
         std::vector<std::string> ascending;
@@ -348,17 +351,29 @@ TEST_F(FullImport, EachColumnSortsAndASecondClickReverses)
         {CFullImportDialog::colDistance, {"c", "A", "b"}}, // 224, 316, 361 m
     };
     for (const Case& c : cases) {
-        d.OnColumnClick(c.column);
-        if (d.GetSortColumn() != c.column + 1)
-            d.OnColumnClick(c.column); // the Name column was the order already
+        ClickHeading(header, c.column);
         EXPECT_EQ(d.GetSortColumn(), c.column + 1);
         EXPECT_EQ(Column(CFullImportDialog::colName), c.ascending) << "column " << c.column;
-        d.OnColumnClick(c.column);
+        ClickHeading(header, c.column);
         EXPECT_EQ(d.GetSortColumn(), -(c.column + 1));
         std::vector<std::string> descending(c.ascending.rbegin(), c.ascending.rend());
         if (c.column != CFullImportDialog::colGroup2)
             EXPECT_EQ(Column(CFullImportDialog::colName), descending) << "column " << c.column;
     }
+}
+
+// Names with macrons in either case. Folded by hand: "ōtaki", "ōhau",
+// "otaki beach", "opito"; o (6F) orders before ō (C5 8D), and h before t.
+TEST_F(FullImport, NamesSortWithTheCaseOfEveryLetterFolded)
+{
+    for (const char* name : {"Ōtaki", "ōhau", "OTAKI BEACH", "Opito"})
+        Candidate(uftPlace, name, At(0, 0));
+    CFullImportDialog& d = Open();
+    d.show();
+    const std::vector<std::string> byName{"Opito", "OTAKI BEACH", "ōhau", "Ōtaki"};
+    EXPECT_EQ(Column(CFullImportDialog::colName), byName);
+    ClickHeading(d.GetList()->header(), CFullImportDialog::colName);
+    EXPECT_EQ(Column(CFullImportDialog::colName), std::vector<std::string>(byName.rbegin(), byName.rend()));
 }
 
 TEST_F(FullImport, SelectAllSelectNewAndTheMenuItemsThatFollowTheSelection)

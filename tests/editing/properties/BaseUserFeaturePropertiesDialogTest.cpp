@@ -501,7 +501,8 @@ TEST_F(BaseDialog, GroupListsHoldEachGroupOnceAndTheFieldsTheStoredTextExactly)
     QStringList items;
     for (int i = 0; i < group1->count(); ++i)
         items << group1->itemText(i);
-    EXPECT_EQ(items, (QStringList{"hut", "Huts", "Hutt Valley", QString::fromUtf8("Ōhau"), QString::fromUtf8("ōhau")}));
+    // "ōhau" is "Ōhau" without regard to case, as "Hut" is "hut".
+    EXPECT_EQ(items, (QStringList{"hut", "Huts", "Hutt Valley", QString::fromUtf8("Ōhau")}));
     QComboBox* group2 = dialog->Combo("group2Combo");
     ASSERT_EQ(group2->count(), 1);
     EXPECT_EQ(group2->itemText(0), "x");

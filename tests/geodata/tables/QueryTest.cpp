@@ -464,6 +464,28 @@ TEST(Query, SortsTextIgnoringCaseAndIntsByValue)
     EXPECT_TRUE(flags->IsSorted());
 }
 
+// Names with macrons in either case. Folded by hand: "ōtaki pā", "ōhau",
+// "otaki beach", "opito", "otaki pa"; o (6F) orders before ō (C5 8D), and b
+// before h, p and t.
+TEST(Query, EqualitySortAndFindFoldEveryLetter)
+{
+    CMemoryTable table("User features");
+    LoadNames(table, {"Ōtaki Pā", "ōhau", "OTAKI BEACH", "Opito", "ŌTAKI PĀ", "Otaki Pa"});
+    for (int type : {Equal, TextEqual})
+        EXPECT_EQ(table.GetAllRows()->Refine(std::make_unique<CSelectCriteria>("Name", "ōtaki pā", type))->GetRows(),
+                  Rows({0, 4}))
+            << type;
+    EXPECT_EQ(table.GetAllRows()->Refine(std::make_unique<CSelectCriteria>("Name", "ŌTAKI PĀ", NotEqual))->GetRows(),
+              Rows({1, 2, 3, 5}));
+    auto query = table.GetAllRows()->Clone();
+    query->SortByName("Name", 1);
+    EXPECT_EQ(Names(*query),
+              (std::vector<std::string>{"Opito", "OTAKI BEACH", "Otaki Pa", "ōhau", "Ōtaki Pā", "ŌTAKI PĀ"}));
+    EXPECT_EQ(query->FindFirst("Name", "ŌHAU"), 3);
+    EXPECT_EQ(query->FindFirst("Name", "ōtaki pā"), 4);
+    EXPECT_EQ(query->FindFirst("Name", "otaki pā"), -1);
+}
+
 TEST(Query, CellsByPositionAndDefaultsPastTheEnd)
 {
     CMemoryTable table("Places");

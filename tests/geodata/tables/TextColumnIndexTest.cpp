@@ -37,14 +37,14 @@ CByteStream RowImage(int id, const std::string& name)
 
 using Rows = std::vector<int>;
 
-TEST(TextColumnIndex, FindsRowsInTableOrderIgnoringAsciiCaseOnly)
+TEST(TextColumnIndex, FindsRowsInTableOrderIgnoringTheCaseOfEveryLetter)
 {
     CMemoryTable table("User features");
-    Load(table, {"Kime", "other", "KIME", "kime ", "Māori", "kime"});
+    Load(table, {"Kime", "other", "KIME", "kime ", "Māori", "kime", "MĀORI"});
     tarnwick::TextColumnIndex index(table, "Name");
     EXPECT_EQ(index.Find("kIMe"), (Rows{0, 2, 5}));
-    EXPECT_EQ(index.Find("MĀORI"), Rows{}); // letters beyond ASCII keep their case, as the table's search does
-    EXPECT_EQ(index.Find("Māori"), Rows{4});
+    EXPECT_EQ(index.Find("mĀori"), (Rows{4, 6})); // macrons too, as the table's equality search folds them
+    EXPECT_EQ(index.Find("Maori"), Rows{});
     EXPECT_EQ(index.Find(""), Rows{});
     tarnwick::TextColumnIndex missing(table, "Short name");
     EXPECT_EQ(missing.Find("Kime"), Rows{});

@@ -6,6 +6,7 @@
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/HeadingClick.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/SearchFixtures.h"
 #include "support/TempFolder.h"
@@ -178,6 +179,29 @@ TEST_F(AddressSearchDialogTest, ButtonsWithoutAnAddressAskForOne)
     }
     EXPECT_TRUE(m_map.calls.empty());
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// Streets in either case, with and without macrons. Folded by hand: "ōtaki
+// road", "ōhau road", "opito road"; o (6F) orders before ō (C5 8D), h before t.
+TEST_F(AddressSearchDialogTest, StreetsSortWithEveryLetterFoldedAndAClickOnTheHeadingReverses)
+{
+    const std::vector<Street> streets = {
+        {"Ōtaki Road, Levin", {{"1", -40.62, 175.28}}},
+        {"ōhau Road, Levin", {{"1", -40.66, 175.25}}},
+        {"Opito Road, Levin", {{"1", -40.64, 175.27}}},
+    };
+    ASSERT_TRUE(AddressesTable(streets).Save(m_data.File("Addresses.dat")));
+    m_table.Clear();
+    ASSERT_TRUE(m_table.LoadFromFile(m_data.File("Addresses.dat"), "Name"));
+    auto dialog = Open();
+    QTest::keyClicks(dialog->GetSearchCombo()->lineEdit(), "1 road");
+    // Sorted by the Address column from the start.
+    const std::vector<std::string> byStreet{"1 Opito Road, Levin", "1 ōhau Road, Levin", "1 Ōtaki Road, Levin"};
+    EXPECT_EQ(Column(*dialog, 0), byStreet);
+    ClickHeading(dialog->GetResultList()->header(), 0);
+    EXPECT_EQ(Column(*dialog, 0), std::vector<std::string>(byStreet.rbegin(), byStreet.rend()));
+    ClickHeading(dialog->GetResultList()->header(), 0);
+    EXPECT_EQ(Column(*dialog, 0), byStreet);
 }
 
 TEST_F(AddressSearchDialogTest, SettingsRoundTripUnderAddressSearch)

@@ -3,6 +3,7 @@
 #include "foundation/ParameterStreamer.h"
 #include "foundation/WinAppX.h"
 #include "geodata/tables/MemoryTable.h"
+#include "support/HeadingClick.h"
 #include "support/SearchFixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
@@ -490,6 +491,70 @@ TEST_F(PlaceSearchDialogTest, MacronsAreLettersOfTheirOwn)
     Type(edit, QString("taupo") + QChar(0x0304));
     ASSERT_EQ(dialog->GetResultList()->model()->rowCount(), 1);
     EXPECT_EQ(QString::fromStdString(Cell(*dialog, 0, 1)), "Taupō");
+}
+
+// The place, road and user-feature searches list the same names in either
+// case, with and without macrons. Folded by hand: "ōtaki", "ōhau", "otaki
+// beach", "opito"; o (6F) orders before ō (C5 8D), h before t.
+TEST_F(PlaceSearchDialogTest, AClickOnTheNameHeadingSortsWithEveryLetterFoldedAndASecondReverses)
+{
+    const std::vector<std::pair<std::string, double>> named = {
+        {"Ōtaki", 175.1497}, {"ōhau", 175.2517}, {"OTAKI BEACH", 175.1152}, {"Opito", 175.8037}};
+    std::vector<Place> places;
+    std::vector<Road> roadList;
+    TableFileWriter writer({{3, "Id"}, {1, "Type"}, {1, "Name"}, {1, "Short name"}, {1, "Group 1"}, {1, "Group 2"},
+                            {3, "East"}, {3, "North"}});
+    int id = 0;
+    for (const auto& [name, longitude] : named) {
+        places.push_back({"Town", name, -40.7, longitude});
+        roadList.push_back({name, "", -40.7, longitude});
+        writer.Int(++id).Text("Place").Text(name).Text("Z" + std::to_string(id)).Text("").Text("")
+            .Int(Units(longitude)).Int(Units(-40.7));
+    }
+    LoadPlaces(places);
+    ASSERT_TRUE(RoadsTable(roadList).Save(m_data.File("Roads.dat")));
+    CMemoryTable roads("Roads");
+    ASSERT_TRUE(roads.LoadFromFile(m_data.File("Roads.dat"), "Name,Crossroad,East,North"));
+    ASSERT_TRUE(writer.Save(m_data.File("features.dat")));
+    CMemoryTable features("User features");
+    ASSERT_TRUE(features.LoadFromFile(m_data.File("features.dat"), "Type,Name,Short name,Group 1,Group 2,East,North"));
+
+    struct Case {
+        const char* search;
+        CMemoryTable* table;
+        uint32_t templateId;
+        int nameColumn;
+    };
+    const Case cases[] = {
+        {"place", &m_table, CPlaceSearchDialog::kPlaceTemplate, 1},
+        {"road", &roads, CPlaceSearchDialog::kPlaceTemplate, 0},
+        {"feature", &features, CPlaceSearchDialog::kFeatureTemplate, 1},
+    };
+    const std::vector<std::string> byName{"Opito", "OTAKI BEACH", "ōhau", "Ōtaki"};
+    const std::vector<std::string> reversed(byName.rbegin(), byName.rend());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        CPlaceSearchDialog dialog(c.templateId);
+        dialog.SetSection(m_section + c.search);
+        dialog.SetTable(c.table);
+        dialog.SetView(&m_map);
+        dialog.show();
+        QCoreApplication::processEvents();
+        auto names = [&] {
+            std::vector<std::string> listed;
+            for (int row = 0; row < dialog.GetResultList()->model()->rowCount(); ++row)
+                listed.push_back(Cell(dialog, row, c.nameColumn));
+            return listed;
+        };
+        ASSERT_EQ(names().size(), 4u) << "a small table lists every row for no text";
+        QHeaderView* header = dialog.GetResultList()->header();
+        ClickHeading(header, c.nameColumn);
+        if (names() == reversed)
+            ClickHeading(header, c.nameColumn); // the order it had already
+        EXPECT_EQ(names(), byName);
+        ClickHeading(header, c.nameColumn);
+        EXPECT_EQ(names(), reversed);
+    }
 }
 
 TEST_F(PlaceSearchDialogTest, TheFeatureFormIsWiderAndMakesNoPoints)

@@ -48,19 +48,11 @@ struct PlainRow : plaintable::PlainRow {
 
 // ---- The word rules, plainly ----
 
-// Words are matched with the case of every letter folded, macrons included.
+// Words are matched, and the list ordered, with the case of every letter
+// folded, macrons included.
 std::string Folded(const std::string& text)
 {
     return QString::fromStdString(text).toCaseFolded().toStdString();
-}
-
-// The list is ordered by its texts with ASCII letters folded.
-std::string SortKey(const std::string& text)
-{
-    std::string key = text;
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; });
-    return key;
 }
 
 // Both texts folded already.
@@ -232,7 +224,7 @@ public:
         // In key order: the first column's text, then the distance; the first row chosen.
         auto key = [&](int position) {
             const PlainRow& row = m_table[static_cast<size_t>(items[static_cast<size_t>(position)].row)];
-            return std::make_pair(SortKey(row.texts[0]), PlainKilometres(row, m_centre));
+            return std::make_pair(Folded(row.texts[0]), PlainKilometres(row, m_centre));
         };
         for (int i = 1; i < static_cast<int>(items.size()); ++i)
             ASSERT_LE(key(i - 1), key(i)) << "position " << i;
