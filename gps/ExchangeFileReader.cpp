@@ -4,14 +4,6 @@
 
 namespace tarnwick {
 
-std::optional<int> FindTransition(std::span<const ElementTransition> table, int top, std::string_view element)
-{
-    for (const ElementTransition& transition : table)
-        if (transition.from == top && element == transition.element)
-            return transition.to;
-    return std::nullopt;
-}
-
 ExchangeFileReader::ExchangeFileReader(CXmlObjectDocument* document) : m_document(document) {}
 
 ExchangeFileReader::~ExchangeFileReader() = default;

@@ -8,6 +8,7 @@
 #include "foundation/IgnoringParserNotify.h"
 #include "foundation/ProcessItemStack.h"
 #include "foundation/QuietXmlParser.h"
+#include "gps/ElementTransition.h"
 #include "gps/FeatureRows.h"
 
 #include <cstddef>
@@ -22,17 +23,6 @@ class CXmlObjectCollection;
 class CXmlObjectDocument;
 
 namespace tarnwick {
-
-// An element of a name, opened inside one of state from, is of state to.
-struct ElementTransition {
-    int from;
-    const char* element;
-    int to;
-};
-
-// The state a reader's table gives an element inside one of state top; none
-// when the table has no row for it.
-std::optional<int> FindTransition(std::span<const ElementTransition> table, int top, std::string_view element);
 
 class ExchangeFileReader : public IgnoringParserNotify {
 public:

@@ -1,7 +1,7 @@
 #include "gps/devices/GarminDeviceFileParser.h"
 
 #include "gps/GPS.h"
-#include "gps/devices/ElementTransition.h"
+#include "gps/ElementTransition.h"
 
 #include <cctype>
 #include <charconv>
@@ -69,7 +69,7 @@ CGarminDeviceFileParser::State CGarminDeviceFileParser::ChildState(State parent,
     // A file is read only inside a data type that was accepted before it.
     if (parent == stDataType && std::strcmp(name, "File") == 0 && !m_bDataTypeAccepted)
         return stSkipped;
-    return static_cast<State>(tarnwick::NextElementState(kGarminTransitions, parent, name, stSkipped));
+    return static_cast<State>(tarnwick::FindTransition(kGarminTransitions, parent, name).value_or(stSkipped));
 }
 
 void CGarminDeviceFileParser::StartElement(const char* name)

@@ -1,7 +1,7 @@
 #include "gps/devices/QuillonDeviceFileParser.h"
 
 #include "gps/GPS.h"
-#include "gps/devices/ElementTransition.h"
+#include "gps/ElementTransition.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void CQuillonDeviceFileParser::StartElement(const char* name)
         m_Stack.Push(nullptr, stDocument);
         return;
     }
-    m_Stack.Push(nullptr, tarnwick::NextElementState(kQuillonTransitions, m_Stack.TopKind(), name, stSkipped));
+    m_Stack.Push(nullptr, tarnwick::FindTransition(kQuillonTransitions, m_Stack.TopKind(), name).value_or(stSkipped));
 }
 
 void CQuillonDeviceFileParser::EndElement(const char*)
