@@ -128,13 +128,7 @@ protected:
         EXPECT_TRUE(opened);
     }
     // Chooses the command in its menu, as a user does, once its update has enabled it.
-    void Choose(int command)
-    {
-        QAction* action = world.Frame().GetRouter()->GetAction(command);
-        world.Frame().GetRouter()->UpdateAction(action);
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    }
+    void Choose(int command) { world.Choose(command); }
     // The command in the User features menu on the file the open dialog
     // picks; every row of the import window imported, then the window closed.
     void ImportThroughMenu(int command, const std::string& file)

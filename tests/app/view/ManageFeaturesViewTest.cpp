@@ -33,6 +33,7 @@
 #include "tools/search/ProximityDialog.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTreeView>
@@ -107,19 +108,13 @@ protected:
     {
         View().GoToPosition(kSavedPlace.north, kSavedPlace.east, false);
         WithDialog<CSelectUserFeaturesDialog>(
-            [&] {
-                QAction* action = world.Frame().GetRouter()->GetAction(kManageInBulk);
-                world.Frame().GetRouter()->UpdateAction(action);
-                ASSERT_TRUE(action->isEnabled());
-                action->trigger();
-            },
+            [&] { world.Choose(kManageInBulk); },
             [&](CSelectUserFeaturesDialog* dialog) {
                 if (set)
                     set(dialog);
-                if (ok)
-                    dialog->OnOK();
-                else
-                    dialog->OnCancel();
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok
+                                                                                    : QDialogButtonBox::Cancel),
+                                  Qt::LeftButton);
             });
         return static_cast<Window*>(View().GetManageFeaturesWindow());
     }

@@ -149,14 +149,7 @@ protected:
     }
     QPoint Screen(CGroundPoint at) { return View().GetViewPort()->ProjectToScreen(at.north, at.east); }
     // Edit › Undo or Edit › Redo, which must be on offer.
-    void Edit(int command)
-    {
-        QAction* action = world.Frame().GetRouter()->GetAction(command);
-        ASSERT_NE(action, nullptr);
-        world.Frame().GetRouter()->UpdateAction(action);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-    }
+    void Edit(int command) { world.Choose(command); }
     // A stored point at the place; its id.
     uint32_t StorePoint(const std::string& name, CGroundPoint at)
     {

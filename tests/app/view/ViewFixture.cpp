@@ -213,6 +213,15 @@ void ViewWorld::Start(const QStringList& arguments)
     WaitUntil([&] { return !view->GetViewPort() || MapOpened(*view); }, 2000);
 }
 
+void ViewWorld::Choose(int command)
+{
+    QAction* action = Frame().GetRouter()->GetAction(command);
+    ASSERT_NE(action, nullptr) << command;
+    Frame().GetRouter()->UpdateAction(action);
+    ASSERT_TRUE(action->isEnabled()) << command;
+    action->trigger();
+}
+
 void ViewWorld::Stop()
 {
     StopShell(*m_app);

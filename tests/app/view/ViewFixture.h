@@ -125,6 +125,9 @@ public:
     CMainFrame& Frame() { return *m_app->GetMainFrame(); }
     CQuillonView& View() { return *m_app->GetView(); }
     QuillonViewTestAccess Access() { return QuillonViewTestAccess(View()); }
+    // Chooses the command in its menu, as a user does, once its update has
+    // enabled it (a failed check when it is not on offer).
+    void Choose(int command);
 
 private:
     ShellEnvironment m_world;
