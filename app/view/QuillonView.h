@@ -717,13 +717,10 @@ public:
     CUserFeature* FindExistingPoint(const CUserFeature& candidate);
     CUserFeature* FindExistingNavRoute(const CStringX& name);
     CUserFeature* FindExistingTrack(const CStringX& name);
-    // Leaves out what has no position (LeaveOutUnplaced), projects the
-    // candidates and runs the import selection on them, with what the
-    // readings and the leaving out left out.
-    void RunImportDialog(CDatabaseObjectCollection& candidates);
-    // The import selection after a reading: what was read before a failure
-    // is still offered, and what was left out still said, but a failure
-    // that gave nothing else has been said and opens no window.
+    // The import selection after a reading, once what has no position is
+    // left out (LeaveOutUnplaced): what was read before a failure is still
+    // offered, and what was left out still said, but a failure that gave
+    // nothing else has been said and opens no window.
     void OfferReadCandidates(CDatabaseObjectCollection& candidates, bool read);
     // The same for one file, once what has no position is left out: a file
     // read whole that leaves nothing to map says so once ("Nothing to import

@@ -332,7 +332,7 @@ void CQuillonView::OnImportFromGps()
             });
     Finish(communicator);
     if (candidates->GetCount() > 0)
-        RunImportDialog(*candidates);
+        OfferReadCandidates(*candidates, true);
 }
 
 // ---- Upload ----

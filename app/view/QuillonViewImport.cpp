@@ -376,7 +376,7 @@ void CQuillonView::ImportFromDevice(CGPS& unit)
             return;
         }
     }
-    RunImportDialog(*candidates);
+    OfferReadCandidates(*candidates, true);
 }
 
 // ---- The hand-off ----
@@ -401,12 +401,6 @@ void CQuillonView::OfferFileCandidates(const CStringX& path, CDatabaseObjectColl
     const ImportLeftOut leftOut = std::exchange(m_LeftOut, {});
     if (read)
         ReportNothingToMap(path, leftOut);
-}
-
-void CQuillonView::RunImportDialog(CDatabaseObjectCollection& candidates)
-{
-    m_LeftOut.unplacedPoints += LeaveOutUnplaced(candidates);
-    OpenImportSelection(candidates);
 }
 
 void CQuillonView::OpenImportSelection(CDatabaseObjectCollection& candidates)
