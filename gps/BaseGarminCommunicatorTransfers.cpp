@@ -136,13 +136,12 @@ public:
                 m_exact.insert(object.m_Name);
                 if (const auto* route = dynamic_cast<const CGarminRoute*>(&object))
                     for (int p = 0; p < route->m_WayPoints.GetSize(); ++p)
-                        m_folded.insert(Folded(route->m_WayPoints.GetAt(p).m_Name));
+                        m_folded.insert(tarnwick::FoldUtf8(route->m_WayPoints.GetAt(p).m_Name));
             }
     }
-    bool Contains(const std::string& name) const { return m_exact.count(name) || m_folded.count(Folded(name)); }
+    bool Contains(const std::string& name) const { return m_exact.count(name) || m_folded.count(tarnwick::FoldUtf8(name)); }
 
 private:
-    static std::string Folded(std::string_view text) { return tarnwick::FoldUtf8(text); }
     std::unordered_set<std::string> m_exact;
     std::unordered_set<std::string> m_folded;
 };
