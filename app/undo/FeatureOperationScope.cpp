@@ -276,6 +276,8 @@ bool FeatureOperationScope::End()
     // A rollback has read them again already.
     if (m_result && m_owned->WantsVisibleReload() && m_view.m_pViewPort)
         m_view.m_pViewPort->LoadVisibleFeatures();
+    if (m_owned->StoredBuiltRoute())
+        m_view.ShowNavRouteDistance();
     m_owned.reset();
     return m_result;
 }

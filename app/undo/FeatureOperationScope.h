@@ -60,6 +60,10 @@ public:
     // operation is stored, however many of their points it wrote.
     void NoteRoutePoint(uint32_t id) { m_routePoints.insert(id); }
     std::set<uint32_t> TakeRoutePoints() { return std::exchange(m_routePoints, {}); }
+    // The route being built was stored: the distance display follows it once
+    // the operation has ended, stored or put back.
+    void NoteBuiltRouteStored() { m_builtRouteStored = true; }
+    bool StoredBuiltRoute() const { return m_builtRouteStored; }
 
     // Commits, or after a failure rolls back and reports; true when stored.
     bool End();
@@ -75,6 +79,7 @@ private:
     bool m_failed = false;
     bool m_rollingBack = false;
     bool m_reloadVisible = false;
+    bool m_builtRouteStored = false;
     CStringX m_reason;
     // The ids a failure reads back, repeats allowed.
     std::vector<uint32_t> m_ids;

@@ -465,6 +465,9 @@ public:
     void RefreshNavRoutesContainingAny(const std::set<uint32_t>& pointIds);
     // The routes of the points the running operation wrote, brought up to date together.
     void RefreshNavRoutesOfOperation();
+    // A feature stored by the running operation: when it is the route being
+    // built, its distance is shown again as the operation ends.
+    void NoteStoredFeature(const CUserFeature& feature);
     // Why the document's store refused the last write.
     CStringX DatabaseFailure() const;
     // Stores every feature of the collection that can be had in one

@@ -53,12 +53,21 @@ bool CQuillonView::SaveFeature(CUserFeature* feature, bool restoring)
     if (!RaiseFeatureEvent(feature, isNew || restoring ? ObjectInserted : ObjectChanged))
         return false;
     UpdateFeatureRow(feature);
+    NoteStoredFeature(*feature);
     ReloadVisibleFeatures();
     RedrawFeature(feature);
     // The routes that use a point follow it.
     if (feature->GetKind() == 0)
         RefreshNavRoutesContaining(feature->GetId());
     return scope.End();
+}
+
+void CQuillonView::NoteStoredFeature(const CUserFeature& feature)
+{
+    // However its points changed (added, moved, deleted, taken out in its
+    // window, undone), the display follows the route as stored.
+    if (m_pOperation && m_pNavRoute && feature.GetId() == m_pNavRoute->GetId())
+        m_pOperation->NoteBuiltRouteStored();
 }
 
 bool CQuillonView::RaiseFeatureEvent(CUserFeature* feature, int kind)
@@ -270,9 +279,6 @@ void CQuillonView::RefreshNavRoutesContainingAny(const std::set<uint32_t>& point
                 InvalidateScreenRect(screen);
             }
             RedrawFeature(route);
-            // The distance window follows a waypoint of the route being built.
-            if (m_pNavRoute && m_pNavRoute->GetId() == routeId)
-                ShowNavRouteDistance();
         }
         route->Release();
     }

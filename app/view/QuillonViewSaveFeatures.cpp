@@ -63,8 +63,10 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection, CUndoItem
         operation.Fail(DatabaseFailure());
         return scope.End();
     }
-    for (CUserFeature* feature : features)
+    for (CUserFeature* feature : features) {
         UpdateFeatureRow(feature);
+        NoteStoredFeature(*feature);
+    }
     RedrawFeatures(collection);
     ReloadVisibleFeatures();
     for (uint32_t id : changedPoints)

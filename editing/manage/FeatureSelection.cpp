@@ -98,6 +98,37 @@ bool HasFlyParameters(const CUserFeature& feature)
     return feature.GetFlyPitchAngle() != 0 || feature.GetFlySpeed() != 0 || feature.GetFlyClearance() != 0;
 }
 
+// The columns that make two rows twins: the same name, ignoring case, less
+// than 50 units apart in "East" and in "North". Longitudes either side of
+// the date line differ by more than a 32-bit difference holds: every
+// difference is taken in 64 bits.
+class TwinColumns {
+public:
+    explicit TwinColumns(const CMemoryTable& table)
+        : m_table(table), m_east(table.GetColumnIndex("East")), m_north(table.GetColumnIndex("North")),
+          m_name(table.GetColumnIndex("Name"))
+    {
+    }
+    bool IsValid() const { return m_east >= 0 && m_north >= 0 && m_name >= 0; }
+    bool NearInEast(int a, int b) const { return Apart(a, b, m_east) < 50; }
+    bool AreTwins(int a, int b) const
+    {
+        return NearInEast(a, b) && Apart(a, b, m_north) < 50 &&
+               EqualsNoCase(m_table.GetStringCell(a, m_name), m_table.GetStringCell(b, m_name));
+    }
+
+private:
+    int64_t Apart(int a, int b, int column) const
+    {
+        return AbsDifference64(m_table.GetInt(a, column), m_table.GetInt(b, column));
+    }
+
+    const CMemoryTable& m_table;
+    int m_east;
+    int m_north;
+    int m_name;
+};
+
 } // namespace
 
 bool IsNonDefaultShortName(const CStringX& name, const CStringX& shortName, int limit, bool extendedCharSet)
@@ -111,28 +142,18 @@ bool IsNonDefaultShortName(const CStringX& name, const CStringX& shortName, int 
 void KeepDuplicateRows(CQuery& query)
 {
     query.SortByName("East", 1);
-    const CMemoryTable& table = *query.GetTable();
-    const int eastColumn = table.GetColumnIndex("East");
-    const int northColumn = table.GetColumnIndex("North");
-    const int nameColumn = table.GetColumnIndex("Name");
-    if (eastColumn < 0 || northColumn < 0 || nameColumn < 0)
+    const TwinColumns twins(*query.GetTable());
+    if (!twins.IsValid())
         return;
     std::vector<int32_t>& rows = query.Rows();
-    // Longitudes either side of the date line differ by more than a 32-bit
-    // difference holds: every difference is taken in 64 bits.
     for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
         const int32_t row = rows[static_cast<size_t>(i)];
-        const int east = table.GetInt(row, eastColumn);
-        const int north = table.GetInt(row, northColumn);
-        const char* name = table.GetStringCell(row, nameColumn);
         bool twin = false;
         for (int j = i - 1; j >= 0; --j) {
             const int32_t other = rows[static_cast<size_t>(j)];
-            const int64_t eastApart = AbsDifference64(table.GetInt(other, eastColumn), east);
-            if (eastApart > 49)
+            if (!twins.NearInEast(other, row))
                 break;
-            if (AbsDifference64(table.GetInt(other, northColumn), north) < 50 &&
-                EqualsNoCase(table.GetStringCell(other, nameColumn), name)) {
+            if (twins.AreTwins(other, row)) {
                 rows.erase(rows.begin() + j);
                 --i;
                 twin = true;
@@ -143,9 +164,12 @@ void KeepDuplicateRows(CQuery& query)
     }
 }
 
-std::unique_ptr<CQuery> SelectFeatureRows(const FeatureCriteria& criteria, const FeatureSelectionContext& context)
+namespace {
+
+// Every step but the duplicates, in the order of the criteria, on the rows given.
+std::unique_ptr<CQuery> KeepRowsMeeting(const FeatureCriteria& criteria, const FeatureSelectionContext& context,
+                                        std::unique_ptr<CQuery> query)
 {
-    std::unique_ptr<CQuery> query = context.table->GetAllRows()->Clone();
     if (criteria.onlyPresentationPoints)
         Narrow(query, std::make_unique<CSelectCriteria>("PresentPoint", true, Equal));
     NarrowByText(query, "Name", criteria.name, Contains);
@@ -177,9 +201,37 @@ std::unique_ptr<CQuery> SelectFeatureRows(const FeatureCriteria& criteria, const
     }
     if (criteria.flyParametersSet)
         KeepLoadedFeatures(*query, context.document, HasFlyParameters);
+    return query;
+}
+
+} // namespace
+
+std::unique_ptr<CQuery> SelectFeatureRows(const FeatureCriteria& criteria, const FeatureSelectionContext& context)
+{
+    std::unique_ptr<CQuery> query = KeepRowsMeeting(criteria, context, context.table->GetAllRows()->Clone());
     if (criteria.duplicatesOnly)
         KeepDuplicateRows(*query);
     return query;
+}
+
+FeatureRowTest MakeFeatureRowTest(const FeatureCriteria& criteria, const FeatureSelectionContext& context)
+{
+    return [criteria, context](int row) {
+        if (!context.table || row < 0 || row >= context.table->GetRowCount())
+            return false;
+        // The row goes through the same steps, with its twins when they count.
+        auto rows = std::make_unique<CQuery>(context.table);
+        rows->Rows().push_back(row);
+        if (criteria.duplicatesOnly) {
+            const TwinColumns twins(*context.table);
+            for (int other = 0; twins.IsValid() && other < context.table->GetRowCount(); ++other)
+                if (other != row && twins.AreTwins(other, row))
+                    rows->Rows().push_back(other);
+        }
+        rows = KeepRowsMeeting(criteria, context, std::move(rows));
+        const bool kept = rows->GetCount() > 0 && rows->GetRow(0) == row;
+        return kept && (!criteria.duplicatesOnly || rows->GetCount() > 1);
+    };
 }
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 // The criteria of the select-features dialog and the query they build over the
 // "User features" table: names, groups, type, colour, symbol, distance,
-// hidden, proximity, short names, descriptions, fly values and duplicates.
+// hidden, proximity, short names, descriptions, fly values and duplicates,
+// and the same judgement of one row for a list that follows the table.
 #pragma once
 
 #include "foundation/StringX.h"
@@ -56,6 +57,14 @@ struct FeatureSelectionContext {
 // A new, unregistered query over the table holding the rows that meet every
 // criterion, in table order (or "East" order after the duplicates step).
 std::unique_ptr<CQuery> SelectFeatureRows(const FeatureCriteria& criteria, const FeatureSelectionContext& context);
+
+// Whether one row of the table meets every criterion, as the selection would
+// have kept it: the live test of a list of selected rows, by which a row
+// stored later joins or leaves the list. With "Duplicates only" a row is
+// kept while a twin of it meets the other criteria too. The test keeps a
+// copy of the context and uses it when called.
+using FeatureRowTest = std::function<bool(int row)>;
+FeatureRowTest MakeFeatureRowTest(const FeatureCriteria& criteria, const FeatureSelectionContext& context);
 
 // The duplicates step alone: one row (the last in "East" order) for each set
 // of rows of the same name, ignoring case, less than 50 units apart in "East"

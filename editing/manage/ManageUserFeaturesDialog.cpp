@@ -13,7 +13,6 @@
 #include "geodata/features/UserFeatureTypes.h"
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
-#include "geodata/tables/SelectCriteria.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
 #include "platform/WaitCursor.h"
@@ -28,6 +27,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 using tarnwick::CommandUpdate;
 
@@ -46,6 +46,7 @@ CManageUserFeaturesDialog::CManageUserFeaturesDialog(std::unique_ptr<tarnwick::I
 
 CManageUserFeaturesDialog::~CManageUserFeaturesDialog()
 {
+    LetGoOfQuery();
     // The model stops listening to the table before anything else goes.
     delete m_model;
     m_model = nullptr;
@@ -55,22 +56,26 @@ CManageUserFeaturesDialog*
 CManageUserFeaturesDialog::OpenWithSelection(std::unique_ptr<tarnwick::IManageFeaturesHost> host, QWidget* parent)
 {
     std::unique_ptr<CQuery> query;
+    tarnwick::FeatureRowTest belongs;
     {
+        const tarnwick::FeatureSelectionContext context = host->SelectionContext();
         CSelectUserFeaturesDialog select(parent);
-        select.SetContext(host->SelectionContext());
+        select.SetContext(context);
         if (select.exec() != QDialog::Accepted)
             return nullptr;
         query = select.SelectFeatures();
+        belongs = tarnwick::MakeFeatureRowTest(select.GetCriteria(), context);
     }
-    return query ? OpenOnQuery(std::move(host), std::move(query)) : nullptr;
+    return query ? OpenOnQuery(std::move(host), std::move(query), std::move(belongs)) : nullptr;
 }
 
 CManageUserFeaturesDialog* CManageUserFeaturesDialog::OpenOnQuery(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
-                                                                 std::unique_ptr<CQuery> query)
+                                                                 std::unique_ptr<CQuery> query,
+                                                                 tarnwick::FeatureRowTest belongs)
 {
     auto* window = new CManageUserFeaturesDialog(std::move(host));
     window->LoadSettings();
-    window->TakeQuery(std::move(query));
+    window->TakeQuery(std::move(query), belongs ? std::move(belongs) : [](int) { return true; });
     window->show();
     return window;
 }
@@ -82,9 +87,13 @@ CManageUserFeaturesDialog* CManageUserFeaturesDialog::OpenForArea(std::unique_pt
     window->LoadSettings();
     {
         const tarnwick::WaitCursor wait;
-        std::unique_ptr<CQuery> query = window->m_table.GetAllRows()->Clone();
-        window->m_host.SelectInRange(*query, position, rangeKm);
-        window->TakeQuery(query->Refine(std::make_unique<CSelectCriteria>("HideOnScreen", false, Equal)));
+        // The shown features within the range of the position.
+        tarnwick::FeatureSelectionContext context = window->m_host.SelectionContext();
+        context.reference = position;
+        tarnwick::FeatureCriteria criteria;
+        criteria.proximity = CStringX(std::to_string(rangeKm));
+        window->TakeQuery(tarnwick::SelectFeatureRows(criteria, context),
+                          tarnwick::MakeFeatureRowTest(criteria, context));
     }
     window->show();
     return window;
@@ -223,14 +232,27 @@ void CManageUserFeaturesDialog::SetPhotoPathChooser(PhotoPathChooser chooser)
 
 // ---- The list ----
 
-void CManageUserFeaturesDialog::TakeQuery(std::unique_ptr<CQuery> query)
+void CManageUserFeaturesDialog::TakeQuery(std::unique_ptr<CQuery> query, tarnwick::FeatureRowTest belongs)
 {
     // In use: the table keeps it while others come and go; fixed: no other
-    // look-up narrows it.
+    // look-up narrows it. Its last criterion alone would take in every
+    // stored row it matches: the whole choice judges each row instead.
     query->SetInUse(true);
     query->SetFixed(true);
+    m_belongs = std::move(belongs);
+    query->SetRowTest(m_belongs);
     m_query = m_table.RegisterQuery(std::move(query));
     RefreshList();
+}
+
+void CManageUserFeaturesDialog::LetGoOfQuery()
+{
+    // The table may keep the query after the window: nothing of the window's stays in it.
+    if (m_query) {
+        m_query->SetInUse(false);
+        m_query->SetRowTest({});
+    }
+    m_query = nullptr;
 }
 
 void CManageUserFeaturesDialog::RefreshList()
@@ -470,18 +492,25 @@ void CManageUserFeaturesDialog::OnChangePhotoPaths()
 
 void CManageUserFeaturesDialog::OnMore(bool add)
 {
+    const tarnwick::FeatureSelectionContext context = m_host.SelectionContext();
     CSelectUserFeaturesDialog select(this);
-    select.SetContext(m_host.SelectionContext());
+    select.SetContext(context);
     if (select.exec() != QDialog::Accepted)
         return;
     const tarnwick::WaitCursor wait;
     std::unique_ptr<CQuery> more = select.SelectFeatures();
     if (!m_query || !more)
         return;
-    if (add)
+    const tarnwick::FeatureRowTest chosen = tarnwick::MakeFeatureRowTest(select.GetCriteria(), context);
+    const tarnwick::FeatureRowTest before = m_belongs;
+    if (add) {
         m_query->Union(*more);
-    else
+        m_belongs = [before, chosen](int row) { return before(row) || chosen(row); };
+    } else {
         m_query->Subtract(*more);
+        m_belongs = [before, chosen](int row) { return before(row) && !chosen(row); };
+    }
+    m_query->SetRowTest(m_belongs);
     RefreshList();
 }
 
@@ -528,9 +557,7 @@ void CManageUserFeaturesDialog::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_query)
-        m_query->SetInUse(false);
-    m_query = nullptr;
+    LetGoOfQuery();
     m_summaryTimer.stop();
     SaveSettings();
     // The list lets go of the table now: the table may go before this object does.

@@ -4,6 +4,7 @@
 // properties, delete, photo paths, and widening or narrowing the set.
 #pragma once
 
+#include "editing/manage/FeatureSelection.h"
 #include "editing/manage/ManageFeaturesHost.h"
 #include "foundation/DialogFX.h"
 
@@ -55,9 +56,12 @@ public:
     // The window keeps the host until it is deleted.
     static CManageUserFeaturesDialog* OpenWithSelection(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
                                                        QWidget* parent);
-    // Opens the window on the query's rows (the window registers the query).
+    // Opens the window on the query's rows (the window registers the query);
+    // the test says which rows the list takes in and keeps as the table
+    // changes (none: every row).
     static CManageUserFeaturesDialog* OpenOnQuery(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
-                                                  std::unique_ptr<CQuery> query);
+                                                  std::unique_ptr<CQuery> query,
+                                                  tarnwick::FeatureRowTest belongs = {});
     // Opens the window on the features shown on screen within the range
     // (km) of the position.
     static CManageUserFeaturesDialog* OpenForArea(std::unique_ptr<tarnwick::IManageFeaturesHost> host,
@@ -105,7 +109,8 @@ private:
     void BuildMenus();
     void RegisterCommands();
     void LoadSettings();
-    void TakeQuery(std::unique_ptr<CQuery> query);
+    void TakeQuery(std::unique_ptr<CQuery> query, tarnwick::FeatureRowTest belongs);
+    void LetGoOfQuery();
     void OnTableCleared();
     std::vector<int> SelectedPositions() const;
     uint32_t IdAt(int position) const;
@@ -130,6 +135,8 @@ private:
     tarnwick::IManageFeaturesHost& m_host;
     CMemoryTable& m_table;
     CQuery* m_query = nullptr;
+    // Which table rows the list holds: those its selections chose.
+    tarnwick::FeatureRowTest m_belongs;
     tarnwick::ManagedFeatureModel* m_model = nullptr;
     QTreeView* m_list = nullptr;
     QLabel* m_status = nullptr;

@@ -185,6 +185,8 @@ void CQuery::Subtract(const CQuery& other)
 
 bool CQuery::Qualifies(int row) const
 {
+    if (m_rowTest)
+        return m_rowTest(row);
     return !m_criteria || m_table->Matches(row, m_criteria.get());
 }
 

@@ -8,6 +8,7 @@
 #include "geodata/tables/SelectCriteria.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,12 @@ public:
     }
     CMemoryTable* GetTable() const { return m_table; }
     const CSelectCriteria* GetCriteria() const { return m_criteria.get(); }
+    // Which rows belong, judged by the query's holder in place of the
+    // criteria: a list chosen step by step, some steps beyond what the table
+    // can test, takes in and keeps a stored row only as its choice would.
+    // Not cloned: it is the holder's. Empty: the criteria judge.
+    using RowTest = std::function<bool(int row)>;
+    void SetRowTest(RowTest test) { m_rowTest = std::move(test); }
 
     bool IsInUse() const { return m_inUse; }
     void SetInUse(bool inUse) { m_inUse = inUse; }
@@ -102,6 +109,7 @@ private:
     bool m_sorted = false;
     uint32_t m_lastUsed = 0;
     std::unique_ptr<CSelectCriteria> m_criteria;
+    RowTest m_rowTest;
     CMemoryTable* m_table;
     std::vector<int32_t> m_rows;
     // Per table row, its first position in m_rows or -1: a changed row is found

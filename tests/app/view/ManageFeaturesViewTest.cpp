@@ -12,6 +12,7 @@
 #include "MenuWalk.h"
 
 #include "app/commands/CommandRouter.h"
+#include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
 #include "editing/manage/FeatureListRefresh.h"
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -112,9 +114,7 @@ protected:
             [&](CSelectUserFeaturesDialog* dialog) {
                 if (set)
                     set(dialog);
-                QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok
-                                                                                    : QDialogButtonBox::Cancel),
-                                  Qt::LeftButton);
+                Click(dialog, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
             });
         return static_cast<Window*>(View().GetManageFeaturesWindow());
     }
@@ -160,6 +160,35 @@ protected:
         for (int row = 0; row < window->Model()->rowCount(); ++row)
             names.push_back(window->Model()->data(window->Model()->index(row, 1)).toString());
         return names;
+    }
+    // The listed names in any order.
+    static std::vector<std::string> SortedNames(Window* window)
+    {
+        std::vector<std::string> names;
+        for (const QString& name : Names(window))
+            names.push_back(name.toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Features › Add more or Exclude more, with the name chosen and OK clicked.
+    static void ChooseMore(Window* window, int command, const char* name)
+    {
+        WithDialog<CSelectUserFeaturesDialog>([&] { Choose(window, command); },
+                                              [&](CSelectUserFeaturesDialog* dialog) {
+                                                  dialog->NameEdit()->setText(name);
+                                                  Click(dialog, QDialogButtonBox::Ok);
+                                              });
+    }
+    static void Click(CSelectUserFeaturesDialog* dialog, QDialogButtonBox::StandardButton button)
+    {
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
+    }
+    // Edit › Undo or Redo in the map view, then the list as the window fills it again.
+    std::vector<std::string> AfterStep(Window* window, int command)
+    {
+        world.Choose(command);
+        QCoreApplication::sendPostedEvents(window, tarnwick::kFeatureListRefreshEvent);
+        return SortedNames(window);
     }
 
     MessageBoxRecorder boxes{tarnwick::MessageAnswer::Yes};
@@ -347,6 +376,106 @@ TEST_F(ManageWindow, UndoRefillsAndARowDeletedElsewhereLeavesEveryNameRight)
     View().OnUndo();
     ASSERT_TRUE(WaitUntil([&] { return Names(window).size() == 3; }));
     EXPECT_EQ(Names(window), (std::vector<QString>{"Alpha", "Bravo", "Charlie"}));
+}
+
+// Every stored row is judged by the whole choice of the list, not by its
+// last step alone (which takes every feature shown): deleting HUB stores the
+// route CLOVER that visits it, Undo and Redo store both again, and an Add
+// more or Exclude more choice joins the first; none brings in a row that the
+// choices do not take.
+TEST_F(ManageWindow, AfterDeletesUndoRedoAndMoreChoicesTheListHoldsOnlyWhatItsChoicesTake)
+{
+    FeatureRef hub(MakePoint("HUB", kNear.ground));
+    FeatureRef creek(MakePoint("Hub Creek", kMiddle.ground));
+    FeatureRef tarn(MakePoint("TARN", kFar.ground));
+    Start({hub.get(), creek.get(), tarn.get()});
+    FeatureRef clover(MakeNavRoute("CLOVER", {Hold(hub->GetId()), Hold(tarn->GetId())}));
+    ASSERT_TRUE(View().SaveFeature(clover.get()));
+    using Names = std::vector<std::string>;
+    Window* window = OpenAll([](CSelectUserFeaturesDialog* dialog) { dialog->NameEdit()->setText("HUB"); });
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SortedNames(window), (Names{"HUB", "Hub Creek"}));
+
+    Select(window, {"HUB"});
+    Choose(window, Window::kDelete);
+    EXPECT_EQ(StoredRecords(path).count(hub->GetId()), 0u);
+    EXPECT_EQ(SortedNames(window), (Names{"Hub Creek"}));
+    EXPECT_EQ(AfterStep(window, tarnwick::ID_EDIT_UNDO), (Names{"HUB", "Hub Creek"}));
+    EXPECT_EQ(AfterStep(window, tarnwick::ID_EDIT_REDO), (Names{"Hub Creek"}));
+    EXPECT_EQ(AfterStep(window, tarnwick::ID_EDIT_UNDO), (Names{"HUB", "Hub Creek"}));
+
+    // Add more TARN; its delete stores CLOVER again.
+    ChooseMore(window, Window::kAddMore, "TARN");
+    EXPECT_EQ(SortedNames(window), (Names{"HUB", "Hub Creek", "TARN"}));
+    Select(window, {"TARN"});
+    Choose(window, Window::kDelete);
+    EXPECT_EQ(SortedNames(window), (Names{"HUB", "Hub Creek"}));
+    EXPECT_EQ(AfterStep(window, tarnwick::ID_EDIT_UNDO), (Names{"HUB", "Hub Creek", "TARN"}));
+
+    // Exclude more "Creek": stored again, Hub Creek stays out; HUB still follows its choice.
+    ChooseMore(window, Window::kExcludeMore, "Creek");
+    EXPECT_EQ(SortedNames(window), (Names{"HUB", "TARN"}));
+    FeatureRef liveCreek(Live(creek->GetId()));
+    ASSERT_TRUE(View().SaveFeature(liveCreek.get()));
+    Select(window, {"HUB"});
+    Choose(window, Window::kDelete);
+    EXPECT_EQ(SortedNames(window), (Names{"TARN"}));
+    EXPECT_EQ(AfterStep(window, tarnwick::ID_EDIT_UNDO), (Names{"HUB", "TARN"}));
+}
+
+// A choice within a distance holds a test the table cannot make: a HUB out
+// of range stored again (here brought back by Undo of its delete) stays out
+// of the list, one in range comes back; the same for "Manage nearby
+// features". HUB is 5 km from the map centre, the far HUB 28 km.
+TEST_F(ManageWindow, AListWithinARangeTakesBackOnlyTheFeaturesInRange)
+{
+    FeatureRef near(MakePoint("HUB", kNear.ground));
+    FeatureRef far(MakePoint("HUB", kFar.ground));
+    Start({near.get(), far.get()});
+    struct Case {
+        const char* how;
+        std::function<Window*()> open;
+    };
+    const Case cases[] = {
+        {"Manage in bulk, HUB within 10 km",
+         [&] {
+             return OpenAll([](CSelectUserFeaturesDialog* dialog) {
+                 dialog->NameEdit()->setText("HUB");
+                 dialog->ProximityEdit()->setText("10");
+             });
+         }},
+        {"Manage nearby features, 10 km",
+         [&] {
+             View().SetContextPoint(kSavedPlace);
+             RunCommandDialog<CProximityDialog>(View(), 32003, [](CProximityDialog* dialog) {
+                 dialog->GetEdit()->setText("10");
+                 dialog->OnOK();
+             });
+             return static_cast<Window*>(View().GetManageFeaturesWindow());
+         }},
+    };
+    const std::vector<std::string> one{"HUB"};
+    // The near one, by its grid easting in the "East" column.
+    const QString nearEast = QString::number(kNear.ground.east);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Window* window = c.open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(SortedNames(window), one);
+        EXPECT_EQ(Cell(window, "HUB", 5), nearEast);
+        CDatabaseObjectCollection elsewhere(&CUserFeature::ClassInfo, &Document());
+        elsewhere.AddId(far->GetId());
+        ASSERT_TRUE(View().DeleteFeatures(&elsewhere));
+        EXPECT_EQ(AfterStep(window, tarnwick::ID_EDIT_UNDO), one);
+        EXPECT_EQ(StoredRecords(path).count(far->GetId()), 1u);
+        Select(window, {"HUB"});
+        Choose(window, Window::kDelete);
+        EXPECT_TRUE(SortedNames(window).empty());
+        EXPECT_EQ(AfterStep(window, tarnwick::ID_EDIT_UNDO), one);
+        EXPECT_EQ(Cell(window, "HUB", 5), nearEast);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ManageWindow, DeleteAsksAndRemovesTheSelectedFeatures)

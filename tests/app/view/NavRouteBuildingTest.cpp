@@ -11,6 +11,8 @@
 #include "app/shell/MainFrame.h"
 #include "app/view/QuillonView.h"
 #include "editing/FullImportDialog.h"
+#include "editing/ManageNavigationRouteDialog.h"
+#include "editing/TabbedNavigationRouteDialog.h"
 #include "editing/UndoItem.h"
 #include "foundation/ByteStream.h"
 #include "foundation/CommandTarget.h"
@@ -26,6 +28,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QProcess>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -58,6 +62,7 @@ enum : int {
     kDelete = 31807,
     kJoin = 31872,
     kJoinToThis = 117,
+    kProperties = 31830,
 };
 
 // A record's leading word: a little-endian int32.
@@ -494,6 +499,79 @@ TEST_F(NavRouteBuilding, TheDistanceWindowFollowsAWaypointMovedWhileBuilding)
         c.move();
         ASSERT_TRUE(View().IsBuildingNavRoute());
         EXPECT_NE(View().GetDistanceFigures().total, total);
+        ExpectFigures(route);
+    }
+}
+
+// Build on a stored route of A and B, then Add new point C; whatever changes
+// the route's points next, the distance window reads the route as it is at
+// once. Grid places (north, east): A 5456000 1744000, B 5456800 1744600,
+// C 5456600 1744800. Legs are grid lengths: AB and AC 1000 m (3-4-5), BC
+// 282.84 m. Totals are chords on the sphere of 6378135 m between the points'
+// latitudes and longitudes (PROJ: cs2cs -f "%.9f" EPSG:2193 EPSG:4167 gives A
+// -41.034496293 174.713073892, B -41.027186697 174.720021103, C
+// -41.028951999 174.722446023; geod -I +a=6378135 +b=6378135 gives AB
+// 1001.225, BC 282.995, AC 1000.153 m). True bearings of the legs from geod
+// -I +ellps=GRS80: AB 35.7451, BC 133.8707, AC 52.0053.
+TEST_F(NavRouteBuilding, TheDistanceWindowReadsTheRouteAfterEveryChangeOfItsPoints)
+{
+    Start();
+    const CGroundPoint placeA{5456000, 1744000};
+    const CGroundPoint placeB{5456800, 1744600};
+    const CGroundPoint placeC{5456600, 1744800};
+    const uint32_t a = StorePoint("A", placeA);
+    const uint32_t b = StorePoint("B", placeB);
+    FeatureRef stored(MakeNavRoute("R", {Hold(a), Hold(b)}));
+    ASSERT_TRUE(View().SaveFeature(stored.get()));
+    const uint32_t route = stored->GetId();
+    const CStringX throughAB = "Tot  1.00 km; Leg  1.00 km; Bearing(true)  35.7\xC2\xB0";
+    const CStringX throughABC = "Tot  1.28 km; Leg  0.28 km; Bearing(true) 133.9\xC2\xB0";
+    const CStringX throughAC = "Tot  1.00 km; Leg  1.00 km; Bearing(true)  52.0\xC2\xB0";
+    auto shown = [&] { return View().GetDistanceWnd().GetText(); };
+
+    // Right-click the route midway along its leg › Build, then Add new point.
+    ASSERT_TRUE(Choose({(placeA.north + placeB.north) / 2, (placeA.east + placeB.east) / 2}, route, kBuild));
+    EXPECT_EQ(shown(), throughAB);
+    ASSERT_TRUE(Choose(placeC, 0, kAddNew));
+    const uint32_t c = View().GetContextFeature()->GetId();
+    ASSERT_EQ(ChildIds(route), (std::vector<uint32_t>{a, b, c}));
+    EXPECT_EQ(shown(), throughABC);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<uint32_t> children;
+        const CStringX& text;
+    };
+    const Step steps[] = {
+        {"B deleted", [&] { DeleteAlone(b); }, {a, c}, throughAC},
+        {"the delete undone", [&] { Edit(ID_EDIT_UNDO); }, {a, b, c}, throughABC},
+        {"the delete redone", [&] { Edit(ID_EDIT_REDO); }, {a, c}, throughAC},
+        {"undone again", [&] { Edit(ID_EDIT_UNDO); }, {a, b, c}, throughABC},
+        {"B taken out in the route's window",
+         [&] {
+             ModalDialogAnswerer<CTabbedNavigationRouteDialog> answer([&](CTabbedNavigationRouteDialog* window) {
+                 QApplication::setActiveWindow(window);
+                 CManageNavigationRouteDialog& page = window->GetWaypointsPage();
+                 window->findChild<QTabWidget*>()->setCurrentWidget(&page);
+                 page.SelectRows({1});
+                 QTest::mouseClick(page.findChild<QToolButton*>("removeButton"), Qt::LeftButton);
+                 ClickButton(window, "saveButton");
+             });
+             ASSERT_TRUE(Choose({(placeB.north + placeC.north) / 2, (placeB.east + placeC.east) / 2}, route,
+                                kProperties));
+         },
+         {a, c},
+         throughAC},
+        {"the window's save undone", [&] { Edit(ID_EDIT_UNDO); }, {a, b, c}, throughABC},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_TRUE(View().IsBuildingNavRoute());
+        EXPECT_EQ(ChildIds(route), step.children);
+        EXPECT_EQ(shown(), step.text);
+        EXPECT_TRUE(View().GetDistanceWnd().isVisible());
         ExpectFigures(route);
     }
 }

@@ -1,7 +1,8 @@
 // The select-features dialog: each criterion alone over a small table (names
 // by words, type, colour, symbol keeping points only, hidden, GPS proximity,
 // presentation points, short names, duplicates including twins either side
-// of the date line), the remembered criteria, and the dialog's refusals.
+// of the date line), each with the live test of a row agreeing, the
+// remembered criteria, and the dialog's refusals.
 #include "FeatureRowsTable.h"
 
 #include "editing/GarminSymbolComboBox.h"
@@ -47,17 +48,35 @@ class SelectRows : public ::testing::Test {
 protected:
     void Load(const std::vector<FeatureRow>& rows) { ASSERT_TRUE(LoadFeatureRows(table, rows)); }
 
-    std::vector<std::string> Names(const FeatureCriteria& criteria)
+    tarnwick::FeatureSelectionContext Context()
     {
         tarnwick::FeatureSelectionContext context;
         context.table = &table;
         context.options = &options;
         context.selectInRange = [this](CQuery&, const CGeoPoint&, int range) { ranges.push_back(range); };
-        std::unique_ptr<CQuery> query = tarnwick::SelectFeatureRows(criteria, context);
+        return context;
+    }
+    // The names of the rows selected; the live test of each row agrees.
+    std::vector<std::string> Names(const FeatureCriteria& criteria)
+    {
+        std::unique_ptr<CQuery> query = tarnwick::SelectFeatureRows(criteria, Context());
         std::vector<std::string> names;
         for (int i = 0; i < query->GetCount(); ++i)
             names.push_back(table.GetString(query->GetRow(i), "Name"));
+        EXPECT_EQ(RowsPassing(criteria), query->GetRows());
         return names;
+    }
+    // The rows that the live test of a list of the criteria takes.
+    std::vector<int32_t> RowsPassing(const FeatureCriteria& criteria)
+    {
+        tarnwick::FeatureSelectionContext context = Context();
+        context.selectInRange = [](CQuery&, const CGeoPoint&, int) {}; // ranges are counted once, above
+        const tarnwick::FeatureRowTest belongs = tarnwick::MakeFeatureRowTest(criteria, context);
+        std::vector<int32_t> rows;
+        for (int row = 0; row < table.GetRowCount(); ++row)
+            if (belongs(row))
+                rows.push_back(row);
+        return rows;
     }
 
     CMemoryTable table{"User features"};
@@ -160,7 +179,7 @@ TEST_F(SelectRows, DuplicatesKeepOneRowOfEachSetOfTwinsAndNothingElse)
     Load({
         {.name = "Twin", .shortName = "1", .east = kEast, .north = kNorth},
         {.name = "TWIN", .shortName = "2", .east = kEast + 49, .north = kNorth - 49},
-        {.name = "twin", .shortName = "3", .east = kEast + 20, .north = kNorth + 10},
+        {.name = "twin", .shortName = "3", .group1 = "Alpine", .east = kEast + 20, .north = kNorth + 10},
         {.name = "Apart", .east = kEast, .north = kNorth},
         {.name = "Apart", .east = kEast, .north = kNorth + kKilometre},
         {.name = "Edge", .east = kEast + 1000, .north = kNorth},
@@ -178,6 +197,12 @@ TEST_F(SelectRows, DuplicatesKeepOneRowOfEachSetOfTwinsAndNothingElse)
     ASSERT_EQ(query->GetCount(), 1);
     // The last of the set in "East" order.
     EXPECT_EQ(table.GetString(query->GetRow(0), "Short name"), "2");
+    // Stored again, any one of the set belongs to the list, and nothing else.
+    EXPECT_EQ(RowsPassing(criteria), (std::vector<int32_t>{0, 1, 2}));
+    // A group that only one of them has leaves it without a twin to match.
+    criteria.group1 = "alpine";
+    EXPECT_EQ(tarnwick::SelectFeatureRows(criteria, context)->GetCount(), 0);
+    EXPECT_TRUE(RowsPassing(criteria).empty());
 }
 
 namespace {
