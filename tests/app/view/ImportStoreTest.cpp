@@ -136,6 +136,14 @@ protected:
     std::vector<std::string> ImportThroughMenu(int command, const std::string& file,
                                                const std::vector<std::string>& picked = {})
     {
+        return AnswerImportWindow(command, file, [&](CFullImportDialog& dialog) { PressImport(dialog, picked); });
+    }
+    // The command in the User features menu on the file the open dialog
+    // picks, its import window answered by the hand, then closed; the names
+    // the window listed first.
+    std::vector<std::string> AnswerImportWindow(int command, const std::string& file,
+                                                const std::function<void(CFullImportDialog&)>& hand)
+    {
         const tarnwick::OpenFileHook previous =
             tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(file); });
         bool opened = false;
@@ -143,17 +151,23 @@ protected:
         ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
             opened = true;
             listed = Names(*dialog);
-            if (picked.empty())
-                SelectAllIn(dialog, "candidateList");
-            for (size_t n = 0; n < picked.size(); ++n)
-                ClickRow(*dialog, picked[n], n > 0);
-            ClickButton(dialog, "importButton");
+            hand(*dialog);
             dialog->reject();
         });
         Choose(command);
         tarnwick::SetOpenFileHook(previous);
         EXPECT_TRUE(opened) << file;
         return listed;
+    }
+    // The rows of the names clicked (every row, by Ctrl+A, when none is
+    // named), then a click on Import.
+    static void PressImport(CFullImportDialog& dialog, const std::vector<std::string>& picked)
+    {
+        if (picked.empty())
+            SelectAllIn(&dialog, "candidateList");
+        for (size_t n = 0; n < picked.size(); ++n)
+            ClickRow(dialog, picked[n], n > 0);
+        ClickButton(&dialog, "importButton");
     }
     // A click on the row that shows the name, as a user picks it; with Ctrl
     // held, to add it to the rows picked before.
@@ -1445,6 +1459,37 @@ TEST_F(ImportStore, ThePointsMadeForARouteCountAsNew)
         ASSERT_EQ(boxes.Count(), boxesBefore + 1);
         EXPECT_EQ(boxes.Requests().back().text, "4 new feature(s) imported");
         EXPECT_EQ(StoredRecords(path).size(), rows + 4);
+    }
+}
+
+// Two routes of one file, each picked and imported by a press of its own in
+// one import window: IN from HUT to CAMP, and OUT from another CAMP, 40 m
+// from the first, to TARN. The second press stores a CAMP of its own and
+// leaves the first route's where the first press placed it.
+TEST_F(ImportStore, ALaterPressOfOneImportMovesNoPointAnEarlierPressPlaced)
+{
+    const std::vector<RouteOfVisits> routes = {
+        {"IN", {{"HUT", 0, 0.03}, {"CAMP", 0.003, 0.03}}},
+        {"OUT", {{"CAMP", 0.003 + k40Metres, 0.03}, {"TARN", 0.006, 0.03}}}};
+    AnswerImportWindow(kImportFromFileCommand, File(Gpx(GpxRoutes(routes))), [](CFullImportDialog& dialog) {
+        PressImport(dialog, {"IN"});
+        PressImport(dialog, {"OUT"});
+    });
+    EXPECT_EQ(boxes.Requests().back().text, "3 new feature(s) imported");
+    std::vector<std::unique_ptr<CUserFeature>> keep;
+    std::map<uint32_t, CUserFeature*> stored = ById(keep);
+    EXPECT_EQ(stored.size(), 6u); // two routes, HUT, two CAMPs, TARN
+    std::map<std::string, CUserFeature*> byName = ByName(keep);
+    for (const RouteOfVisits& route : routes) {
+        SCOPED_TRACE(route.name);
+        ASSERT_TRUE(byName.count(route.name));
+        const std::vector<uint32_t> children = ChildIds(*byName[route.name]);
+        ASSERT_EQ(children.size(), 2u);
+        for (size_t i = 0; i < children.size(); ++i) {
+            ASSERT_TRUE(stored.count(children[i]));
+            EXPECT_EQ(stored[children[i]]->GetName(), route.visits[i].name);
+            EXPECT_TRUE(IsAt(*stored[children[i]], route.visits[i])) << i;
+        }
     }
 }
 
