@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,13 @@ private:
     void ApplySettings(CUserFeature& target, CUserFeature& candidate);
     void SetNewFeatureDefaults(CUserFeature& target, CUserFeature& candidate);
     bool StoreNavRoutes(Press& press, CDatabaseObjectCollection& routes);
+    // A point this dialog stored or moved, in this press or an earlier one.
+    bool IsPlacedHere(const Press& press, uint32_t id) const;
+    // The stored point that the route's waypoint at the index names, with a
+    // reference added; null for none.
+    CUserFeature* FindRoutePoint(const Press& press, const CUserFeature& route, int index, CUserFeature& waypoint);
+    CUserFeature* FindFormerNamelessPoint(const Press& press, const CUserFeature& route, int index,
+                                          const CGeoPoint& visit);
     void ReportImport(const Press& press);
 
     std::unique_ptr<Ui::FullImportDialog> m_ui;
@@ -129,4 +137,7 @@ private:
     CGeoPoint m_ReferencePosition;
     // Enter went down in this window and is not up yet: its repeats are presses too.
     bool m_bEnterDown = false;
+    // The points the presses stored where the file placed them: they are not
+    // moved again by another of its visits.
+    std::set<uint32_t> m_PlacedIds;
 };

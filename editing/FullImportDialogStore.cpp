@@ -10,7 +10,10 @@
 #include "geodata/features/UserFeatureTypes.h"
 #include "platform/MessageBox.h"
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 using namespace tarnwick;
 
@@ -50,6 +53,10 @@ struct CandidateState {
     bool matched;
 };
 
+// Two visits of one import name one point only where they are one place: at
+// most a metre apart (the value is squared), as the map's grid may round them.
+constexpr double kSamePlace = 1.0;
+
 // A route's copy of a point gives the point its place; a height the copy
 // lacks (a GPX route point without ele) is the point's own. A stored
 // point's other settings are its own already.
@@ -76,6 +83,12 @@ void NoteCreatedIds(CDatabaseObjectCollection& created)
     }
 }
 
+void NoteIds(const CDatabaseObjectCollection& features, std::set<uint32_t>& ids)
+{
+    for (int position = 0; position < features.GetCount(); ++position)
+        ids.insert(features.GetIdAt(position));
+}
+
 } // namespace
 
 struct CFullImportDialog::Press {
@@ -89,6 +102,10 @@ struct CFullImportDialog::Press {
     CDatabaseObjectCollection created{&CUserFeature::ClassInfo, nullptr};
     CDatabaseObjectCollection replacedRoutes{&CUserFeature::ClassInfo, nullptr};
     CDatabaseObjectCollection createdRoutes{&CUserFeature::ClassInfo, nullptr};
+    // The points this press stored, or moved to where the file places them.
+    std::set<uint32_t> placed;
+    // The points each replaced route named before the press, in its order.
+    std::map<const CUserFeature*, std::vector<uint32_t>> formerPoints;
 };
 
 void CFullImportDialog::OnImport()
@@ -138,6 +155,7 @@ void CFullImportDialog::OnImport()
         }
         return;
     }
+    m_PlacedIds.merge(press.placed);
     ReportImport(press);
 }
 
@@ -171,6 +189,11 @@ void CFullImportDialog::PrepareTarget(Press& press, CUserFeature& candidate)
         target->InvalidateBounds();
     } else if (route) {
         // The children are gathered again, point by point, once the other features are stored.
+        if (target->GetId() != 0) {
+            std::vector<uint32_t>& former = press.formerPoints[target];
+            for (int index = 0; index < target->GetChildren()->GetCount(); ++index)
+                former.push_back(target->GetChildren()->GetIdAt(index));
+        }
         target->GetChildren()->RemoveAll();
         target->RebuildNavRoutePath();
         target->SetPath(CGeoPath());
@@ -273,12 +296,53 @@ bool CFullImportDialog::StoreSelection(Press& press)
     if (!press.step->SaveFeatures(press.replaced) || !press.step->SaveCreatedFeatures(press.created))
         return false;
     NoteCreatedIds(press.created);
+    NoteIds(press.replaced, press.placed);
+    NoteIds(press.created, press.placed);
     if (!StoreNavRoutes(press, press.replacedRoutes) || !StoreNavRoutes(press, press.createdRoutes))
         return false;
     if (!press.step->SaveFeatures(press.replacedRoutes) || !press.step->SaveCreatedFeatures(press.createdRoutes))
         return false;
     NoteCreatedIds(press.createdRoutes);
     return true;
+}
+
+bool CFullImportDialog::IsPlacedHere(const Press& press, uint32_t id) const
+{
+    return press.placed.count(id) > 0 || m_PlacedIds.count(id) > 0;
+}
+
+// The points stored so far, a route's own among them, so that a route that
+// comes back to a place names the point it left from again. What this import
+// placed stays where it was placed, and a later visit names it only there:
+// a route's points that are other places than their namesakes (a "Via" every
+// 40 m, a camp left and another come back to) stay points of their own.
+CUserFeature* CFullImportDialog::FindRoutePoint(const Press& press, const CUserFeature& route, int index,
+                                                CUserFeature& waypoint)
+{
+    const CGeoPoint visit = waypoint.GetRoot();
+    if (waypoint.GetName().IsEmpty())
+        return FindFormerNamelessPoint(press, route, index, visit);
+    return m_pHost->FindExistingRoutePoint(waypoint, [&](const CUserFeature& stored) {
+        return !IsPlacedHere(press, stored.GetId()) || stored.RootRef().SquaredChordTo(visit) <= kSamePlace;
+    });
+}
+
+// A nameless waypoint is no other point's namesake; but a replaced route's
+// own nameless point at that position and place is the one the file means,
+// so that a file imported again over its route stores no second copy.
+CUserFeature* CFullImportDialog::FindFormerNamelessPoint(const Press& press, const CUserFeature& route, int index,
+                                                         const CGeoPoint& visit)
+{
+    const auto former = press.formerPoints.find(&route);
+    if (former == press.formerPoints.end() || index >= static_cast<int>(former->second.size()))
+        return nullptr;
+    CUserFeature* point = m_pHost->GetStoredFeature(former->second[static_cast<size_t>(index)]);
+    if (point && point->GetKind() == 0 && point->GetName().IsEmpty() &&
+        point->RootRef().SquaredChordTo(visit) <= kSamePlace)
+        return point;
+    if (point)
+        point->Release();
+    return nullptr;
 }
 
 // The child points of each route: a stored point that matches is reused (and
@@ -300,10 +364,9 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
             // routes as in created ones, before it is looked for.
             if (child->GetName().IsEmpty())
                 child->SetName(child->GetShortName());
-            // The points stored so far, this route's own among them: a route
-            // that comes back to a place names the point it left from again.
-            CUserFeature* point = m_pHost->FindExistingPoint(*child);
+            CUserFeature* point = FindRoutePoint(press, *target, index, *child);
             const bool isNew = point == nullptr;
+            const bool placedHere = !isNew && IsPlacedHere(press, point->GetId());
             if (isNew) {
                 point = new CUserFeature;
                 point->AddRef();
@@ -316,8 +379,10 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                 press.step->AddChangedCopy(*point);
             }
             child->SetGridKind(press.grid);
-            point->SetRoot(PlaceFromCopy(*child, *point));
-            point->InvalidateBounds();
+            if (!placedHere) {
+                point->SetRoot(PlaceFromCopy(*child, *point));
+                point->InvalidateBounds();
+            }
             point->SetGridKind(press.grid);
             if (!m_strGroup1.IsEmpty())
                 point->SetGroup1(m_strGroup1);
@@ -325,8 +390,12 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                 point->SetGroup2(m_strGroup2);
             const bool saved = press.step->SaveFeature(*point);
             if (saved) {
-                if (isNew)
+                // A point made for a route is a feature the import adds, as any other.
+                if (isNew) {
                     press.step->AddCreatedCopy(*point);
+                    ++press.createdCount;
+                }
+                press.placed.insert(point->GetId());
                 target->AddChild(point);
             }
             point->Release();

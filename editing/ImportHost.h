@@ -8,6 +8,7 @@
 #include "geodata/geometry/GeoPoint.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CDatabaseObjectCollection;
@@ -30,6 +31,12 @@ public:
     // The matchers: the stored feature a candidate stands for, with one
     // reference added, or null.
     virtual CUserFeature* FindExistingPoint(CUserFeature& candidate) = 0;
+    // The stored point that a navigation route's waypoint names: one within
+    // 50 m whose short name is the waypoint's name, whatever its name, else
+    // one whose name is; none for a waypoint without a name. A point the
+    // test refuses is passed over.
+    virtual CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint,
+                                                 const std::function<bool(const CUserFeature&)>& accept) = 0;
     virtual CUserFeature* FindExistingNavRoute(const CStringX& name) = 0;
     virtual CUserFeature* FindExistingTrack(const CStringX& name) = 0;
     // The stored feature with the id, with one reference added, or null.

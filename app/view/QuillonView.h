@@ -718,6 +718,10 @@ public:
     // The matchers of the import selection: the stored feature the candidate
     // stands for, with a reference added; null for none.
     CUserFeature* FindExistingPoint(const CUserFeature& candidate);
+    // The stored point a route's waypoint stands for: by its short name
+    // whatever its name, or by its name; one the test refuses is passed over.
+    CUserFeature* FindExistingRoutePoint(const CUserFeature& waypoint,
+                                         const std::function<bool(const CUserFeature&)>& accept);
     CUserFeature* FindExistingNavRoute(const CStringX& name);
     CUserFeature* FindExistingTrack(const CStringX& name);
     // The import selection after a reading, once what has no position is

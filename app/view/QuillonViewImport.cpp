@@ -73,6 +73,14 @@ bool IsTrackType(int type)
     return type == uftTrack || type == uftRoute;
 }
 
+// A stored point (no track, route or navigation route) within the reach of
+// the search pass.
+bool IsPointWithinReach(const CUserFeature& stored, const CGeoPoint& root, int pass)
+{
+    const double reach = pass == 0 ? kShortNameReach : kNameReach;
+    return UserFeatureKind(stored.GetType()) == 0 && stored.RootRef().SquaredChordTo(root) < reach;
+}
+
 // A database has no mark for a point without a position: an earlier import
 // stored such points, and a route's waypoints without one, at 0° 0°.
 void MarkUnplacedAtZero(CUserFeature& feature)
@@ -443,14 +451,30 @@ template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CS
     return nullptr;
 }
 
+// A point without a name says nothing of which point it is: it matches none.
 CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate)
 {
     const CStringX name = candidate.GetName();
+    if (name.IsEmpty())
+        return nullptr;
     const CGeoPoint root = candidate.GetRoot();
     return FindStoredByName(name, [&](const CUserFeature& stored, int pass) {
-        const double reach = pass == 0 ? kShortNameReach : kNameReach;
-        return !IsTrackType(stored.GetType()) && stored.RootRef().SquaredChordTo(root) < reach &&
-               NameAgrees(stored, name);
+        return IsPointWithinReach(stored, root, pass) && NameAgrees(stored, name);
+    });
+}
+
+// A route's waypoint is named by the short name of the point it stands for
+// (a GPX route point by the waypoint's <name>): a point of that short name is
+// the one meant, however long or short its name.
+CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint,
+                                                   const std::function<bool(const CUserFeature&)>& accept)
+{
+    const CStringX name = waypoint.GetName();
+    if (name.IsEmpty())
+        return nullptr;
+    const CGeoPoint root = waypoint.GetRoot();
+    return FindStoredByName(name, [&](const CUserFeature& stored, int pass) {
+        return IsPointWithinReach(stored, root, pass) && accept(stored);
     });
 }
 

@@ -29,6 +29,12 @@ CUserFeature* ViewImportHost::FindExistingPoint(CUserFeature& candidate)
     return m_view.FindExistingPoint(candidate);
 }
 
+CUserFeature* ViewImportHost::FindExistingRoutePoint(CUserFeature& waypoint,
+                                                     const std::function<bool(const CUserFeature&)>& accept)
+{
+    return m_view.FindExistingRoutePoint(waypoint, accept);
+}
+
 CUserFeature* ViewImportHost::FindExistingNavRoute(const CStringX& name)
 {
     return m_view.FindExistingNavRoute(name);

@@ -16,6 +16,8 @@ public:
     CGeoPoint GetMapCentrePosition() override;
     int GetMapGridKind() override;
     CUserFeature* FindExistingPoint(CUserFeature& candidate) override;
+    CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint,
+                                         const std::function<bool(const CUserFeature&)>& accept) override;
     CUserFeature* FindExistingNavRoute(const CStringX& name) override;
     CUserFeature* FindExistingTrack(const CStringX& name) override;
     CUserFeature* GetStoredFeature(uint32_t id) override;

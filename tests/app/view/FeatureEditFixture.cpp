@@ -103,6 +103,21 @@ std::map<uint32_t, std::string> StoredRecords(const std::string& path)
     return rows;
 }
 
+std::map<uint32_t, std::unique_ptr<CUserFeature>> StoredFeatures(const std::string& path)
+{
+    std::map<uint32_t, std::unique_ptr<CUserFeature>> features;
+    for (const auto& [id, record] : StoredRecords(path)) {
+        CByteStream stream;
+        stream.Write(record.data(), static_cast<int32_t>(record.size()));
+        stream.SetPosition(0);
+        auto feature = std::make_unique<CUserFeature>();
+        feature->Read(stream);
+        feature->SetId(id);
+        features[id] = std::move(feature);
+    }
+    return features;
+}
+
 void WriteStoredRecords(const std::string& path, const std::map<uint32_t, std::string>& rows)
 {
     sqlite3* connection = nullptr;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ bool StartWithStoredFeatures(ViewWorld& world, const std::vector<CUserFeature*>&
 // Every row of the file (id, stored record bytes), read by a connection of
 // the test's own.
 std::map<uint32_t, std::string> StoredRecords(const std::string& path);
+// The same rows read back as features (each with its id), by id.
+std::map<uint32_t, std::unique_ptr<CUserFeature>> StoredFeatures(const std::string& path);
 // Makes the file hold exactly these rows, through a connection of the test's
 // own, as another program (an earlier version) would have left it.
 void WriteStoredRecords(const std::string& path, const std::map<uint32_t, std::string>& rows);

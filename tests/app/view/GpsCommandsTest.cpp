@@ -13,6 +13,7 @@
 #include "gps/BaseGarminCommunicatorDialog.h"
 #include "gps/GarminPacket.h"
 #include "gps/GarminWayPoint.h"
+#include "platform/FileChooser.h"
 #include "platform/SettingsStore.h"
 #include "platform/devices/UsbTransport.h"
 #include "support/GarminSimUnits.h"
@@ -21,6 +22,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/PseudoTerminal.h"
+#include "support/TempFolder.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -30,9 +32,11 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,7 @@ using namespace featuretest;
 namespace {
 
 constexpr int kImportFromGps = 31846;
+constexpr int kImportFromFile = 31845;
 constexpr int kExportToGps = 31819;
 constexpr int kAboutGps = 31854;
 
@@ -413,6 +418,60 @@ TEST_F(GpsCommands, DownloadOffersRoutesWaypointsAndTracksAndStoresThemAsOneStep
         EXPECT_TRUE(StoredRecords(database).empty());
         unit.Stop();
     }
+}
+
+// What a GPX file stored before a download: the unit's KIWI, whose <desc>
+// "Kiwi spot" (9 letters) became its name, and a navigation route named
+// HUT 1 that starts where the unit's waypoint HUT 1 lies. The download
+// offers the unit's HUT 1 as new, not as that route, and stores it as a
+// point beside the route; its route HARBOUR names the stored KIWI, and no
+// second KIWI is stored. The rows are read by the test's own connection.
+TEST_F(GpsCommands, ADownloadNamesStoredPointsByShortNameAndTakesNoRouteForAPoint)
+{
+    GarminSimulator& unit = AddUnit(FindSimUnit("D110"));
+    unit.Start();
+    // The places of SampleWaypoints, in the degrees they are given in.
+    TempFolder folder;
+    const std::string file = folder.File("before.gpx");
+    std::ofstream(file, std::ios::binary)
+        << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+           "<wpt lat=\"-41.2865\" lon=\"174.7762\"><name>KIWI</name><desc>Kiwi spot</desc></wpt>\n"
+           "<rte><name>HUT 1</name><rtept lat=\"-39.2968\" lon=\"175.5600\"><name>ROAD END</name></rtept>"
+           "<rtept lat=\"-39.2900\" lon=\"175.5600\"><name>TOPS</name></rtept></rte>\n</gpx>\n";
+    const tarnwick::OpenFileHook previous =
+        tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(file); });
+    ASSERT_TRUE(Run(kImportFromFile).opened);
+    tarnwick::SetOpenFileHook(previous);
+    const std::string database = DatabasePath(world.Environment());
+    uint32_t kiwi = 0;
+    uint32_t route = 0;
+    for (const auto& [id, feature] : StoredFeatures(database)) {
+        if (feature->GetShortName() == "KIWI")
+            kiwi = id;
+        if (feature->GetName() == "HUT 1")
+            route = id;
+    }
+    ASSERT_TRUE(kiwi != 0 && route != 0);
+    const std::string routeRecord = StoredRecords(database)[route];
+
+    const Offered offered = Run(kImportFromGps);
+    ASSERT_TRUE(offered.opened);
+    EXPECT_NE(std::find(offered.names.begin(), offered.names.end(), "HUT 1"), offered.names.end());
+    int kiwis = 0;
+    int hutPoints = 0;
+    std::vector<uint32_t> harbour;
+    for (const auto& [id, feature] : StoredFeatures(database)) {
+        kiwis += feature->GetShortName() == "KIWI";
+        hutPoints += feature->GetName() == "HUT 1" && feature->GetKind() == 0;
+        if (feature->GetName() == "HARBOUR")
+            for (int i = 0; i < feature->GetChildren()->GetCount(); ++i)
+                harbour.push_back(feature->GetChildren()->GetIdAt(i));
+    }
+    EXPECT_EQ(kiwis, 1);
+    ASSERT_EQ(harbour.size(), 3u);
+    EXPECT_EQ(harbour.front(), kiwi);
+    EXPECT_EQ(hutPoints, 1);
+    EXPECT_EQ(StoredRecords(database)[route], routeRecord);
 }
 
 TEST_F(GpsCommands, CancelDuringTheRoutesOffersNothing)

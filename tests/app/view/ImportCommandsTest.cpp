@@ -409,34 +409,48 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
     const uint32_t shortName = Store(uftHut, "Southern", "SOUTH", Ground(5430000, 1760000));
     const uint32_t track = Store(uftTrack, "Ridge", "RIDGE", base);
     const uint32_t route = Store(uftNavigationRoute, "Tour", "TOUR", base);
+    const CGeoPoint elsewhere = Ground(5440000, 1750000);
+    Store(uftPlace, "", "", elsewhere); // where the nameless candidate lies
+    // What a candidate row of the import window matches, and what a route's
+    // waypoint of that name and place names: the point whose short name it
+    // is, whatever that point's name.
     struct Case {
         const char* what;
         std::string name;
         CGeoPoint at;
-        uint32_t expected;
+        uint32_t candidate;
+        uint32_t waypoint;
     };
     const std::vector<Case> cases = {
-        {"short name, long stored name, 49 m", "kimeht", Ground(5430000, 1750049), longName},
-        {"short name, long stored name, 51 m", "KIMEHT", Ground(5430000, 1750051), 0},
-        {"short name, 8 other characters, 10 m", "SOUTH", Ground(5430000, 1760010), 0},
-        {"name itself, 49 m", "southern", Ground(5430049, 1760000), shortName},
-        {"a track is no point", "Ridge", base, 0},
+        {"short name, long stored name, 49 m", "kimeht", Ground(5430000, 1750049), longName, longName},
+        {"short name, long stored name, 51 m", "KIMEHT", Ground(5430000, 1750051), 0, 0},
+        {"short name, 8 other characters, 10 m", "SOUTH", Ground(5430000, 1760010), 0, shortName},
+        {"name itself, 49 m", "southern", Ground(5430049, 1760000), shortName, shortName},
+        {"a track is no point", "Ridge", base, 0, 0},
+        {"a navigation route is no point", "Tour", base, 0, 0},
+        {"no name names no point", "", elsewhere, 0, 0},
     };
-    for (const Case& c : cases) {
-        CUserFeature candidate;
-        candidate.SetName(c.name);
-        candidate.SetRoot(c.at);
-        CUserFeature* found = View().FindExistingPoint(candidate);
-        EXPECT_EQ(found ? found->GetId() : 0u, c.expected) << c.what;
-        if (found)
-            found->Release();
-    }
-    auto idOf = [](CUserFeature* feature) {
+    const auto idOf = [](CUserFeature* feature) {
         const uint32_t id = feature ? feature->GetId() : 0;
         if (feature)
             feature->Release();
         return id;
     };
+    for (const Case& c : cases) {
+        CUserFeature candidate;
+        candidate.SetName(c.name);
+        candidate.SetRoot(c.at);
+        EXPECT_EQ(idOf(View().FindExistingPoint(candidate)), c.candidate) << c.what;
+        EXPECT_EQ(idOf(View().FindExistingRoutePoint(candidate, [](const CUserFeature&) { return true; })),
+                  c.waypoint)
+            << c.what;
+    }
+    // A point the caller's test refuses is passed over.
+    CUserFeature southern;
+    southern.SetName("SOUTH");
+    southern.SetRoot(Ground(5430000, 1760000));
+    EXPECT_EQ(idOf(View().FindExistingRoutePoint(southern, [&](const CUserFeature& f) { return f.GetId() != shortName; })),
+              0u);
     EXPECT_EQ(idOf(View().FindExistingTrack("RIDGE")), track);
     EXPECT_EQ(idOf(View().FindExistingTrack("Tour")), 0u);
     EXPECT_EQ(idOf(View().FindExistingNavRoute("tour")), route);

@@ -130,21 +130,68 @@ protected:
     // Chooses the command in its menu, as a user does, once its update has enabled it.
     void Choose(int command) { world.Choose(command); }
     // The command in the User features menu on the file the open dialog
-    // picks; every row of the import window imported, then the window closed.
-    void ImportThroughMenu(int command, const std::string& file)
+    // picks; the import window's rows of the names clicked (every row, by
+    // Ctrl+A, when none is named) imported, then the window closed. The
+    // names the window listed, as it shows them.
+    std::vector<std::string> ImportThroughMenu(int command, const std::string& file,
+                                               const std::vector<std::string>& picked = {})
+    {
+        return AnswerImportWindow(command, file, [&](CFullImportDialog& dialog) { PressImport(dialog, picked); });
+    }
+    // The command in the User features menu on the file the open dialog
+    // picks, its import window answered by the hand, then closed; the names
+    // the window listed first.
+    std::vector<std::string> AnswerImportWindow(int command, const std::string& file,
+                                                const std::function<void(CFullImportDialog&)>& hand)
     {
         const tarnwick::OpenFileHook previous =
             tarnwick::SetOpenFileHook([&](const tarnwick::OpenFileRequest&) { return std::optional<std::string>(file); });
         bool opened = false;
+        std::vector<std::string> listed;
         ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
             opened = true;
-            SelectAllIn(dialog, "candidateList");
-            ClickButton(dialog, "importButton");
+            listed = Names(*dialog);
+            hand(*dialog);
             dialog->reject();
         });
         Choose(command);
         tarnwick::SetOpenFileHook(previous);
         EXPECT_TRUE(opened) << file;
+        return listed;
+    }
+    // The rows of the names clicked (every row, by Ctrl+A, when none is
+    // named), then a click on Import.
+    static void PressImport(CFullImportDialog& dialog, const std::vector<std::string>& picked)
+    {
+        if (picked.empty())
+            SelectAllIn(&dialog, "candidateList");
+        for (size_t n = 0; n < picked.size(); ++n)
+            ClickRow(dialog, picked[n], n > 0);
+        ClickButton(&dialog, "importButton");
+    }
+    // A click on the row that shows the name, as a user picks it; with Ctrl
+    // held, to add it to the rows picked before.
+    static void ClickRow(CFullImportDialog& dialog, const std::string& name, bool add)
+    {
+        CListCtrlX* list = dialog.GetList();
+        for (int row = 0; row < dialog.GetRowCount(); ++row)
+            if (dialog.GetRowText(row, CFullImportDialog::colName) == name) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, add ? Qt::ControlModifier : Qt::NoModifier,
+                                  list->visualItemRect(list->topLevelItem(row)).center());
+                return;
+            }
+        ADD_FAILURE() << "no row " << name;
+    }
+    // GPX waypoints and a route through them, imported through the menu in
+    // one file, or the waypoints by an import before the route's.
+    void ImportWaypointsAndRoute(bool sameFile, const std::string& waypoints, const std::string& route)
+    {
+        if (sameFile) {
+            ImportThroughMenu(kImportFromFileCommand, File(Gpx(waypoints + route)));
+        } else {
+            ImportThroughMenu(kImportFromFileCommand, File(Gpx(waypoints)));
+            ImportThroughMenu(kImportFromFileCommand, File(Gpx(route)));
+        }
     }
     static void ImportAll(CFullImportDialog& dialog)
     {
@@ -158,18 +205,21 @@ protected:
             names.push_back(dialog.GetRowText(row, CFullImportDialog::colName));
         return names;
     }
+    // The stored features, read from the test's own connection, by id.
+    std::map<uint32_t, CUserFeature*> ById(std::vector<std::unique_ptr<CUserFeature>>& keep)
+    {
+        std::map<uint32_t, CUserFeature*> byId;
+        for (auto& [id, feature] : StoredFeatures(path)) {
+            byId[id] = feature.get();
+            keep.push_back(std::move(feature));
+        }
+        return byId;
+    }
     std::map<std::string, CUserFeature*> ByName(std::vector<std::unique_ptr<CUserFeature>>& keep)
     {
         std::map<std::string, CUserFeature*> byName;
-        for (const auto& [id, record] : StoredRecords(path)) {
-            CByteStream stream;
-            stream.Write(record.data(), static_cast<int32_t>(record.size()));
-            stream.SetPosition(0);
-            keep.push_back(std::make_unique<CUserFeature>());
-            keep.back()->Read(stream);
-            keep.back()->SetId(id);
-            byName[keep.back()->GetName()] = keep.back().get();
-        }
+        for (const auto& [id, feature] : ById(keep))
+            byName[feature->GetName()] = feature;
         return byName;
     }
 
@@ -185,7 +235,8 @@ TEST_F(ImportStore, OnePressStoresThePickAsOneStepAndASecondImportReplacesIt)
     const std::string file = File(Sample());
     Import(file, ImportAll);
     ASSERT_FALSE(boxes.Requests().empty());
-    EXPECT_EQ(boxes.Requests().back().text, "5 new feature(s) imported");
+    // The five rows and the two points made for the route.
+    EXPECT_EQ(boxes.Requests().back().text, "7 new feature(s) imported");
     const std::map<uint32_t, std::string> first = StoredRecords(path);
     // Three waypoints, the route, the track and two route points of their own:
     // the route's first point is the waypoint HUT stored in the same press.
@@ -449,7 +500,8 @@ TEST_F(ImportStore, PointsWhosePositionsCannotBeAreLeftOutAndSaidSo)
     EXPECT_TRUE(leftOutShown);
     EXPECT_EQ(leftOut, "9 point(s) left out: latitude or longitude missing, not a number or off the globe");
     ASSERT_FALSE(boxes.Requests().empty());
-    EXPECT_EQ(boxes.Requests().back().text, "3 new feature(s) imported");
+    // HUT, Loop and Walk in, and the route's SADDLE and TARN.
+    EXPECT_EQ(boxes.Requests().back().text, "5 new feature(s) imported");
 
     // Every stored position is one of the file's good ones, near the fixture's place.
     std::vector<std::unique_ptr<CUserFeature>> keep;
@@ -705,7 +757,9 @@ TEST_F(ImportStore, EveryReaderLeavesOutPointsWithoutAPositionAndSaysSoOnce)
             const int offered = static_cast<int>(c.stored.size()) - c.waypoints;
             EXPECT_EQ(listed, offered);
             EXPECT_EQ(line, c.leftOut > 0 ? leftOutLine(c.leftOut) : "");
-            EXPECT_EQ(afterImport, std::vector<std::string>{std::to_string(offered) + " new feature(s) imported"});
+            // Every row stored is new, a route's waypoints among them.
+            EXPECT_EQ(afterImport,
+                      std::vector<std::string>{std::to_string(c.stored.size()) + " new feature(s) imported"});
             continue;
         }
         std::string said = "Nothing to import from file " + picked + ": it holds no feature with a position" +
@@ -994,12 +1048,7 @@ TEST_F(ImportStore, ARouteThroughStoredPointsKeepsTheirHeights)
         const std::string route = "<rte><name>" + c.prefix + "VIA</name><rtept " + At(0.001, 0.01) + "><name>" +
                                   c.prefix + "SADDLE</name></rtept><rtept " + At(0.002, 0.01) + "><name>" + c.prefix +
                                   "TARN</name></rtept></rte>\n";
-        if (c.sameFile) {
-            ImportThroughMenu(kImportFromFileCommand, File(Gpx(waypoints + route)));
-        } else {
-            ImportThroughMenu(kImportFromFileCommand, File(Gpx(waypoints)));
-            ImportThroughMenu(kImportFromFileCommand, File(Gpx(route)));
-        }
+        ImportWaypointsAndRoute(c.sameFile, waypoints, route);
         std::vector<std::unique_ptr<CUserFeature>> keep;
         std::map<std::string, CUserFeature*> stored = ByName(keep);
         int copies = 0;
@@ -1068,6 +1117,380 @@ TEST_F(ImportStore, ANameInCapitalsMatchesTheStoredPointAndTheHeadingsSortTheWin
     for (const auto& [name, feature] : ByName(keep))
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"Aotea", "Ōtaki Pā"}));
+}
+
+
+// A degree of latitude at the fixture's 41° S is 111,054 m (worked by hand:
+// 111,132.95 - 559.82 cos 2φ + 1.18 cos 4φ), so these steps north are 30.0 m
+// and 40.0 m; a stored place within 0.00001° (1.1 m) is the file's.
+constexpr double k30Metres = 0.00027;
+constexpr double k40Metres = 0.00036;
+constexpr double kSamePlaceDegrees = 0.00001;
+
+// One visit of a route: its point's name (none when empty) and place, in
+// degrees north and east of the fixture's saved place.
+struct Visit {
+    std::string name;
+    double north;
+    double east;
+};
+struct RouteOfVisits {
+    std::string name;
+    std::vector<Visit> visits;
+};
+
+std::string GpxRoutes(const std::vector<RouteOfVisits>& routes)
+{
+    std::string body;
+    for (const RouteOfVisits& route : routes) {
+        body += "<rte><name>" + route.name + "</name>";
+        for (const Visit& visit : route.visits)
+            body += "<rtept " + At(visit.north, visit.east) + ">" +
+                    (visit.name.empty() ? "" : "<name>" + visit.name + "</name>") + "</rtept>";
+        body += "</rte>\n";
+    }
+    return body;
+}
+
+std::string FeatureFileRoutes(const std::vector<RouteOfVisits>& routes)
+{
+    std::string rows;
+    for (const RouteOfVisits& route : routes) {
+        std::string points;
+        for (const Visit& visit : route.visits)
+            points += FeatureRow("Place", visit.name, "<Root>" + PointRow(visit.north, visit.east) + "</Root>");
+        rows += FeatureRow("Navigation route", route.name, "<NavigationPoints>" + points + "</NavigationPoints>");
+    }
+    return FeatureFile(rows);
+}
+
+// The routes with a prefix to their names and their points', and moved east.
+std::vector<RouteOfVisits> Moved(std::vector<RouteOfVisits> routes, const std::string& prefix, double east)
+{
+    for (RouteOfVisits& route : routes) {
+        route.name = prefix + route.name;
+        for (Visit& visit : route.visits) {
+            if (!visit.name.empty())
+                visit.name = prefix + visit.name;
+            visit.east += east;
+        }
+    }
+    return routes;
+}
+
+bool IsAt(const CUserFeature& point, const Visit& visit)
+{
+    return std::fabs(tarnwick::SemicirclesToDegrees(point.RootRef().latitude) - (kSavedLatitude + visit.north)) <
+               kSamePlaceDegrees &&
+           std::fabs(tarnwick::SemicirclesToDegrees(point.RootRef().longitude) - (kSavedLongitude + visit.east)) <
+               kSamePlaceDegrees;
+}
+
+// The ids of a stored route's points, in its order.
+std::vector<uint32_t> ChildIds(CUserFeature& route)
+{
+    std::vector<uint32_t> ids;
+    CDatabaseObjectCollection* children = route.GetChildren();
+    for (int i = 0; i < children->GetCount(); ++i)
+        ids.push_back(children->GetIdAt(i));
+    return ids;
+}
+
+// The routes in another database, each point a row of its own that the
+// route names by id; written before the program starts.
+std::string DatabaseRoutes(const std::string& file, const std::vector<RouteOfVisits>& routes)
+{
+    std::vector<CUserFeature*> features;
+    for (const RouteOfVisits& route : routes) {
+        std::vector<CUserFeature*> points;
+        for (const Visit& visit : route.visits) {
+            CGeoPoint root;
+            EXPECT_TRUE(tarnwick::DegreesToSemicircles(kSavedLatitude + visit.north, kSavedLongitude + visit.east,
+                                                       &root.latitude, &root.longitude));
+            auto* point = new CUserFeature;
+            point->AddRef();
+            point->SetName(visit.name);
+            point->SetShortName(visit.name);
+            point->SetRoot(root);
+            points.push_back(point);
+        }
+        features.insert(features.end(), points.begin(), points.end());
+        features.push_back(MakeNavRoute(route.name, points));
+    }
+    StoreBeforeStart(file, features);
+    for (CUserFeature* feature : features)
+        feature->Release();
+    return file;
+}
+
+// Route points that are other places than the points named like them, all
+// in one file: six nameless points 30 m apart in a line, five "Via" 40 m
+// apart, a camp left and another come back to 40 m from it, and a spur whose
+// nameless first point lies where the line's first does. Through "Import from
+// file" on a GPX file and on a feature file, and "Import from Tarnwick
+// database" on a database of the named routes, every route point is stored
+// as a point of its own at the place the file gives it, and each route names
+// its points in order. The same file again, answered Yes, replaces the
+// routes with what they hold already: the file keeps the same rows.
+TEST_F(ImportStore, RoutePointsAtOtherPlacesStayPointsOfTheirOwn)
+{
+    std::vector<RouteOfVisits> named = {{"VIA", {}}};
+    for (int i = 0; i < 5; ++i)
+        named[0].visits.push_back({"Via", i * k40Metres, 0.002});
+    named.push_back({"CAMP", {{"CAMP", 0, 0.004}, {"RIDGE", 0.003, 0.004}, {"CAMP", k40Metres, 0.004}}});
+    std::vector<RouteOfVisits> all = named;
+    all.push_back({"LINE", {}});
+    for (int i = 0; i < 6; ++i)
+        all.back().visits.push_back({"", i * k30Metres, 0});
+    all.push_back({"SPUR", {{"", 0, 0}, {"", 0, 0.001}}});
+    struct Case {
+        std::string prefix;
+        int command;
+        std::function<std::string(const std::vector<RouteOfVisits>&)> write;
+        const std::vector<RouteOfVisits>& routes;
+    };
+    const auto file = [&](const std::string& name, const std::string& text) {
+        const std::string picked = folder.File(name);
+        std::ofstream(picked, std::ios::binary) << text;
+        return picked;
+    };
+    const std::vector<Case> cases = {
+        {"G ", kImportFromFileCommand, [&](const auto& r) { return file("places.gpx", Gpx(GpxRoutes(r))); }, all},
+        {"X ", kImportFromFileCommand, [&](const auto& r) { return file("places.xmlf", FeatureFileRoutes(r)); }, all},
+        {"D ", kImportFromDatabaseCommand, [&](const auto& r) { return DatabaseRoutes(folder.File("places.mdb"), r); },
+         named},
+    };
+    double east = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const std::vector<RouteOfVisits> routes = Moved(c.routes, c.prefix, east += 0.01);
+        const std::map<uint32_t, std::string> before = StoredRecords(path);
+        const std::string picked = c.write(routes);
+        ImportThroughMenu(c.command, picked);
+
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::map<uint32_t, CUserFeature*> stored = ById(keep);
+        size_t visits = 0;
+        for (const RouteOfVisits& route : routes)
+            visits += route.visits.size();
+        // A point for every visit, and the routes.
+        EXPECT_EQ(stored.size() - before.size(), visits + routes.size());
+        std::map<std::string, CUserFeature*> byName = ByName(keep);
+        for (const RouteOfVisits& route : routes) {
+            SCOPED_TRACE(route.name);
+            ASSERT_TRUE(byName.count(route.name));
+            const std::vector<uint32_t> children = ChildIds(*byName[route.name]);
+            ASSERT_EQ(children.size(), route.visits.size());
+            for (size_t i = 0; i < children.size(); ++i) {
+                ASSERT_TRUE(stored.count(children[i]) && !before.count(children[i])) << i;
+                const CUserFeature& point = *stored[children[i]];
+                EXPECT_EQ(point.GetName(), route.visits[i].name) << i;
+                EXPECT_TRUE(IsAt(point, route.visits[i]))
+                    << i << ": " << tarnwick::SemicirclesToDegrees(point.RootRef().latitude) << " "
+                    << tarnwick::SemicirclesToDegrees(point.RootRef().longitude);
+            }
+        }
+        if (c.command != kImportFromFileCommand)
+            continue;
+        const std::map<uint32_t, std::string> imported = StoredRecords(path);
+        boxes.SetAnswer(MessageAnswer::Yes);
+        ImportThroughMenu(c.command, picked);
+        boxes.SetAnswer(MessageAnswer::Ok);
+        EXPECT_EQ(boxes.Requests().back().text, std::to_string(routes.size()) + " replacement feature(s) imported");
+        EXPECT_TRUE(StoredRecords(path) == imported);
+    }
+}
+
+// A GPX waypoint SADDLE with a height, a symbol and the <desc> "Low saddle"
+// (10 letters, which becomes its name, SADDLE its short name), and a route
+// through SADDLE and a TARN of its own: the route names the waypoint, which
+// keeps its height, and no second SADDLE is stored, whether the waypoint
+// comes in the route's file or was stored by an import before it.
+TEST_F(ImportStore, ARouteNamesTheFilesWaypointWhateverTheLengthOfItsDescription)
+{
+    struct Case {
+        std::string prefix;
+        bool sameFile;
+        double east;
+    };
+    for (const Case& c : {Case{"S ", true, 0}, Case{"E ", false, 0.01}}) {
+        SCOPED_TRACE(c.prefix);
+        const std::string waypoint = "<wpt " + At(0.001, c.east) + "><ele>555</ele><name>" + c.prefix +
+                                     "SADDLE</name><desc>Low saddle</desc><sym>Summit</sym></wpt>\n";
+        const std::string route = GpxRoutes(
+            {{c.prefix + "OVER", {{c.prefix + "SADDLE", 0.001, c.east}, {c.prefix + "TARN", 0.002, c.east}}}});
+        const std::map<uint32_t, std::string> before = StoredRecords(path);
+        ImportWaypointsAndRoute(c.sameFile, waypoint, route);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::map<uint32_t, CUserFeature*> stored = ById(keep);
+        std::vector<uint32_t> saddles;
+        for (const auto& [id, feature] : stored)
+            if (!before.count(id) && feature->GetShortName() == c.prefix + "SADDLE")
+                saddles.push_back(id);
+        EXPECT_EQ(saddles.size(), 1u);
+        if (saddles.empty())
+            continue;
+        const CUserFeature& saddle = *stored[saddles.front()];
+        EXPECT_EQ(saddle.GetName(), "Low saddle");
+        EXPECT_EQ(saddle.RootRef().altitude, 555);
+        EXPECT_NE(saddle.GetSymbol(), 0);
+        std::map<std::string, CUserFeature*> byName = ByName(keep);
+        ASSERT_TRUE(byName.count(c.prefix + "OVER") && byName.count(c.prefix + "TARN"));
+        EXPECT_EQ(ChildIds(*byName[c.prefix + "OVER"]),
+                  (std::vector<uint32_t>{saddle.GetId(), byName[c.prefix + "TARN"]->GetId()}));
+        // The waypoint, the route and its TARN.
+        EXPECT_EQ(stored.size() - before.size(), 3u);
+    }
+}
+
+// A navigation route HUT (START, END) imported first; then a waypoint HUT at
+// START's place with a height and a comment. The import window shows it as
+// new, not as the route; Import stores it as a point and leaves the route as
+// it was; and a route through HUT there, imported later, names that point.
+// From GPX files and from feature files alike.
+TEST_F(ImportStore, AWaypointNamedAsANavigationRouteIsAPointOfItsOwn)
+{
+    struct Case {
+        std::string prefix;
+        std::string extension;
+        double east;
+    };
+    for (const Case& c : {Case{"G ", ".gpx", 0}, Case{"X ", ".xmlf", 0.01}}) {
+        SCOPED_TRACE(c.extension);
+        const std::string hut = c.prefix + "HUT";
+        const auto write = [&](const std::vector<RouteOfVisits>& routes, const Visit* waypoint) {
+            std::string text;
+            if (c.extension == ".gpx")
+                text = Gpx((waypoint ? "<wpt " + At(waypoint->north, waypoint->east) + "><ele>900</ele><name>" +
+                                           waypoint->name + "</name><cmt>Bunks 6</cmt></wpt>\n"
+                                     : std::string()) +
+                           GpxRoutes(routes));
+            else if (waypoint)
+                text = FeatureFile(FeatureRow("Place", waypoint->name,
+                                              "<Description>Bunks 6</Description><Root><Point><LA>" +
+                                                  std::to_string(LatitudeAt(waypoint->north)) + "</LA><LO>" +
+                                                  std::to_string(LongitudeAt(waypoint->east)) +
+                                                  "</LO><A>900</A></Point></Root>"));
+            else
+                text = FeatureFileRoutes(routes);
+            const std::string file = folder.File("hut" + std::to_string(++files) + c.extension);
+            std::ofstream(file, std::ios::binary) << text;
+            return file;
+        };
+        const Visit start{c.prefix + "START", 0, c.east};
+        ImportThroughMenu(kImportFromFileCommand,
+                          write({{hut, {start, {c.prefix + "END", 0.003, c.east}}}}, nullptr));
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        ASSERT_TRUE(ByName(keep).count(hut));
+        const uint32_t route = ByName(keep)[hut]->GetId();
+        const std::string routeRecord = StoredRecords(path)[route];
+
+        const Visit waypoint{hut, 0, c.east};
+        const size_t boxesBefore = boxes.Count();
+        EXPECT_EQ(ImportThroughMenu(kImportFromFileCommand, write({}, &waypoint)), std::vector<std::string>{hut});
+        // No question whether to overwrite: nothing stored matches.
+        ASSERT_EQ(boxes.Count(), boxesBefore + 1);
+        EXPECT_EQ(boxes.Requests().back().text, "1 new feature(s) imported");
+        EXPECT_EQ(StoredRecords(path)[route], routeRecord);
+        uint32_t point = 0;
+        for (const auto& [id, feature] : ById(keep))
+            if (feature->GetName() == hut && feature->GetType() != uftNavigationRoute) {
+                EXPECT_EQ(point, 0u) << "a second point " << hut;
+                point = id;
+                EXPECT_EQ(feature->RootRef().altitude, 900);
+                EXPECT_EQ(feature->GetDescription(), "Bunks 6");
+            }
+        ASSERT_NE(point, 0u);
+
+        const size_t rows = StoredRecords(path).size();
+        ImportThroughMenu(kImportFromFileCommand,
+                          write({{c.prefix + "LATER", {waypoint, {c.prefix + "TARN", 0.002, c.east}}}}, nullptr));
+        std::map<std::string, CUserFeature*> byName = ByName(keep);
+        ASSERT_TRUE(byName.count(c.prefix + "LATER") && byName.count(c.prefix + "TARN"));
+        EXPECT_EQ(ChildIds(*byName[c.prefix + "LATER"]),
+                  (std::vector<uint32_t>{point, byName[c.prefix + "TARN"]->GetId()}));
+        EXPECT_EQ(StoredRecords(path).size(), rows + 2); // LATER and its TARN
+        EXPECT_EQ(StoredRecords(path)[route], routeRecord);
+    }
+}
+
+// A navigation route picked alone in the import window, from a GPX file, a
+// feature file and another database that holds its three points as rows of
+// their own too: Import stores the route and a point for each of its
+// waypoints, and says that four features are new.
+TEST_F(ImportStore, ThePointsMadeForARouteCountAsNew)
+{
+    const std::vector<RouteOfVisits> routes = {{"TRIO", {{"ONE", 0, 0}, {"TWO", 0.002, 0}, {"THREE", 0.004, 0}}}};
+    struct Case {
+        std::string prefix;
+        int command;
+        std::function<std::string(const std::vector<RouteOfVisits>&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"G ", kImportFromFileCommand,
+         [&](const std::vector<RouteOfVisits>& file) { return File(Gpx(GpxRoutes(file))); }},
+        {"X ", kImportFromFileCommand,
+         [&](const std::vector<RouteOfVisits>& file) {
+             const std::string picked = folder.File("trio.xmlf");
+             std::ofstream(picked, std::ios::binary) << FeatureFileRoutes(file);
+             return picked;
+         }},
+        {"D ", kImportFromDatabaseCommand,
+         [&](const std::vector<RouteOfVisits>& file) {
+             std::vector<CUserFeature*> features;
+             for (const Visit& visit : file.front().visits)
+                 features.push_back(MakePoint(visit.name, {kSavedPlace.north - 3000 + static_cast<int>(visit.north * 1e5),
+                                                           kSavedPlace.east}));
+             features.push_back(MakeNavRoute(file.front().name, features));
+             const std::string picked = folder.File("trio.mdb");
+             StoreBeforeStart(picked, features);
+             for (CUserFeature* feature : features)
+                 feature->Release();
+             return picked;
+         }},
+    };
+    double east = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const std::vector<RouteOfVisits> file = Moved(routes, c.prefix, east += 0.01);
+        const size_t rows = StoredRecords(path).size();
+        const size_t boxesBefore = boxes.Count();
+        ImportThroughMenu(c.command, c.write(file), {file.front().name});
+        ASSERT_EQ(boxes.Count(), boxesBefore + 1);
+        EXPECT_EQ(boxes.Requests().back().text, "4 new feature(s) imported");
+        EXPECT_EQ(StoredRecords(path).size(), rows + 4);
+    }
+}
+
+// Two routes of one file, each picked and imported by a press of its own in
+// one import window: IN from HUT to CAMP, and OUT from another CAMP, 40 m
+// from the first, to TARN. The second press stores a CAMP of its own and
+// leaves the first route's where the first press placed it.
+TEST_F(ImportStore, ALaterPressOfOneImportMovesNoPointAnEarlierPressPlaced)
+{
+    const std::vector<RouteOfVisits> routes = {
+        {"IN", {{"HUT", 0, 0.03}, {"CAMP", 0.003, 0.03}}},
+        {"OUT", {{"CAMP", 0.003 + k40Metres, 0.03}, {"TARN", 0.006, 0.03}}}};
+    AnswerImportWindow(kImportFromFileCommand, File(Gpx(GpxRoutes(routes))), [](CFullImportDialog& dialog) {
+        PressImport(dialog, {"IN"});
+        PressImport(dialog, {"OUT"});
+    });
+    EXPECT_EQ(boxes.Requests().back().text, "3 new feature(s) imported");
+    std::vector<std::unique_ptr<CUserFeature>> keep;
+    std::map<uint32_t, CUserFeature*> stored = ById(keep);
+    EXPECT_EQ(stored.size(), 6u); // two routes, HUT, two CAMPs, TARN
+    std::map<std::string, CUserFeature*> byName = ByName(keep);
+    for (const RouteOfVisits& route : routes) {
+        SCOPED_TRACE(route.name);
+        ASSERT_TRUE(byName.count(route.name));
+        const std::vector<uint32_t> children = ChildIds(*byName[route.name]);
+        ASSERT_EQ(children.size(), 2u);
+        for (size_t i = 0; i < children.size(); ++i) {
+            ASSERT_TRUE(stored.count(children[i]));
+            EXPECT_EQ(stored[children[i]]->GetName(), route.visits[i].name);
+            EXPECT_TRUE(IsAt(*stored[children[i]], route.visits[i])) << i;
+        }
+    }
 }
 
 } // namespace

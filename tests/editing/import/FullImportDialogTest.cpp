@@ -115,10 +115,23 @@ public:
     int GetMapGridKind() override { return kNztm; }
     CUserFeature* FindExistingPoint(CUserFeature& candidate) override
     {
-        return Find(candidate.GetName(), [&](CUserFeature& f) {
-            return !f.IsTrackOrRoute() && f.GetType() != uftNavigationRoute &&
-                   f.RootRef().SquaredChordTo(candidate.RootRef()) < 2500.0;
-        });
+        if (candidate.GetName().IsEmpty())
+            return nullptr;
+        return Find(candidate.GetName(), [&](CUserFeature& f) { return IsPointNear(f, candidate); });
+    }
+    CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint,
+                                         const std::function<bool(const CUserFeature&)>& accept) override
+    {
+        const CStringX name = waypoint.GetName();
+        if (name.IsEmpty())
+            return nullptr;
+        for (auto& [id, feature] : stored)
+            if ((tarnwick::EqualsNoCase(feature->GetShortName(), name) || tarnwick::EqualsNoCase(feature->GetName(), name)) &&
+                IsPointNear(*feature, waypoint) && accept(*feature)) {
+                feature->AddRef();
+                return feature;
+            }
+        return nullptr;
     }
     CUserFeature* FindExistingNavRoute(const CStringX& name) override
     {
@@ -151,6 +164,11 @@ public:
         return std::make_unique<FakeStep>(*this);
     }
 
+    static bool IsPointNear(const CUserFeature& stored, const CUserFeature& candidate)
+    {
+        return !stored.IsTrackOrRoute() && stored.GetType() != uftNavigationRoute &&
+               stored.RootRef().SquaredChordTo(candidate.RootRef()) < 2500.0;
+    }
     template <typename Test> CUserFeature* Find(const CStringX& name, Test test)
     {
         for (auto& [id, feature] : stored)
@@ -553,7 +571,7 @@ TEST_F(FullImport, NavigationRouteChildrenReuseStoredPointsAndNamelessOnesTakeTh
     d.OnSelectAll();
     d.OnImport();
 
-    EXPECT_EQ(boxes.Requests().back().text, "1 new feature(s) imported"); // children are not counted
+    EXPECT_EQ(boxes.Requests().back().text, "2 new feature(s) imported"); // the route and the point made for it
     EXPECT_EQ(host.lastChanged, std::vector<uint32_t>{pointId});
     EXPECT_EQ(host.stored.size(), 3u); // the stored point, one new point, the route
     CUserFeature* stored = nullptr;
