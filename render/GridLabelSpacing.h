@@ -1,0 +1,26 @@
+// Which grid lines of a printed page carry a label. At small scales grid
+// lines stand closer together than a label is wide or high, and a page may
+// reach past the ground the grid's coordinates cover: only lines whose labels
+// have room, and only values that are coordinates, are labelled.
+#pragma once
+
+namespace tarnwick {
+
+// Whether a grid value is a coordinate a label may name: 0 to 9,999,999, the
+// seven digits of a page's corner label. The grids' false origins keep every
+// coordinate of the ground they cover positive; a page far out at a small
+// scale reaches values below zero, which name no place a reader can find.
+bool IsGridCoordinate(long long value);
+
+// How many grid lines apart labelled lines stand along an edge: 1, 2, 5, 10,
+// 20, 50 ..., the fewest for which labels on lines `pitch` pixels apart each
+// have `room` pixels, their own extent and the gap beside it.
+int LabelInterval(double pitch, double room);
+
+// Whether the grid line of a value (a coordinate) is one of every interval-th
+// line of that spacing: those whose value, counted in spacings, is a multiple
+// of the interval, so that labels stand on round values. With an interval of
+// 1 every line is.
+bool IsLabelledLine(long long value, int spacing, int interval);
+
+} // namespace tarnwick
