@@ -145,6 +145,11 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
         startEast = AlignDown(origin.east, xSpacing);
         startNorth = AlignDown(origin.north, ySpacing);
     }
+    // Ticks and labels go on the device: through the conversion that counts
+    // from its corner. A vector viewport's own conversions count from the
+    // corner of its layers, which it copies to the view's corner, and put
+    // them a margin away from their lines on a printed page.
+    const auto onDevice = [this](int north, int east) { return CBaseQuillonViewPort::GroundToScreen(north, east); };
     const int xStep = TruncateToInt(m_xScale * xSpacing + 0.5);
     const int yStep = TruncateToInt(ySpacing * m_yScale + 0.5);
     const int columns = LastLine(m_viewRect.width(), m_xScale * xSpacing, xStep);
@@ -201,7 +206,7 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
             if (ticks) {
                 dc->setPen(tickPen);
                 for (int j = 0; j <= rows; ++j) {
-                    const QPoint at = ProjectToScreen(startNorth + (j + 1) * ySpacing, east);
+                    const QPoint at = onDevice(startNorth + (j + 1) * ySpacing, east);
                     for (int k = 1; k <= 9; ++k) {
                         const int y = at.y() + yStep * k / 10;
                         dc->drawLine(at.x() - tickHalf, y, at.x() + tickHalf, y);
@@ -210,7 +215,7 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
                 dc->setPen(textPen);
             }
             if (i > 0 && IsGridCoordinate(east) && IsLabelledLine(east, xSpacing, columnInterval)) {
-                const int x = ProjectToScreen(startNorth, east).x();
+                const int x = onDevice(startNorth, east).x();
                 const QString text = GridLabel(east);
                 if (labels.Claim(QPointF(x - letter, viewBottom - label.height()), text))
                     DrawOpaqueText(*dc, metrics, x - cWidth, viewBottom - cHeight, text);
@@ -221,7 +226,7 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
             if (ticks) {
                 dc->setPen(tickPen);
                 for (int j = 0; j <= columns; ++j) {
-                    const QPoint at = ProjectToScreen(north, startEast + j * xSpacing);
+                    const QPoint at = onDevice(north, startEast + j * xSpacing);
                     for (int k = 1; k <= 9; ++k) {
                         const int x = at.x() + xStep * k / 10;
                         dc->drawLine(x, at.y() - tickHalf, x, at.y() + tickHalf);
@@ -230,7 +235,7 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
                 dc->setPen(textPen);
             }
             if (i > 0 && IsGridCoordinate(north) && IsLabelledLine(north, ySpacing, rowInterval)) {
-                const int y = ProjectToScreen(north, startEast).y();
+                const int y = onDevice(north, startEast).y();
                 const QString text = GridLabel(north);
                 if (labels.Claim(QPointF(m_viewRect.left(), y - label.height() / 2), text))
                     DrawOpaqueText(*dc, metrics, m_viewRect.left(), y - cHeight / 2, text);

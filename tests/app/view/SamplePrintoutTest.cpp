@@ -276,6 +276,9 @@ TEST_F(SampleGridLabels, PrintedGridLabelsAreCoordinatesStandApartAndThePreviewS
         {"1:4,000,000 at 10 %", sampletest::kRaster4M, sampletest::kRaster4MMetres, kStep10, 0},
         {"1:1,000,000 at 10 %", sampletest::kRaster1M, sampletest::kRaster1MMetres, kStep10, 0},
         {"1:1,000,000 at 100 %", sampletest::kRaster1M, sampletest::kRaster1MMetres, kStep100, kGrid1M},
+        // Packed, drawn through layers of its own: at 1:5,000,000 its least
+        // detail, lines five times its grid apart.
+        {"vector 1:500,000 at 10 %", sampletest::kPacked, sampletest::kPackedMetres, kStep10, 0},
     };
     for (const GridLabelCase& c : cases) {
         SCOPED_TRACE(c.name);
