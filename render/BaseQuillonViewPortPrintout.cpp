@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
+using tarnwick::GridLabelCells;
 using tarnwick::IsGridCoordinate;
 using tarnwick::IsLabelledLine;
 using tarnwick::LabelInterval;
@@ -39,46 +39,6 @@ void DrawOpaqueText(QPainter& painter, const QFontMetrics& metrics, int x, int y
     painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
     painter.drawText(QPoint(x, y + metrics.ascent()), text);
 }
-
-// The cells labels take, measured at the labels' height before the font
-// rounds it to whole pixels (on a large font), so that a preview and the
-// printed page, whose fonts round differently, leave out the same labels. A
-// label whose cell would overlap one placed before it is left out.
-class LabelCells {
-public:
-    LabelCells(QFont font, double height) : m_metrics(WithPixelSize(font)), m_factor(height / kMeasuredPixels) {}
-
-    QSizeF Extent(const QString& text) const
-    {
-        return QSizeF(m_metrics.horizontalAdvance(text), m_metrics.height()) * m_factor;
-    }
-
-    void Reserve(QPointF topLeft, const QString& text) { m_cells.emplace_back(topLeft, Extent(text)); }
-
-    // Whether the text's cell is clear of those placed before; placed when it is.
-    bool Claim(QPointF topLeft, const QString& text)
-    {
-        const QRectF cell(topLeft, Extent(text));
-        for (const QRectF& placed : m_cells)
-            if (placed.intersects(cell))
-                return false;
-        m_cells.push_back(cell);
-        return true;
-    }
-
-private:
-    static constexpr int kMeasuredPixels = 1000;
-
-    static QFont WithPixelSize(QFont font)
-    {
-        font.setPixelSize(kMeasuredPixels);
-        return font;
-    }
-
-    QFontMetricsF m_metrics;
-    double m_factor;
-    std::vector<QRectF> m_cells;
-};
 
 // The grid label of an easting or northing: hundreds of metres modulo 1000, three digits.
 QString GridLabel(int value)
@@ -181,7 +141,7 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
     const QString northCorner = CornerLabel(origin.north, 'N');
     const bool eastCornerShown = IsGridCoordinate(origin.east);
     const bool northCornerShown = IsGridCoordinate(origin.north);
-    LabelCells labels(font, m_viewRect.height() * m_gridLabelHeight);
+    GridLabelCells labels(font, m_viewRect.height() * m_gridLabelHeight);
     const double textHeight = labels.Extent(eastCorner).height();
     if (eastCornerShown)
         labels.Reserve(QPointF(m_viewRect.left(), viewBottom - textHeight), eastCorner.trimmed());
