@@ -51,10 +51,10 @@ public:
         case QEvent::FocusIn:
         case QEvent::UpdateRequest:
             if (!m_framed)
-                Keep();
+                KeepOnceTaken();
             break;
         case QEvent::Resize:
-            Keep();
+            KeepOnceTaken();
             break;
         case QEvent::Hide:
             // The next show watches anew.
@@ -69,6 +69,16 @@ public:
     }
 
 private:
+    // The window takes the area an event brings only once the event is
+    // handled, so it is looked at after that. Looked at before, a window the
+    // window manager restores from maximised still had its maximised area,
+    // and keeping that on the screen asked the window manager for it in
+    // place of the normal area it was restoring.
+    void KeepOnceTaken()
+    {
+        QMetaObject::invokeMethod(this, [this] { Keep(); }, Qt::QueuedConnection);
+    }
+
     void Keep()
     {
         if (!m_window || !IsFramed(m_window))

@@ -5,6 +5,7 @@
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
 #include "geodata/series/SourceMap.h"
+#include "render/GridLabelSpacing.h"
 #include "render/PainterClip.h"
 
 #include <QFontMetrics>
@@ -16,6 +17,10 @@
 #include <cmath>
 #include <cstdio>
 
+using tarnwick::GridLabelCells;
+using tarnwick::IsGridCoordinate;
+using tarnwick::IsLabelledLine;
+using tarnwick::LabelInterval;
 using tarnwick::TruncateToInt;
 
 namespace {
@@ -59,6 +64,16 @@ int AlignDown(int value, int spacing)
     return TruncateToInt(std::floor(aligned));
 }
 
+// The last grid line drawn across a side of the page: the one past its far
+// edge, counted at the lines' own pitch, as a step rounded to whole pixels
+// falls short of the edge where lines stand a few pixels apart (a preview at
+// a small scale). -1 (none) where they stand less than a pixel apart, with no
+// room for labels.
+int LastLine(int side, double pitch, int step)
+{
+    return step >= 1 ? TruncateToInt(side / pitch) + 1 : -1;
+}
+
 // A printer's 10 points in device pixels, rounded as MulDiv rounds.
 int TenPointsOn(const QPaintDevice* device)
 {
@@ -90,8 +105,15 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
         startEast = AlignDown(origin.east, xSpacing);
         startNorth = AlignDown(origin.north, ySpacing);
     }
+    // Ticks and labels go on the device: through the conversion that counts
+    // from its corner. A vector viewport's own conversions count from the
+    // corner of its layers, which it copies to the view's corner, and put
+    // them a margin away from their lines on a printed page.
+    const auto onDevice = [this](int north, int east) { return CBaseQuillonViewPort::GroundToScreen(north, east); };
     const int xStep = TruncateToInt(m_xScale * xSpacing + 0.5);
     const int yStep = TruncateToInt(ySpacing * m_yScale + 0.5);
+    const int columns = LastLine(m_viewRect.width(), m_xScale * xSpacing, xStep);
+    const int rows = LastLine(m_viewRect.height(), ySpacing * m_yScale, yStep);
 
     dc->save();
     QFont font;
@@ -112,6 +134,20 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
     const int viewBottom = tarnwick::BottomEdge(m_viewRect);
     const QPen textPen = dc->pen();
 
+    // The page's own corner, wherever the grid lines start, has the first
+    // claim on its place (its trailing blank is room, not text); a value
+    // that is no coordinate is left out.
+    const QString eastCorner = CornerLabel(origin.east, 'E');
+    const QString northCorner = CornerLabel(origin.north, 'N');
+    const bool eastCornerShown = IsGridCoordinate(origin.east);
+    const bool northCornerShown = IsGridCoordinate(origin.north);
+    GridLabelCells labels(font, m_viewRect.height() * m_gridLabelHeight);
+    const double textHeight = labels.Extent(eastCorner).height();
+    if (eastCornerShown)
+        labels.Reserve(QPointF(m_viewRect.left(), viewBottom - textHeight), eastCorner.trimmed());
+    if (northCornerShown)
+        labels.Reserve(QPointF(m_viewRect.left(), viewBottom - 2 * textHeight), northCorner.trimmed());
+
     if (xSpacing != 0) {
         const int64_t scale = m_sourceMap->fScale;
         const int tickHalf = std::max(1, TruncateToInt(static_cast<double>(scale * 20 / 50000) * m_xScale + 0.5));
@@ -119,53 +155,57 @@ void CBaseQuillonViewPort::DrawGridLabels(QPainter* dc)
         const bool ticks = m_detailLevel > 1 && m_options && m_options->TicksOnPrintout &&
                            (m_sourceMap->bSeriesHasGrid || m_options->AddGrid);
         const QPen tickPen(Qt::black, penWidth, Qt::SolidLine);
-        // An axis whose grid lines lie less than a pixel apart has no room for labels.
-        if (xStep >= 1) {
-            const int columns = m_viewRect.width() / xStep + 1;
-            for (int i = 0; i <= columns; ++i) {
-                const int east = startEast + i * xSpacing;
-                if (ticks && yStep >= 1) {
-                    dc->setPen(tickPen);
-                    for (int j = 0; j <= m_viewRect.height() / yStep + 1; ++j) {
-                        const QPoint at = ProjectToScreen(startNorth + (j + 1) * ySpacing, east);
-                        for (int k = 1; k <= 9; ++k) {
-                            const int y = at.y() + yStep * k / 10;
-                            dc->drawLine(at.x() - tickHalf, y, at.x() + tickHalf, y);
-                        }
+        // Labels stand far enough apart to be read one by one: along the
+        // bottom a letter's width between them, up the side a line's height.
+        const QSizeF label = labels.Extent(GridLabel(0));
+        const double letter = labels.Extent(QStringLiteral("C")).width();
+        const int columnInterval = LabelInterval(m_xScale * xSpacing, label.width() + letter);
+        const int rowInterval = LabelInterval(ySpacing * m_yScale, label.height());
+        for (int i = 0; i <= columns; ++i) {
+            const int east = startEast + i * xSpacing;
+            if (ticks) {
+                dc->setPen(tickPen);
+                for (int j = 0; j <= rows; ++j) {
+                    const QPoint at = onDevice(startNorth + (j + 1) * ySpacing, east);
+                    for (int k = 1; k <= 9; ++k) {
+                        const int y = at.y() + yStep * k / 10;
+                        dc->drawLine(at.x() - tickHalf, y, at.x() + tickHalf, y);
                     }
-                    dc->setPen(textPen);
                 }
-                if (i > 0) {
-                    const int x = ProjectToScreen(startNorth, east).x();
-                    DrawOpaqueText(*dc, metrics, x - cWidth, viewBottom - cHeight, GridLabel(east));
-                }
+                dc->setPen(textPen);
+            }
+            if (i > 0 && IsGridCoordinate(east) && IsLabelledLine(east, xSpacing, columnInterval)) {
+                const int x = onDevice(startNorth, east).x();
+                const QString text = GridLabel(east);
+                if (labels.Claim(QPointF(x - letter, viewBottom - label.height()), text))
+                    DrawOpaqueText(*dc, metrics, x - cWidth, viewBottom - cHeight, text);
             }
         }
-        if (yStep >= 1) {
-            const int rows = m_viewRect.height() / yStep + 1;
-            for (int i = 0; i <= rows; ++i) {
-                const int north = startNorth + i * ySpacing;
-                if (ticks && xStep >= 1) {
-                    dc->setPen(tickPen);
-                    for (int j = 0; j <= m_viewRect.width() / xStep + 1; ++j) {
-                        const QPoint at = ProjectToScreen(north, startEast + j * xSpacing);
-                        for (int k = 1; k <= 9; ++k) {
-                            const int x = at.x() + xStep * k / 10;
-                            dc->drawLine(x, at.y() - tickHalf, x, at.y() + tickHalf);
-                        }
+        for (int i = 0; i <= rows; ++i) {
+            const int north = startNorth + i * ySpacing;
+            if (ticks) {
+                dc->setPen(tickPen);
+                for (int j = 0; j <= columns; ++j) {
+                    const QPoint at = onDevice(north, startEast + j * xSpacing);
+                    for (int k = 1; k <= 9; ++k) {
+                        const int x = at.x() + xStep * k / 10;
+                        dc->drawLine(x, at.y() - tickHalf, x, at.y() + tickHalf);
                     }
-                    dc->setPen(textPen);
                 }
-                if (i > 0) {
-                    const int y = ProjectToScreen(north, startEast).y();
-                    DrawOpaqueText(*dc, metrics, m_viewRect.left(), y - cHeight / 2, GridLabel(north));
-                }
+                dc->setPen(textPen);
+            }
+            if (i > 0 && IsGridCoordinate(north) && IsLabelledLine(north, ySpacing, rowInterval)) {
+                const int y = onDevice(north, startEast).y();
+                const QString text = GridLabel(north);
+                if (labels.Claim(QPointF(m_viewRect.left(), y - label.height() / 2), text))
+                    DrawOpaqueText(*dc, metrics, m_viewRect.left(), y - cHeight / 2, text);
             }
         }
     }
-    // The page's own corner, wherever the grid lines start.
-    DrawOpaqueText(*dc, metrics, m_viewRect.left(), viewBottom - cHeight, CornerLabel(origin.east, 'E'));
-    DrawOpaqueText(*dc, metrics, m_viewRect.left(), viewBottom - 2 * cHeight, CornerLabel(origin.north, 'N'));
+    if (eastCornerShown)
+        DrawOpaqueText(*dc, metrics, m_viewRect.left(), viewBottom - cHeight, eastCorner);
+    if (northCornerShown)
+        DrawOpaqueText(*dc, metrics, m_viewRect.left(), viewBottom - 2 * cHeight, northCorner);
     dc->restore();
 }
 

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -88,26 +89,45 @@ bool WaitUntilFramed(QWidget& window, int timeoutMs)
         timeoutMs);
 }
 
-void ResizeByWindowManager(const QWidget& window, QSize size)
+namespace {
+
+// Sends the window manager a request about the window, as a pager or a
+// user's tool does.
+void AskWindowManager(const QWidget& window, const char* request, const std::array<uint32_t, 5>& data)
 {
     xcb_connection_t* connection = Connection();
-    const xcb_atom_t request = ServerAtom("_NET_MOVERESIZE_WINDOW");
-    if (!connection || !window.internalWinId() || request == XCB_ATOM_NONE)
+    const xcb_atom_t type = ServerAtom(request);
+    if (!connection || !window.internalWinId() || type == XCB_ATOM_NONE)
         return;
     xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = static_cast<xcb_window_t>(window.internalWinId());
-    message.type = request;
-    // The window's own gravity; width and height given (bits 10 and 11); from
-    // a pager or a user's tool (source 2, bits 12 and 13).
-    message.data.data32[0] = (1u << 10) | (1u << 11) | (2u << 12);
-    message.data.data32[3] = static_cast<uint32_t>(size.width());
-    message.data.data32[4] = static_cast<uint32_t>(size.height());
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+}
+
+} // namespace
+
+void ResizeByWindowManager(const QWidget& window, QSize size)
+{
+    // The window's own gravity; width and height given (bits 10 and 11); from
+    // a pager or a user's tool (source 2, bits 12 and 13).
+    AskWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                     {(1u << 10) | (1u << 11) | (2u << 12), 0, 0, static_cast<uint32_t>(size.width()),
+                      static_cast<uint32_t>(size.height())});
+}
+
+void MaximiseByWindowManager(const QWidget& window, bool maximised)
+{
+    // Add (1) or remove (0) both states, from a pager or a user's tool (source 2).
+    AskWindowManager(window, "_NET_WM_STATE",
+                     {maximised ? 1u : 0u, ServerAtom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                      ServerAtom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2, 0});
 }
 
 bool ServerSaysMaximised(const QWidget& window)

@@ -33,6 +33,12 @@ bool WaitUntilFramed(QWidget& window, int timeoutMs = 5000);
 // it from the window manager, as of a drag. Nothing off the xcb platform.
 void ResizeByWindowManager(const QWidget& window, QSize size);
 
+// Asks the window manager to maximise the window both ways, or to restore it,
+// as a user's click on its title bar's button does (_NET_WM_STATE from a
+// user's tool); the window hears of it from the window manager. Nothing off
+// the xcb platform.
+void MaximiseByWindowManager(const QWidget& window, bool maximised);
+
 // Whether the window manager has the window maximised both ways, as the
 // server holds it (_NET_WM_STATE), not as Qt last heard.
 bool ServerSaysMaximised(const QWidget& window);

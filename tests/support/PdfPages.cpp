@@ -75,6 +75,22 @@ QString PdfText(const std::string& pdf, bool layout)
     return Run("pdftotext", arguments << QString::fromStdString(pdf) << "-");
 }
 
+std::vector<PdfWord> PdfWords(const std::string& pdf)
+{
+    const QString page = Run("pdftotext", {"-bbox", "-enc", "UTF-8", "-f", "1", "-l", "1",
+                                           QString::fromStdString(pdf), "-"});
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    for (auto match = word.globalMatch(page); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const QPointF topLeft(found.captured(1).toDouble(), found.captured(2).toDouble());
+        const QPointF bottomRight(found.captured(3).toDouble(), found.captured(4).toDouble());
+        words.push_back({found.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
 QRect DarkBounds(const QImage& page)
 {
     QRect box;

@@ -3,8 +3,9 @@
 // tests/desktop_session.sh on a 1600 x 1000 screen), on the xcb platform,
 // over the marked series of the printing tests on "PDF file" (A4, 600 dpi,
 // 10 mm margins). Each is opened from the File menu and drawn at every size
-// a user gives it, maximised included, with its frame on the screen; a
-// placement stored larger than the screen opens on it, drawn. What the tests
+// a user gives it, maximised included, with its frame on the screen, and
+// restored after it was maximised it has its size back; a placement stored
+// larger than the screen opens on it, drawn. What the tests
 // look at is what the X server shows. Elsewhere these are skipped: the
 // offscreen platform has no window manager.
 #include "DesktopFrames.h"
@@ -49,6 +50,15 @@ constexpr double kPageWidthMm = 190;
 constexpr double kPageHeightMm = 277;
 constexpr double kPageGroundWidth = 9500;
 constexpr double kPageGroundHeight = 13850;
+
+// The page's width and height in millimetres, and its ground's width.
+struct PageShape {
+    double widthMm;
+    double heightMm;
+    double groundWidth;
+};
+constexpr PageShape kPortrait{kPageWidthMm, kPageHeightMm, kPageGroundWidth};
+constexpr PageShape kLandscape{kPageHeightMm, kPageWidthMm, kPageGroundHeight};
 
 // What the X server shows of the window's own area.
 QImage OnScreen(QWidget& window)
@@ -104,8 +114,9 @@ std::string WaitUntilShownWell(QWidget& window, const std::function<std::string(
 
 // The page of the preview as it prints: white paper, nowhere the window's
 // grey, with the marks on the grid points one and three spacings in from its
-// south-west corner where the page's scale puts them, and the page's shape.
-std::string PageDrawn(const QImage& shown, const QRect& page, QRgb grey)
+// south-west corner where the page's scale puts them (where they are large
+// enough to be found), and the page's shape.
+std::string PageDrawn(const QImage& shown, const QRect& page, QRgb grey, const PageShape& shape)
 {
     std::ostringstream wrong;
     if (const double share = ShareOfColour(shown, page, grey); share > 0.01)
@@ -113,11 +124,15 @@ std::string PageDrawn(const QImage& shown, const QRect& page, QRgb grey)
     else if (page.isEmpty() || !QRect(QPoint(), shown.size()).contains(page))
         wrong << "the page " << Describe(page) << " is not inside the window's " << shown.width() << " x "
               << shown.height();
-    else if (std::abs(page.height() - page.width() * kPageHeightMm / kPageWidthMm) > 2)
+    else if (std::abs(page.height() - page.width() * shape.heightMm / shape.widthMm) > 2)
         wrong << "the page " << Describe(page) << " is not A4's shape";
     if (!wrong.str().empty())
         return wrong.str();
-    const double spacing = page.width() * 1000 / kPageGroundWidth;
+    const double spacing = page.width() * 1000 / shape.groundWidth;
+    // A mark (16 of a segment's 400 pixels for 1,000 m) shown smaller than
+    // two pixels is blended too light to be found.
+    if (spacing * kMarkPixels / 400 < 2)
+        return {};
     // On screen a segment's tile is a whole number of pixels: across the page
     // the marks drift from the grid by up to half a pixel a tile.
     const double drift = spacing / 10;
@@ -220,8 +235,9 @@ protected:
     std::string PreviewShownWell(CPrintPreviewDialog& preview)
     {
         const QRgb grey = preview.palette().color(QPalette::Window).rgb();
+        const PageShape& shape = world->MapPrinter().m_landscape ? kLandscape : kPortrait;
         return WaitUntilShownWell(preview, [&](const QImage& shown) {
-            return PageDrawn(shown, preview.GetScreenViewPort()->GetViewRect(), grey);
+            return PageDrawn(shown, preview.GetScreenViewPort()->GetViewRect(), grey, shape);
         });
     }
 
@@ -234,6 +250,20 @@ protected:
     }
 
     QRect ScreenArea() { return world->Frame().screen()->availableGeometry(); }
+
+    // Maximised and then restored by the window manager, as a click on the
+    // title bar's button does: shown well each time, and back at the area it had.
+    void MaximiseAndRestore(QWidget& window, const std::function<std::string()>& shownWell)
+    {
+        const QRect normal = window.geometry();
+        for (bool maximised : {true, false}) {
+            SCOPED_TRACE(maximised ? "maximised" : "restored");
+            MaximiseByWindowManager(window, maximised);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ServerSaysMaximised(window) == maximised; }, kFrameWaitMs));
+            EXPECT_EQ(shownWell(), "");
+        }
+        EXPECT_EQ(Describe(window.geometry()), Describe(normal));
+    }
 
     std::optional<PrintWorld> world;
 };
@@ -278,6 +308,39 @@ TEST_F(DesktopPrintPreview, ThePreviewIsDrawnAtEverySize)
     preview->close();
     const QRect stored = StoredRect(CPrintPreviewDialog::PlacementName(false));
     EXPECT_TRUE(ScreenArea().contains(stored)) << Describe(stored);
+}
+
+// File › Print map preview opens at its default size (a quarter of the
+// screen wide at the page's shape: 400 x 583 on A4 portrait, 400 x 274 on
+// landscape); maximised and then restored by the window manager, it comes
+// back at that size, drawn, and keeps it when it closes.
+TEST_F(DesktopPrintPreview, MaximisedAndRestoredThePreviewHasItsSizeBack)
+{
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        world->UsePdfPrinter(QPageSize::A4, landscape);
+        CPrintPreviewDialog* preview = Open<CPrintPreviewDialog>(kPrintPreview);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(PreviewShownWell(*preview), "") << "as it opened";
+        const QRect normal = preview->geometry();
+        EXPECT_EQ(normal.size(), landscape ? QSize(400, 274) : QSize(400, 583));
+        MaximiseAndRestore(*preview, [&] { return PreviewShownWell(*preview); });
+        preview->close();
+        EXPECT_EQ(Describe(StoredRect(CPrintPreviewDialog::PlacementName(landscape))), Describe(normal));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The page navigator likewise.
+TEST_F(DesktopPrintPreview, MaximisedAndRestoredTheNavigatorHasItsSizeBack)
+{
+    CAltPrintPreviewDialog* navigator = Open<CAltPrintPreviewDialog>(kPrintPreviewNavigator);
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(NavigatorShownWell(*navigator), "") << "as it opened";
+    const QRect normal = navigator->geometry();
+    MaximiseAndRestore(*navigator, [&] { return NavigatorShownWell(*navigator); });
+    navigator->close();
+    EXPECT_EQ(Describe(StoredRect(CAltPrintPreviewDialog::kSettingsName)), Describe(normal));
 }
 
 // A placement stored larger than the screen (as a preview that grew past it

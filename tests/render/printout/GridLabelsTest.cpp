@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace grid_labels_test {
 
@@ -46,7 +47,7 @@ protected:
     }
 
     // Texts by content, with the top-left corner of their cells.
-    std::map<QString, QPoint> Draw()
+    std::multimap<QString, QPoint> Draw()
     {
         RecordingDevice device(1200, 800);
         {
@@ -55,14 +56,38 @@ protected:
         }
         recorded = device.Engine().texts;
         lines = device.Engine().lines;
-        std::map<QString, QPoint> cells;
+        cells.clear();
+        std::multimap<QString, QPoint> corners;
         for (const RecordedText& text : recorded) {
             const QFontMetrics metrics(text.font, &device);
-            cells[text.text] = QPoint(qRound(text.baseline.x()), qRound(text.baseline.y()) - metrics.ascent());
+            const QPoint corner(qRound(text.baseline.x()), qRound(text.baseline.y()) - metrics.ascent());
+            corners.emplace(text.text, corner);
+            cells.emplace_back(corner, QSize(metrics.horizontalAdvance(text.text), metrics.height()));
             cWidth = metrics.horizontalAdvance(QLatin1Char('C'));
             cHeight = metrics.height();
         }
-        return cells;
+        return corners;
+    }
+
+    // The texts whose cells have their middle on the page.
+    std::multiset<std::string> LabelsOnThePage() const
+    {
+        std::multiset<std::string> texts;
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (viewport.GetViewRect().contains(cells[i].center()))
+                texts.insert(recorded[i].text.toStdString());
+        return texts;
+    }
+
+    // Each pair of texts whose cells overlap, as "a and b".
+    std::vector<std::string> OverlappingTexts() const
+    {
+        std::vector<std::string> overlapping;
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (size_t j = i + 1; j < cells.size(); ++j)
+                if (cells[i].intersects(cells[j]))
+                    overlapping.push_back((recorded[i].text + " and " + recorded[j].text).toStdString());
+        return overlapping;
     }
 
     CSourceMap series;
@@ -71,6 +96,7 @@ protected:
     CBaseQuillonViewPort viewport;
     std::vector<RecordedText> recorded;
     std::vector<QLineF> lines;
+    std::vector<QRect> cells;
     int cWidth = 0;
     int cHeight = 0;
 };
@@ -87,7 +113,7 @@ TEST_F(GridLabels, LabelsSitAtTheComputedColumnsAndRows)
     EXPECT_TRUE(font.bold());
     EXPECT_EQ(recorded.front().colour, QColor(0xC0, 0, 0));
     // Columns every 400 pixels from the page's left edge; the first is not labelled.
-    const std::map<QString, QPoint> expected = {
+    const std::multimap<QString, QPoint> expected = {
         {"010", {kViewLeft + 400 - cWidth, kViewBottom - cHeight}},
         {"020", {kViewLeft + 800 - cWidth, kViewBottom - cHeight}},
         {"030", {kViewLeft + 1200 - cWidth, kViewBottom - cHeight}},
@@ -136,7 +162,7 @@ TEST_F(GridLabels, APageOffTheGridLabelsTheGridLinesAndItsOwnCorner)
     // Worked by hand: the line 1701000 lies (1701000 - 1700271) x 0.4 = 291.6
     // pixels in, 1702000 691.6, 1703000 1091.6; the row 5509000 lies
     // (5510083 - 5509000) x 0.4 = 433.2 pixels down, 5510000 33.2.
-    const std::map<QString, QPoint> expected = {
+    const std::multimap<QString, QPoint> expected = {
         {"010", {kViewLeft + 291 - cWidth, kViewBottom - cHeight}},
         {"020", {kViewLeft + 691 - cWidth, kViewBottom - cHeight}},
         {"030", {kViewLeft + 1091 - cWidth, kViewBottom - cHeight}},
@@ -170,6 +196,82 @@ TEST_F(GridLabels, WithoutGridSpacingTheOriginItselfLabelsTheCorner)
     EXPECT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells.count("1700123E "), 1u);
     EXPECT_EQ(cells.count("5508001N "), 1u);
+}
+
+// Lines 1,000 m apart at 0.01 pixels a metre stand 10 pixels apart, closer
+// than a label's 14-pixel text is high or its three digits wide: labels go
+// on every fifth column (50 pixels; a label and a letter's gap take about 40)
+// and every second row (20 pixels), those whose value is a multiple of 5 or
+// 2 km, so that none covers another.
+QString Label(int value)
+{
+    return QString::asprintf("%03d", value / 100 % 1000);
+}
+
+TEST_F(GridLabels, WhereLinesStandCloserThanLabelsOnlyRoundValuesAreLabelledApart)
+{
+    viewport.SetScales(0.01, 0.01);
+    // The page's corner (5431000, 1703000): 100 km by 70 km of ground.
+    viewport.SetTopLeft(5501000.0, 1703000.0);
+    const auto cells = Draw();
+    std::multimap<QString, QPoint> expected = {
+        {"1703000E ", {kViewLeft, kViewBottom - cHeight}},
+        {"5431000N ", {kViewLeft, kViewBottom - 2 * cHeight}},
+    };
+    // The columns 1705000 and 1710000 would cover the corner's easting
+    // (some 80 pixels wide), the rows 5432000 and 5434000 its northing.
+    for (int east = 1715000; east <= 1803000; east += 5000)
+        expected.emplace(Label(east), QPoint(kViewLeft + (east - 1703000) / 100 - cWidth, kViewBottom - cHeight));
+    // The rows run one line past the page's top, as they always have.
+    for (int north = 5436000; north <= 5502000; north += 2000)
+        expected.emplace(Label(north), QPoint(kViewLeft, kViewTop + (5501000 - north) / 100 - cHeight / 2));
+    EXPECT_EQ(cells, expected);
+    EXPECT_EQ(OverlappingTexts(), std::vector<std::string>());
+}
+
+// A page far out at a small scale reaches past the ground whose grid values
+// are coordinates: its corner and the lines below zero are not labelled,
+// rather than printed as their 32-bit complements ("4294667296N").
+TEST_F(GridLabels, ValuesBelowZeroAreNotLabelled)
+{
+    viewport.SetScales(0.01, 0.01);
+    // The corner (-40000, -42000).
+    viewport.SetTopLeft(30000.0, -42000.0);
+    const auto cells = Draw();
+    std::multimap<QString, QPoint> expected;
+    for (int east = 0; east <= 59000; east += 5000)
+        expected.emplace(Label(east), QPoint(kViewLeft + (east + 42000) / 100 - cWidth, kViewBottom - cHeight));
+    for (int north = 0; north <= 30000; north += 2000)
+        expected.emplace(Label(north), QPoint(kViewLeft, kViewTop + (30000 - north) / 100 - cHeight / 2));
+    EXPECT_EQ(cells, expected);
+    EXPECT_EQ(OverlappingTexts(), std::vector<std::string>());
+
+    // Past the seven digits a corner label has room for, likewise.
+    viewport.SetScales(0.4, 0.4);
+    viewport.SetTopLeft(10001750.0, 1700000.0);
+    Draw();
+    for (const RecordedText& text : recorded)
+        EXPECT_FALSE(text.text.endsWith("N ")) << text.text.toStdString();
+}
+
+// A preview draws the page smaller: its labels stand on the same lines as the
+// page's, whatever its fonts round to.
+TEST_F(GridLabels, ThePageDrawnSmallerLabelsTheSameLines)
+{
+    viewport.SetScales(0.01, 0.01);
+    viewport.SetTopLeft(5501000.0, 1703000.0);
+    Draw();
+    const std::multiset<std::string> page = LabelsOnThePage();
+    EXPECT_EQ(page.size(), 2u + 18 + 33);
+    for (int divisor : {2, 3, 5}) {
+        SCOPED_TRACE(divisor);
+        viewport.SetViewRect(QRect(0, 0, kViewWidth / divisor, kViewHeight / divisor));
+        const double scale = 0.01 * (kViewHeight / divisor) / kViewHeight;
+        viewport.SetScales(scale, scale);
+        viewport.SetTopLeft(5501000.0, 1703000.0);
+        Draw();
+        EXPECT_EQ(LabelsOnThePage(), page);
+    }
 }
 
 TEST_F(GridLabels, AnEmptyPageDrawsNothing)

@@ -1,6 +1,7 @@
 // Printing a packed vector series as the view prints a map page (A4, 600 dpi
 // PDF, 10 mm margins): dark squares at known ground points land on the paper
-// at true distances, 120 mm apart, and where the page's corner says.
+// at true distances, 120 mm apart, and where the page's corner says; the
+// grid labels stand at their lines.
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
 #include "geodata/series/SeriesTestHelpers.h"
@@ -142,6 +143,34 @@ TEST(VectorPrint, MarksLandAtTrueDistancesAndWhereThePageCornerSays)
     EXPECT_NEAR(found[1].x() - found[0].x(), length, length * 0.005);
     EXPECT_NEAR(found[2].y() - found[0].y(), length, length * 0.005);
     EXPECT_TRUE(PdfText(temp.File("map.pdf")).contains("V1 Vector sheet Scale 1:50000"));
+
+    // Each line of the 1,000 m grid has its label across it (a column's a
+    // letter to the line's left, a row's half its height above), read back
+    // by pdftotext in points.
+    constexpr double kPointsPerDot = 72.0 / 600;
+    const std::vector<PdfWord> words = PdfWords(temp.File("map.pdf"));
+    // The label of the value up the page's left edge (a row's) or along its bottom.
+    const auto labelOf = [&](int value, bool row) -> std::optional<QRectF> {
+        for (const PdfWord& word : words)
+            if (word.text == QString::asprintf("%03d", value / 100 % 1000) &&
+                (std::abs(word.box.left() - origin.x() * kPointsPerDot) < 1) == row)
+                return word.box;
+        return std::nullopt;
+    };
+    int labelled = 0;
+    for (int east = page->ground.left + 1000; east < page->ground.right; east += 1000, ++labelled) {
+        const double line = (origin.x() + (east - page->ground.left) / page->mx) * kPointsPerDot;
+        const std::optional<QRectF> label = labelOf(east, false);
+        ASSERT_TRUE(label) << east;
+        EXPECT_TRUE(label->left() < line && line < label->right()) << east << " at " << line;
+    }
+    for (int north = page->ground.bottom + 1000; north < page->ground.top; north += 1000, ++labelled) {
+        const double line = (origin.y() + (page->ground.top - north) / page->my) * kPointsPerDot;
+        const std::optional<QRectF> label = labelOf(north, true);
+        ASSERT_TRUE(label) << north;
+        EXPECT_TRUE(label->top() < line && line < label->bottom()) << north << " at " << line;
+    }
+    EXPECT_EQ(labelled, 9 + 13);
 }
 
 } // namespace
