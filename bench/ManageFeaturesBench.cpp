@@ -3,18 +3,22 @@
 // work done plainly: opening on every row to the first off-screen paint beside
 // loading the tracks as one collection, 100,000 grid conversions and 5,000
 // path distances; a header-click sort (Name, Dist(km), East, and East
-// reversed) beside std::sort of the same keys in vectors; a Description
+// reversed) beside std::sort of the same keys in vectors, and the Name sort,
+// which collates, also on a list of 10,000 and beside the order of the folded
+// bytes it had before, on the same names; a Description
 // criterion beside the document loading the same features as one collection.
 // The bytes the list keeps per row are reported as a counter. The Action
 // menu opening on all rows but one selected (the one with a photo, so the photo
 // rule sees every row) beside a plain pass over those rows' ids, and beside
 // loading and projecting the selected features as that rule once did.
 #include "BenchProgram.h"
+#include "FoldedByteOrder.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/ViewManageFeaturesHost.h"
 #include "editing/manage/FeatureSelection.h"
 #include "editing/manage/ManageUserFeaturesDialog.h"
 #include "editing/manage/ManagedFeatureModel.h"
+#include "foundation/CaseFold.h"
 #include "foundation/CommandTarget.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/StringX.h"
@@ -31,8 +35,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -106,10 +112,19 @@ BenchProgram& Program()
     return program;
 }
 
+// The window on the first rows of the table, or on all of them.
+CManageUserFeaturesDialog* OpenOnRows(CQuillonView& view, int rows)
+{
+    std::unique_ptr<CQuery> query = view.GetUserFeaturesTable().GetAllRows()->Clone();
+    if (rows < query->GetCount())
+        query->Rows().resize(static_cast<size_t>(rows));
+    return CManageUserFeaturesDialog::OpenOnQuery(std::make_unique<tarnwick::ViewManageFeaturesHost>(view),
+                                                  std::move(query));
+}
+
 CManageUserFeaturesDialog* OpenOnAll(CQuillonView& view)
 {
-    return CManageUserFeaturesDialog::OpenOnQuery(std::make_unique<tarnwick::ViewManageFeaturesHost>(view),
-                                                  view.GetUserFeaturesTable().GetAllRows()->Clone());
+    return OpenOnRows(view, kFeatures);
 }
 
 void Close(CManageUserFeaturesDialog* window)
@@ -159,11 +174,12 @@ void BM_OpenReference(benchmark::State& state)
     }
 }
 
-// Sorts by Name (list column 1), Dist(km) (7), East (5), then East again (reversed).
+// Sorts by Name (list column 1), Dist(km) (7), East (5), then East again
+// (reversed), over the number of rows given.
 void BM_HeaderSort(benchmark::State& state)
 {
     CQuillonView& view = *Program().view;
-    CManageUserFeaturesDialog* window = OpenOnAll(view);
+    CManageUserFeaturesDialog* window = OpenOnRows(view, static_cast<int>(state.range(2)));
     const int column = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -205,6 +221,28 @@ void BM_SortReference(benchmark::State& state)
         benchmark::DoNotOptimize(n.data());
         benchmark::DoNotOptimize(d.data());
         benchmark::DoNotOptimize(e.data());
+    }
+    Close(window);
+}
+
+// The Name column put in the order of its folded bytes, as the list sorted
+// it before it collated: the names read and folded, then ordered.
+void BM_ByteOrderNameSortReference(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    CManageUserFeaturesDialog* window = OpenOnRows(view, static_cast<int>(state.range(0)));
+    const CMemoryTable& table = view.GetUserFeaturesTable();
+    const int nameColumn = table.GetColumnIndex("Name");
+    std::vector<int32_t> rows;
+    for (const auto& record : window->Model()->Records())
+        rows.push_back(record.row);
+    bool descending = false;
+    for (auto _ : state) {
+        std::vector<std::string> folded(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            folded[i] = tarnwick::FoldUtf8(table.GetStringCell(rows[i], nameColumn));
+        benchmark::DoNotOptimize(bench::OrderByFoldedTexts(folded, descending).data());
+        descending = !descending;
     }
     Close(window);
 }
@@ -312,7 +350,15 @@ void BM_SelectedFeaturesLoaded(benchmark::State& state)
 
 BENCHMARK(BM_OpenOnAllRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenReference)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HeaderSort)->Args({1, 0})->Args({7, 0})->Args({5, 0})->Args({5, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HeaderSort)
+    ->Args({1, 0, 10000})
+    ->Args({1, 0, kFeatures})
+    ->Args({7, 0, kFeatures})
+    ->Args({5, 0, kFeatures})
+    ->Args({5, 1, kFeatures})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ByteOrderNameSortReference)->Arg(10000)->Arg(kFeatures)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortReference)->Arg(1)->Arg(7)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DescriptionCriterion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DescriptionReference)->Unit(benchmark::kMillisecond)->Iterations(3);

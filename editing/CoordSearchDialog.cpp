@@ -5,7 +5,7 @@
 #include "editing/DialogText.h"
 #include "editing/FeatureDialogHost.h"
 #include "foundation/ByteStream.h"
-#include "foundation/CaseFold.h"
+#include "foundation/Collation.h"
 #include "foundation/ParameterStreamer.h"
 #include "foundation/QuillonOptions.h"
 #include "foundation/WinAppX.h"
@@ -24,7 +24,7 @@ int SortedPosition(const QComboBox& combo, const QString& name)
 {
     int position = 0;
     const CStringX text = tarnwick::FromQString(name);
-    while (position < combo.count() && tarnwick::CompareNoCase(tarnwick::FromQString(combo.itemText(position)), text) <= 0)
+    while (position < combo.count() && tarnwick::CollateDistinct(tarnwick::FromQString(combo.itemText(position)), text) <= 0)
         ++position;
     return position;
 }

@@ -1,6 +1,7 @@
 #include "editing/FeatureGroupLists.h"
 
 #include "foundation/CaseFold.h"
+#include "foundation/Collation.h"
 #include "foundation/StringX.h"
 #include "geodata/tables/MemoryTable.h"
 
@@ -59,13 +60,14 @@ QStringList DistinctGroupTexts(const CMemoryTable& table, std::string_view colum
         if (!text.empty() && seen.insert(text).second)
             texts.push_back(text);
     }
-    std::sort(texts.begin(), texts.end(), [](std::string_view a, std::string_view b) {
-        const int order = CompareNoCase(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
+    // Distinct texts have distinct places.
+    const std::vector<int32_t> ranks = CollationRanks(texts);
+    std::vector<std::string_view> sorted(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        sorted[static_cast<size_t>(ranks[i])] = texts[i];
     QStringList list;
-    list.reserve(static_cast<qsizetype>(texts.size()));
-    for (std::string_view text : texts)
+    list.reserve(static_cast<qsizetype>(sorted.size()));
+    for (std::string_view text : sorted)
         list.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     return list;
 }

@@ -12,8 +12,8 @@ namespace tarnwick {
 
 // The column's non-empty texts, each once: a text equal to an earlier one but
 // for the case of its letters is left out (the first one met stays), as a
-// look-up in the list ignores that case. Sorted ignoring case. Empty when the
-// table lacks the column.
+// look-up in the list ignores that case. Sorted in the order of lists
+// (Collation.h). Empty when the table lacks the column.
 QStringList DistinctGroupTexts(const CMemoryTable& table, std::string_view column);
 
 // Appends those texts to the combo's list in one batch; its text stays.

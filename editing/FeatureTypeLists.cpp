@@ -1,7 +1,7 @@
 #include "editing/FeatureTypeLists.h"
 
 #include "editing/DialogText.h"
-#include "foundation/CaseFold.h"
+#include "foundation/Collation.h"
 #include "foundation/NameCodeVector.h"
 #include "geodata/features/UserFeatureTypes.h"
 
@@ -14,7 +14,7 @@ void FillTypeCombo(QComboBox& combo, const CNameCodeVector& types)
 {
     std::vector<CNameCode> sorted(types.begin(), types.end());
     std::stable_sort(sorted.begin(), sorted.end(), [](const CNameCode& a, const CNameCode& b) {
-        return CompareNoCase(a.name, b.name) < 0;
+        return CollateDistinct(a.name, b.name) < 0;
     });
     combo.clear();
     for (const CNameCode& type : sorted)

@@ -5,6 +5,7 @@
 #include "editing/DialogText.h"
 #include "editing/ImportHost.h"
 #include "editing/ImportLeftOut.h"
+#include "foundation/Collation.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ListCtrlX.h"
 #include "foundation/QuillonOptions.h"
@@ -27,6 +28,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numeric>
+#include <string_view>
 
 using namespace tarnwick;
 
@@ -373,23 +376,44 @@ void CFullImportDialog::Sort()
     const int direction = m_nSortColumn > 0 ? 1 : -1;
     const CGeoPoint reference = m_ReferencePosition;
 
-    auto byName = [](const Row& a, const Row& b) { return CompareNoCase(a.ShownName(), b.ShownName()); };
-    auto compare = [&](const Row& a, const Row& b) -> int {
-        const CUserFeature& x = *a.Candidate();
-        const CUserFeature& y = *b.Candidate();
-        int result = 0;
+    QTreeWidgetItem* current = list->currentItem();
+    std::vector<Row*> listed;
+    std::vector<Row*> selected;
+    for (int index = 0; index < list->topLevelItemCount(); ++index) {
+        listed.push_back(RowAt(index));
+        if (listed.back()->isSelected())
+            selected.push_back(listed.back());
+    }
+
+    // Each text is put in order once; the sort compares the places.
+    auto ranksOf = [&](auto text) {
+        std::vector<CStringX> texts;
+        texts.reserve(listed.size());
+        for (const Row* row : listed)
+            texts.push_back(text(*row));
+        return CollationRanks(std::vector<std::string_view>(texts.begin(), texts.end()));
+    };
+    const std::vector<int32_t> names = ranksOf([](const Row& row) { return row.ShownName(); });
+    std::vector<int32_t> texts;
+    if (column == colType)
+        texts = ranksOf([](const Row& row) { return CStringX(UserFeatureTypeName(row.Candidate()->GetType())); });
+    else if (column == colGroup1)
+        texts = ranksOf([](const Row& row) { return row.Candidate()->GetGroup1(); });
+    else if (column == colGroup2)
+        texts = ranksOf([](const Row& row) { return row.Candidate()->GetGroup2(); });
+
+    auto compare = [&](size_t a, size_t b) -> int {
+        const CUserFeature& x = *listed[a]->Candidate();
+        const CUserFeature& y = *listed[b]->Candidate();
         switch (column) {
         case colType:
-            result = CompareNoCase(UserFeatureTypeName(x.GetType()), UserFeatureTypeName(y.GetType()));
-            return result != 0 ? result : byName(a, b);
-        case colName:
-            return byName(a, b);
         case colGroup1:
-            result = CompareNoCase(x.GetGroup1(), y.GetGroup1());
-            return result != 0 ? result : byName(a, b);
-        case colGroup2:
-            result = CompareNoCase(x.GetGroup2(), y.GetGroup2());
-            return result != 0 ? result : byName(a, b);
+        case colGroup2: {
+            const int result = Sign(int64_t{texts[a]} - texts[b]);
+            return result != 0 ? result : Sign(int64_t{names[a]} - names[b]);
+        }
+        case colName:
+            return Sign(int64_t{names[a]} - names[b]);
         case colEast:
             return Sign(int64_t{x.RootRef().east} - y.RootRef().east);
         case colNorth:
@@ -403,23 +427,15 @@ void CFullImportDialog::Sort()
             return 0;
         }
     };
-
-    QTreeWidgetItem* current = list->currentItem();
-    std::vector<Row*> rows;
-    std::vector<Row*> selected;
-    for (int index = 0; index < list->topLevelItemCount(); ++index) {
-        rows.push_back(RowAt(index));
-        if (rows.back()->isSelected())
-            selected.push_back(rows.back());
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const Row* a, const Row* b) { return compare(*a, *b) * direction < 0; });
+    std::vector<size_t> order(listed.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(a, b) * direction < 0; });
     const QSignalBlocker blocker(list);
     while (list->topLevelItemCount() > 0)
         list->takeTopLevelItem(list->topLevelItemCount() - 1);
     QList<QTreeWidgetItem*> ordered;
-    for (Row* row : rows)
-        ordered.append(row);
+    for (size_t position : order)
+        ordered.append(listed[position]);
     list->addTopLevelItems(ordered);
     for (Row* row : selected)
         row->setSelected(true);

@@ -1,7 +1,7 @@
 #include "editing/GpsColourCombo.h"
 
 #include "editing/DontChangeText.h"
-#include "foundation/CaseFold.h"
+#include "foundation/Collation.h"
 #include "geodata/features/GarminSymbols.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@ void GpsColourCombo::Fill(int count, bool withDontChange)
     for (int index = 0; index < std::min(count, kGarminColourCount); ++index)
         entries.emplace_back(GarminColourShownName(index), index);
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return CompareNoCase(a.first, b.first) < 0; });
+                     [](const auto& a, const auto& b) { return CollateDistinct(a.first, b.first) < 0; });
     clear();
     for (const auto& [name, index] : entries)
         addItem(QString::fromLatin1(name), index);

@@ -1,11 +1,10 @@
 #include "editing/manage/ManagedFeatureModel.h"
 
-#include "foundation/CaseFold.h"
+#include "foundation/Collation.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "geodata/tables/Query.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -157,84 +156,6 @@ std::vector<int32_t> OrderByKeys(const std::vector<Key>& keys, bool descending, 
     return order;
 }
 
-// A folded text's sort key: the eight bytes that follow the start all texts
-// of the sort share (names often start alike), big-endian, and its position.
-struct TextKey {
-    uint64_t head;
-    int32_t position;
-};
-
-// Orders the keys by head, equal heads in their present order: a byte at a
-// time from the lowest, each pass stable. The counts of all eight bytes are
-// taken in one pass; a byte that is the same in every key needs no pass.
-void RadixSortByHead(std::vector<TextKey>& keys)
-{
-    std::vector<std::array<size_t, 256>> starts(8);
-    for (const TextKey& key : keys)
-        for (size_t b = 0; b < 8; ++b)
-            ++starts[b][(key.head >> (8 * b)) & 0xff];
-    std::vector<TextKey> buffer(keys.size());
-    for (size_t b = 0; b < 8; ++b) {
-        std::array<size_t, 256>& at = starts[b];
-        if (std::find(at.begin(), at.end(), keys.size()) != at.end())
-            continue;
-        size_t sum = 0;
-        for (size_t& start : at)
-            sum += std::exchange(start, sum);
-        for (const TextKey& key : keys)
-            buffer[at[(key.head >> (8 * b)) & 0xff]++] = key;
-        keys.swap(buffer);
-    }
-}
-
-// The positions in the order of the folded texts' bytes (the order in which
-// CompareNoCase puts the texts themselves), either way round, equal texts in
-// their present order. The keys are ordered by their heads without a
-// comparison; only texts whose heads are equal are compared, past the shared start.
-std::vector<int32_t> OrderByFoldedTexts(const std::vector<std::string>& texts, bool descending)
-{
-    const size_t count = texts.size();
-    size_t shared = count > 0 ? texts[0].size() : 0;
-    for (size_t i = 1; i < count && shared > 0; ++i) {
-        const std::string_view first = std::string_view(texts[0]).substr(0, shared);
-        const std::string_view text = std::string_view(texts[i]).substr(0, shared);
-        size_t same = 0;
-        while (same < text.size() && first[same] == text[same])
-            ++same;
-        shared = same;
-    }
-    std::vector<TextKey> keys(count);
-    for (size_t i = 0; i < count; ++i) {
-        // Padded with zeros: a shorter text orders first, as it does whole.
-        const std::string_view rest = std::string_view(texts[i]).substr(shared);
-        uint64_t head = 0;
-        for (size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
-        keys[i] = {descending ? ~head : head, static_cast<int32_t>(i)};
-    }
-    RadixSortByHead(keys);
-    for (size_t first = 0; first < count;) {
-        size_t end = first + 1;
-        while (end < count && keys[end].head == keys[first].head)
-            ++end;
-        if (end - first > 1)
-            std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                             keys.begin() + static_cast<std::ptrdiff_t>(end), [&](const TextKey& a, const TextKey& b) {
-                                 // string_view compares its bytes unsigned.
-                                 const int order = std::string_view(texts[static_cast<size_t>(a.position)])
-                                                       .substr(shared)
-                                                       .compare(std::string_view(texts[static_cast<size_t>(b.position)])
-                                                                    .substr(shared));
-                                 return descending ? order > 0 : order < 0;
-                             });
-        first = end;
-    }
-    std::vector<int32_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = keys[i].position;
-    return order;
-}
-
 } // namespace
 
 std::vector<int32_t> ManagedFeatureModel::SortedOrder() const
@@ -259,11 +180,11 @@ std::vector<int32_t> ManagedFeatureModel::SortedOrder() const
     }
     const int tableColumn = m_columns[static_cast<size_t>(column)];
     if (m_table.GetColumnType(tableColumn) == MemoryColumnText) {
-        std::vector<std::string> folded(count);
+        std::vector<std::string_view> texts(count);
         for (size_t i = 0; i < count; ++i)
             if (const char* text = m_table.GetStringCell(m_records[i].row, tableColumn))
-                folded[i] = FoldUtf8(text);
-        return OrderByFoldedTexts(folded, descending);
+                texts[i] = text;
+        return OrderByKeys(CollationRanks(texts), descending, std::less<int32_t>());
     }
     std::vector<int> keys(count);
     for (size_t i = 0; i < count; ++i)

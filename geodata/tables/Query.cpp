@@ -1,6 +1,8 @@
 // Result sets over memory tables.
 #include "geodata/tables/Query.h"
 
+#include "foundation/CaseFold.h"
+#include "foundation/Collation.h"
 #include "geodata/tables/MemoryTable.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 CQuery::CQuery(CMemoryTable* table) : m_lastUsed(TickCount()), m_table(table) {}
 
@@ -60,10 +63,7 @@ void CQuery::Sort(int column, int direction)
     CMemoryTable* table = m_table;
     int type = table->GetColumnType(column);
     if (type == MemoryColumnText) {
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](int32_t a, int32_t b) {
-            int order = tarnwick::CompareNoCase(CellText(a, column), CellText(b, column));
-            return descending ? order > 0 : order < 0;
-        });
+        SortText(column, descending);
     } else if (type == MemoryColumnInt32) {
         std::stable_sort(m_rows.begin(), m_rows.end(), [&](int32_t a, int32_t b) {
             int x = table->GetInt(a, column);
@@ -71,6 +71,21 @@ void CQuery::Sort(int column, int direction)
             return descending ? x > y : x < y;
         });
     }
+}
+
+void CQuery::SortText(int column, bool descending)
+{
+    std::vector<std::string_view> texts;
+    texts.reserve(m_rows.size());
+    for (int32_t row : m_rows)
+        texts.push_back(CellText(row, column));
+    const std::vector<int32_t> ranks = tarnwick::CollationRanks(texts);
+    std::vector<std::pair<int32_t, int32_t>> ranked(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        ranked[i] = {descending ? -ranks[i] : ranks[i], m_rows[i]};
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i] = ranked[i].second;
 }
 
 void CQuery::SortByName(std::string_view column, int direction)
@@ -90,9 +105,11 @@ int CQuery::FindFirst(int column, std::string_view text) const
 {
     if (column < 0 || column >= m_table->GetColumnCount() || m_table->GetColumnType(column) != MemoryColumnText)
         return -1;
+    // Searched in the order Sort put the rows in, which keeps the texts equal
+    // to this one together.
     auto cellText = [&](int32_t row) { return CellText(row, column); };
     auto first = std::lower_bound(m_rows.begin(), m_rows.end(), text, [&](int32_t row, std::string_view wanted) {
-        return tarnwick::CompareNoCase(cellText(row), wanted) < 0;
+        return tarnwick::CollateNoCase(cellText(row), wanted) < 0;
     });
     if (first == m_rows.end() || !tarnwick::EqualsNoCase(cellText(*first), text))
         return -1;

@@ -29,7 +29,8 @@ public:
     std::unique_ptr<CQuery> Refine(std::unique_ptr<CSelectCriteria> criteria);
 
     // direction +1 ascending, -1 descending. Text columns sort by their text
-    // ignoring case, Int32 columns by value; other columns keep their order.
+    // in the order of lists (CollateDistinct), Int32 columns by value; other
+    // columns keep their order.
     void Sort(int column, int direction);
     void SortByName(std::string_view column, int direction);
     // Position of the first row whose text equals the text ignoring case, -1 when
@@ -103,6 +104,7 @@ private:
     void RebuildPositions();
     int RowAt(int position) const;
     std::string_view CellText(int row, int column) const;
+    void SortText(int column, bool descending);
 
     bool m_inUse = false;
     bool m_fixed = false;

@@ -2,6 +2,7 @@
 // widening passes over their addresses, the list's order and the choice.
 #include "tools/search/AddressSearch.h"
 
+#include "foundation/Collation.h"
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
 #include "geodata/tables/SelectCriteria.h"
@@ -221,7 +222,18 @@ CStringX AddressSearch::GetCellText(int item, int column) const
     }
 }
 
-bool AddressSearch::ItemBefore(int sortType, size_t a, size_t b) const
+AddressSearch::TextRanks AddressSearch::RankTexts() const
+{
+    std::vector<std::string_view> streets, numbers, units;
+    for (const CAddressRecord& item : m_items) {
+        streets.emplace_back(item.street);
+        numbers.emplace_back(item.numberFrom);
+        units.emplace_back(item.unitFrom);
+    }
+    return {CollationRanks(streets), CollationRanks(numbers), CollationRanks(units)};
+}
+
+bool AddressSearch::ItemBefore(int sortType, const TextRanks& ranks, size_t a, size_t b) const
 {
     const CAddressRecord& x = m_items[a];
     const CAddressRecord& y = m_items[b];
@@ -237,11 +249,11 @@ bool AddressSearch::ItemBefore(int sortType, size_t a, size_t b) const
         order = int64_t(x.distance) - y.distance;
         break;
     default:
-        order = CompareNoCase(x.street, y.street);
+        order = int64_t(ranks.street[a]) - ranks.street[b];
         if (order == 0)
-            order = CompareNoCase(x.numberFrom, y.numberFrom);
+            order = int64_t(ranks.number[a]) - ranks.number[b];
         if (order == 0)
-            order = CompareNoCase(x.unitFrom, y.unitFrom);
+            order = int64_t(ranks.unit[a]) - ranks.unit[b];
         if (order == 0)
             order = int64_t(x.distance) - y.distance;
         break;
@@ -256,7 +268,12 @@ void AddressSearch::SortList(int sortType)
         return;
     std::vector<size_t> order(m_items.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ItemBefore(m_sortType, a, b); });
+    // The texts are put in order once; the sort compares their places.
+    const int column = std::abs(m_sortType);
+    const TextRanks ranks = column == kEastColumn || column == kNorthColumn || column == kDistColumn ? TextRanks()
+                                                                                                     : RankTexts();
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return ItemBefore(m_sortType, ranks, a, b); });
     // In place, one cycle of the order at a time: a keystroke touches no
     // fresh memory to sort, which costs more than the sort itself.
     for (size_t start = 0; start < order.size(); ++start) {

@@ -85,7 +85,13 @@ private:
     // One widening level over the addresses that may answer in it; true when
     // it stopped at the limit.
     bool RunPass(int level, const SearchedHouseNumber& searched, const CGeoPoint& centre);
-    bool ItemBefore(int sortType, size_t a, size_t b) const;
+    // Per listed item, the places of its street, its number from and its unit
+    // from in the order of those texts.
+    struct TextRanks {
+        std::vector<int32_t> street, number, unit;
+    };
+    TextRanks RankTexts() const;
+    bool ItemBefore(int sortType, const TextRanks& ranks, size_t a, size_t b) const;
 
     CMemoryTable* m_table = nullptr;
     const CQuery* m_streets = nullptr;

@@ -2,6 +2,7 @@
 // listed rows' order and the chosen row.
 #include "tools/search/PlaceSearch.h"
 
+#include "foundation/Collation.h"
 #include "geodata/tables/MemoryTable.h"
 #include "geodata/tables/Query.h"
 #include "geodata/tables/SelectCriteria.h"
@@ -12,6 +13,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <numeric>
 
 namespace {
 
@@ -242,28 +245,39 @@ SearchSortInfo PlaceSearch::MakeSortInfo(int sortType) const
     return info;
 }
 
-std::string_view PlaceSearch::SortText(int row, int column, CStringX& scratch) const
+std::vector<int32_t> PlaceSearch::TextRanks(int column) const
 {
-    if (const char* text = m_table->GetStringCell(row, column))
-        return text;
-    scratch = m_table->FormatCell(row, column);
-    return scratch;
+    // Cells of other kinds are compared as they are shown.
+    std::deque<CStringX> formatted;
+    std::vector<std::string_view> texts;
+    texts.reserve(m_items.size());
+    for (const PlaceSearchItem& item : m_items) {
+        if (const char* text = m_table->GetStringCell(item.row, column)) {
+            texts.emplace_back(text);
+        } else {
+            formatted.push_back(m_table->FormatCell(item.row, column));
+            texts.emplace_back(formatted.back());
+        }
+    }
+    return CollationRanks(texts);
 }
 
-bool PlaceSearch::ItemBefore(const SearchSortInfo& info, const PlaceSearchItem& a, const PlaceSearchItem& b) const
+bool PlaceSearch::ItemBefore(const SearchSortInfo& info, const std::vector<int32_t>& textRanks, size_t a,
+                             size_t b) const
 {
+    const PlaceSearchItem& x = m_items[a];
+    const PlaceSearchItem& y = m_items[b];
     int64_t order = 0;
     if (info.byDistance) {
-        order = int64_t(a.distance) - b.distance;
+        order = int64_t(x.distance) - y.distance;
     } else if (info.byEast) {
-        order = int64_t(a.east) - b.east;
+        order = int64_t(x.east) - y.east;
     } else if (info.byNorth) {
-        order = int64_t(a.north) - b.north;
+        order = int64_t(x.north) - y.north;
     } else {
-        CStringX scratchA, scratchB;
-        order = CompareNoCase(SortText(a.row, info.column, scratchA), SortText(b.row, info.column, scratchB));
+        order = int64_t(textRanks[a]) - textRanks[b];
         if (order == 0)
-            order = int64_t(a.distance) - b.distance;
+            order = int64_t(x.distance) - y.distance;
     }
     return order * info.direction < 0;
 }
@@ -274,9 +288,20 @@ void PlaceSearch::SortList(int sortType)
     if (!m_table || m_items.size() < 2)
         return;
     SearchSortInfo info = MakeSortInfo(m_sortType);
+    // A text column's texts are put in order once; the sort compares their places.
+    std::vector<int32_t> textRanks;
+    if (!info.byDistance && !info.byEast && !info.byNorth)
+        textRanks = TextRanks(info.column);
+    std::vector<size_t> order(m_items.size());
+    std::iota(order.begin(), order.end(), size_t(0));
     // Stable, so rows equal in every key keep the order of the names.
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [&](const PlaceSearchItem& a, const PlaceSearchItem& b) { return ItemBefore(info, a, b); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return ItemBefore(info, textRanks, a, b); });
+    std::vector<PlaceSearchItem> sorted;
+    sorted.reserve(m_items.size());
+    for (size_t position : order)
+        sorted.push_back(m_items[position]);
+    m_items = std::move(sorted);
 }
 
 int PlaceSearch::ClickedSortType(int sortType, int column)

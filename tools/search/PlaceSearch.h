@@ -130,8 +130,9 @@ private:
     Columns FindColumns() const;
     void ListRows(const CQuery& query, const Columns& columns, const CGeoPoint& centre);
     SearchSortInfo MakeSortInfo(int sortType) const;
-    bool ItemBefore(const SearchSortInfo& info, const PlaceSearchItem& a, const PlaceSearchItem& b) const;
-    std::string_view SortText(int row, int column, CStringX& scratch) const;
+    // The listed rows' places in the order of the column's texts.
+    std::vector<int32_t> TextRanks(int column) const;
+    bool ItemBefore(const SearchSortInfo& info, const std::vector<int32_t>& textRanks, size_t a, size_t b) const;
 
     CMemoryTable* m_table = nullptr;
     std::vector<int> m_displayColumns;

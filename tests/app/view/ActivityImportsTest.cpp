@@ -191,14 +191,15 @@ TEST_F(ActivityImports, CommaSeparatedPointsComeFromTheSeriesCoordinateColumns)
     ASSERT_TRUE(shown.opened);
     EXPECT_EQ(world.Access().ImportDirectory(), folder.Path().string());
     ASSERT_EQ(shown.rows.size(), 2u);
-    const std::vector<std::string>& hut = shown.rows[0];
+    // In Name order, Ā beside A.
+    EXPECT_EQ(shown.rows[0][CFullImportDialog::colName], "\xC4\x80whitu");
+    const std::vector<std::string>& hut = shown.rows[1];
     EXPECT_EQ(hut[CFullImportDialog::colType], "Place");
     EXPECT_EQ(hut[CFullImportDialog::colName], "Taup\xC5\x8D Hut");
     EXPECT_EQ(hut[CFullImportDialog::colGroup1], "Huts");
     EXPECT_EQ(hut[CFullImportDialog::colGroup2], "Tararua");
     EXPECT_EQ(hut[CFullImportDialog::colEast], "1744500");
     EXPECT_EQ(hut[CFullImportDialog::colNorth], "5456500");
-    EXPECT_EQ(shown.rows[1][CFullImportDialog::colName], "\xC4\x80whitu");
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

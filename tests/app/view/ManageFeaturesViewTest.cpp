@@ -253,19 +253,24 @@ TEST_F(ManageWindow, GridPositionsAndDistancesAgreeWithProj)
     EXPECT_EQ(View().OnManageInBulk(), nullptr);
 }
 
-// Names in either case, with and without macrons. Folded by hand: "ōtaki",
-// "ōhau", "otaki beach", "opito"; o (6F) orders before ō (C5 8D), h before t.
-TEST_F(ManageWindow, AClickOnAHeadingSortsAndASecondReversesWithEveryLetterFolded)
+// Names in either case, with and without macrons, as a reader orders them: a
+// letter with a macron beside its plain letter (the order of
+// `LC_ALL=de_DE.UTF-8 sort`, glibc's table); their bytes put ē and ō after z.
+TEST_F(ManageWindow, AClickOnAHeadingSortsNamesWithMacronsBesideTheirPlainLettersAndASecondReverses)
 {
-    FeatureRef otaki(MakePoint("Ōtaki", kFar.ground));
-    FeatureRef ohau(MakePoint("ōhau", kNear.ground));
-    FeatureRef beach(MakePoint("OTAKI BEACH", kMiddle.ground));
-    FeatureRef opito(MakePoint("Opito", {kSavedPlace.north + 1000, kSavedPlace.east}));
-    Start({otaki.get(), ohau.get(), beach.get(), opito.get()});
+    auto north = [](int metres) { return CGroundPoint{kSavedPlace.north + metres, kSavedPlace.east}; };
+    FeatureRef otaki(MakePoint("ōtaki", kFar.ground));
+    FeatureRef zulu(MakePoint("Zulu", kNear.ground));
+    FeatureRef pa(MakePoint("Ōtaki Pā", kMiddle.ground));
+    FeatureRef echo(MakePoint("Echo", north(1000)));
+    FeatureRef enzo(MakePoint("enzo", north(2000)));
+    FeatureRef oscar(MakePoint("Oscar", north(3000)));
+    FeatureRef eketahuna(MakePoint("Ēketahuna", north(4000)));
+    Start({otaki.get(), zulu.get(), pa.get(), echo.get(), enzo.get(), oscar.get(), eketahuna.get()});
     Window* window = OpenAll();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->isVisible());
-    const std::vector<QString> byName{"Opito", "OTAKI BEACH", "ōhau", "Ōtaki"};
+    const std::vector<QString> byName{"Echo", "Ēketahuna", "enzo", "Oscar", "ōtaki", "Ōtaki Pā", "Zulu"};
     EXPECT_EQ(Names(window), byName) << "the window opens in Name order";
     struct Case {
         int column;
@@ -273,8 +278,8 @@ TEST_F(ManageWindow, AClickOnAHeadingSortsAndASecondReversesWithEveryLetterFolde
     };
     const Case cases[] = {
         {1, byName},
-        // Dist(km): 1000 m north of the centre, then 5.0, 14.1 and 28.3 km (geod, above).
-        {7, {"Opito", "ōhau", "OTAKI BEACH", "Ōtaki"}},
+        // Dist(km): 1 to 4 km north of the centre, then 5.0, 14.1 and 28.3 km (geod, above).
+        {7, {"Echo", "enzo", "Oscar", "Ēketahuna", "Zulu", "Ōtaki Pā", "ōtaki"}},
     };
     QHeaderView* header = window->List()->header();
     for (const Case& c : cases) {

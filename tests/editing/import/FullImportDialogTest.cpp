@@ -380,18 +380,23 @@ TEST_F(FullImport, AClickOnEachHeadingSortsAndASecondClickReverses)
     }
 }
 
-// Names with macrons in either case. Folded by hand: "ōtaki", "ōhau",
-// "otaki beach", "opito"; o (6F) orders before ō (C5 8D), and h before t.
-TEST_F(FullImport, NamesSortWithTheCaseOfEveryLetterFolded)
+// Names with macrons in either case, as a reader orders them: a letter with a
+// macron beside its plain letter (the order of `LC_ALL=de_DE.UTF-8 sort`,
+// glibc's table), the mark of a stored match before the letters; their bytes
+// put ē and ō after z.
+TEST_F(FullImport, NamesSortWithMacronsBesideTheirPlainLetters)
 {
-    for (const char* name : {"Ōtaki", "ōhau", "OTAKI BEACH", "Opito"})
+    Stored(uftPlace, "Zulu", At(0, 0));
+    for (const char* name : {"Ōtaki Pā", "Zulu", "enzo", "ōtaki", "Echo", "Oscar", "Ēketahuna"})
         Candidate(uftPlace, name, At(0, 0));
     CFullImportDialog& d = Open();
     d.show();
-    const std::vector<std::string> byName{"Opito", "OTAKI BEACH", "ōhau", "Ōtaki"};
+    const std::vector<std::string> byName{"**Zulu", "Echo", "Ēketahuna", "enzo", "Oscar", "ōtaki", "Ōtaki Pā"};
     EXPECT_EQ(Column(CFullImportDialog::colName), byName);
     ClickHeading(d.GetList()->header(), CFullImportDialog::colName);
     EXPECT_EQ(Column(CFullImportDialog::colName), std::vector<std::string>(byName.rbegin(), byName.rend()));
+    ClickHeading(d.GetList()->header(), CFullImportDialog::colName);
+    EXPECT_EQ(Column(CFullImportDialog::colName), byName);
 }
 
 TEST_F(FullImport, SelectAllSelectNewAndTheMenuItemsThatFollowTheSelection)

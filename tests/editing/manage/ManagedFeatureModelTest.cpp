@@ -4,6 +4,7 @@
 #include "FeatureRowsTable.h"
 
 #include "editing/manage/ManagedFeatureModel.h"
+#include "foundation/Collation.h"
 #include "foundation/StringX.h"
 #include "geodata/tables/Query.h"
 
@@ -109,7 +110,7 @@ TEST_F(ManagedModel, EveryColumnSortsBothWaysAsASortOfItsKeysDoes)
             auto before = [&](const std::pair<QString, double>& a, const std::pair<QString, double>& b) {
                 if (numeric)
                     return direction > 0 ? a.second < b.second : a.second > b.second;
-                const int order = tarnwick::CompareNoCase(a.first.toStdString(), b.first.toStdString());
+                const int order = tarnwick::CollateDistinct(a.first.toStdString(), b.first.toStdString());
                 return direction > 0 ? order < 0 : order > 0;
             };
             EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), before)) << "column " << column << " " << direction;
@@ -117,9 +118,10 @@ TEST_F(ManagedModel, EveryColumnSortsBothWaysAsASortOfItsKeysDoes)
     }
 }
 
-// Names ordered as CompareNoCase orders them, equal ones in table order either
-// way round: names that share a long start and differ only far past it, differ
-// in case alone, are empty, are the start of another or hold a macron.
+// Names in the order of lists (CollateDistinct), the same name in table order
+// either way round: names that share a long start and differ only far past
+// it, differ in case alone, are empty, are the start of another or hold a
+// macron.
 TEST(ManagedModelNames, SortAsAStableSortOfTheNamesDoesBothWays)
 {
     const std::vector<std::vector<std::string>> cases = {
@@ -142,7 +144,7 @@ TEST(ManagedModelNames, SortAsAStableSortOfTheNamesDoesBothWays)
             std::vector<size_t> expected(names.size());
             std::iota(expected.begin(), expected.end(), size_t{0});
             std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
-                const int order = tarnwick::CompareNoCase(names[a], names[b]);
+                const int order = tarnwick::CollateDistinct(names[a], names[b]);
                 return direction > 0 ? order < 0 : order > 0;
             });
             std::vector<std::string> listed;

@@ -493,7 +493,11 @@ TEST_F(BaseDialog, GroupListsHoldEachGroupOnceAndTheFieldsTheStoredTextExactly)
                                               {"e", "Huts", "", 0},
                                               {"f", "Ōhau", "", 0},
                                               {"g", "ōhau", "", 0},
-                                              {"h", "", "", 0}}));
+                                              {"h", "", "", 0},
+                                              {"i", "Zulu", "", 0},
+                                              {"j", "Ēketahuna", "", 0},
+                                              {"k", "enzo", "", 0},
+                                              {"l", "Echo", "", 0}}));
     hut->SetGroup1("Hut");
     hut->SetGroup2("");
     auto dialog = Open(hut);
@@ -501,8 +505,11 @@ TEST_F(BaseDialog, GroupListsHoldEachGroupOnceAndTheFieldsTheStoredTextExactly)
     QStringList items;
     for (int i = 0; i < group1->count(); ++i)
         items << group1->itemText(i);
-    // "ōhau" is "Ōhau" without regard to case, as "Hut" is "hut".
-    EXPECT_EQ(items, (QStringList{"hut", "Huts", "Hutt Valley", QString::fromUtf8("Ōhau")}));
+    // "ōhau" is "Ōhau" without regard to case, as "Hut" is "hut". A letter with
+    // a macron stands beside its plain letter: the order of
+    // `LC_ALL=de_DE.UTF-8 sort` (glibc's table).
+    EXPECT_EQ(items, (QStringList{"Echo", QString::fromUtf8("Ēketahuna"), "enzo", "hut", "Huts", "Hutt Valley",
+                                  QString::fromUtf8("Ōhau"), "Zulu"}));
     QComboBox* group2 = dialog->Combo("group2Combo");
     ASSERT_EQ(group2->count(), 1);
     EXPECT_EQ(group2->itemText(0), "x");

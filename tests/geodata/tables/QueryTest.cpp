@@ -464,26 +464,41 @@ TEST(Query, SortsTextIgnoringCaseAndIntsByValue)
     EXPECT_TRUE(flags->IsSorted());
 }
 
-// Names with macrons in either case. Folded by hand: "ōtaki pā", "ōhau",
-// "otaki beach", "opito", "otaki pa"; o (6F) orders before ō (C5 8D), and b
-// before h, p and t.
-TEST(Query, EqualitySortAndFindFoldEveryLetter)
+// Names with macrons in either case. Equality folds every letter; the sort
+// puts a letter with a macron beside its plain letter (the order of
+// `LC_ALL=de_DE.UTF-8 sort`, glibc's table), twins in the order of their bytes,
+// and the search by halves finds each name in that order, as the view's check
+// for a name in use does.
+TEST(Query, EqualityFoldsEveryLetterAndTheSortedNamesAreFoundByHalves)
 {
     CMemoryTable table("User features");
-    LoadNames(table, {"Ōtaki Pā", "ōhau", "OTAKI BEACH", "Opito", "ŌTAKI PĀ", "Otaki Pa"});
+    LoadNames(table, {"Ōtaki Pā", "ōhau", "OTAKI BEACH", "Opito", "ŌTAKI PĀ", "Otaki Pa", "Zulu", "Echo", "enzo",
+                      "Ēketahuna", "ōtaki", "Oscar"});
     for (int type : {Equal, TextEqual})
         EXPECT_EQ(table.GetAllRows()->Refine(std::make_unique<CSelectCriteria>("Name", "ōtaki pā", type))->GetRows(),
                   Rows({0, 4}))
             << type;
     EXPECT_EQ(table.GetAllRows()->Refine(std::make_unique<CSelectCriteria>("Name", "ŌTAKI PĀ", NotEqual))->GetRows(),
-              Rows({1, 2, 3, 5}));
+              Rows({1, 2, 3, 5, 6, 7, 8, 9, 10, 11}));
     auto query = table.GetAllRows()->Clone();
     query->SortByName("Name", 1);
-    EXPECT_EQ(Names(*query),
-              (std::vector<std::string>{"Opito", "OTAKI BEACH", "Otaki Pa", "ōhau", "Ōtaki Pā", "ŌTAKI PĀ"}));
-    EXPECT_EQ(query->FindFirst("Name", "ŌHAU"), 3);
-    EXPECT_EQ(query->FindFirst("Name", "ōtaki pā"), 4);
-    EXPECT_EQ(query->FindFirst("Name", "otaki pā"), -1);
+    const std::vector<std::string> sorted{"Echo",     "Ēketahuna", "enzo",     "ōhau",     "Opito",    "Oscar",
+                                          "ōtaki",    "OTAKI BEACH", "Otaki Pa", "ŌTAKI PĀ", "Ōtaki Pā", "Zulu"};
+    EXPECT_EQ(Names(*query), sorted);
+    struct Find {
+        const char* text;
+        int position;
+    };
+    const Find finds[] = {
+        {"ECHO", 0},     {"ēketahuna", 1}, {"Enzo", 2},        {"ŌHAU", 3},      {"opito", 4},  {"OSCAR", 5},
+        {"Ōtaki", 6},    {"otaki beach", 7}, {"OTAKI PA", 8},  {"ōtaki pā", 9},  {"zulu", 11},
+        {"otaki", -1},   {"otaki pā", -1},   {"Eketahuna", -1}, {"Ōtaki P", -1}, {"", -1},      {"zz", -1},
+    };
+    for (const Find& find : finds)
+        EXPECT_EQ(query->FindFirst("Name", find.text), find.position) << find.text;
+
+    query->SortByName("Name", -1);
+    EXPECT_EQ(Names(*query), std::vector<std::string>(sorted.rbegin(), sorted.rend()));
 }
 
 TEST(Query, CellsByPositionAndDefaultsPastTheEnd)

@@ -181,14 +181,15 @@ TEST_F(AddressSearchDialogTest, ButtonsWithoutAnAddressAskForOne)
     EXPECT_TRUE(dialog->isVisible());
 }
 
-// Streets in either case, with and without macrons. Folded by hand: "ōtaki
-// road", "ōhau road", "opito road"; o (6F) orders before ō (C5 8D), h before t.
-TEST_F(AddressSearchDialogTest, StreetsSortWithEveryLetterFoldedAndAClickOnTheHeadingReverses)
+// Streets with macrons beside their plain letters, case ignored: the order of
+// `LC_ALL=de_DE.UTF-8 sort` (glibc's table); their bytes put ē and ō after z.
+TEST_F(AddressSearchDialogTest, StreetsSortWithMacronsBesideTheirPlainLettersAndAClickOnTheHeadingReverses)
 {
     const std::vector<Street> streets = {
-        {"Ōtaki Road, Levin", {{"1", -40.62, 175.28}}},
-        {"ōhau Road, Levin", {{"1", -40.66, 175.25}}},
-        {"Opito Road, Levin", {{"1", -40.64, 175.27}}},
+        {"Ōtaki Pā Road, Levin", {{"1", -40.62, 175.28}}}, {"Zulu Road, Levin", {{"1", -40.66, 175.25}}},
+        {"enzo Road, Levin", {{"1", -40.64, 175.27}}},     {"ōtaki Road, Levin", {{"1", -40.63, 175.26}}},
+        {"Echo Road, Levin", {{"1", -40.65, 175.29}}},     {"Oscar Road, Levin", {{"1", -40.61, 175.24}}},
+        {"Ēketahuna Road, Levin", {{"1", -40.67, 175.23}}},
     };
     ASSERT_TRUE(AddressesTable(streets).Save(m_data.File("Addresses.dat")));
     m_table.Clear();
@@ -196,7 +197,9 @@ TEST_F(AddressSearchDialogTest, StreetsSortWithEveryLetterFoldedAndAClickOnTheHe
     auto dialog = Open();
     QTest::keyClicks(dialog->GetSearchCombo()->lineEdit(), "1 road");
     // Sorted by the Address column from the start.
-    const std::vector<std::string> byStreet{"1 Opito Road, Levin", "1 ōhau Road, Levin", "1 Ōtaki Road, Levin"};
+    const std::vector<std::string> byStreet{"1 Echo Road, Levin",  "1 Ēketahuna Road, Levin", "1 enzo Road, Levin",
+                                            "1 Oscar Road, Levin", "1 Ōtaki Pā Road, Levin",  "1 ōtaki Road, Levin",
+                                            "1 Zulu Road, Levin"};
     EXPECT_EQ(Column(*dialog, 0), byStreet);
     ClickHeading(dialog->GetResultList()->header(), 0);
     EXPECT_EQ(Column(*dialog, 0), std::vector<std::string>(byStreet.rbegin(), byStreet.rend()));

@@ -493,13 +493,14 @@ TEST_F(PlaceSearchDialogTest, MacronsAreLettersOfTheirOwn)
     EXPECT_EQ(QString::fromStdString(Cell(*dialog, 0, 1)), "Taupō");
 }
 
-// The place, road and user-feature searches list the same names in either
-// case, with and without macrons. Folded by hand: "ōtaki", "ōhau", "otaki
-// beach", "opito"; o (6F) orders before ō (C5 8D), h before t.
-TEST_F(PlaceSearchDialogTest, AClickOnTheNameHeadingSortsWithEveryLetterFoldedAndASecondReverses)
+// The place, road and user-feature searches list names with macrons beside
+// their plain letters, case ignored: the order of `LC_ALL=de_DE.UTF-8 sort`
+// (glibc's table); their bytes put ē and ō after z.
+TEST_F(PlaceSearchDialogTest, AClickOnTheNameHeadingSortsMacronsBesideTheirPlainLettersAndASecondReverses)
 {
     const std::vector<std::pair<std::string, double>> named = {
-        {"Ōtaki", 175.1497}, {"ōhau", 175.2517}, {"OTAKI BEACH", 175.1152}, {"Opito", 175.8037}};
+        {"Ōtaki Pā", 175.1497}, {"Zulu", 175.2517}, {"enzo", 175.1152}, {"ōtaki", 175.8037},
+        {"Echo", 175.3001},     {"Oscar", 175.4002}, {"Ēketahuna", 175.6003}};
     std::vector<Place> places;
     std::vector<Road> roadList;
     TableFileWriter writer({{3, "Id"}, {1, "Type"}, {1, "Name"}, {1, "Short name"}, {1, "Group 1"}, {1, "Group 2"},
@@ -530,7 +531,7 @@ TEST_F(PlaceSearchDialogTest, AClickOnTheNameHeadingSortsWithEveryLetterFoldedAn
         {"road", &roads, CPlaceSearchDialog::kPlaceTemplate, 0},
         {"feature", &features, CPlaceSearchDialog::kFeatureTemplate, 1},
     };
-    const std::vector<std::string> byName{"Opito", "OTAKI BEACH", "ōhau", "Ōtaki"};
+    const std::vector<std::string> byName{"Echo", "Ēketahuna", "enzo", "Oscar", "ōtaki", "Ōtaki Pā", "Zulu"};
     const std::vector<std::string> reversed(byName.rbegin(), byName.rend());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
@@ -546,7 +547,7 @@ TEST_F(PlaceSearchDialogTest, AClickOnTheNameHeadingSortsWithEveryLetterFoldedAn
                 listed.push_back(Cell(dialog, row, c.nameColumn));
             return listed;
         };
-        ASSERT_EQ(names().size(), 4u) << "a small table lists every row for no text";
+        ASSERT_EQ(names().size(), named.size()) << "a small table lists every row for no text";
         QHeaderView* header = dialog.GetResultList()->header();
         ClickHeading(header, c.nameColumn);
         if (names() == reversed)

@@ -13,9 +13,11 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QCollator>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QString>
 #include <QTest>
@@ -48,11 +50,27 @@ struct PlainRow : plaintable::PlainRow {
 
 // ---- The word rules, plainly ----
 
-// Words are matched, and the list ordered, with the case of every letter
-// folded, macrons included.
+// Words are matched with the case of every letter folded, macrons included.
 std::string Folded(const std::string& text)
 {
     return QString::fromStdString(text).toCaseFolded().toStdString();
+}
+
+// The list is ordered as a New Zealand reader orders its texts: their
+// collation with every letter folded, case ignored; texts the collator takes
+// as equal by their folded bytes, then by their own bytes.
+int ListOrder(const std::string& a, const std::string& b)
+{
+    static const QCollator collator = [] {
+        QCollator made(QLocale(QLocale::English, QLocale::NewZealand));
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
+    const std::string x = Folded(a);
+    const std::string y = Folded(b);
+    if (const int order = collator.compare(QString::fromStdString(x), QString::fromStdString(y)))
+        return order;
+    return x != y ? x.compare(y) : a.compare(b);
 }
 
 // Both texts folded already.
@@ -221,16 +239,19 @@ public:
         if (items.empty())
             return;
 
-        // In key order: the first column's text, then the distance; the first row chosen.
-        auto key = [&](int position) {
-            const PlainRow& row = m_table[static_cast<size_t>(items[static_cast<size_t>(position)].row)];
-            return std::make_pair(Folded(row.texts[0]), PlainKilometres(row, m_centre));
+        // In order of the first column's text, then the distance; the first row chosen.
+        auto rowAt = [&](int position) -> const PlainRow& {
+            return m_table[static_cast<size_t>(items[static_cast<size_t>(position)].row)];
         };
-        for (int i = 1; i < static_cast<int>(items.size()); ++i)
-            ASSERT_LE(key(i - 1), key(i)) << "position " << i;
+        for (int i = 1; i < static_cast<int>(items.size()); ++i) {
+            const int order = ListOrder(rowAt(i - 1).texts[0], rowAt(i).texts[0]);
+            ASSERT_TRUE(order < 0 || (order == 0 && PlainKilometres(rowAt(i - 1), m_centre) <=
+                                                        PlainKilometres(rowAt(i), m_centre)))
+                << "position " << i << ": " << rowAt(i - 1).texts[0] << " / " << rowAt(i).texts[0];
+        }
         int distColumn = model->columnCount() - 1;
-        ASSERT_EQ(model->data(model->index(0, 0)).toString().toStdString(), m_table[static_cast<size_t>(items[0].row)].texts[0]);
-        ASSERT_EQ(model->data(model->index(0, distColumn)).toInt(), key(0).second);
+        ASSERT_EQ(model->data(model->index(0, 0)).toString().toStdString(), rowAt(0).texts[0]);
+        ASSERT_EQ(model->data(model->index(0, distColumn)).toInt(), PlainKilometres(rowAt(0), m_centre));
         ASSERT_EQ(m_dialog.GetResultList()->selectionModel()->selectedRows().front().row(), 0);
         ASSERT_TRUE(m_dialog.GetSearch().IsSelectionValid());
     }
