@@ -5,6 +5,7 @@
 #include "gps/GarminPacket.h"
 #include "gps/GarminPacketArray.h"
 #include "gps/GarminPacketIds.h"
+#include "gps/GarminRecordCopies.h"
 #include "platform/ServedWait.h"
 
 #include <chrono>
@@ -149,26 +150,35 @@ std::unique_ptr<CGarminPacketBase> CGarminCommunicatorDialog::ReceivePacket(int 
                 return packet;
             continue;
         }
-        // Acknowledged before the status is shown: the longer its ACK takes,
-        // the likelier the unit sends the packet again. Sent again, it is
-        // acknowledged again and not taken a second time.
-        const bool resent = IsResent(*packet);
-        SendAck(static_cast<int>(id));
-        if (!resent) {
+        // A copy sent before its ACK went out is neither taken nor answered:
+        // a second ACK would reach the unit while it waits for its next
+        // packet's, which it would take for that one's, and send ahead.
+        const Sending sending = JudgeSending(*packet);
+        if (sending != Sending::LateCopy) {
+            const Clock::time_point now = Clock::now();
+            m_ReturnedCopyWait.reset();
+            if (sending == Sending::MaybeCopy)
+                m_ReturnedCopyWait = now - m_LastTakenAckTime;
+            // Acknowledged before the status is shown: the longer its ACK
+            // takes, the likelier the unit sends the packet again.
+            SendAck(static_cast<int>(id));
             m_LastTaken.CopyFrom(*packet);
             m_LastTakenAck = m_SerialPort.QueuedCount();
+            m_LastTakenAckTime = now;
         }
         ++m_PacketsReceived;
         UpdateStatus();
-        if (!resent)
+        if (sending != Sending::LateCopy)
             return packet;
     }
 }
 
-bool CGarminCommunicatorDialog::IsResent(const CGarminPacketBase& packet) const
+CGarminCommunicatorDialog::Sending CGarminCommunicatorDialog::JudgeSending(const CGarminPacketBase& packet) const
 {
-    return m_LastTakenAck >= 0 && packet.m_Id == m_LastTaken.m_Id && packet.m_Data.Equals(m_LastTaken.m_Data) &&
-           m_SerialPort.ArrivedBeforeSending(m_SerialPort.LastFrameStart(), m_LastTakenAck);
+    if (m_LastTakenAck < 0 || packet.m_Id != m_LastTaken.m_Id || !packet.m_Data.Equals(m_LastTaken.m_Data))
+        return Sending::New;
+    return m_SerialPort.ArrivedBeforeSending(m_SerialPort.LastFrameStart(), m_LastTakenAck) ? Sending::LateCopy
+                                                                                             : Sending::MaybeCopy;
 }
 
 CGarminCommunicatorDialog::Answer CGarminCommunicatorDialog::AwaitAnswer(uint8_t id, int timeoutMs)
@@ -258,7 +268,11 @@ std::unique_ptr<CGarminPacketBaseArray> CGarminCommunicatorDialog::ReceiveRecord
         Halt();
         return nullptr;
     }
-    // The announced count is not relied on: the transfer-complete packet ends the records.
+    // The transfer-complete packet ends the records; the announced count
+    // only settles which of them were copies.
+    first->Rewind();
+    const int announced = first->Remaining() >= 2 ? first->ReadUInt16() : -1;
+    tarnwick::GarminRecordCopies copies;
     std::unique_ptr<CGarminPacketBaseArray> records = NewPacketArray();
     int silentTries = 0;
     for (;;) {
@@ -287,7 +301,14 @@ std::unique_ptr<CGarminPacketBaseArray> CGarminCommunicatorDialog::ReceiveRecord
         UpdateStatus();
         if (packet->m_Id == kPidTransferComplete) {
             m_SerialPort.Purge();
+            copies.DropSurplus(*records, announced);
             return records;
+        }
+        if (m_ReturnedCopyWait) {
+            // The start of the records, sent again after its ACK was lost.
+            if (packet->m_Id == kPidRecords)
+                continue;
+            copies.Note(records->GetSize(), *m_ReturnedCopyWait);
         }
         records->Add(std::move(packet));
     }

@@ -9,7 +9,9 @@
 #include "gps/NmeaSentenceReader.h"
 #include "gps/SerialPort.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 class CGarminCommunicatorDialog : public CBaseGarminCommunicatorDialog {
     Q_OBJECT
@@ -57,17 +59,24 @@ private:
     Answer AwaitAnswer(uint8_t id, int timeoutMs);
     // Writes the packet's frame; false when it cannot be framed.
     bool WritePacket(const CGarminPacket& packet);
-    // Whether a good data packet of the unit just read is the one taken
-    // before it sent again: the same packet, begun before that one's ACK went
-    // out. A unit sends a packet again only while its ACK has not come, and
-    // its next packet only after; a packet carries no number to tell them by.
-    bool IsResent(const CGarminPacketBase& packet) const;
+    // How a good data packet of the unit just read stands to the one taken
+    // before it. A packet carries no number: the unit sends a packet again
+    // only while its ACK has not come, and its next packet only after, so an
+    // alike packet begun before that ACK went out is a copy the ACK on its
+    // way answers too; one begun after is either the next packet, alike to
+    // the last, or a copy sent because the ACK was lost on the line.
+    enum class Sending { New, LateCopy, MaybeCopy };
+    Sending JudgeSending(const CGarminPacketBase& packet) const;
     // Sends the whole list once: start-of-records, the records, transfer-complete.
     enum class ListResult { Sent, Failed, CompleteFailed, Cancelled };
     ListResult SendList(int command, CGarminPacketBaseArray& packets);
 
-    // The unit's last data packet taken, and the port's count of bytes queued
-    // up to its ACK (-1: none since the port opened).
+    // The unit's last data packet taken, the port's count of bytes queued up
+    // to its ACK (-1: none since the port opened) and when that ACK was queued.
     CGarminPacket m_LastTaken;
     int64_t m_LastTakenAck = -1;
+    std::chrono::steady_clock::time_point m_LastTakenAckTime;
+    // When the packet ReceivePacket returned last may be such a copy: how
+    // long after the ACK of the one before it was read.
+    std::optional<std::chrono::steady_clock::duration> m_ReturnedCopyWait;
 };

@@ -1,5 +1,7 @@
 #include "gps/GarminPacketBaseArray.h"
 
+#include <stdexcept>
+
 CGarminPacketBaseArray::~CGarminPacketBaseArray() = default;
 
 std::unique_ptr<CGarminPacketBase> CGarminPacketBaseArray::NewPacket() const
@@ -20,4 +22,11 @@ void CGarminPacketBaseArray::Add(std::unique_ptr<CGarminPacketBase> packet)
 {
     if (packet)
         m_packets.push_back(std::move(packet));
+}
+
+void CGarminPacketBaseArray::RemoveAt(int index)
+{
+    if (index < 0 || index >= GetSize())
+        throw std::out_of_range("CGarminPacketBaseArray::RemoveAt");
+    m_packets.erase(m_packets.begin() + index);
 }

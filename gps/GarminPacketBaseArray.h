@@ -25,6 +25,8 @@ public:
     bool IsEmpty() const { return m_packets.empty(); }
     // Throws std::out_of_range outside the packets.
     CGarminPacketBase& GetAt(int index) const { return *m_packets.at(static_cast<size_t>(index)); }
+    // Deletes the packet at the index; throws std::out_of_range outside the packets.
+    void RemoveAt(int index);
     // Deletes every packet.
     void RemoveAll() { m_packets.clear(); }
 

@@ -4,6 +4,7 @@
 #include "geodata/features/CoordinateText.h"
 #include "gps/UtcClock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -96,14 +97,44 @@ double FixDay(const CStringX& dateField, double utcNow)
     return OleDayOf(utcNow);
 }
 
+// The name of a standard sentence of the type from any talker: "$", two
+// capital letters, the type ("$GPGGA", "$GNGGA" from a receiver that
+// combines satellite systems, "$BDGGA"). "$P" starts a maker's own sentence.
+bool IsSentence(std::string_view name, std::string_view type)
+{
+    const auto capital = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+    return name.size() == 3 + type.size() && name[0] == '$' && name[1] != 'P' && capital(name[1]) &&
+           capital(name[2]) && name.substr(3) == type;
+}
+
+bool AllDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// Degrees in exactly that many digits, whole minutes in two below 60, and
+// decimal minutes after a point or none: "4117.5000", "17446.25", "4117".
+// Anything else ("41 0.000", "175 10 00", "-4117.5") is a damaged field,
+// however a reader of typed coordinates would take it.
+bool IsDegreesAndMinutes(std::string_view field, size_t degreeDigits)
+{
+    const size_t whole = degreeDigits + 2;
+    if (field.size() < whole || !AllDigits(field.substr(0, whole)) || field[degreeDigits] > '5')
+        return false;
+    const std::string_view fraction = field.substr(whole);
+    return fraction.empty() || (fraction.size() > 1 && fraction[0] == '.' && AllDigits(fraction.substr(1)));
+}
+
+// Latitude "ddmm.mmmm" with N or S, then longitude "dddmm.mmmm" with E or W.
 bool HasPositionFields(const CStringXVector& fields, size_t first)
 {
-    return fields[first].size() >= 4 && fields[first + 1].size() == 1 && fields[first + 2].size() >= 4 &&
-           fields[first + 3].size() == 1;
+    return IsDegreesAndMinutes(fields[first], 2) && (fields[first + 1] == "N" || fields[first + 1] == "S") &&
+           IsDegreesAndMinutes(fields[first + 2], 3) && (fields[first + 3] == "E" || fields[first + 3] == "W");
 }
 
 // Latitude from the hemisphere letter and "ddmm.mmmm", longitude from its
-// letter and "dddmm.mmmm"; false when either is no position on the globe.
+// letter and "dddmm.mmmm" (fields in the form HasPositionFields asks); false
+// when either is no position on the globe.
 bool ParsePosition(const CStringXVector& fields, size_t first, CGeoPoint& point)
 {
     bool latitudeValid = false, longitudeValid = false;
@@ -153,9 +184,9 @@ bool NmeaSentenceReader::Read(const CByteStream& line, uint32_t tick, double utc
     fields.SplitCsv(std::string_view(reinterpret_cast<const char*>(line.GetData()), static_cast<size_t>(line.GetSize())));
     if (fields.size() < 10)
         return false;
-    if (fields[0] == "$GPGGA")
+    if (IsSentence(fields[0], "GGA"))
         return ReadGga(fields, tick, utcNow, fix);
-    if (fields[0] == "$GPRMC")
+    if (IsSentence(fields[0], "RMC"))
         return ReadRmc(fields, tick, utcNow, fix);
     return false;
 }

@@ -1,6 +1,6 @@
 // Positions from the NMEA 0183 sentences of a receiver: the checksum test,
-// GGA (position, altitude) and RMC (position, date, speed, course), and the
-// speed estimated from recent fixes while no RMC speed arrives.
+// GGA (position, altitude) and RMC (position, date, speed, course) from any
+// talker, and the speed estimated from recent fixes while no RMC speed arrives.
 #pragma once
 
 #include "foundation/ByteStream.h"

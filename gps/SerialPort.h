@@ -91,8 +91,8 @@ public:
 private:
     // A hand-over of queued bytes to the device, noted just before it: the
     // counts of bytes queued it reaches from and to, and of bytes received by
-    // then. The last few are kept: a packet the unit sent several times is
-    // told by the hand-over of the first ACK, whichever ACKs went since.
+    // then. The last few are kept: the one of the ACK of the unit's last
+    // packet is among them while the unit's packets come.
     static constexpr size_t kHandOversKept = 8;
     struct HandOver {
         int64_t from = 0;

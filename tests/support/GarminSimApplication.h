@@ -39,6 +39,7 @@ enum class GarminSimFault {
     BadChecksum, // serial: the unit's packet is first sent with a wrong checksum
     Garbage,     // serial: bytes that are no frame come before the unit's packet
     Resend,      // serial: the unit's packet goes out as often as it may at once, as when the host's ACKs came after each time-out
+    AckLost,     // serial: the host's first ACK of the unit's packet is lost on the line; the packet goes again after the time-out
     Nak,         // serial: the host's packet is refused with a NAK
     LoseAcks,    // serial: the ACKs of `count` host packets from this one never leave the unit
     Flood,       // serial: from here on the unit sends only garbage, without end

@@ -205,10 +205,14 @@ void GarminSimulator::HandleBytes(const std::string& bytes)
 void GarminSimulator::HandleHostPacket(const GarminSimPacket& packet)
 {
     if (packet.id == kAck) {
-        if (m_waiting && !packet.data.empty() && packet.data.size() <= 2) {
-            m_waiting = false;
-            SendNext();
+        if (!m_waiting || packet.data.empty() || packet.data.size() > 2)
+            return;
+        if (!m_outstanding.ackLost && m_app.FaultAt(GarminSimFault::AckLost, false, m_outstanding.sentNumber)) {
+            m_outstanding.ackLost = true;
+            return;
         }
+        m_waiting = false;
+        SendNext();
         return;
     }
     if (packet.id == kNak) {

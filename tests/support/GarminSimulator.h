@@ -72,6 +72,7 @@ private:
         GarminSimPacket packet;
         int sentNumber = 0;   // the count of this packet among the unit's own
         int sendings = 0;
+        bool ackLost = false; // an ACK of it was lost on the line
     };
     class FrameReader;
 

@@ -1,5 +1,6 @@
 // Live captures end to end from each source: an NMEA receiver on a
-// pseudo-terminal fed gpsbabel's NMEA of a GPX track, Garmin position data
+// pseudo-terminal fed gpsbabel's NMEA of a GPX track, or a receiver of several
+// satellite systems two of whose positions are damaged; Garmin position data
 // from the simulated unit on serial and on USB, and the location sensor
 // replaying an NMEA log; a track keeps exactly the fixes 40 m from the last
 // kept, averaging makes one place; a unit pulled mid-capture keeps its points.
@@ -220,6 +221,42 @@ TEST_F(LiveCaptureSources, AnNmeaTrackKeepsGpsbabelsPointsFortyMetresApart)
         const CGeoPoint& point = track->PathRef().GetAt(static_cast<int>(i));
         EXPECT_NEAR(SemicirclesToDegrees(point.latitude), kept[i].latitude, 1e-6) << i;
         EXPECT_NEAR(SemicirclesToDegrees(point.longitude), kept[i].longitude, 1e-6) << i;
+    }
+}
+
+// A receiver that combines satellite systems talks as GN. Among its
+// sentences, two with a right checksum whose position is not in degrees and
+// decimal minutes: read as typed coordinates, they would lie 33 km and 350 m
+// off the track.
+TEST_F(LiveCaptureSources, AReceiverCombiningSatelliteSystemsMakesATrackOfItsGoodPositionsOnly)
+{
+    std::string sentences;
+    std::vector<double> latitudes;
+    for (int i = 0; i < 5; ++i) {
+        char latitude[16], time[16];
+        snprintf(latitude, sizeof latitude, "41%07.4f", 17.5 + 0.1 * i);
+        snprintf(time, sizeof time, "0100%02d", i);
+        sentences += NmeaSentence(std::string("GNGGA,") + time + "," + latitude + ",S,17446.2500,E,1,12,0.8,25.0,M,19.0,M,,");
+        sentences += NmeaSentence(std::string("GNRMC,") + time + ",A," + latitude + ",S,17446.2500,E,0.0,0.0,100324,,,A");
+        latitudes.push_back(-(41 + (17.5 + 0.1 * i) / 60));
+        if (i == 2) {
+            sentences += NmeaSentence(std::string("GPGGA,") + time + ",41 0.000,S,17446.2500,E,1,12,0.8,25.0,M,19.0,M,,");
+            sentences += NmeaSentence(std::string("GNGGA,") + time + "," + latitude + ",S,174 46 00,E,1,12,0.8,25.0,M,19.0,M,,");
+        }
+    }
+    PseudoTerminal receiver;
+    ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", receiver.SlavePath(), "Machine"));
+    View().GetOptions().GPS = "NMEA";
+    View().GetOptions().GPSComPort = 1;
+    QTimer::singleShot(200, [&] { receiver.Send(sentences); });
+    RunUntil(kCaptureTrack, [&] { return CapturedPoints() >= 5; });
+    ExpectIdle();
+    FeatureRef track(OnlyCapture());
+    ASSERT_NE(track.get(), nullptr);
+    ASSERT_EQ(track->PathRef().GetCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(SemicirclesToDegrees(track->PathRef().GetAt(i).latitude), latitudes[static_cast<size_t>(i)], 1e-6);
+        EXPECT_NEAR(SemicirclesToDegrees(track->PathRef().GetAt(i).longitude), 174 + 46.25 / 60, 1e-6);
     }
 }
 

@@ -1,9 +1,9 @@
 // Faults of the line and of the unit, one table: damaged frames, refusals,
-// records sent again and lost acknowledgements are recovered from; a flood or
-// silence shows "GPS not responding" within a second and ends with Cancel; a
-// unit that vanishes ends the transfer with "Communications halted", the list
-// under way dropped and the earlier ones kept; a list the unit keeps refusing
-// halts.
+// records sent again and acknowledgements lost either way are recovered
+// from; a flood or silence shows "GPS not responding" within a second and
+// ends with Cancel; a unit that vanishes ends the transfer with
+// "Communications halted", the list under way dropped and the earlier ones
+// kept; a list the unit keeps refusing halts.
 #include "CommunicatorFixture.h"
 #include "GarminExpectations.h"
 
@@ -59,6 +59,11 @@ const FaultCase kCases[] = {
     {"records sent again before their ACKs came",
      {{GarminSimFault::Resend, false, 5}, {GarminSimFault::Resend, false, 31}, {GarminSimFault::Resend, false, 33},
       {GarminSimFault::Resend, false, 38}, {GarminSimFault::Resend, false, 42}},
+     Operation::Download, Outcome::Recovered, {true, true, true}},
+    // A route's point, a waypoint and a track point sent again after the
+    // unit's wait for their ACKs ran out.
+    {"ACKs lost on the line",
+     {{GarminSimFault::AckLost, false, 5}, {GarminSimFault::AckLost, false, 33}, {GarminSimFault::AckLost, false, 42}},
      Operation::Download, Outcome::Recovered, {true, true, true}},
     {"a NAK from the unit", {{GarminSimFault::Nak, true, 4}}, Operation::Upload, Outcome::Recovered,
      {true, true, true}, 5},

@@ -1,7 +1,7 @@
 // The simulated receiver speaks Garmin's serial link as described: exact
 // frames, ACKs, resends and their limit, uploads kept only when complete, and
-// its faults. Driven through the program's serial port; runs under
-// ThreadSanitizer too.
+// its faults, an ACK of the host's lost on the line among them. Driven
+// through the program's serial port; runs under ThreadSanitizer too.
 #include "gps/SerialPort.h"
 
 #include "platform/SettingsStore.h"
@@ -93,6 +93,21 @@ TEST_F(GarminSimulatorThreads, ResendsAnUnansweredPacketTwiceThenDropsIt)
     // A NAK asks for the packet again at once.
     Send(GarminSimulator::EncodeFrame(GarminSimPacket{21, BytesOf({253, 0})}));
     EXPECT_EQ(static_cast<uint8_t>(Next(500)[1]), 253);
+}
+
+TEST_F(GarminSimulatorThreads, AnAckLostOnTheLineBringsThePacketAgain)
+{
+    m_unit.AddFault({GarminSimFault::AckLost, false, 1});
+    m_unit.Start();
+    Send(GarminSimPacket{254, ""});
+    EXPECT_EQ(Next(), Ack(254));
+    const std::string product = Next();
+    // Lost: the unit still waits, and sends the packet again when its wait runs out.
+    Send(Ack(255));
+    EXPECT_EQ(Next(), product);
+    // Only the first ACK is lost.
+    Send(Ack(255));
+    EXPECT_EQ(static_cast<uint8_t>(Next()[1]), 253);
 }
 
 TEST_F(GarminSimulatorThreads, HostDataPacketEndsTheWaitAndAnsweringGoesOn)

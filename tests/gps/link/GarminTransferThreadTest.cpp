@@ -3,9 +3,11 @@
 // GPS run them: the transfer ends within the link's time-outs with
 // "Communications halted" once, the list arriving is dropped, later lists are
 // neither asked for nor sent, and the port is let go. In a probe the unit's
-// end is quiet, so that the next port is tried. A record the unit sends again
-// is taken once, and two alike in a row both. The port's reader and writer
-// threads run throughout: this runs under ThreadSanitizer too.
+// end is quiet, so that the next port is tried. Every record of a download is
+// taken once, whether the unit sent it again because its ACK came late or was
+// lost, and two alike in a row both, at 9,600 and 115,200 baud with every
+// core busy. The port's reader and writer threads run throughout: this runs
+// under ThreadSanitizer too.
 #include "gps/GarminCommunicatorDialog.h"
 #include "gps/GarminObjectArray.h"
 #include "gps/GarminTrack.h"
@@ -16,11 +18,16 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -119,27 +126,105 @@ TEST_F(GarminTransferThreads, AUnitVanishingInAnUploadHaltsItAndLaterListsAreNot
     EXPECT_EQ(Boxes(), std::vector<std::string>{"GPS: Communications halted"});
 }
 
-TEST_F(GarminTransferThreads, ARecordSentAgainIsTakenOnceAndTwoAlikeInARowBoth)
+// A saved track, which keeps no times, of a walk that stood still twice:
+// its third and fourth points are one place, and so are its sixth and
+// seventh. The unit's packets: 1 product data, 2 capabilities; 3 the
+// records' start, 4 the track's header, 5 .. 11 its points, 12 the end.
+SimTrack StoodStillTwice()
 {
-    // A saved track, which keeps no times, of a walk that stood still once:
-    // its second and third points are the same.
     constexpr uint32_t kNoTime = 0xFFFFFFFF;
-    const SimTrackPoint still{Semicircles(-41.2900), Semicircles(174.7800), kNoTime, 40.0f};
-    const SimTrack walk{"STOOD STILL",
-                        2,
-                        {{Semicircles(-41.2865), Semicircles(174.7762), kNoTime, 12.0f}, still, still,
-                         {Semicircles(-41.3000), Semicircles(174.7900), kNoTime, 3.0f}}};
+    const SimTrackPoint bench{Semicircles(-41.2900), Semicircles(174.7800), kNoTime, 40.0f};
+    const SimTrackPoint lookout{Semicircles(-41.2950), Semicircles(174.7850), kNoTime, 96.0f};
+    return {"STOOD STILL",
+            2,
+            {{Semicircles(-41.2865), Semicircles(174.7762), kNoTime, 12.0f},
+             {Semicircles(-41.2880), Semicircles(174.7781), kNoTime, 25.0f},
+             bench,
+             bench,
+             {Semicircles(-41.2920), Semicircles(174.7820), kNoTime, 61.0f},
+             lookout,
+             lookout}};
+}
+
+struct CopyCase {
+    const char* name;
+    std::vector<GarminSimFaultAt> faults;
+};
+
+// A copy sent at once stands for one whose ACK came late; an ACK lost on the
+// line brings a copy after the unit's wait has run out.
+const CopyCase kCopyCases[] = {
+    {"a late ACK and its resends", {{GarminSimFault::Resend, false, 5}}},
+    {"resends just before two alike records", {{GarminSimFault::Resend, false, 6}}},
+    {"resends of the first of two alike records", {{GarminSimFault::Resend, false, 7}}},
+    {"resends of the second of two alike records", {{GarminSimFault::Resend, false, 8}}},
+    {"an ACK lost on the line", {{GarminSimFault::AckLost, false, 5}}},
+    {"an ACK lost just before two alike records", {{GarminSimFault::AckLost, false, 6}}},
+    {"the ACK of the first of two alike records lost", {{GarminSimFault::AckLost, false, 7}}},
+    {"the ACK of the second of two alike records lost", {{GarminSimFault::AckLost, false, 8}}},
+    {"the ACK of the records' start lost", {{GarminSimFault::AckLost, false, 3}}},
+    {"the ACK of the track's header lost", {{GarminSimFault::AckLost, false, 4}}},
+    {"the ACK of the last record lost", {{GarminSimFault::AckLost, false, 11}}},
+    {"resends and lost ACKs in one track",
+     {{GarminSimFault::Resend, false, 5}, {GarminSimFault::AckLost, false, 6}, {GarminSimFault::Resend, false, 9},
+      {GarminSimFault::AckLost, false, 10}}},
+};
+
+// Threads that keep every core busy while they live.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyCores()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+class GarminRecordCopyThreads : public GarminTransferThreads,
+                           public ::testing::WithParamInterface<std::tuple<CopyCase, int>> {};
+
+std::string CopyCaseName(const ::testing::TestParamInfo<std::tuple<CopyCase, int>>& info)
+{
+    std::string name;
+    for (const char* ch = std::get<0>(info.param).name; *ch; ++ch)
+        name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
+    return name + "_at_" + std::to_string(std::get<1>(info.param));
+}
+
+TEST_P(GarminRecordCopyThreads, EveryRecordIsTakenOnce)
+{
+    const auto& [copyCase, baud] = GetParam();
+    const SimTrack walk = StoodStillTwice();
     m_unit.SetRecords(6, TrackPackets(m_sim, {walk}));
-    // 2 product packets; then the track's start, its header and its points 5
-    // to 8. The third point goes out three times at once, as from a unit whose
-    // time for the ACK ran out twice before the first ACK came.
-    m_unit.AddFault({GarminSimFault::Resend, false, 7});
-    m_unit.Start();
+    m_unit.SetBaudRate(baud);
+    m_communicator.m_PortSettings = std::to_string(baud) + ",N,8,1";
+    for (const GarminSimFaultAt& fault : copyCase.faults)
+        m_unit.AddFault(fault);
     CGarminObjectArray tracks;
-    m_communicator.ReceiveTracks(tracks, true);
+    {
+        BusyCores busy;
+        m_unit.Start();
+        m_communicator.ReceiveTracks(tracks, true);
+    }
     m_communicator.ClosePort();
     m_communicator.CloseDialog();
     EXPECT_FALSE(m_communicator.m_bCancelled);
+    EXPECT_TRUE(Boxes().empty());
     ASSERT_EQ(tracks.GetSize(), 1);
     std::vector<std::pair<int32_t, int32_t>> taken, held;
     for (const CGeoPoint& point : dynamic_cast<const CGarminTrack&>(tracks.GetAt(0)).m_Path.GetPoints())
@@ -147,8 +232,23 @@ TEST_F(GarminTransferThreads, ARecordSentAgainIsTakenOnceAndTwoAlikeInARowBoth)
     for (const SimTrackPoint& point : walk.points)
         held.emplace_back(point.latitude, point.longitude);
     EXPECT_EQ(taken, held);
-    EXPECT_TRUE(Boxes().empty());
+    // One ACK for each record and one for each copy sent after an ACK was
+    // lost at the most (fewer when the unit gave a copy up): none more, which
+    // the unit would take for a later record's.
+    int lost = 0;
+    for (const GarminSimFaultAt& fault : copyCase.faults)
+        lost += fault.fault == GarminSimFault::AckLost;
+    int acks = 0;
+    for (const GarminSimPacket& packet : m_unit.HostPackets()) {
+        const uint8_t about = packet.data.empty() ? 0 : static_cast<uint8_t>(packet.data[0]);
+        acks += packet.id == 6 && (about == 27 || about == 99 || about == 34);
+    }
+    EXPECT_LE(acks, 2 + static_cast<int>(walk.points.size()) + lost);
 }
+
+INSTANTIATE_TEST_SUITE_P(Copies, GarminRecordCopyThreads,
+                         ::testing::Combine(::testing::ValuesIn(kCopyCases), ::testing::Values(9600, 115200)),
+                         CopyCaseName);
 
 TEST_F(GarminTransferThreads, AUnitVanishingInAProbeEndsItQuietly)
 {

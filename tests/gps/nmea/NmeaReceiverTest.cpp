@@ -1,11 +1,12 @@
 // NMEA receivers on a serial line: the sample logs fed through a
 // pseudo-terminal in pieces, each line ended CR LF as a receiver sends it,
 // read against gpsbabel 1.8.0's reading of the same logs (made by the build
-// with data/make_nmea_expected.py); and a live feed with the speed estimated
-// from the fixes, until Cancel.
+// with data/make_nmea_expected.py); the reader's table of sentences fed the
+// same way; and a live feed with the speed estimated from the fixes, until
+// Cancel.
+#include "NmeaRuleTable.h"
 #include "gps/communicator/CommunicatorFixture.h"
 
-#include "gps/UtcClock.h"
 
 #include "support/NmeaSentences.h"
 #include "support/PseudoTerminal.h"
@@ -28,8 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The clock of the tests: fixes that carry no time of their own get 05:06:07.
-const double kNow = tarnwick::UtcOleDate(2024, 3, 10, 5 * 3600 + 6 * 60 + 7);
+// The second of the tests' clock, which fixes that carry no time of their own get.
 constexpr int kClockSecond = 5 * 3600 + 6 * 60 + 7;
 
 int SecondOfDay(double oleDate)
@@ -83,19 +83,26 @@ std::vector<std::string> ReceiverLines(const std::string& bytes)
     return lines;
 }
 
+// What the communicator's NMEA reader holds once the lines are read.
+struct ReaderState {
+    int altitude = 0;
+    double speed = 0;
+    int heading = 0;
+};
+
 class NmeaReceiver : public CommunicatorTest {
 protected:
     // Feeds the lines through the terminal in pieces of the size, with the
     // pause between lines, while the communicator reads; Cancel once it has
     // taken every line.
     std::vector<LiveFix> Receive(const std::vector<std::string>& lines, size_t piece,
-                             std::chrono::milliseconds pause = 0ms)
+                             std::chrono::milliseconds pause = 0ms, ReaderState* after = nullptr)
     {
         PseudoTerminal pty;
         SetPortDevice(1, pty.SlavePath());
         auto communicator = NewCommunicator();
         communicator->m_StatusPeriod = 4000;
-        communicator->SetUtcClock([] { return kNow; });
+        communicator->SetUtcClock([] { return kNmeaNow; });
         Watchdog watchdog(*communicator, 30);
         std::atomic<bool> fed{false};
         std::thread feeder([&] {
@@ -120,6 +127,8 @@ protected:
         EXPECT_TRUE(communicator->m_bNmeaMode);
         EXPECT_EQ(m_boxes.Count(), boxes + 1);
         EXPECT_EQ(Boxes().back(), "GPS: Communications halted");
+        if (after)
+            *after = {communicator->m_Nmea.m_NmeaAltitude, communicator->m_Nmea.m_Speed, communicator->m_Nmea.m_Heading};
         return fixes;
     }
 };
@@ -218,6 +227,24 @@ TEST_F(NmeaReceiver, SampleLogsAgreeWithGpsbabel)
     }
 }
 
+TEST_F(NmeaReceiver, TheReadersTableOfSentencesFromTheLine)
+{
+    for (const NmeaRuleCase& c : NmeaRuleCases()) {
+        SCOPED_TRACE(c.name);
+        ReaderState after;
+        const std::vector<LiveFix> fixes = Receive(c.lines, 5, 0ms, &after);
+        ASSERT_EQ(fixes.size(), c.lines.size() - 1 + (c.fix ? 1 : 0));
+        if (c.fix) {
+            ExpectNmeaFix(fixes.back().point, *c.fix);
+            EXPECT_NEAR(fixes.back().speed, c.speed, 1e-9);
+            EXPECT_EQ(fixes.back().heading, c.heading);
+        }
+        EXPECT_EQ(after.altitude, c.altitude);
+        EXPECT_NEAR(after.speed, c.speed, 1e-9);
+        EXPECT_EQ(after.heading, c.heading);
+    }
+}
+
 TEST_F(NmeaReceiver, LiveFeedWithTheSpeedEstimatedFromFixes)
 {
     // GGA and RMC (without speed) every 200 ms for 6 s, northward at 5 m/s,
@@ -254,7 +281,7 @@ TEST_F(NmeaReceiver, AReceiverThatVanishesEndsTheReading)
     PseudoTerminal pty;
     SetPortDevice(1, pty.SlavePath());
     auto communicator = NewCommunicator();
-    communicator->SetUtcClock([] { return kNow; });
+    communicator->SetUtcClock([] { return kNmeaNow; });
     Watchdog watchdog(*communicator, 20);
     std::vector<LiveFix> fixes;
     CBaseGarminCommunicatorDialog* watched = communicator.get();

@@ -3,6 +3,8 @@
 #include "gps/NmeaSentenceReader.h"
 #include "gps/UtcClock.h"
 
+#include "NmeaRuleTable.h"
+
 #include "support/ByteStreams.h"
 #include "support/NmeaSentences.h"
 
@@ -10,13 +12,13 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace nmea_sentence_reader_test {
 
 using namespace tarnwick;
+using namespace tarnwick::test;
 
 namespace {
 
@@ -26,50 +28,6 @@ std::string LowerCaseDigits(std::string line)
         line[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
     return line;
 }
-
-// 10 March 2024 05:06:07 UTC.
-const double kNow = UtcOleDate(2024, 3, 10, 5 * 3600 + 6 * 60 + 7);
-const double kToday = UtcOleDate(2024, 3, 10, 0);
-
-double Degrees(int semicircles)
-{
-    return semicircles * 180.0 / 2147483648.0;
-}
-
-struct Expected {
-    double latitude;
-    double longitude;
-    int altitude;
-    double time;
-};
-
-struct RuleCase {
-    const char* name;
-    std::vector<std::string> lines;   // read in order; the last one is checked
-    std::optional<Expected> fix;      // of the last line
-    int altitude;                     // m_NmeaAltitude afterwards
-    double speed;                     // m_Speed afterwards
-    int heading;                      // m_Heading afterwards
-};
-
-const std::string kGga = NmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-
-std::string Gga(const std::string& time, const std::string& lat, const std::string& ns, const std::string& lon,
-                const std::string& ew, const std::string& quality, const std::string& altitude)
-{
-    return NmeaSentence("GPGGA," + time + "," + lat + "," + ns + "," + lon + "," + ew + "," + quality + ",08,0.9," +
-                    altitude + ",M,46.9,M,,");
-}
-
-std::string Rmc(const std::string& time, const std::string& status, const std::string& knots,
-                const std::string& course, const std::string& date)
-{
-    return NmeaSentence("GPRMC," + time + "," + status + ",4117.5000,S,17446.2500,E," + knots + "," + course + "," +
-                    date + ",,");
-}
-
-const Expected kMunich{48 + 7.038 / 60, 11 + 31.0 / 60, 545, kToday + (12 * 3600 + 35 * 60 + 19) / 86400.0};
-const Expected kWellington{-(41 + 17.5 / 60), 174 + 46.25 / 60, 0, kToday + (1 * 3600 + 2 * 60 + 3) / 86400.0};
 
 } // namespace
 
@@ -102,64 +60,7 @@ TEST(NmeaSentenceReading, ChecksumTable)
 
 TEST(NmeaSentenceReading, GgaAndRmcRules)
 {
-    const RuleCase cases[] = {
-        {"GGA fix", {kGga}, kMunich, 545, 0, 0},
-        {"quality 0 gives nothing and keeps the altitude", {kGga, Gga("123520", "4807.038", "N", "01131.000", "E", "0", "99.0")},
-         std::nullopt, 545, 0, 0},
-        {"quality 2 counts as 1", {Gga("123519", "4807.038", "N", "01131.000", "E", "2", "545.4")}, kMunich, 545, 0, 0},
-        {"quality 3 stays out", {Gga("123519", "4807.038", "N", "01131.000", "E", "3", "545.4")}, std::nullopt, 0, 0, 0},
-        {"negative altitude rounds away from zero", {Gga("123519", "4807.038", "N", "01131.000", "E", "1", "-3.7")},
-         Expected{kMunich.latitude, kMunich.longitude, -4, kMunich.time}, -4, 0, 0},
-        {"half a metre rounds away from zero", {Gga("123519", "4807.038", "N", "01131.000", "E", "1", "-2.5")},
-         Expected{kMunich.latitude, kMunich.longitude, -3, kMunich.time}, -3, 0, 0},
-        {"an altitude that is no number keeps the last",
-         {kGga, Gga("123519", "4807.038", "N", "01131.000", "E", "1", "nan")}, kMunich, 545, 0, 0},
-        {"an empty altitude keeps the last", {kGga, Gga("123519", "4807.038", "N", "01131.000", "E", "1", "")},
-         kMunich, 545, 0, 0},
-        {"a huge altitude keeps the last", {kGga, Gga("123519", "4807.038", "N", "01131.000", "E", "1", "1e300")},
-         kMunich, 545, 0, 0},
-        {"southern and western hemispheres", {Gga("010203", "4117.5000", "S", "17446.2500", "W", "1", "12")},
-         Expected{kWellington.latitude, -kWellington.longitude, 12, kWellington.time}, 12, 0, 0},
-        {"a short time takes the clock's", {Gga("1235", "4807.038", "N", "01131.000", "E", "1", "545.4")},
-         Expected{kMunich.latitude, kMunich.longitude, 545, kNow}, 545, 0, 0},
-        {"a time of day that does not exist takes the clock's",
-         {Gga("256000", "4807.038", "N", "01131.000", "E", "1", "545.4")},
-         Expected{kMunich.latitude, kMunich.longitude, 545, kNow}, 545, 0, 0},
-        {"fractions of a second are not read", {Gga("123519.999", "4807.038", "N", "01131.000", "E", "1", "545.4")},
-         kMunich, 545, 0, 0},
-        {"a latitude beyond the pole is no position",
-         {Gga("123519", "9507.038", "N", "01131.000", "E", "1", "545.4")}, std::nullopt, 545, 0, 0},
-        {"sixty minutes are no position", {Gga("123519", "4860.000", "N", "01131.000", "E", "1", "545.4")},
-         std::nullopt, 545, 0, 0},
-        {"letters in the latitude", {Gga("123519", "48x7.038", "N", "01131.000", "E", "1", "545.4")}, std::nullopt,
-         545, 0, 0},
-        {"an unknown hemisphere", {Gga("123519", "4807.038", "X", "01131.000", "E", "1", "545.4")}, std::nullopt,
-         545, 0, 0},
-        {"a short latitude field", {Gga("123519", "480", "N", "01131.000", "E", "1", "545.4")}, std::nullopt, 545,
-         0, 0},
-        {"a two-letter hemisphere", {Gga("123519", "4807.038", "NN", "01131.000", "E", "1", "545.4")},
-         std::nullopt, 545, 0, 0},
-        {"fewer than ten fields", {NmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9")}, std::nullopt, 0, 0, 0},
-        {"another talker", {NmeaSentence("GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")},
-         std::nullopt, 0, 0, 0},
-        {"a bad checksum", {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\r\n"}, std::nullopt,
-         0, 0, 0},
-        {"RMC fix with speed and course", {Rmc("010203", "A", "10", "45.5", "")},
-         Expected{kWellington.latitude, kWellington.longitude, 0, kWellington.time}, 0, 5.1443, 46},
-        {"RMC takes the last GGA altitude and its own date", {kGga, Rmc("010203", "A", "", "", "230394")},
-         Expected{kWellington.latitude, kWellington.longitude, 545, UtcOleDate(2094, 3, 23, 3723)}, 545, 0,
-         0},
-        {"a date that does not exist takes today", {Rmc("010203", "A", "", "", "320194")}, kWellington, 0, 0, 0},
-        {"course 359.6 is north", {Rmc("010203", "A", "", "359.6", "")}, kWellington, 0, 0, 0},
-        {"course 360 is north", {Rmc("010203", "A", "", "360", "")}, kWellington, 0, 0, 0},
-        {"an empty course keeps the heading", {Rmc("010203", "A", "", "90", ""), Rmc("010203", "A", "", "", "")},
-         kWellington, 0, 0, 90},
-        {"a negative course and speed are not read", {Rmc("010203", "A", "-1", "-5", "")}, kWellington, 0, 0, 0},
-        {"speeds that are no number are not read", {Rmc("010203", "A", "2", "", ""), Rmc("010203", "A", "inf", "", "")},
-         kWellington, 0, 2 * 0.51443, 0},
-        {"status V gives nothing", {Rmc("010203", "V", "10", "90", "")}, std::nullopt, 0, 0, 0},
-    };
-    for (const RuleCase& c : cases) {
+    for (const NmeaRuleCase& c : NmeaRuleCases()) {
         SCOPED_TRACE(c.name);
         NmeaSentenceReader reader;
         reader.Start(0);
@@ -167,18 +68,11 @@ TEST(NmeaSentenceReading, GgaAndRmcRules)
         CGeoPoint fix;
         for (const std::string& line : c.lines) {
             fix = CGeoPoint();
-            gotFix = reader.Read(StreamOf(line), 0, kNow, fix);
+            gotFix = reader.Read(StreamOf(line), 0, kNmeaNow, fix);
         }
         ASSERT_EQ(gotFix, c.fix.has_value());
-        if (c.fix) {
-            EXPECT_NEAR(Degrees(fix.latitude), c.fix->latitude, 1e-7);
-            EXPECT_NEAR(Degrees(fix.longitude), c.fix->longitude, 1e-7);
-            EXPECT_EQ(fix.altitude, c.fix->altitude);
-            EXPECT_NEAR(fix.time, c.fix->time, 0.5 / 86400);
-            EXPECT_EQ(fix.north, 0);
-            EXPECT_EQ(fix.east, 0);
-            EXPECT_EQ(fix.gridKind, 0);
-        }
+        if (c.fix)
+            ExpectNmeaFix(fix, *c.fix);
         EXPECT_EQ(reader.m_NmeaAltitude, c.altitude);
         EXPECT_NEAR(reader.m_Speed, c.speed, 1e-9);
         EXPECT_EQ(reader.m_Heading, c.heading);
@@ -201,7 +95,7 @@ TEST(NmeaSentenceReading, SpeedIsEstimatedFromKeptFixesWhileNoRmcSpeedComes)
     CGeoPoint fix;
     std::vector<double> speeds;
     for (int second = 0; second <= 6; ++second) {
-        ASSERT_TRUE(reader.Read(StreamOf(ggaAt(second, second * 10.0)), 1000 + second * 1000, kNow, fix));
+        ASSERT_TRUE(reader.Read(StreamOf(ggaAt(second, second * 10.0)), 1000 + second * 1000, kNmeaNow, fix));
         speeds.push_back(reader.m_Speed);
     }
     // No estimate until more than 4 s have passed since the start.
@@ -211,9 +105,9 @@ TEST(NmeaSentenceReading, SpeedIsEstimatedFromKeptFixesWhileNoRmcSpeedComes)
     EXPECT_NEAR(speeds[6], (3 * speeds[5] + 10.0) / 4, 0.05);
 
     // An RMC speed is taken as it is, and holds the estimate off for 4 s.
-    ASSERT_TRUE(reader.Read(StreamOf(Rmc("010006", "A", "2", "", "")), 7500, kNow, fix));
+    ASSERT_TRUE(reader.Read(StreamOf(Rmc("010006", "A", "2", "", "")), 7500, kNmeaNow, fix));
     EXPECT_NEAR(reader.m_Speed, 1.02886, 1e-9);
-    ASSERT_TRUE(reader.Read(StreamOf(ggaAt(7, 70)), 8000, kNow, fix));
+    ASSERT_TRUE(reader.Read(StreamOf(ggaAt(7, 70)), 8000, kNmeaNow, fix));
     EXPECT_NEAR(reader.m_Speed, 1.02886, 1e-9);
 
     // Standing still: estimates below 1 km/h count as 0.
@@ -221,7 +115,7 @@ TEST(NmeaSentenceReading, SpeedIsEstimatedFromKeptFixesWhileNoRmcSpeedComes)
     still.Start(0);
     still.m_Speed = 4;
     for (int second = 0; second <= 6; ++second)
-        ASSERT_TRUE(still.Read(StreamOf(ggaAt(second, second * 0.1)), 5000 + second, kNow, fix));
+        ASSERT_TRUE(still.Read(StreamOf(ggaAt(second, second * 0.1)), 5000 + second, kNmeaNow, fix));
     // Estimates from the third fix on, each 0.
     EXPECT_NEAR(still.m_Speed, 4 * std::pow(0.75, 5), 1e-9);
 }
@@ -234,15 +128,15 @@ TEST(NmeaSentenceReading, KeepsTheLastTwentyFixes)
     for (int i = 0; i < 25; ++i) {
         char time[16];
         snprintf(time, sizeof time, "0100%02d", i);
-        ASSERT_TRUE(reader.Read(StreamOf(Gga(time, "4117.5000", "S", "17446.2500", "E", "1", "5")), 0, kNow, fix));
+        ASSERT_TRUE(reader.Read(StreamOf(Gga(time, "4117.5000", "S", "17446.2500", "E", "1", "5")), 0, kNmeaNow, fix));
     }
     ASSERT_EQ(reader.m_Fixes.GetCount(), NmeaSentenceReader::kKeptFixes);
-    EXPECT_NEAR(reader.m_Fixes.GetAt(0).time, kToday + (3600 + 5) / 86400.0, 0.5 / 86400);
+    EXPECT_NEAR(reader.m_Fixes.GetAt(0).time, kNmeaToday + (3600 + 5) / 86400.0, 0.5 / 86400);
     // Fixes across midnight span no time forwards: no estimate from them.
     reader.Start(0);
-    ASSERT_TRUE(reader.Read(StreamOf(Gga("235958", "4117.5000", "S", "17446.2500", "E", "1", "5")), 0, kNow, fix));
-    ASSERT_TRUE(reader.Read(StreamOf(Gga("235959", "4117.6000", "S", "17446.2500", "E", "1", "5")), 0, kNow, fix));
-    ASSERT_TRUE(reader.Read(StreamOf(Gga("000000", "4117.7000", "S", "17446.2500", "E", "1", "5")), 9000, kNow, fix));
+    ASSERT_TRUE(reader.Read(StreamOf(Gga("235958", "4117.5000", "S", "17446.2500", "E", "1", "5")), 0, kNmeaNow, fix));
+    ASSERT_TRUE(reader.Read(StreamOf(Gga("235959", "4117.6000", "S", "17446.2500", "E", "1", "5")), 0, kNmeaNow, fix));
+    ASSERT_TRUE(reader.Read(StreamOf(Gga("000000", "4117.7000", "S", "17446.2500", "E", "1", "5")), 9000, kNmeaNow, fix));
     EXPECT_EQ(reader.m_Speed, 0);
 }
 
