@@ -6,6 +6,7 @@
 #include "geodata/series/MapSegment.h"
 #include "geodata/series/MapSegmentCache.h"
 #include "geodata/series/SourceMap.h"
+#include "platform/LargePages.h"
 #include "platform/UserFolders.h"
 #include "render/PainterClip.h"
 #include "render/PrintPage.h"
@@ -177,8 +178,12 @@ QImage NewLayer(QSize size)
     if (size.isEmpty())
         return QImage();
     QImage layer(size, QImage::Format_RGB32);
-    if (!layer.isNull())
-        layer.fill(0);
+    if (layer.isNull())
+        return layer;
+    // A page's layer is some 250 MB at 600 dpi: faulted in 4 KB at a time it
+    // costs more than rendering its map.
+    tarnwick::PreferLargePages(layer.bits(), static_cast<size_t>(layer.sizeInBytes()));
+    layer.fill(0);
     return layer;
 }
 
@@ -188,29 +193,28 @@ void CVectorMapViewPort::SetViewRect(QRect rect)
 {
     const QSize before = GetViewRect().size();
     CBaseQuillonViewPort::SetViewRect(rect);
-    if (rect.size() == before && m_display.size() == rect.size())
+    if (rect.size() == before)
         return;
+    // The layers are made by the first draw at the new size: a page viewport
+    // that is only asked for its ground (a preview's source, the navigator's
+    // page) never holds layers of a page at the printer's resolution.
     m_display = QImage();
     m_background = QImage();
-    m_display = NewLayer(rect.size());
-    if (!IsPrinting())
-        m_background = NewLayer(rect.size());
     MarkBothDirty();
     SetLabelView(false);
 }
 
 void CVectorMapViewPort::FitLayersToDrawing()
 {
-    if (m_display.isNull())
-        return;
+    const QSize size = LayerRect().size();
+    if (m_display.size() != size) {
+        m_display = NewLayer(size);
+        MarkBothDirty();
+    }
     // A page renders its segments straight into its one layer.
-    if (IsPrinting()) {
-        if (!m_background.isNull()) {
-            m_background = QImage();
-            MarkBothDirty();
-        }
-    } else if (m_background.isNull()) {
-        m_background = NewLayer(m_display.size());
+    const bool wantBackground = !IsPrinting() && !m_display.isNull();
+    if (wantBackground == m_background.isNull()) {
+        m_background = wantBackground ? NewLayer(size) : QImage();
         MarkBothDirty();
     }
 }
@@ -439,9 +443,11 @@ void CVectorMapViewPort::SavePng(const std::string& path, const QImage& layer)
 void CVectorMapViewPort::Draw(QPainter* dc, int, int left, int top, int right, int bottom)
 {
     SetPrinting(tarnwick::PaintsPrintout(dc));
-    if (GetViewRect().width() < 1 || GetLeftEasting() == 0 || !GetProjectedPath() || m_display.isNull())
+    if (GetViewRect().width() < 1 || GetLeftEasting() == 0 || !GetProjectedPath())
         return;
     FitLayersToDrawing();
+    if (m_display.isNull())
+        return;
     dc->setClipRect(GetViewRect(), Qt::IntersectClip);
     if (m_backgroundDirty)
         DrawTiles(LayerRect());
@@ -479,7 +485,7 @@ void CVectorMapViewPort::Scroll(int dx, int dy)
     const QRect rows = dy > 0 ? QRect(0, 0, width, dy) : QRect(0, height + dy, width, -dy);
     tarnwick::IViewWindow* window = GetWindow();
     const QRegion uncovered = window ? window->ScrollPixels(dx, dy) : QRegion();
-    if (GetZoomPercentShown() >= 20) {
+    if (GetZoomPercentShown() >= 20 && !m_background.isNull()) {
         // Only the strips the scroll uncovered are rendered.
         ScrollLayer(m_background, dx, dy);
         if (dx != 0)
@@ -490,7 +496,8 @@ void CVectorMapViewPort::Scroll(int dx, int dy)
             window->PutPixels(m_background, GetViewRect().topLeft(), uncovered, true);
         m_composeDirty = true;
     } else {
-        // A segment covers few pixels here: the next draw renders everything.
+        // A segment covers few pixels here, or no draw has made the layer
+        // yet: the next draw renders everything.
         if (window)
             window->FillWhite(uncovered, true);
         MarkBothDirty();

@@ -2,10 +2,11 @@
 // segments are rendered at the pixel size of the zoom. On screen it paints
 // from two layers of the view's size: the background holds the rendered
 // segments, the display layer the background with the user features and the
-// labels over it. Each layer is drawn again only when marked dirty; the
-// segment cache loads, keeps and prefetches the segments, and the label
-// layout places the names. A printed page keeps only the display layer: its
-// segments are rendered into it one at a time, each let go once painted.
+// labels over it. The layers are made by the first draw at a view size, and
+// each is drawn again only when marked dirty; the segment cache loads, keeps
+// and prefetches the segments, and the label layout places the names. A
+// printed page keeps only the display layer: its segments are rendered into
+// it one at a time, each let go once painted.
 //
 // Layer coordinates start at (0, 0): the ground/screen conversions here leave
 // out the view rectangle's left and top, which Draw adds when it copies.
@@ -67,7 +68,8 @@ public:
 private:
     // The view's rectangle in layer pixels.
     QRect LayerRect() const;
-    // Drops the background layer for a page, or makes it again on screen.
+    // Makes the layers a draw needs at the view's size: both on screen, only
+    // the display layer for a page.
     void FitLayersToDrawing();
     // The layer the segments are rendered into.
     QImage& TileLayer();
