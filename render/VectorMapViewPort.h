@@ -5,8 +5,8 @@
 // labels over it. The layers are made by the first draw at a view size, and
 // each is drawn again only when marked dirty; the segment cache loads, keeps
 // and prefetches the segments, and the label layout places the names. A
-// printed page keeps only the display layer: its segments are rendered into
-// it one at a time, each let go once painted.
+// printed page keeps only the display layer: its segments are rendered a few
+// at a time and painted into it, each let go once painted.
 //
 // Layer coordinates start at (0, 0): the ground/screen conversions here leave
 // out the view rectangle's left and top, which Draw adds when it copies.
@@ -20,7 +20,9 @@
 #include <memory>
 #include <vector>
 
+class CMapSegment;
 class CMapSegmentCache;
+class CPrinter;
 
 class CVectorMapViewPort : public CBaseQuillonViewPort {
 public:
@@ -74,7 +76,22 @@ private:
     // The layer the segments are rendered into.
     QImage& TileLayer();
     CMapRect GroundOfLayer() const;
-    void DrawTiles(const QRect& rect);
+    // Where tiles go on the layer: the segment at the view's top-left
+    // corner, its rectangle on the layer, and a tile's size.
+    struct TilePlacement {
+        CMapRect reference;
+        QRect origin;
+        QSize tile;
+    };
+    // Renders the segments under the rectangle into the tile layer; a page
+    // printing on a printer keeps its windows alive meanwhile and stops once
+    // the printout is cancelled.
+    void DrawTiles(const QRect& rect, const CPrinter* printer = nullptr);
+    void RenderScreenTiles(QPainter& painter, const std::vector<CStringX>& keys, const TilePlacement& placement);
+    void RenderPageTiles(QPainter& painter, const std::vector<CStringX>& keys, const TilePlacement& placement,
+                         const CPrinter* printer);
+    // Paints a rendered segment into its tile, lays out its labels and hands it back.
+    void PaintSegment(QPainter& painter, std::unique_ptr<CMapSegment> segment, const TilePlacement& placement);
     void Compose();
     void DrawUserFeatures(QPainter& painter);
     void DrawLabels(QPainter& painter);

@@ -1,8 +1,9 @@
 // The view's print previews, progress window, page navigator and feature
 // report on "PDF file" (600 dpi, 10 mm margins): previews against the
 // printout read back by pdftoppm and pdftotext, the high-quality save, a
-// preview closed by Escape, a cancelled printout, printing with no printer
-// chosen, the navigator's pages, and the report's pages.
+// preview closed by Escape, a cancelled printout (raster and vector),
+// printing with no printer chosen, the navigator's pages, and the report's
+// pages.
 #include "PrintFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -373,7 +374,10 @@ TEST(PrintWithoutAPrinterChosen, ThePrinterTheSetupDialogShowsPrints)
     }
 }
 
-TEST_F(PrintPreview, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
+// Print map on a printer of the system; the progress window's Cancel,
+// clicked in the printout's first pump, cancels it: no job, no page counted,
+// the window gone, and the next printout goes out.
+void CancelPrintingThenPrintAgain(PrintWorld& world, const TempFolder& files)
 {
     FakePrinterSystem system(files.Path().string());
     system.AddPrinter({"OfficeLaser"});
@@ -403,6 +407,21 @@ TEST_F(PrintPreview, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
     ASSERT_TRUE(world.Execute(kPrintMap));
     EXPECT_EQ(system.Jobs().size(), 1u);
     EXPECT_EQ(FindWindow<CPrintProgressDialog>(world.Frame()), nullptr);
+}
+
+TEST_F(PrintPreview, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
+{
+    CancelPrintingThenPrintAgain(world, files);
+}
+
+// A vector page renders its map at the printer's resolution, for seconds:
+// meanwhile the progress window is drawn and its Cancel works.
+TEST(VectorPrintout, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
+{
+    PrintWorld world(MarksVector());
+    world.UsePdfPrinter(QPageSize::A4, false);
+    TempFolder files;
+    CancelPrintingThenPrintAgain(world, files);
 }
 
 // Presses the left button at one point, moves the mouse to the other with the
