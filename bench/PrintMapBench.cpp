@@ -10,6 +10,7 @@
 #include "GuiApplication.h"
 #include "PeakMemory.h"
 #include "RasterBenchSeries.h"
+#include "VectorBenchSeries.h"
 
 #include "foundation/Printer.h"
 #include "foundation/QuillonOptions.h"
@@ -17,9 +18,6 @@
 #include "render/PrintPage.h"
 #include "render/QuillonViewPort.h"
 #include "render/VectorMapViewPort.h"
-#include "support/PackedSeriesWriter.h"
-#include "support/SampleVectorSegment.h"
-#include "support/SeriesFromRow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -221,59 +219,11 @@ BENCHMARK(ScreenDrawSameGround)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 // ---- A packed vector series ----
 
-// The same 24 × 18 segments of 1000 m, each with a few hundred invented
-// features (contours, roads, tracks, rivers, areas, names, symbols).
-struct VectorSeries {
-    std::filesystem::path folder = bench::BenchFolder("tarnwick-print-vector-bench");
-    std::unique_ptr<CSourceMap> series;
-
-    VectorSeries()
-    {
-        std::filesystem::create_directories(folder);
-        PackedSeriesWriter writer((folder / "V.sqlite").string());
-        writer.Begin();
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < kColumns; ++column) {
-                SampleSegmentShape shape;
-                shape.left = kEast + column * 1000;
-                shape.bottom = kNorth - (row + 1) * 1000;
-                shape.size = 1000;
-                shape.contours = 30;
-                shape.contourPoints = 60;
-                shape.roads = 12;
-                shape.tracks = 8;
-                shape.rivers = 8;
-                shape.areas = 12;
-                shape.patterns = 4;
-                shape.names = 12;
-                shape.symbols = 12;
-                shape.seed = static_cast<uint32_t>(row * kColumns + column + 1);
-                writer.Add(400 * row, 400 * column,
-                           VectorSegmentFileBytes(VectorBodyBytes(SampleVectorFeatures(shape), 1)));
-            }
-        writer.Commit();
-        SeriesRow row;
-        row.sSeriesPath = "V.sqlite";
-        row.sCopyright = "Bench attribution";
-        row.fNorthOrigin = kNorth;
-        row.fEastOrigin = kEast;
-        row.bDigital = true;
-        row.iMinScale = 2;
-        row.iMaxScale = 1200;
-        series = SeriesFromRow(folder, row, folder.string());
-    }
-    ~VectorSeries()
-    {
-        series.reset();
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-    }
-};
-
-VectorSeries& Vectors()
+bench::VectorBenchSeries& Vectors()
 {
     EnsureGuiApplication();
-    static VectorSeries series;
+    static bench::VectorBenchSeries series("tarnwick-print-vector-bench", kRows, kColumns, kNorth, kEast,
+                                           "Bench attribution");
     return series;
 }
 

@@ -2,24 +2,11 @@
 
 #include "render/BaseQuillonViewPort.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QThread>
 
 #include <cstring>
 
 namespace tarnwick {
-
-namespace {
-
-// The override cursor belongs to the application's thread.
-bool CanSetCursor()
-{
-    return QGuiApplication::instance() && QThread::currentThread() == QGuiApplication::instance()->thread();
-}
-
-} // namespace
 
 BackBufferWindow::BackBufferWindow(QSize size)
 {
@@ -130,19 +117,12 @@ void BackBufferWindow::MarkPut(const QRegion& region, bool validate)
 
 void BackBufferWindow::BeginWaitCursor()
 {
-    if (m_waitDepth++ == 0) {
-        ++m_waitShows;
-        if (CanSetCursor())
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
+    m_waitCursor.Begin();
 }
 
 void BackBufferWindow::EndWaitCursor()
 {
-    if (m_waitDepth == 0)
-        return;
-    if (--m_waitDepth == 0 && CanSetCursor())
-        QGuiApplication::restoreOverrideCursor();
+    m_waitCursor.End();
 }
 
 void BackBufferWindow::Changed(const QRegion& region)

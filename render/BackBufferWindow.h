@@ -4,6 +4,7 @@
 // copies the image to the screen in its paint event.
 #pragma once
 
+#include "platform/NestedWaitCursor.h"
 #include "render/ViewWindow.h"
 
 #include <functional>
@@ -31,8 +32,8 @@ public:
     void SetChangeHandler(std::function<void(const QRegion&)> handler) { m_onChange = std::move(handler); }
 
     // Whether the wait cursor is shown, and how often it was shown.
-    bool IsWaitCursorShown() const { return m_waitDepth > 0; }
-    int GetWaitCursorShows() const { return m_waitShows; }
+    bool IsWaitCursorShown() const { return m_waitCursor.IsShown(); }
+    int GetWaitCursorShows() const { return m_waitCursor.GetShows(); }
 
     QRect GetClientRect() const override { return m_image.rect(); }
     void Invalidate(const QRegion& region) override;
@@ -49,8 +50,7 @@ private:
     QImage m_image;
     QRegion m_invalid;
     std::function<void(const QRegion&)> m_onChange;
-    int m_waitDepth = 0;
-    int m_waitShows = 0;
+    NestedWaitCursor m_waitCursor;
 };
 
 } // namespace tarnwick

@@ -6,6 +6,8 @@
 #include "geodata/series/MapSegment.h"
 #include "geodata/series/MapSegmentCache.h"
 #include "geodata/series/SourceMap.h"
+#include "platform/LargePages.h"
+#include "platform/MessagePump.h"
 #include "platform/UserFolders.h"
 #include "render/PainterClip.h"
 #include "render/PrintPage.h"
@@ -177,8 +179,12 @@ QImage NewLayer(QSize size)
     if (size.isEmpty())
         return QImage();
     QImage layer(size, QImage::Format_RGB32);
-    if (!layer.isNull())
-        layer.fill(0);
+    if (layer.isNull())
+        return layer;
+    // A page's layer is some 250 MB at 600 dpi: faulted in 4 KB at a time it
+    // costs more than rendering its map.
+    tarnwick::PreferLargePages(layer.bits(), static_cast<size_t>(layer.sizeInBytes()));
+    layer.fill(0);
     return layer;
 }
 
@@ -188,29 +194,28 @@ void CVectorMapViewPort::SetViewRect(QRect rect)
 {
     const QSize before = GetViewRect().size();
     CBaseQuillonViewPort::SetViewRect(rect);
-    if (rect.size() == before && m_display.size() == rect.size())
+    if (rect.size() == before)
         return;
+    // The layers are made by the first draw at the new size: a page viewport
+    // that is only asked for its ground (a preview's source, the navigator's
+    // page) never holds layers of a page at the printer's resolution.
     m_display = QImage();
     m_background = QImage();
-    m_display = NewLayer(rect.size());
-    if (!IsPrinting())
-        m_background = NewLayer(rect.size());
     MarkBothDirty();
     SetLabelView(false);
 }
 
 void CVectorMapViewPort::FitLayersToDrawing()
 {
-    if (m_display.isNull())
-        return;
+    const QSize size = LayerRect().size();
+    if (m_display.size() != size) {
+        m_display = NewLayer(size);
+        MarkBothDirty();
+    }
     // A page renders its segments straight into its one layer.
-    if (IsPrinting()) {
-        if (!m_background.isNull()) {
-            m_background = QImage();
-            MarkBothDirty();
-        }
-    } else if (m_background.isNull()) {
-        m_background = NewLayer(m_display.size());
+    const bool wantBackground = !IsPrinting() && !m_display.isNull();
+    if (wantBackground == m_background.isNull()) {
+        m_background = wantBackground ? NewLayer(size) : QImage();
         MarkBothDirty();
     }
 }
@@ -283,7 +288,7 @@ std::vector<QRect> CVectorMapViewPort::TakeRenderedAreas()
     return std::exchange(m_renderedAreas, {});
 }
 
-void CVectorMapViewPort::DrawTiles(const QRect& rect)
+void CVectorMapViewPort::DrawTiles(const QRect& rect, const CPrinter* printer)
 {
     CSourceMap* series = GetSourceMap();
     QImage& layer = TileLayer();
@@ -293,12 +298,12 @@ void CVectorMapViewPort::DrawTiles(const QRect& rect)
     m_cache->CancelPrefetch();
     m_cache->m_bCaching = IsCaching();
     m_cache->m_bPrintMode = IsPrinting();
+    m_cache->m_bPrintOnLoaders = IsPrinting();
     m_cache->m_nDetailLevel = GetDetailLevel();
     m_cache->m_pOptions = GetOptions();
 
     std::vector<CStringX> keys;
     EnumerateTiles(rect, keys);
-    const QSize tile = GetTileSize();
     tarnwick::IViewWindow* window = GetWindow();
     if (window)
         window->BeginWaitCursor();
@@ -306,55 +311,117 @@ void CVectorMapViewPort::DrawTiles(const QRect& rect)
     QPainter painter(&layer);
     painter.setClipRect(rect);
     // Tiles are laid out from the segment at the view's top-left corner.
-    const CMapRect reference = series->GetSegmentRect({TruncateToInt(GetTopNorthing()), TruncateToInt(GetLeftEasting())});
-    QRect origin;
-    BoundsToScreen(&reference, &origin);
-    // On screen every segment is asked for at once, for the loader threads.
-    // A page loads on this thread anyway: one segment at a time, each painted
-    // and let go before the next, so that a page's segments are never all in
-    // memory together (the page holds their pixels), in the same order.
-    const bool oneByOne = IsPrinting();
-    if (!oneByOne) {
-        for (const CStringX& key : keys)
-            m_cache->Request(key, tile.width(), tile.height());
-        m_cache->StartLoading();
-    }
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (oneByOne) {
-            m_cache->Request(keys[i], tile.width(), tile.height());
-            m_cache->StartLoading();
-        }
-        std::unique_ptr<CMapSegment> segment = m_cache->PopLoaded();
-        if (!segment)
-            continue;
-        const int x = TruncateToInt((segment->GetLeft() - reference.left) / series->iSegmentGroundWidth) * tile.width() +
-                      origin.left();
-        const int y = tile.height() * TruncateToInt((reference.top - segment->GetTop()) / series->iSegmentGroundHeight) +
-                      origin.top();
-        QRect target(x, y, tile.width(), tile.height());
-        // On paper a tile spans exactly its segment's ground, its edges
-        // rounded to device pixels: tiles of a whole number of pixels each
-        // would shrink the map by up to half a pixel a tile, parting it from
-        // its grid labels and the user features across a page.
-        if (IsPrinting()) {
-            const auto edgeX = [&](double east) {
-                return origin.left() + TruncateToInt(std::floor((east - reference.left) * GetXScale() + 0.5));
-            };
-            const auto edgeY = [&](double north) {
-                return origin.top() + TruncateToInt(std::floor((reference.top - north) * GetYScale() + 0.5));
-            };
-            target = QRect(QPoint(edgeX(segment->GetLeft()), edgeY(segment->GetTop())),
-                           QPoint(edgeX(segment->GetRight()) - 1, edgeY(segment->GetBottom()) - 1));
-        }
-        segment->Draw(painter, target);
-        if (CProjectedPath* labels = GetProjectedPath())
-            labels->AddSegmentLabels(*segment);
-        if (IsCaching())
-            m_cache->AddToCache(std::move(segment));
-    }
+    TilePlacement placement;
+    placement.reference =
+        series->GetSegmentRect({TruncateToInt(GetTopNorthing()), TruncateToInt(GetLeftEasting())});
+    BoundsToScreen(&placement.reference, &placement.origin);
+    placement.tile = GetTileSize();
+    if (IsPrinting())
+        RenderPageTiles(painter, keys, placement, printer);
+    else
+        RenderScreenTiles(painter, keys, placement);
     painter.end();
     if (window)
         window->EndWaitCursor();
+}
+
+void CVectorMapViewPort::RenderScreenTiles(QPainter& painter, const std::vector<CStringX>& keys,
+                                           const TilePlacement& placement)
+{
+    // Every segment is asked for at once, for the loader threads.
+    for (const CStringX& key : keys)
+        m_cache->Request(key, placement.tile.width(), placement.tile.height());
+    m_cache->StartLoading();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (std::unique_ptr<CMapSegment> segment = m_cache->PopLoaded())
+            PaintSegment(painter, std::move(segment), placement);
+}
+
+namespace {
+
+// What a page renders at once: as many segments as fit in this many bytes of
+// images, at least one, and two for each loader thread at most.
+constexpr double kPageBatchBytes = 64.0 * 1024 * 1024;
+constexpr size_t kLargestPageBatch = 8;
+
+size_t PageBatchSize(QSize tile)
+{
+    const double bytes = 4.0 * std::max(tile.width(), 1) * std::max(tile.height(), 1);
+    return std::clamp(static_cast<size_t>(kPageBatchBytes / bytes), size_t{1}, kLargestPageBatch);
+}
+
+bool Aborted(const CPrinter* printer)
+{
+    return printer && printer->IsAborted();
+}
+
+} // namespace
+
+void CVectorMapViewPort::RenderPageTiles(QPainter& painter, const std::vector<CStringX>& keys,
+                                         const TilePlacement& placement, const CPrinter* printer)
+{
+    // A page renders a few segments at a time on the loader threads and
+    // paints them in the order of their keys, each let go once painted: its
+    // segments are never all in memory together (the page holds their
+    // pixels), and the labels are laid out in the same order whichever
+    // loader finishes first.
+    const size_t batch = PageBatchSize(placement.tile);
+    for (size_t first = 0; first < keys.size() && !Aborted(printer); first += batch) {
+        const size_t end = std::min(keys.size(), first + batch);
+        for (size_t i = first; i < end; ++i)
+            m_cache->Request(keys[i], placement.tile.width(), placement.tile.height());
+        m_cache->StartLoading();
+        std::vector<std::unique_ptr<CMapSegment>> ready(end - first);
+        while (std::unique_ptr<CMapSegment> segment = m_cache->PopLoaded()) {
+            const auto at = std::find_if(keys.begin() + first, keys.begin() + end, [&](const CStringX& key) {
+                return tarnwick::EqualsNoCase(key, segment->GetKey());
+            });
+            if (at != keys.begin() + end)
+                ready[at - (keys.begin() + first)] = std::move(segment);
+        }
+        for (std::unique_ptr<CMapSegment>& segment : ready) {
+            // The progress window's Cancel sets the printer's aborted flag.
+            if (printer)
+                PumpMessages();
+            if (Aborted(printer))
+                break;
+            if (segment)
+                PaintSegment(painter, std::move(segment), placement);
+        }
+    }
+}
+
+void CVectorMapViewPort::PaintSegment(QPainter& painter, std::unique_ptr<CMapSegment> segment,
+                                      const TilePlacement& placement)
+{
+    const CSourceMap* series = GetSourceMap();
+    const CMapRect& reference = placement.reference;
+    const QRect& origin = placement.origin;
+    const QSize tile = placement.tile;
+    const int x = TruncateToInt((segment->GetLeft() - reference.left) / series->iSegmentGroundWidth) * tile.width() +
+                  origin.left();
+    const int y = tile.height() * TruncateToInt((reference.top - segment->GetTop()) / series->iSegmentGroundHeight) +
+                  origin.top();
+    QRect target(x, y, tile.width(), tile.height());
+    // On paper a tile spans exactly its segment's ground, its edges
+    // rounded to device pixels: tiles of a whole number of pixels each
+    // would shrink the map by up to half a pixel a tile, parting it from
+    // its grid labels and the user features across a page.
+    if (IsPrinting()) {
+        const auto edgeX = [&](double east) {
+            return origin.left() + TruncateToInt(std::floor((east - reference.left) * GetXScale() + 0.5));
+        };
+        const auto edgeY = [&](double north) {
+            return origin.top() + TruncateToInt(std::floor((reference.top - north) * GetYScale() + 0.5));
+        };
+        target = QRect(QPoint(edgeX(segment->GetLeft()), edgeY(segment->GetTop())),
+                       QPoint(edgeX(segment->GetRight()) - 1, edgeY(segment->GetBottom()) - 1));
+    }
+    segment->Draw(painter, target);
+    if (CProjectedPath* labels = GetProjectedPath())
+        labels->AddSegmentLabels(*segment);
+    if (IsCaching())
+        m_cache->AddToCache(std::move(segment));
 }
 
 void CVectorMapViewPort::DrawUserFeatures(QPainter& painter)
@@ -439,12 +506,18 @@ void CVectorMapViewPort::SavePng(const std::string& path, const QImage& layer)
 void CVectorMapViewPort::Draw(QPainter* dc, int, int left, int top, int right, int bottom)
 {
     SetPrinting(tarnwick::PaintsPrintout(dc));
-    if (GetViewRect().width() < 1 || GetLeftEasting() == 0 || !GetProjectedPath() || m_display.isNull())
+    if (GetViewRect().width() < 1 || GetLeftEasting() == 0 || !GetProjectedPath())
         return;
     FitLayersToDrawing();
+    if (m_display.isNull())
+        return;
     dc->setClipRect(GetViewRect(), Qt::IntersectClip);
+    const CPrinter* printer = CPrinter::FromPainter(dc);
     if (m_backgroundDirty)
-        DrawTiles(LayerRect());
+        DrawTiles(LayerRect(), printer);
+    // A cancelled printout is dropped: the page goes no further.
+    if (Aborted(printer))
+        return;
     if (m_composeDirty)
         Compose();
     m_backgroundDirty = false;
@@ -479,7 +552,7 @@ void CVectorMapViewPort::Scroll(int dx, int dy)
     const QRect rows = dy > 0 ? QRect(0, 0, width, dy) : QRect(0, height + dy, width, -dy);
     tarnwick::IViewWindow* window = GetWindow();
     const QRegion uncovered = window ? window->ScrollPixels(dx, dy) : QRegion();
-    if (GetZoomPercentShown() >= 20) {
+    if (GetZoomPercentShown() >= 20 && !m_background.isNull()) {
         // Only the strips the scroll uncovered are rendered.
         ScrollLayer(m_background, dx, dy);
         if (dx != 0)
@@ -490,7 +563,8 @@ void CVectorMapViewPort::Scroll(int dx, int dy)
             window->PutPixels(m_background, GetViewRect().topLeft(), uncovered, true);
         m_composeDirty = true;
     } else {
-        // A segment covers few pixels here: the next draw renders everything.
+        // A segment covers few pixels here, or no draw has made the layer
+        // yet: the next draw renders everything.
         if (window)
             window->FillWhite(uncovered, true);
         MarkBothDirty();

@@ -2,10 +2,11 @@
 // segments are rendered at the pixel size of the zoom. On screen it paints
 // from two layers of the view's size: the background holds the rendered
 // segments, the display layer the background with the user features and the
-// labels over it. Each layer is drawn again only when marked dirty; the
-// segment cache loads, keeps and prefetches the segments, and the label
-// layout places the names. A printed page keeps only the display layer: its
-// segments are rendered into it one at a time, each let go once painted.
+// labels over it. The layers are made by the first draw at a view size, and
+// each is drawn again only when marked dirty; the segment cache loads, keeps
+// and prefetches the segments, and the label layout places the names. A
+// printed page keeps only the display layer: its segments are rendered a few
+// at a time and painted into it, each let go once painted.
 //
 // Layer coordinates start at (0, 0): the ground/screen conversions here leave
 // out the view rectangle's left and top, which Draw adds when it copies.
@@ -19,7 +20,9 @@
 #include <memory>
 #include <vector>
 
+class CMapSegment;
 class CMapSegmentCache;
+class CPrinter;
 
 class CVectorMapViewPort : public CBaseQuillonViewPort {
 public:
@@ -67,12 +70,28 @@ public:
 private:
     // The view's rectangle in layer pixels.
     QRect LayerRect() const;
-    // Drops the background layer for a page, or makes it again on screen.
+    // Makes the layers a draw needs at the view's size: both on screen, only
+    // the display layer for a page.
     void FitLayersToDrawing();
     // The layer the segments are rendered into.
     QImage& TileLayer();
     CMapRect GroundOfLayer() const;
-    void DrawTiles(const QRect& rect);
+    // Where tiles go on the layer: the segment at the view's top-left
+    // corner, its rectangle on the layer, and a tile's size.
+    struct TilePlacement {
+        CMapRect reference;
+        QRect origin;
+        QSize tile;
+    };
+    // Renders the segments under the rectangle into the tile layer; a page
+    // printing on a printer keeps its windows alive meanwhile and stops once
+    // the printout is cancelled.
+    void DrawTiles(const QRect& rect, const CPrinter* printer = nullptr);
+    void RenderScreenTiles(QPainter& painter, const std::vector<CStringX>& keys, const TilePlacement& placement);
+    void RenderPageTiles(QPainter& painter, const std::vector<CStringX>& keys, const TilePlacement& placement,
+                         const CPrinter* printer);
+    // Paints a rendered segment into its tile, lays out its labels and hands it back.
+    void PaintSegment(QPainter& painter, std::unique_ptr<CMapSegment> segment, const TilePlacement& placement);
     void Compose();
     void DrawUserFeatures(QPainter& painter);
     void DrawLabels(QPainter& painter);

@@ -72,7 +72,7 @@ void CMapSegmentCache::Request(const CStringX& key, int pixelWidth, int pixelHei
 void CMapSegmentCache::StartLoading()
 {
     m_readyEvent.Reset();
-    if (m_bPrintMode) {
+    if (m_bPrintMode && !m_bPrintOnLoaders) {
         {
             CSectionLock lock(m_requestLock);
             ++m_liveLoaders;

@@ -40,7 +40,8 @@ public:
     // Asks for one segment: one already loaded is taken again, one cached goes
     // back to the loaded list, else a new one waits for a loader.
     void Request(const CStringX& key, int pixelWidth, int pixelHeight);
-    // Starts loading every request (in print mode: loads them on this thread).
+    // Starts loading every request (in print mode: loads them on this thread,
+    // unless print loads go to the loader threads).
     void StartLoading();
     // The next ready segment, waiting for one while any is still to come; null
     // when nothing is requested, loading or ready. The caller owns it.
@@ -82,6 +83,9 @@ public:
     // Set by the owner between passes.
     bool m_bCaching = true;
     bool m_bPrintMode = false;
+    // Print mode's loads on the loader threads too, as on screen; the owner
+    // then asks for only as many segments at once as it can hold.
+    bool m_bPrintOnLoaders = false;
     int m_nDetailLevel = 2;
     const CQuillonOptions* m_pOptions = nullptr;
 

@@ -149,7 +149,7 @@ void CAltPrintPreviewDialog::Layout()
     if (!m_pSource)
         return;
     std::unique_ptr<CBaseQuillonViewPort> old = std::move(m_pViewPort);
-    m_pViewPort = MakeViewportLike(*m_pSource);
+    m_pViewPort = MakeViewportLike(*m_pSource, &m_viewWindow);
     m_pViewPort->SetPreview(true);
     if (m_pPrinter)
         m_bLandscape = m_pPrinter->m_landscape;

@@ -8,6 +8,7 @@
 #include "geodata/geometry/Geometry.h"
 #include "geodata/geometry/MapRect.h"
 #include "tools/print/PreviewRectangles.h"
+#include "tools/print/WidgetViewWindow.h"
 
 #include <QPoint>
 #include <QRect>
@@ -107,6 +108,8 @@ private:
 
     bool m_bSuspended = false;
     bool m_bLandscape = false;
+    // What the navigator viewport draws on, destroyed after the viewports.
+    tarnwick::WidgetViewWindow m_viewWindow{this};
     std::unique_ptr<CBaseQuillonViewPort> m_pViewPort;
     std::unique_ptr<CBaseQuillonViewPort> m_pSource;
     CPrinter* m_pPrinter = nullptr;

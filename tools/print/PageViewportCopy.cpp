@@ -6,14 +6,14 @@
 
 namespace tarnwick {
 
-std::unique_ptr<CBaseQuillonViewPort> MakeViewportLike(const CBaseQuillonViewPort& source)
+std::unique_ptr<CBaseQuillonViewPort> MakeViewportLike(const CBaseQuillonViewPort& source, IViewWindow* window)
 {
     CSourceMap* series = source.GetSourceMap();
     std::unique_ptr<CBaseQuillonViewPort> viewport;
     if (series && series->bPacked)
-        viewport = std::make_unique<CVectorMapViewPort>(series, nullptr);
+        viewport = std::make_unique<CVectorMapViewPort>(series, window);
     else
-        viewport = std::make_unique<CQuillonViewPort>(series, nullptr);
+        viewport = std::make_unique<CQuillonViewPort>(series, window);
     viewport->SetOptions(source.GetOptions());
     viewport->SetShowHidden(source.GetShowHidden());
     viewport->SetDetailLevel(source.GetDetailLevel());

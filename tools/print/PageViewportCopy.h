@@ -11,10 +11,14 @@ class CBaseQuillonViewPort;
 
 namespace tarnwick {
 
+class IViewWindow;
+
 // A viewport of the source's kind (vector for a packed series, else raster)
-// on its series, with its options, hidden-feature switch, detail level, zoom
-// percentage, user features, printer, caption and caption height; no window.
-std::unique_ptr<CBaseQuillonViewPort> MakeViewportLike(const CBaseQuillonViewPort& source);
+// on its series and the window (none for a page), with its options,
+// hidden-feature switch, detail level, zoom percentage, user features,
+// printer, caption and caption height.
+std::unique_ptr<CBaseQuillonViewPort> MakeViewportLike(const CBaseQuillonViewPort& source,
+                                                       IViewWindow* window = nullptr);
 
 // Shows the source's ground (its view rectangle's) in the rectangle, or in
 // the largest part of it from its top-left corner that has the page's shape:

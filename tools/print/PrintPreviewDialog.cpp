@@ -7,6 +7,7 @@
 #include "platform/LargePages.h"
 #include "platform/MessageBox.h"
 #include "platform/SizeMoveWatch.h"
+#include "platform/WaitCursor.h"
 #include "render/BaseQuillonViewPort.h"
 #include "render/PrintPage.h"
 #include "tools/print/BmpWriter.h"
@@ -73,7 +74,7 @@ void CPrintPreviewDialog::BuildViewPorts(const CBaseQuillonViewPort& source)
     const CGroundPoint centre = source.GetCenter();
     m_pPageViewPort->SetCenter(centre.north, centre.east);
     m_pPageViewPort->SetTopLeft(source.GetTopNorthing(), source.GetLeftEasting());
-    m_pScreenViewPort = MakeViewportLike(source);
+    m_pScreenViewPort = MakeViewportLike(source, &m_viewWindow);
     m_pScreenViewPort->SetPreview(true);
 
     if (m_pPrinter && m_pPrinter->m_landscape != m_bLandscape) {
@@ -195,6 +196,8 @@ void CPrintPreviewDialog::OnSaveHighQuality()
     QSaveFile file(QString::fromStdString(path));
     bool saved = false;
     if (file.open(QIODevice::WriteOnly)) {
+        // The page at the printer's resolution takes seconds.
+        const WaitCursor wait;
         const std::optional<QImage> image = RenderPage();
         saved = image && WriteBmp24(file, *image) && file.commit();
     }

@@ -6,6 +6,7 @@
 
 #include "foundation/StringX.h"
 #include "tools/print/PrintPreviewWindow.h"
+#include "tools/print/WidgetViewWindow.h"
 
 #include <QImage>
 
@@ -68,6 +69,8 @@ private:
     static int HeightForWidth(int width, QSize page);
 
     bool m_bLandscape = false;
+    // What the screen viewport draws on, destroyed after the viewports.
+    tarnwick::WidgetViewWindow m_viewWindow{this};
     std::unique_ptr<CBaseQuillonViewPort> m_pScreenViewPort;
     std::unique_ptr<CBaseQuillonViewPort> m_pPageViewPort;
     CPrinter* m_pPrinter = nullptr;

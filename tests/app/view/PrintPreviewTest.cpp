@@ -1,8 +1,9 @@
 // The view's print previews, progress window, page navigator and feature
 // report on "PDF file" (600 dpi, 10 mm margins): previews against the
 // printout read back by pdftoppm and pdftotext, the high-quality save, a
-// preview closed by Escape, a cancelled printout, printing with no printer
-// chosen, the navigator's pages, and the report's pages.
+// preview closed by Escape, a cancelled printout (raster and vector),
+// printing with no printer chosen, the navigator's pages, the wait cursor
+// while previews render a vector map, and the report's pages.
 #include "PrintFixture.h"
 
 #include "app/commands/CommandRouter.h"
@@ -13,8 +14,11 @@
 #include "foundation/WinAppX.h"
 #include "geodata/features/UserFeature.h"
 #include "geodata/features/UserFeatureTypes.h"
+#include "geodata/series/MapSegment.h"
+#include "geodata/series/MapSegmentCache.h"
 #include "platform/FileChooser.h"
 #include "render/BaseQuillonViewPort.h"
+#include "render/VectorMapViewPort.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
 #include "support/PdfPages.h"
@@ -38,6 +42,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -373,7 +379,10 @@ TEST(PrintWithoutAPrinterChosen, ThePrinterTheSetupDialogShowsPrints)
     }
 }
 
-TEST_F(PrintPreview, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
+// Print map on a printer of the system; the progress window's Cancel,
+// clicked in the printout's first pump, cancels it: no job, no page counted,
+// the window gone, and the next printout goes out.
+void CancelPrintingThenPrintAgain(PrintWorld& world, const TempFolder& files)
 {
     FakePrinterSystem system(files.Path().string());
     system.AddPrinter({"OfficeLaser"});
@@ -403,6 +412,21 @@ TEST_F(PrintPreview, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
     ASSERT_TRUE(world.Execute(kPrintMap));
     EXPECT_EQ(system.Jobs().size(), 1u);
     EXPECT_EQ(FindWindow<CPrintProgressDialog>(world.Frame()), nullptr);
+}
+
+TEST_F(PrintPreview, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
+{
+    CancelPrintingThenPrintAgain(world, files);
+}
+
+// A vector page renders its map at the printer's resolution, for seconds:
+// meanwhile the progress window is drawn and its Cancel works.
+TEST(VectorPrintout, CancelPrintingLeavesNoFileNoJobAndTheNextPrints)
+{
+    PrintWorld world(MarksVector());
+    world.UsePdfPrinter(QPageSize::A4, false);
+    TempFolder files;
+    CancelPrintingThenPrintAgain(world, files);
 }
 
 // Presses the left button at one point, moves the mouse to the other with the
@@ -596,9 +620,9 @@ TEST_F(PageNavigator, RefusalsAndTheStoredRectangle)
     EXPECT_TRUE(world.World().Access().Navigator().isNull());
 }
 
-// Right-clicks the navigator at the point and picks the item from the menu
+// Right-clicks the window at the point and picks the item from the menu
 // that opens there, as the user does; false when the menu has no such item.
-bool PickFromContextMenu(CAltPrintPreviewDialog& navigator, QPoint at, const QString& item)
+bool PickFromContextMenu(QWidget& window, QPoint at, const QString& item)
 {
     bool picked = false;
     // Runs once the menu is open, in its own event loop.
@@ -613,8 +637,8 @@ bool PickFromContextMenu(CAltPrintPreviewDialog& navigator, QPoint at, const QSt
             }
         menu->close();
     });
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, navigator.mapToGlobal(at));
-    QApplication::sendEvent(&navigator, &click);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, window.mapToGlobal(at));
+    QApplication::sendEvent(&window, &click);
     return picked;
 }
 
@@ -721,6 +745,85 @@ int HeaderCellColumn(const QStringList& lines, const QString& cell)
                 return int(column);
         }
     return -1;
+}
+
+// Counts the segment loads and those that ran under the wait cursor,
+// wherever they run (the view's thread or its loaders).
+class LoadCursorRecorder {
+public:
+    LoadCursorRecorder()
+    {
+        CMapSegment::SetLoadHook([this](const CMapSegment&) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            std::lock_guard lock(m_mutex);
+            ++m_loads;
+            m_underWait += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+        });
+    }
+    ~LoadCursorRecorder() { CMapSegment::SetLoadHook({}); }
+    LoadCursorRecorder(const LoadCursorRecorder&) = delete;
+    LoadCursorRecorder& operator=(const LoadCursorRecorder&) = delete;
+
+    // The loads since the last call, and how many of them the wait cursor covered.
+    std::pair<int, int> Take()
+    {
+        std::lock_guard lock(m_mutex);
+        return {std::exchange(m_loads, 0), std::exchange(m_underWait, 0)};
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_loads = 0;
+    int m_underWait = 0;
+};
+
+// A vector map is rendered whenever a window shows it anew, which at a
+// printer's resolution or a large window takes seconds: the preview, the page
+// navigator and "Save high quality" render under the wait cursor, and it goes
+// once they are done. The preview holds no page at the printer's resolution
+// until a save asks for one.
+TEST(VectorPreviews, TheWaitCursorShowsWhileTheMapIsRendered)
+{
+    PrintWorld world(MarksVector());
+    world.UsePdfPrinter(QPageSize::A4, false);
+    TempFolder files;
+    // The view has drawn and prefetched the ring around it: no load of its
+    // own runs in the background meanwhile.
+    world.View().repaint();
+    auto* view = dynamic_cast<CVectorMapViewPort*>(world.View().GetViewPort());
+    ASSERT_NE(view, nullptr);
+    view->GetSegmentCache()->WaitForPrefetch();
+    LoadCursorRecorder loads;
+    const auto renderedUnderTheWaitCursor = [&](const char* what) {
+        const auto [count, underWait] = loads.Take();
+        EXPECT_GT(count, 0) << what << " rendered nothing";
+        EXPECT_EQ(underWait, count) << what;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << what << " left its cursor";
+    };
+
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(world.Execute(kPrintPreview));
+    auto* preview = FindWindow<CPrintPreviewDialog>(world.Frame(), "Print preview screen centered");
+    ASSERT_NE(preview, nullptr);
+    preview->grab();
+    renderedUnderTheWaitCursor("the preview");
+    const auto* page = dynamic_cast<const CVectorMapViewPort*>(preview->GetPageViewPort());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->GetDisplayLayer().isNull()) << "the page at 600 dpi is made for a save only";
+
+    {
+        SaveFileAnswer answer(files.File("page.bmp"));
+        ASSERT_TRUE(PickFromContextMenu(*preview, preview->rect().center(), "Save high quality"));
+    }
+    renderedUnderTheWaitCursor("Save high quality");
+    EXPECT_TRUE(fs::exists(files.File("page.bmp")));
+
+    ASSERT_TRUE(world.Execute(kPrintPreviewNavigator));
+    auto* navigator = FindWindow<CAltPrintPreviewDialog>(world.Frame());
+    ASSERT_NE(navigator, nullptr);
+    navigator->grab();
+    renderedUnderTheWaitCursor("the navigator");
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST(FeatureReport, PrintsOneRowPerFeatureInPrintOrder)

@@ -1,6 +1,7 @@
-// The segment cache: loader thread counts, last-in-first-out loading, taking
-// segments as they are ready, handing them back, retiring, trimming, prefetch
-// passes and their cancelling, altitudes, and flushing. Loads are held at the
+// The segment cache: loader thread counts, last-in-first-out loading, print
+// loads on this thread or on the loaders, taking segments as they are ready,
+// handing them back, retiring, trimming, prefetch passes and their
+// cancelling, altitudes, and flushing. Loads are held at the
 // load hook where a case depends on what runs when.
 #include "foundation/QuillonOptions.h"
 #include "geodata/series/MapSegment.h"
@@ -101,6 +102,27 @@ TEST_F(SegmentCache, RequestsAreServedLastInFirstOut)
     EXPECT_EQ(gate.Threads(), std::set<std::thread::id>{std::this_thread::get_id()});
     // Loaded last in first out, taken from the end of the loaded list.
     EXPECT_EQ(PopAll(cache), (std::vector<CStringX>{Key(0, 0), Key(0, 1), Key(0, 2), Key(0, 3)}));
+}
+
+// A page asks for a few segments at a time and has them rendered on the
+// loaders, in print mode, as the screen's are.
+TEST_F(SegmentCache, PrintLoadsRunOnTheLoadersWhenTheOwnerAsks)
+{
+    SegmentLoadGate gate;
+    CMapSegmentCache cache(series.get());
+    cache.m_bPrintMode = true;
+    cache.m_bPrintOnLoaders = true;
+    for (int column = 0; column < 4; ++column)
+        cache.Request(Key(1, column), 64, 64);
+    cache.StartLoading();
+    gate.WaitUntilHeld(3); // four requests: three loaders at once
+    gate.Release();
+    std::vector<std::unique_ptr<CMapSegment>> segments;
+    EXPECT_EQ(PopAll(cache, &segments).size(), 4u);
+    for (const auto& segment : segments)
+        EXPECT_TRUE(segment->IsPrintMode());
+    EXPECT_EQ(gate.Threads().size(), 3u);
+    EXPECT_EQ(gate.Threads().count(std::this_thread::get_id()), 0u);
 }
 
 TEST_F(SegmentCache, PopLoadedWaitsWhileASegmentIsStillToCome)

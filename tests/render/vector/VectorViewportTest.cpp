@@ -54,15 +54,6 @@ bool IsZero(const QImage& layer, int x, int y)
     return (layer.pixel(x, y) & 0xFFFFFF) == 0;
 }
 
-int ZeroPixels(const QImage& layer)
-{
-    int zero = 0;
-    for (int y = 0; y < layer.height(); ++y)
-        for (int x = 0; x < layer.width(); ++x)
-            zero += IsZero(layer, x, y) ? 1 : 0;
-    return zero;
-}
-
 // The longest run of pixels still in the layer's zeroed start colour along
 // any row or column. A tile left undrawn shows as a run of its whole side;
 // black map symbols are far shorter.
@@ -304,10 +295,15 @@ TEST_F(VectorViewTest, LayersFollowTheViewSize)
     EXPECT_TRUE(viewport->TakeRenderedAreas().empty()) << "a repaint copies the display layer";
 
     viewport->SetViewRect(QRect(0, 0, 200, 100));
-    EXPECT_EQ(viewport->GetDisplayLayer().size(), QSize(200, 100));
-    EXPECT_EQ(ZeroPixels(viewport->GetBackgroundLayer()), 200 * 100) << "new layers start zeroed";
+    EXPECT_TRUE(viewport->GetDisplayLayer().isNull() && viewport->GetBackgroundLayer().isNull())
+        << "the layers of the old size go; the next draw makes the new ones";
     EXPECT_TRUE(viewport->IsBackgroundDirty());
     EXPECT_TRUE(viewport->GetProjectedPath()->GetLabelMap().empty()) << "the layout starts again";
+    window.Invalidate(window.GetClientRect());
+    window.Redraw(*viewport);
+    EXPECT_EQ(viewport->GetDisplayLayer().size(), QSize(200, 100));
+    EXPECT_EQ(viewport->GetBackgroundLayer().size(), QSize(200, 100));
+    EXPECT_LT(LongestUndrawnRun(viewport->GetBackgroundLayer()), 16) << "the new layer is drawn whole";
     viewport->SetViewRect(QRect());
     EXPECT_TRUE(viewport->GetDisplayLayer().isNull());
     QImage target(10, 10, QImage::Format_RGB32);
@@ -415,6 +411,23 @@ TEST_F(VectorViewTest, APrintedPageMatchesItsControlImage)
     const std::string problem =
         CompareWithControlImage(printed.copy(350, 250, 700, 500), "tests/render/data", "vector_print", 0);
     EXPECT_TRUE(problem.empty()) << problem;
+}
+
+// A page at the printer's resolution weighs some 100 MB: a page viewport
+// that is only asked where its page lies (the preview's source, the
+// navigator's page) never makes it.
+TEST_F(VectorViewTest, APageMakesItsOneLayerOnlyWhenItIsDrawn)
+{
+    BuildTable();
+    CVectorMapViewPort page(series.get(), nullptr);
+    page.SetOptions(&options);
+    const QImage printed = PrintedArea(temp, page, [&] {
+        EXPECT_TRUE(page.GetDisplayLayer().isNull() && page.GetBackgroundLayer().isNull())
+            << "a page set up holds no layer";
+    });
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_EQ(page.GetDisplayLayer().size(), QSize(1400, 1000));
+    EXPECT_TRUE(page.GetBackgroundLayer().isNull());
 }
 
 TEST_F(VectorViewTest, APageIsPrintedThroughThePrinter)
