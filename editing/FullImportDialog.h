@@ -6,6 +6,7 @@
 // only once the rows are in, and only when it went down in this window.
 #pragma once
 
+#include "editing/ImportHost.h"
 #include "foundation/DialogFX.h"
 #include "foundation/StringX.h"
 #include "geodata/geometry/GeoPoint.h"
@@ -28,7 +29,6 @@ class FullImportDialog;
 }
 
 namespace tarnwick {
-class IImportHost;
 struct ImportLeftOut;
 }
 
@@ -101,7 +101,11 @@ private:
     void ReleaseRows();
     void ShowContextMenu(const QPoint& at);
     // The stored feature a candidate matches, with one reference; null for none.
-    CUserFeature* FindMatch(CUserFeature& candidate);
+    CUserFeature* FindMatch(CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept);
+    // The ids of the stored features the candidates stand for.
+    std::set<uint32_t> HeldIds() const;
+    // The match of a candidate that no other candidate holds.
+    CUserFeature* FindOwnMatch(CUserFeature& candidate, const std::set<uint32_t>& held);
     void SetRowTexts(Row& row, bool withPosition);
     // A click on the heading of the 0-based column.
     void OnColumnClick(int column);

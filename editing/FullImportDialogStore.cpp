@@ -53,10 +53,6 @@ struct CandidateState {
     bool matched;
 };
 
-// Two visits of one import name one point only where they are one place: at
-// most a metre apart (the value is squared), as the map's grid may round them.
-constexpr double kSamePlace = 1.0;
-
 // A route's copy of a point gives the point its place; a height the copy
 // lacks (a GPX route point without ele) is the point's own. A stored
 // point's other settings are its own already.

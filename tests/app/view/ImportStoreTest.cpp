@@ -1,7 +1,7 @@
 // Presses of Import on a running view with a real file: what one press
-// stores, a second import of the same file replacing what the first made,
-// one undo step per press, and a press that fails midway leaving the file,
-// the table and both stacks as they were.
+// stores, a second import of the same file replacing what the first made
+// (also after a restart), one undo step per press, and a press that fails
+// midway leaving the file, the table and both stacks as they were.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
@@ -100,6 +100,26 @@ protected:
     }
     void TearDown() override { world.Stop(); }
 
+    // Ends the run and starts another on the same database file, as a user
+    // does; what is done meanwhile may give the next run another file.
+    void Restart(const std::function<void()>& meanwhile = {})
+    {
+        world.Stop();
+        if (meanwhile)
+            meanwhile();
+        world.Start();
+        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    }
+    // The next run starts on no database file, as in a fresh profile, or on a copy of the one given.
+    void StartOn(const std::optional<std::string>& copy)
+    {
+        Restart([&] {
+            for (const char* end : {"", "-journal", "-wal", "-shm"})
+                std::filesystem::remove(path + end);
+            if (copy)
+                std::filesystem::copy_file(*copy, path);
+        });
+    }
     CQuillonView& View() { return world.View(); }
     sqlite3* Connection()
     {
@@ -1489,6 +1509,55 @@ TEST_F(ImportStore, ALaterPressOfOneImportMovesNoPointAnEarlierPressPlaced)
             ASSERT_TRUE(stored.count(children[i]));
             EXPECT_EQ(stored[children[i]]->GetName(), route.visits[i].name);
             EXPECT_TRUE(IsAt(*stored[children[i]], route.visits[i])) << i;
+        }
+    }
+}
+
+// Three waypoints "Via" 40 m apart in a line south, alone and with a route
+// through them, each imported into an empty database through User features
+// › Import from file; after a restart (a new run on the same file, whose
+// table lists the rows in an order of its own) the same file again, with
+// Ctrl+A and Yes: every row replaces the one it was made from, and the file
+// holds the same rows, each Via where the file has it.
+TEST_F(ImportStore, PointsOfOneNameImportedAgainAfterARestartStayWhereTheyWere)
+{
+    std::vector<Visit> vias;
+    std::string waypoints;
+    for (int i = 0; i < 3; ++i) {
+        vias.push_back({"Via", -i * k40Metres, 0});
+        waypoints += Waypoint("Via", vias.back().north, vias.back().east);
+    }
+    struct Case {
+        std::string what;
+        std::string text;
+        size_t features;
+    };
+    const std::vector<Case> cases = {{"the waypoints", Gpx(waypoints), 3},
+                                     {"and a route through them", Gpx(waypoints + GpxRoutes({{"VIAS", vias}})), 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(std::nullopt);
+        const std::string file = File(c.text);
+        ImportThroughMenu(kImportFromFileCommand, file);
+        const std::map<uint32_t, std::string> first = StoredRecords(path);
+        ASSERT_EQ(first.size(), c.features);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::vector<uint32_t> viaIds;
+        for (const auto& [id, feature] : ById(keep))
+            if (feature->GetType() != uftNavigationRoute)
+                viaIds.push_back(id);
+        ASSERT_EQ(viaIds.size(), vias.size());
+
+        Restart();
+        boxes.SetAnswer(MessageAnswer::Yes);
+        ImportThroughMenu(kImportFromFileCommand, file);
+        boxes.SetAnswer(MessageAnswer::Ok);
+        EXPECT_EQ(boxes.Requests().back().text, std::to_string(c.features) + " replacement feature(s) imported");
+        EXPECT_TRUE(StoredRecords(path) == first);
+        std::map<uint32_t, CUserFeature*> stored = ById(keep);
+        for (size_t i = 0; i < vias.size(); ++i) {
+            ASSERT_TRUE(stored.count(viaIds[i])) << i;
+            EXPECT_TRUE(IsAt(*stored[viaIds[i]], vias[i])) << i;
         }
     }
 }
