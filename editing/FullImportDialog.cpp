@@ -261,6 +261,9 @@ void CFullImportDialog::FillList()
     list->setVisible(false);
     ReleaseRows();
     if (m_pCandidates) {
+        // Taken while the route points are as read: a press gives them the
+        // program's defaults, after which they no longer equal their points.
+        m_Twins.Build(*m_pCandidates);
         // The stored features the candidates before stand for (see FindOwnMatch).
         std::set<uint32_t> taken;
         const auto untaken = [&](const CUserFeature& stored) { return taken.count(stored.GetId()) == 0; };
