@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <set>
 #include <string_view>
 
 using namespace tarnwick;
@@ -210,19 +211,38 @@ void CFullImportDialog::FillGroupCombos()
 
 // ---- The list ----
 
-CUserFeature* CFullImportDialog::FindMatch(CUserFeature& candidate)
+CUserFeature* CFullImportDialog::FindMatch(CUserFeature& candidate, const StoredFeatureTest& accept)
 {
     if (!m_pHost)
         return nullptr;
     switch (candidate.GetType()) {
     case uftTrack:
     case uftRoute:
-        return m_pHost->FindExistingTrack(candidate.GetName());
+        return m_pHost->FindExistingTrack(candidate.GetName(), accept);
     case uftNavigationRoute:
-        return m_pHost->FindExistingNavRoute(candidate.GetName());
+        return m_pHost->FindExistingNavRoute(candidate.GetName(), accept);
     default:
-        return m_pHost->FindExistingPoint(candidate);
+        return m_pHost->FindExistingPoint(candidate, accept);
     }
+}
+
+std::set<uint32_t> CFullImportDialog::HeldIds() const
+{
+    std::set<uint32_t> held;
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (const uint32_t id = GetRowCandidate(row)->GetId(); id != 0)
+            held.insert(id);
+    return held;
+}
+
+// Two candidates of one import are two features (three "Via" 40 m apart,
+// two tracks of one name): a stored feature another candidate stands for is
+// not this one's, so that importing a file again gives back the same rows.
+CUserFeature* CFullImportDialog::FindOwnMatch(CUserFeature& candidate, const std::set<uint32_t>& held)
+{
+    return FindMatch(candidate, [&](const CUserFeature& stored) {
+        return stored.GetId() == candidate.GetId() || held.count(stored.GetId()) == 0;
+    });
 }
 
 void CFullImportDialog::ReleaseRows()
@@ -241,14 +261,21 @@ void CFullImportDialog::FillList()
     list->setVisible(false);
     ReleaseRows();
     if (m_pCandidates) {
+        // Taken while the route points are as read: a press gives them the
+        // program's defaults, after which they no longer equal their points.
+        m_Twins.Build(*m_pCandidates);
+        // The stored features the candidates before stand for (see FindOwnMatch).
+        std::set<uint32_t> taken;
+        const auto untaken = [&](const CUserFeature& stored) { return taken.count(stored.GetId()) == 0; };
         for (int index = 0; index < m_pCandidates->GetCount(); ++index) {
             CUserFeature* candidate = AsFeature(m_pCandidates->GetAt(index));
             if (!candidate)
                 continue;
             auto* row = new Row(candidate);
-            if (CUserFeature* stored = FindMatch(*candidate)) {
+            if (CUserFeature* stored = FindMatch(*candidate, untaken)) {
                 candidate->SetId(stored->GetId());
                 candidate->SetImportMatch(true);
+                taken.insert(stored->GetId());
                 stored->Release();
             } else {
                 candidate->SetId(0);
@@ -303,12 +330,13 @@ void CFullImportDialog::RefreshRows()
     // after every press, would otherwise rewrite every row). The list hears
     // of the new texts once, by a repaint, not cell by cell.
     const QSignalBlocker quiet(GetList()->model());
+    const std::set<uint32_t> held = HeldIds();
     for (int index = 0; index < GetRowCount(); ++index) {
         Row* row = RowAt(index);
         CUserFeature* candidate = row->Candidate();
         if (candidate->IsImportMatch())
             continue;
-        if (CUserFeature* stored = FindMatch(*candidate)) {
+        if (CUserFeature* stored = FindOwnMatch(*candidate, held)) {
             candidate->SetImportMatch(true);
             stored->Release();
             SetRowTexts(*row, false);
@@ -478,7 +506,7 @@ void CFullImportDialog::OnProperties()
     if (rows.size() != 1 || !m_pHost)
         return;
     // The stored feature is edited, never the candidate.
-    CUserFeature* stored = FindMatch(*RowAt(rows.front())->Candidate());
+    CUserFeature* stored = FindOwnMatch(*RowAt(rows.front())->Candidate(), HeldIds());
     if (!stored)
         return;
     Row* row = RowAt(rows.front());

@@ -6,11 +6,14 @@
 // only once the rows are in, and only when it went down in this window.
 #pragma once
 
+#include "editing/ImportHost.h"
+#include "editing/StandaloneTwins.h"
 #include "foundation/DialogFX.h"
 #include "foundation/StringX.h"
 #include "geodata/geometry/GeoPoint.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,7 +31,6 @@ class FullImportDialog;
 }
 
 namespace tarnwick {
-class IImportHost;
 struct ImportLeftOut;
 }
 
@@ -101,7 +103,11 @@ private:
     void ReleaseRows();
     void ShowContextMenu(const QPoint& at);
     // The stored feature a candidate matches, with one reference; null for none.
-    CUserFeature* FindMatch(CUserFeature& candidate);
+    CUserFeature* FindMatch(CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept);
+    // The ids of the stored features the candidates stand for.
+    std::set<uint32_t> HeldIds() const;
+    // The match of a candidate that no other candidate holds.
+    CUserFeature* FindOwnMatch(CUserFeature& candidate, const std::set<uint32_t>& held);
     void SetRowTexts(Row& row, bool withPosition);
     // A click on the heading of the 0-based column.
     void OnColumnClick(int column);
@@ -116,6 +122,9 @@ private:
     void ApplySettings(CUserFeature& target, CUserFeature& candidate);
     void SetNewFeatureDefaults(CUserFeature& target, CUserFeature& candidate);
     bool StoreNavRoutes(Press& press, CDatabaseObjectCollection& routes);
+    void NoteStored(Press& press, CDatabaseObjectCollection& features);
+    // The stored feature a point candidate became in this press or an earlier one; 0 for none.
+    uint32_t StoredIdOf(const Press& press, const CUserFeature& candidate) const;
     // A point this dialog stored or moved, in this press or an earlier one.
     bool IsPlacedHere(const Press& press, uint32_t id) const;
     // The stored point that the route's waypoint at the index names, with a
@@ -123,6 +132,7 @@ private:
     CUserFeature* FindRoutePoint(const Press& press, const CUserFeature& route, int index, CUserFeature& waypoint);
     CUserFeature* FindFormerNamelessPoint(const Press& press, const CUserFeature& route, int index,
                                           const CGeoPoint& visit);
+    CUserFeature* FindStandaloneTwin(const Press& press, const CUserFeature& waypoint);
     void ReportImport(const Press& press);
 
     std::unique_ptr<Ui::FullImportDialog> m_ui;
@@ -140,4 +150,10 @@ private:
     // The points the presses stored where the file placed them: they are not
     // moved again by another of its visits.
     std::set<uint32_t> m_PlacedIds;
+    // The route waypoints that are copies of the import's standalone points.
+    tarnwick::StandaloneTwins m_Twins;
+    // The stored feature each point candidate was last stored as by a press.
+    std::map<const CUserFeature*, uint32_t> m_StoredAs;
+    // The points that a route imported by a press names.
+    std::set<uint32_t> m_VisitedIds;
 };

@@ -53,10 +53,6 @@ struct CandidateState {
     bool matched;
 };
 
-// Two visits of one import name one point only where they are one place: at
-// most a metre apart (the value is squared), as the map's grid may round them.
-constexpr double kSamePlace = 1.0;
-
 // A route's copy of a point gives the point its place; a height the copy
 // lacks (a GPX route point without ele) is the point's own. A stored
 // point's other settings are its own already.
@@ -83,12 +79,6 @@ void NoteCreatedIds(CDatabaseObjectCollection& created)
     }
 }
 
-void NoteIds(const CDatabaseObjectCollection& features, std::set<uint32_t>& ids)
-{
-    for (int position = 0; position < features.GetCount(); ++position)
-        ids.insert(features.GetIdAt(position));
-}
-
 } // namespace
 
 struct CFullImportDialog::Press {
@@ -104,6 +94,10 @@ struct CFullImportDialog::Press {
     CDatabaseObjectCollection createdRoutes{&CUserFeature::ClassInfo, nullptr};
     // The points this press stored, or moved to where the file places them.
     std::set<uint32_t> placed;
+    // The stored feature each point candidate of this press became.
+    std::map<const CUserFeature*, uint32_t> storedAs;
+    // The points the routes of this press name.
+    std::set<uint32_t> visited;
     // The points each replaced route named before the press, in its order.
     std::map<const CUserFeature*, std::vector<uint32_t>> formerPoints;
 };
@@ -156,6 +150,9 @@ void CFullImportDialog::OnImport()
         return;
     }
     m_PlacedIds.merge(press.placed);
+    m_VisitedIds.merge(press.visited);
+    for (const auto& [candidate, id] : press.storedAs)
+        m_StoredAs[candidate] = id;
     ReportImport(press);
 }
 
@@ -296,14 +293,33 @@ bool CFullImportDialog::StoreSelection(Press& press)
     if (!press.step->SaveFeatures(press.replaced) || !press.step->SaveCreatedFeatures(press.created))
         return false;
     NoteCreatedIds(press.created);
-    NoteIds(press.replaced, press.placed);
-    NoteIds(press.created, press.placed);
+    NoteStored(press, press.replaced);
+    NoteStored(press, press.created);
     if (!StoreNavRoutes(press, press.replacedRoutes) || !StoreNavRoutes(press, press.createdRoutes))
         return false;
     if (!press.step->SaveFeatures(press.replacedRoutes) || !press.step->SaveCreatedFeatures(press.createdRoutes))
         return false;
     NoteCreatedIds(press.createdRoutes);
     return true;
+}
+
+// The points the press stored where the file places them, and the stored
+// feature each of their candidates became.
+void CFullImportDialog::NoteStored(Press& press, CDatabaseObjectCollection& features)
+{
+    for (int position = 0; position < features.GetCount(); ++position) {
+        press.placed.insert(features.GetIdAt(position));
+        if (CUserFeature* feature = StoredAsFeature(features.GetAt(position)))
+            press.storedAs[CandidateOf(features, position)] = feature->GetId();
+    }
+}
+
+uint32_t CFullImportDialog::StoredIdOf(const Press& press, const CUserFeature& candidate) const
+{
+    if (const auto found = press.storedAs.find(&candidate); found != press.storedAs.end())
+        return found->second;
+    const auto found = m_StoredAs.find(&candidate);
+    return found != m_StoredAs.end() ? found->second : 0;
 }
 
 bool CFullImportDialog::IsPlacedHere(const Press& press, uint32_t id) const
@@ -320,11 +336,39 @@ CUserFeature* CFullImportDialog::FindRoutePoint(const Press& press, const CUserF
                                                 CUserFeature& waypoint)
 {
     const CGeoPoint visit = waypoint.GetRoot();
-    if (waypoint.GetName().IsEmpty())
-        return FindFormerNamelessPoint(press, route, index, visit);
+    const bool nameless = waypoint.GetName().IsEmpty();
+    if (nameless)
+        if (CUserFeature* former = FindFormerNamelessPoint(press, route, index, visit))
+            return former;
+    if (CUserFeature* twin = FindStandaloneTwin(press, waypoint))
+        return twin;
+    if (nameless)
+        return nullptr;
     return m_pHost->FindExistingRoutePoint(waypoint, [&](const CUserFeature& stored) {
         return !IsPlacedHere(press, stored.GetId()) || stored.RootRef().SquaredChordTo(visit) <= kSamePlace;
     });
+}
+
+// A waypoint that is a copy of a standalone point of the import names the
+// point that candidate was stored as, named or not. Of several copies alike
+// at one place, one that no visit of the import has named yet comes first:
+// two routes through two such points (two nameless route points of a GPX
+// file, each stored and written once more on its own) each name their own
+// again, while a point that two routes visit, or one route twice, is
+// written once and named by every visit.
+CUserFeature* CFullImportDialog::FindStandaloneTwin(const Press& press, const CUserFeature& waypoint)
+{
+    uint32_t named = 0;
+    for (const CUserFeature* twin : m_Twins.Of(waypoint)) {
+        const uint32_t id = StoredIdOf(press, *twin);
+        if (id == 0)
+            continue;
+        if (press.visited.count(id) == 0 && m_VisitedIds.count(id) == 0)
+            return m_pHost->GetStoredFeature(id);
+        if (named == 0)
+            named = id;
+    }
+    return named != 0 ? m_pHost->GetStoredFeature(named) : nullptr;
 }
 
 // A nameless waypoint is no other point's namesake; but a replaced route's
@@ -396,6 +440,7 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                     ++press.createdCount;
                 }
                 press.placed.insert(point->GetId());
+                press.visited.insert(point->GetId());
                 target->AddChild(point);
             }
             point->Release();

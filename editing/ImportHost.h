@@ -19,6 +19,13 @@ class QWidget;
 
 namespace tarnwick {
 
+// Two places of one import are one place when they are at most a metre apart
+// (the value is squared): a file's degrees or the map's grid may round them.
+inline constexpr double kSamePlace = 1.0;
+
+// A matcher's test of a stored feature it has found: one it refuses is passed over.
+using StoredFeatureTest = std::function<bool(const CUserFeature&)>;
+
 class IImportHost {
 public:
     virtual ~IImportHost() = default;
@@ -29,16 +36,16 @@ public:
     // The grid kind of the map shown (0 without a map).
     virtual int GetMapGridKind() = 0;
     // The matchers: the stored feature a candidate stands for, with one
-    // reference added, or null.
-    virtual CUserFeature* FindExistingPoint(CUserFeature& candidate) = 0;
-    // The stored point that a navigation route's waypoint names: one within
-    // 50 m whose short name is the waypoint's name, whatever its name, else
-    // one whose name is; none for a waypoint without a name. A point the
-    // test refuses is passed over.
-    virtual CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint,
-                                                 const std::function<bool(const CUserFeature&)>& accept) = 0;
-    virtual CUserFeature* FindExistingNavRoute(const CStringX& name) = 0;
-    virtual CUserFeature* FindExistingTrack(const CStringX& name) = 0;
+    // reference added, or null; a feature the test refuses is passed over.
+    // A point is the nearest that matches; a candidate point without a name
+    // is a stored point of its type without one at the same place.
+    virtual CUserFeature* FindExistingPoint(CUserFeature& candidate, const StoredFeatureTest& accept) = 0;
+    // The stored point that a navigation route's waypoint names: the nearest
+    // within 50 m whose short name is the waypoint's name, whatever its name,
+    // else one whose name is; none for a waypoint without a name.
+    virtual CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint, const StoredFeatureTest& accept) = 0;
+    virtual CUserFeature* FindExistingNavRoute(const CStringX& name, const StoredFeatureTest& accept) = 0;
+    virtual CUserFeature* FindExistingTrack(const CStringX& name, const StoredFeatureTest& accept) = 0;
     // The stored feature with the id, with one reference added, or null.
     virtual CUserFeature* GetStoredFeature(uint32_t id) = 0;
     virtual void GoToPosition(int north, int east) = 0;

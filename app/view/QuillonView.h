@@ -9,6 +9,7 @@
 
 #include "app/view/DistanceTexts.h"
 #include "app/view/FeatureRowIndex.h"
+#include "editing/ImportHost.h"
 #include "editing/ImportLeftOut.h"
 #include "editing/UndoStack.h"
 #include "foundation/CommandTarget.h"
@@ -716,14 +717,14 @@ public:
     // description and record).
     static bool IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature);
     // The matchers of the import selection: the stored feature the candidate
-    // stands for, with a reference added; null for none.
-    CUserFeature* FindExistingPoint(const CUserFeature& candidate);
+    // stands for, with a reference added; null for none. One the test
+    // refuses is passed over; of the points that match, the nearest is taken.
+    CUserFeature* FindExistingPoint(const CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept = {});
     // The stored point a route's waypoint stands for: by its short name
-    // whatever its name, or by its name; one the test refuses is passed over.
-    CUserFeature* FindExistingRoutePoint(const CUserFeature& waypoint,
-                                         const std::function<bool(const CUserFeature&)>& accept);
-    CUserFeature* FindExistingNavRoute(const CStringX& name);
-    CUserFeature* FindExistingTrack(const CStringX& name);
+    // whatever its name, or by its name.
+    CUserFeature* FindExistingRoutePoint(const CUserFeature& waypoint, const tarnwick::StoredFeatureTest& accept = {});
+    CUserFeature* FindExistingNavRoute(const CStringX& name, const tarnwick::StoredFeatureTest& accept = {});
+    CUserFeature* FindExistingTrack(const CStringX& name, const tarnwick::StoredFeatureTest& accept = {});
     // The import selection after a reading, once what has no position is
     // left out (LeaveOutUnplaced): what was read before a failure is still
     // offered, and what was left out still said, but a failure that gave
@@ -942,9 +943,17 @@ private:
     void ImportCommandLineFile();
     void OnCompactDatabase();
     void RegisterImportCommands();
-    // The stored features whose "Short name" (first) and then "Name" equal
-    // the name, in table order, that the test accepts.
+    // The rows whose "Short name" (pass 0) and then "Name" (pass 1) equal the
+    // name, in table order, to the visit (row, pass), until it returns true.
+    template <typename Visit> void ForEachRowByName(const CStringX& name, Visit visit);
+    // The feature of the table's row, with a reference added; null when it cannot be had.
+    CUserFeature* LoadFeatureOfRow(int row);
+    // Of those rows, the first whose feature the test (feature, pass) accepts.
     template <typename Accept> CUserFeature* FindStoredByName(const CStringX& name, Accept accept);
+    // Of those rows within 50 m of the place, the nearest whose feature the
+    // test accepts: by short name, else by name.
+    template <typename Accept>
+    CUserFeature* FindNearestPointByName(const CStringX& name, const CGeoPoint& place, Accept accept);
     // GPS commands.
     class GpsTransferScope;
     void RegisterGpsCommands();

@@ -426,69 +426,126 @@ void CQuillonView::OpenImportSelection(CDatabaseObjectCollection& candidates)
 
 // ---- Matchers ----
 
-template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CStringX& name, Accept accept)
+template <typename Visit> void CQuillonView::ForEachRowByName(const CStringX& name, Visit visit)
 {
     if (!m_pShortNameIndex) {
         m_pShortNameIndex = std::make_unique<TextColumnIndex>(m_UserFeaturesTable, "Short name");
         m_pNameIndex = std::make_unique<TextColumnIndex>(m_UserFeaturesTable, "Name");
     }
-    const int idColumn = m_UserFeaturesTable.GetColumnIndex("Id");
-    if (idColumn < 0)
-        return nullptr;
     for (int pass = 0; pass < 2; ++pass) {
         TextColumnIndex& index = pass == 0 ? *m_pShortNameIndex : *m_pNameIndex;
         // The rows are copied: loading a feature may not change the table, but nothing promises it.
         const std::vector<int> rows = index.Find(name);
-        for (int row : rows) {
-            CUserFeature* stored = LoadFeature(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn)));
-            if (!stored)
-                continue;
-            if (accept(*stored, pass))
-                return stored;
-            stored->Release();
-        }
+        for (int row : rows)
+            if (visit(row, pass))
+                return;
     }
-    return nullptr;
 }
 
-// A point without a name says nothing of which point it is: it matches none.
-CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate)
+CUserFeature* CQuillonView::LoadFeatureOfRow(int row)
+{
+    const int idColumn = m_UserFeaturesTable.GetColumnIndex("Id");
+    return idColumn < 0 ? nullptr : LoadFeature(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn)));
+}
+
+template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CStringX& name, Accept accept)
+{
+    CUserFeature* found = nullptr;
+    ForEachRowByName(name, [&](int row, int pass) {
+        CUserFeature* stored = LoadFeatureOfRow(row);
+        if (stored && accept(*stored, pass))
+            found = stored;
+        else if (stored)
+            stored->Release();
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Points of one name may lie 40 m apart, each within the reach of the
+// others: the first in table order (which a restart changes) could be any of
+// them, so the one meant is the nearest. A row whose place is beyond every
+// reach is passed over without loading its feature.
+template <typename Accept>
+CUserFeature* CQuillonView::FindNearestPointByName(const CStringX& name, const CGeoPoint& place, Accept accept)
+{
+    const int eastColumn = m_UserFeaturesTable.GetColumnIndex("East");
+    const int northColumn = m_UserFeaturesTable.GetColumnIndex("North");
+    if (eastColumn < 0 || northColumn < 0)
+        return nullptr;
+    CUserFeature* nearest = nullptr;
+    double nearestDistance = 0;
+    ForEachRowByName(name, [&](int row, int pass) {
+        // A point found by its short name comes before any found by its name.
+        if (nearest && pass == 1)
+            return true;
+        const CGeoPoint cell(m_UserFeaturesTable.GetInt(row, northColumn), m_UserFeaturesTable.GetInt(row, eastColumn),
+                             0, 0);
+        if (cell.SquaredChordTo(place) >= kNameReach)
+            return false;
+        CUserFeature* stored = LoadFeatureOfRow(row);
+        if (!stored)
+            return false;
+        const double distance = stored->RootRef().SquaredChordTo(place);
+        if ((!nearest || distance < nearestDistance) && accept(*stored, pass)) {
+            if (nearest)
+                nearest->Release();
+            nearest = stored;
+            nearestDistance = distance;
+        } else {
+            stored->Release();
+        }
+        return false;
+    });
+    return nearest;
+}
+
+// A point without a name says nothing of which point it is but where it is:
+// it is a stored point of its type without a name at the same place, as
+// when a file is imported again over the features it was written from.
+CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
     const CStringX name = candidate.GetName();
-    if (name.IsEmpty())
-        return nullptr;
     const CGeoPoint root = candidate.GetRoot();
-    return FindStoredByName(name, [&](const CUserFeature& stored, int pass) {
-        return IsPointWithinReach(stored, root, pass) && NameAgrees(stored, name);
+    const auto accepted = [&](const CUserFeature& stored) { return !accept || accept(stored); };
+    if (name.IsEmpty()) {
+        if (!candidate.GetShortName().IsEmpty())
+            return nullptr;
+        return FindNearestPointByName(name, root, [&](const CUserFeature& stored, int) {
+            return UserFeatureKind(stored.GetType()) == 0 && stored.GetType() == candidate.GetType() &&
+                   stored.GetName().IsEmpty() && stored.GetShortName().IsEmpty() &&
+                   stored.RootRef().SquaredChordTo(root) <= kSamePlace && accepted(stored);
+        });
+    }
+    return FindNearestPointByName(name, root, [&](const CUserFeature& stored, int pass) {
+        return IsPointWithinReach(stored, root, pass) && NameAgrees(stored, name) && accepted(stored);
     });
 }
 
 // A route's waypoint is named by the short name of the point it stands for
 // (a GPX route point by the waypoint's <name>): a point of that short name is
 // the one meant, however long or short its name.
-CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint,
-                                                   const std::function<bool(const CUserFeature&)>& accept)
+CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint, const StoredFeatureTest& accept)
 {
     const CStringX name = waypoint.GetName();
     if (name.IsEmpty())
         return nullptr;
     const CGeoPoint root = waypoint.GetRoot();
-    return FindStoredByName(name, [&](const CUserFeature& stored, int pass) {
-        return IsPointWithinReach(stored, root, pass) && accept(stored);
+    return FindNearestPointByName(name, root, [&](const CUserFeature& stored, int pass) {
+        return IsPointWithinReach(stored, root, pass) && (!accept || accept(stored));
     });
 }
 
-CUserFeature* CQuillonView::FindExistingNavRoute(const CStringX& name)
+CUserFeature* CQuillonView::FindExistingNavRoute(const CStringX& name, const StoredFeatureTest& accept)
 {
     return FindStoredByName(name, [&](const CUserFeature& stored, int) {
-        return stored.GetType() == uftNavigationRoute && NameAgrees(stored, name);
+        return stored.GetType() == uftNavigationRoute && NameAgrees(stored, name) && (!accept || accept(stored));
     });
 }
 
-CUserFeature* CQuillonView::FindExistingTrack(const CStringX& name)
+CUserFeature* CQuillonView::FindExistingTrack(const CStringX& name, const StoredFeatureTest& accept)
 {
     return FindStoredByName(name, [&](const CUserFeature& stored, int) {
-        return IsTrackType(stored.GetType()) && NameAgrees(stored, name);
+        return IsTrackType(stored.GetType()) && NameAgrees(stored, name) && (!accept || accept(stored));
     });
 }
-

@@ -24,25 +24,24 @@ int ViewImportHost::GetMapGridKind()
     return series ? series->GetCoordinateSystem() : 0;
 }
 
-CUserFeature* ViewImportHost::FindExistingPoint(CUserFeature& candidate)
+CUserFeature* ViewImportHost::FindExistingPoint(CUserFeature& candidate, const StoredFeatureTest& accept)
 {
-    return m_view.FindExistingPoint(candidate);
+    return m_view.FindExistingPoint(candidate, accept);
 }
 
-CUserFeature* ViewImportHost::FindExistingRoutePoint(CUserFeature& waypoint,
-                                                     const std::function<bool(const CUserFeature&)>& accept)
+CUserFeature* ViewImportHost::FindExistingRoutePoint(CUserFeature& waypoint, const StoredFeatureTest& accept)
 {
     return m_view.FindExistingRoutePoint(waypoint, accept);
 }
 
-CUserFeature* ViewImportHost::FindExistingNavRoute(const CStringX& name)
+CUserFeature* ViewImportHost::FindExistingNavRoute(const CStringX& name, const StoredFeatureTest& accept)
 {
-    return m_view.FindExistingNavRoute(name);
+    return m_view.FindExistingNavRoute(name, accept);
 }
 
-CUserFeature* ViewImportHost::FindExistingTrack(const CStringX& name)
+CUserFeature* ViewImportHost::FindExistingTrack(const CStringX& name, const StoredFeatureTest& accept)
 {
-    return m_view.FindExistingTrack(name);
+    return m_view.FindExistingTrack(name, accept);
 }
 
 CUserFeature* ViewImportHost::GetStoredFeature(uint32_t id)

@@ -15,11 +15,10 @@ public:
     const CQuillonOptions& GetImportOptions() override;
     CGeoPoint GetMapCentrePosition() override;
     int GetMapGridKind() override;
-    CUserFeature* FindExistingPoint(CUserFeature& candidate) override;
-    CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint,
-                                         const std::function<bool(const CUserFeature&)>& accept) override;
-    CUserFeature* FindExistingNavRoute(const CStringX& name) override;
-    CUserFeature* FindExistingTrack(const CStringX& name) override;
+    CUserFeature* FindExistingPoint(CUserFeature& candidate, const StoredFeatureTest& accept) override;
+    CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint, const StoredFeatureTest& accept) override;
+    CUserFeature* FindExistingNavRoute(const CStringX& name, const StoredFeatureTest& accept) override;
+    CUserFeature* FindExistingTrack(const CStringX& name, const StoredFeatureTest& accept) override;
     CUserFeature* GetStoredFeature(uint32_t id) override;
     void GoToPosition(int north, int east) override;
     CObjectManager* GetFeatureManager() override;

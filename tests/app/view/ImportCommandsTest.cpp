@@ -410,10 +410,13 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
     const uint32_t track = Store(uftTrack, "Ridge", "RIDGE", base);
     const uint32_t route = Store(uftNavigationRoute, "Tour", "TOUR", base);
     const CGeoPoint elsewhere = Ground(5440000, 1750000);
-    Store(uftPlace, "", "", elsewhere); // where the nameless candidate lies
+    const uint32_t nameless = Store(uftPlace, "", "", elsewhere); // where the nameless candidates lie
+    // Two points of one name 40 m apart, the southern stored first.
+    const uint32_t viaSouth = Store(uftPlace, "Via", "Via", Ground(5450000, 1750000));
+    const uint32_t viaNorth = Store(uftPlace, "Via", "Via", Ground(5450040, 1750000));
     // What a candidate row of the import window matches, and what a route's
     // waypoint of that name and place names: the point whose short name it
-    // is, whatever that point's name.
+    // is, whatever that point's name; of two, the nearer.
     struct Case {
         const char* what;
         std::string name;
@@ -428,7 +431,11 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
         {"name itself, 49 m", "southern", Ground(5430049, 1760000), shortName, shortName},
         {"a track is no point", "Ridge", base, 0, 0},
         {"a navigation route is no point", "Tour", base, 0, 0},
-        {"no name names no point", "", elsewhere, 0, 0},
+        {"of two namesakes in reach, the nearer", "Via", Ground(5450035, 1750000), viaNorth, viaNorth},
+        // A nameless candidate is the nameless point of its type at its very
+        // place; a nameless route point is no stored point.
+        {"no name, at the nameless place", "", elsewhere, nameless, 0},
+        {"no name, 2 m from the nameless place", "", Ground(5440002, 1750000), 0, 0},
     };
     const auto idOf = [](CUserFeature* feature) {
         const uint32_t id = feature ? feature->GetId() : 0;
@@ -445,7 +452,17 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
                   c.waypoint)
             << c.what;
     }
-    // A point the caller's test refuses is passed over.
+    // A point the caller's test refuses is passed over, for the next nearest;
+    // a nameless candidate of another type is not the nameless place.
+    CUserFeature via;
+    via.SetName("Via");
+    via.SetRoot(Ground(5450035, 1750000));
+    EXPECT_EQ(idOf(View().FindExistingPoint(via, [&](const CUserFeature& f) { return f.GetId() != viaNorth; })),
+              viaSouth);
+    CUserFeature hut;
+    hut.SetType(uftHut);
+    hut.SetRoot(elsewhere);
+    EXPECT_EQ(idOf(View().FindExistingPoint(hut)), 0u);
     CUserFeature southern;
     southern.SetName("SOUTH");
     southern.SetRoot(Ground(5430000, 1760000));

@@ -1,9 +1,11 @@
 // Presses of Import on a running view with a real file: what one press
-// stores, a second import of the same file replacing what the first made,
-// one undo step per press, and a press that fails midway leaving the file,
-// the table and both stacks as they were.
+// stores, a second import of the same file replacing what the first made
+// (also after a restart), what the program exports importing back as it
+// was, one undo step per press, and a press that fails midway leaving the
+// file, the table and both stacks as they were.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
+#include "MenuWalk.h"
 
 #include "app/commands/CommandRouter.h"
 #include "app/commands/CommandTable.h"
@@ -12,6 +14,8 @@
 #include "editing/UndoItem.h"
 #include "editing/UndoStack.h"
 #include "editing/FullImportDialog.h"
+#include "editing/manage/ManageUserFeaturesDialog.h"
+#include "editing/manage/SelectUserFeaturesDialog.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ListCtrlX.h"
 #include "foundation/SQLiteDatabase.h"
@@ -28,6 +32,7 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -54,6 +59,7 @@ namespace {
 constexpr int kImportFromFileCommand = 31845;
 constexpr int kImportQuillonProCommand = 31831;
 constexpr int kImportFromDatabaseCommand = 31843;
+constexpr int kManageInBulk = 31823;
 
 // Places about the fixture map's saved place, in degrees.
 std::string At(double north, double east)
@@ -99,6 +105,46 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
     }
     void TearDown() override { world.Stop(); }
+
+    // Ends the run and starts another on the same database file, as a user
+    // does; what is done meanwhile may give the next run another file.
+    void Restart(const std::function<void()>& meanwhile = {})
+    {
+        world.Stop();
+        if (meanwhile)
+            meanwhile();
+        world.Start();
+        ASSERT_TRUE(WaitUntil([&] { return View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    }
+    // The next run starts on no database file, as in a fresh profile, or on a copy of the one given.
+    void StartOn(const std::optional<std::string>& copy)
+    {
+        Restart([&] {
+            for (const char* end : {"", "-journal", "-wal", "-shm"})
+                std::filesystem::remove(path + end);
+            if (copy)
+                std::filesystem::copy_file(*copy, path);
+        });
+    }
+    // User features › Manage in bulk on every feature (its selection window
+    // answered OK), Ctrl+A in its list, then Action › Export to XML/GPX file
+    // onto the file, and the window closed.
+    void ExportAllThroughManage(const std::string& file)
+    {
+        WithDialog<CSelectUserFeaturesDialog>([&] { Choose(kManageInBulk); }, [](CSelectUserFeaturesDialog* dialog) {
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        auto* window = static_cast<CManageUserFeaturesDialog*>(View().GetManageFeaturesWindow());
+        ASSERT_NE(window, nullptr);
+        window->List()->setFocus();
+        QTest::keyClick(window->List(), Qt::Key_A, Qt::ControlModifier);
+        const tarnwick::SaveFileHook previous = tarnwick::SetSaveFileHook(
+            [&](const tarnwick::SaveFileRequest&) { return std::optional<std::string>(file); });
+        EXPECT_TRUE(menuwalk::ChooseFromMenuBar(*window->GetDialogMenu(), CManageUserFeaturesDialog::kExportToFile));
+        tarnwick::SetSaveFileHook(previous);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     CQuillonView& View() { return world.View(); }
     sqlite3* Connection()
@@ -1489,6 +1535,259 @@ TEST_F(ImportStore, ALaterPressOfOneImportMovesNoPointAnEarlierPressPlaced)
             ASSERT_TRUE(stored.count(children[i]));
             EXPECT_EQ(stored[children[i]]->GetName(), route.visits[i].name);
             EXPECT_TRUE(IsAt(*stored[children[i]], route.visits[i])) << i;
+        }
+    }
+}
+
+// Places whose degrees have five decimals, as the GPX files this program
+// writes give them, so that such a file reads back to the semicircles stored.
+constexpr double kFiveDecimalNorth = -41.02990 - kSavedLatitude;
+constexpr double kFiveDecimalEast = 174.71890 - kSavedLongitude;
+
+// A database as this program stores it, written before the run: the points
+// (each as an import stores it, with the options' colours and font), and
+// routes that name them by id, one point as often as they visit it.
+std::string DatabaseOfRoutes(const std::string& file, const std::vector<Visit>& points,
+                             const std::vector<std::pair<std::string, std::vector<size_t>>>& routes,
+                             const CQuillonOptions& options)
+{
+    std::vector<CUserFeature*> features;
+    const auto place = [](const Visit& at) {
+        CGeoPoint root;
+        EXPECT_TRUE(tarnwick::DegreesToSemicircles(kSavedLatitude + at.north, kSavedLongitude + at.east, &root.latitude,
+                                                   &root.longitude));
+        return root;
+    };
+    for (const Visit& at : points) {
+        auto* point = new CUserFeature;
+        point->AddRef();
+        point->SetId(static_cast<uint32_t>(features.size()) + 1);
+        point->SetName(at.name);
+        point->SetShortName(at.name);
+        point->SetRoot(place(at));
+        point->SetFontSize(options.FeatureFontHeight);
+        point->SetFontColor(options.FeatureFontColor);
+        point->SetTrackColor(options.PointColor);
+        point->SetGpsColor(options.GPSColor);
+        features.push_back(point);
+    }
+    const size_t pointCount = features.size();
+    for (const auto& [name, visits] : routes) {
+        std::vector<CUserFeature*> named;
+        for (size_t visit : visits)
+            named.push_back(features[visit]);
+        CUserFeature* route = MakeNavRoute(name, named);
+        route->SetId(static_cast<uint32_t>(features.size()) + 1);
+        route->SetRoot(place(points[visits.front()]));
+        features.push_back(route);
+    }
+    EXPECT_GT(features.size(), pointCount);
+    StoreBeforeStart(file, features);
+    for (CUserFeature* feature : features)
+        feature->Release();
+    return file;
+}
+
+// The feature file gives a place's degrees to nine figures, which its reader
+// truncates to semicircles: a place read back from it may lie one semicircle
+// (about a centimetre) off the one written.
+constexpr int kFileRounding = 1;
+
+// The stored features as entries (what a feature is, its place): each
+// point's record with its place left out, with the visits of the routes that
+// name it (the route's name and the place of the visit in it); each route's
+// name and number of visits, at the route's place. With ids, each entry leads
+// with its feature's id, and a route's ends with the ids of its points.
+using Shape = std::multiset<std::pair<std::string, std::pair<int32_t, int32_t>>>;
+Shape StoredShape(const std::string& path, bool withIds = false)
+{
+    std::map<uint32_t, std::unique_ptr<CUserFeature>> stored = StoredFeatures(path);
+    const auto placeless = [](const CUserFeature& feature) {
+        CUserFeature copy;
+        copy.CopyFrom(&feature);
+        CGeoPoint root = copy.GetRoot();
+        root.latitude = root.longitude = 0;
+        copy.SetRoot(root);
+        return RecordOf(copy);
+    };
+    std::map<uint32_t, std::string> visits;
+    Shape shape;
+    const auto add = [&](uint32_t id, const CUserFeature& feature, const std::string& what) {
+        const std::string lead = withIds ? std::to_string(id) + ": " : "";
+        shape.insert({lead + what, {feature.RootRef().latitude, feature.RootRef().longitude}});
+    };
+    for (const auto& [id, feature] : stored)
+        if (feature->GetType() == uftNavigationRoute) {
+            const std::vector<uint32_t> children = ChildIds(*feature);
+            std::string named = "route " + std::string(feature->GetName()) + " of " + std::to_string(children.size());
+            for (size_t i = 0; i < children.size(); ++i) {
+                visits[children[i]] += " | " + std::string(feature->GetName()) + " " + std::to_string(i);
+                if (withIds)
+                    named += " " + std::to_string(children[i]);
+            }
+            add(id, *feature, named);
+        }
+    for (const auto& [id, feature] : stored)
+        if (feature->GetType() != uftNavigationRoute)
+            add(id, *feature, placeless(*feature) + visits[id]);
+    return shape;
+}
+
+// The same entries, each at the same place as far as the feature file keeps it.
+void ExpectSameShape(const Shape& stored, const Shape& expected)
+{
+    ASSERT_EQ(stored.size(), expected.size());
+    for (auto got = stored.begin(), want = expected.begin(); got != stored.end(); ++got, ++want) {
+        EXPECT_EQ(got->first, want->first);
+        EXPECT_LE(std::abs(got->second.first - want->second.first), kFileRounding) << want->first;
+        EXPECT_LE(std::abs(got->second.second - want->second.second), kFileRounding) << want->first;
+    }
+}
+
+// What this program writes, read back. Two originals: two GPX routes of six
+// nameless points 30 m apart at the same places, imported with Ctrl+A (twelve
+// points, each route naming six of its own); and a database whose routes
+// also share a nameless point, one of them coming back to its nameless
+// start. Manage in bulk › Ctrl+A › Action › Export to XML/GPX file writes
+// every feature as a feature file and as a GPX file, each of which holds a
+// route's point once on its own and again, in full, in the route. Each file,
+// and the database itself through User features › Import from Tarnwick
+// database, imported with Ctrl+A over the original and answered Yes,
+// replaces every row with what it holds: the file keeps the same rows (the
+// feature file's places to its nine figures); into a fresh profile, it
+// stores what was exported, each point once, named by the routes that name
+// it, and a second press of every row in that window keeps it so.
+TEST_F(ImportStore, WhatIsExportedImportsBackAsItWasExported)
+{
+    const CQuillonOptions options = View().GetOptions();
+    const auto line = [](int count, double east) {
+        std::vector<Visit> visits;
+        for (int i = 0; i < count; ++i)
+            visits.push_back({"", kFiveDecimalNorth + i * k30Metres, kFiveDecimalEast + east});
+        return visits;
+    };
+    struct Original {
+        std::string what;
+        std::function<void()> make;
+        size_t features;
+    };
+    const std::vector<Original> originals = {
+        {"two GPX routes through nameless points at the same places",
+         [&] {
+             StartOn(std::nullopt);
+             ImportThroughMenu(kImportFromFileCommand,
+                               File(Gpx(GpxRoutes({{"NORTH LINE", line(6, 0)}, {"SOUTH LINE", line(6, 0)}}))));
+         },
+         14},
+        {"routes sharing a nameless point, one a loop",
+         [&] {
+             // NORTH names points 0-5 and the shared 12; SOUTH names the loop's
+             // 13, points 6-11 at the places of 0-5, the shared 12 and 13 again.
+             std::vector<Visit> points = line(6, 0.01);
+             for (const Visit& point : line(6, 0.01))
+                 points.push_back(point);
+             points.push_back({"", kFiveDecimalNorth, kFiveDecimalEast + 0.012});
+             points.push_back({"", kFiveDecimalNorth + 0.002, kFiveDecimalEast + 0.01});
+             const std::vector<std::pair<std::string, std::vector<size_t>>> routes = {
+                 {"NORTH LINE", {0, 1, 2, 3, 4, 5, 12}}, {"SOUTH LINE", {13, 6, 7, 8, 9, 10, 11, 12, 13}}};
+             Restart([&] {
+                 std::filesystem::remove(path);
+                 DatabaseOfRoutes(path, points, routes, options);
+             });
+         },
+         16},
+    };
+    for (const Original& original : originals) {
+        SCOPED_TRACE(original.what);
+        original.make();
+        ASSERT_EQ(StoredRecords(path).size(), original.features);
+        const Shape rows = StoredShape(path, true);
+        const Shape shape = StoredShape(path);
+        const std::string xmlf = folder.File("exported" + std::to_string(++files) + ".xmlf");
+        const std::string gpx = folder.File("exported" + std::to_string(++files) + ".gpx");
+        ExportAllThroughManage(xmlf);
+        ExportAllThroughManage(gpx);
+        const std::string database = folder.File("original" + std::to_string(++files) + ".mdb");
+        Restart([&] { std::filesystem::copy_file(path, database); });
+        struct Source {
+            std::string file;
+            int command;
+        };
+        for (const Source& source : {Source{xmlf, kImportFromFileCommand}, Source{gpx, kImportFromFileCommand},
+                                     Source{database, kImportFromDatabaseCommand}}) {
+            SCOPED_TRACE(source.file);
+            StartOn(database);
+            boxes.SetAnswer(MessageAnswer::Yes);
+            ImportThroughMenu(source.command, source.file);
+            boxes.SetAnswer(MessageAnswer::Ok);
+            EXPECT_EQ(boxes.Requests().back().text,
+                      std::to_string(original.features) + " replacement feature(s) imported");
+            ExpectSameShape(StoredShape(path, true), rows);
+
+            // Into a fresh profile; then, in the same window, every row once
+            // more, answered Yes: the second press replaces what the first made.
+            StartOn(std::nullopt);
+            boxes.SetAnswer(MessageAnswer::Yes);
+            AnswerImportWindow(source.command, source.file, [&](CFullImportDialog& dialog) {
+                PressImport(dialog, {});
+                EXPECT_EQ(boxes.Requests().back().text,
+                          std::to_string(original.features) + " new feature(s) imported");
+                ExpectSameShape(StoredShape(path), shape);
+                PressImport(dialog, {});
+            });
+            boxes.SetAnswer(MessageAnswer::Ok);
+            EXPECT_EQ(boxes.Requests().back().text,
+                      std::to_string(original.features) + " replacement feature(s) imported");
+            ExpectSameShape(StoredShape(path), shape);
+        }
+    }
+}
+
+// Three waypoints "Via" 40 m apart in a line south, alone and with a route
+// through them, each imported into an empty database through User features
+// › Import from file; after a restart (a new run on the same file, whose
+// table lists the rows in an order of its own) the same file again, with
+// Ctrl+A and Yes: every row replaces the one it was made from, and the file
+// holds the same rows, each Via where the file has it.
+TEST_F(ImportStore, PointsOfOneNameImportedAgainAfterARestartStayWhereTheyWere)
+{
+    std::vector<Visit> vias;
+    std::string waypoints;
+    for (int i = 0; i < 3; ++i) {
+        vias.push_back({"Via", -i * k40Metres, 0});
+        waypoints += Waypoint("Via", vias.back().north, vias.back().east);
+    }
+    struct Case {
+        std::string what;
+        std::string text;
+        size_t features;
+    };
+    const std::vector<Case> cases = {{"the waypoints", Gpx(waypoints), 3},
+                                     {"and a route through them", Gpx(waypoints + GpxRoutes({{"VIAS", vias}})), 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(std::nullopt);
+        const std::string file = File(c.text);
+        ImportThroughMenu(kImportFromFileCommand, file);
+        const std::map<uint32_t, std::string> first = StoredRecords(path);
+        ASSERT_EQ(first.size(), c.features);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::vector<uint32_t> viaIds;
+        for (const auto& [id, feature] : ById(keep))
+            if (feature->GetType() != uftNavigationRoute)
+                viaIds.push_back(id);
+        ASSERT_EQ(viaIds.size(), vias.size());
+
+        Restart();
+        boxes.SetAnswer(MessageAnswer::Yes);
+        ImportThroughMenu(kImportFromFileCommand, file);
+        boxes.SetAnswer(MessageAnswer::Ok);
+        EXPECT_EQ(boxes.Requests().back().text, std::to_string(c.features) + " replacement feature(s) imported");
+        EXPECT_TRUE(StoredRecords(path) == first);
+        std::map<uint32_t, CUserFeature*> stored = ById(keep);
+        for (size_t i = 0; i < vias.size(); ++i) {
+            ASSERT_TRUE(stored.count(viaIds[i])) << i;
+            EXPECT_TRUE(IsAt(*stored[viaIds[i]], vias[i])) << i;
         }
     }
 }

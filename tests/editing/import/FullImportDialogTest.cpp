@@ -113,14 +113,13 @@ public:
     const CQuillonOptions& GetImportOptions() override { return options; }
     CGeoPoint GetMapCentrePosition() override { return centre; }
     int GetMapGridKind() override { return kNztm; }
-    CUserFeature* FindExistingPoint(CUserFeature& candidate) override
+    CUserFeature* FindExistingPoint(CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept) override
     {
         if (candidate.GetName().IsEmpty())
             return nullptr;
-        return Find(candidate.GetName(), [&](CUserFeature& f) { return IsPointNear(f, candidate); });
+        return Find(candidate.GetName(), [&](CUserFeature& f) { return IsPointNear(f, candidate) && accept(f); });
     }
-    CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint,
-                                         const std::function<bool(const CUserFeature&)>& accept) override
+    CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint, const tarnwick::StoredFeatureTest& accept) override
     {
         const CStringX name = waypoint.GetName();
         if (name.IsEmpty())
@@ -133,13 +132,13 @@ public:
             }
         return nullptr;
     }
-    CUserFeature* FindExistingNavRoute(const CStringX& name) override
+    CUserFeature* FindExistingNavRoute(const CStringX& name, const tarnwick::StoredFeatureTest& accept) override
     {
-        return Find(name, [](CUserFeature& f) { return f.GetType() == uftNavigationRoute; });
+        return Find(name, [&](CUserFeature& f) { return f.GetType() == uftNavigationRoute && accept(f); });
     }
-    CUserFeature* FindExistingTrack(const CStringX& name) override
+    CUserFeature* FindExistingTrack(const CStringX& name, const tarnwick::StoredFeatureTest& accept) override
     {
-        return Find(name, [](CUserFeature& f) { return f.IsTrackOrRoute(); });
+        return Find(name, [&](CUserFeature& f) { return f.IsTrackOrRoute() && accept(f); });
     }
     CUserFeature* GetStoredFeature(uint32_t id) override
     {
