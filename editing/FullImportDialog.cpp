@@ -328,16 +328,21 @@ void CFullImportDialog::RefreshRows()
     // changes, and its matched flag, which is never cleared: only a row whose
     // flag is set now is written again (a thousands-row import, refreshed
     // after every press, would otherwise rewrite every row). The list hears
-    // of the new texts once, by a repaint, not cell by cell.
+    // of the new texts once, by a repaint, not cell by cell. A row that now
+    // matches takes the stored feature's Id with its mark, so that a later
+    // press answered Yes replaces the feature the mark shows (a point stored
+    // for a route of an earlier press) rather than storing it again.
     const QSignalBlocker quiet(GetList()->model());
-    const std::set<uint32_t> held = HeldIds();
+    std::set<uint32_t> held = HeldIds();
     for (int index = 0; index < GetRowCount(); ++index) {
         Row* row = RowAt(index);
         CUserFeature* candidate = row->Candidate();
         if (candidate->IsImportMatch())
             continue;
         if (CUserFeature* stored = FindOwnMatch(*candidate, held)) {
+            candidate->SetId(stored->GetId());
             candidate->SetImportMatch(true);
+            held.insert(stored->GetId());
             stored->Release();
             SetRowTexts(*row, false);
         }

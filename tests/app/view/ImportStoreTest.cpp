@@ -1792,6 +1792,47 @@ TEST_F(ImportStore, PointsOfOneNameImportedAgainAfterARestartStayWhereTheyWere)
     }
 }
 
+// The window opens with its last row, the route, picked: a user imports
+// that, then every row with Yes. The waypoints the route's points were stored
+// for show "**" after the first press, and the second replaces those points
+// (named three times alike or unnamed) rather than storing them again and
+// moving the route onto the copies.
+TEST_F(ImportStore, EveryRowImportedAfterTheRouteAloneReplacesThePointsTheRouteStored)
+{
+    for (const std::string name : {"Via", ""}) {
+        SCOPED_TRACE("points named \"" + name + "\"");
+        StartOn(std::nullopt);
+        std::vector<Visit> visits;
+        std::string waypoints;
+        for (int i = 0; i < 3; ++i) {
+            visits.push_back({name, -i * k40Metres, 0});
+            waypoints += Waypoint(name, visits.back().north, visits.back().east);
+        }
+        std::map<uint32_t, std::string> first;
+        std::vector<uint32_t> route;
+        boxes.SetAnswer(MessageAnswer::Yes);
+        AnswerImportWindow(kImportFromFileCommand, File(Gpx(waypoints + GpxRoutes({{"VIAS", visits}}))),
+                           [&](CFullImportDialog& dialog) {
+                               ClickButton(&dialog, "importButton");
+                               first = StoredRecords(path);
+                               std::vector<std::unique_ptr<CUserFeature>> keep;
+                               route = ChildIds(*ByName(keep)["VIAS"]);
+                               PressImport(dialog, {});
+                           });
+        boxes.SetAnswer(MessageAnswer::Ok);
+        ASSERT_EQ(first.size(), 4u);
+        EXPECT_EQ(boxes.Requests().back().text, "4 replacement feature(s) imported");
+        EXPECT_EQ(StoredRecords(path).size(), 4u);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::map<uint32_t, CUserFeature*> stored = ById(keep);
+        ASSERT_EQ(ChildIds(*ByName(keep)["VIAS"]), route);
+        for (size_t i = 0; i < visits.size(); ++i) {
+            ASSERT_TRUE(stored.count(route[i])) << i;
+            EXPECT_TRUE(IsAt(*stored[route[i]], visits[i])) << i;
+        }
+    }
+}
+
 } // namespace
 
 } // namespace import_store_test
