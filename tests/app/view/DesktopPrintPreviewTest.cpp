@@ -5,8 +5,9 @@
 // 10 mm margins). Each is opened from the File menu and drawn at every size
 // a user gives it, maximised included, with its frame on the screen, and
 // restored after it was maximised it has its size back; a placement stored
-// larger than the screen opens on it, drawn. What the tests
-// look at is what the X server shows. Elsewhere these are skipped: the
+// larger than the screen opens on it, drawn; a stored placement holds when
+// a busy window manager tells the opening window a stale area. What the
+// tests look at is what the X server shows. Elsewhere these are skipped: the
 // offscreen platform has no window manager.
 #include "DesktopFrames.h"
 #include "DesktopSession.h"
@@ -14,6 +15,7 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/WinAppX.h"
+#include "platform/SizeMoveWatch.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PlacementRecord.h"
@@ -211,8 +213,8 @@ protected:
         ASSERT_TRUE(WaitUntilFramed(world->Frame(), kFrameWaitMs)) << "no window manager frames the windows";
     }
 
-    // Chooses the File menu's item and waits for the window it opens to be framed.
-    template <typename Window> Window* Open(int command)
+    // Chooses the File menu's item; the window it shows, framed or not.
+    template <typename Window> Window* Choose(int command)
     {
         const QSet<QWidget*> before = VisibleWindows();
         MessageBoxRecorder boxes;
@@ -227,6 +229,13 @@ protected:
                 return opened != nullptr;
             },
             kFrameWaitMs);
+        return opened;
+    }
+
+    // Chooses the File menu's item and waits for the window it opens to be framed.
+    template <typename Window> Window* Open(int command)
+    {
+        Window* opened = Choose<Window>(command);
         if (opened && !WaitUntilFramed(*opened, kFrameWaitMs))
             ADD_FAILURE() << "the window manager did not frame " << opened->windowTitle().toStdString();
         return opened;
@@ -369,6 +378,59 @@ TEST_F(DesktopPrintPreview, APlacementStoredLargerThanTheScreenOpensOnItDrawn)
         preview->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(closing.isNull());
+    }
+}
+
+// Asked for the frame of a window the program is opening, openbox answers
+// with a notice that the window lies where and as large as Qt made it; on a
+// busy desktop the area the program gave the window reaches the window
+// manager only later. File › Print map preview and its navigator opened from
+// stored placements other than their default, with that notice sent as
+// openbox sends it while the window manager is held for longer than the
+// windows wait before fitting their page's shape to a new size: each opens
+// at the stored place and width, drawn at its shape, and keeps that
+// placement as it closes.
+TEST_F(DesktopPrintPreview, AStaleNoticeOfTheWindowManagerLeavesTheStoredPlacement)
+{
+    const std::optional<DesktopFrame> main = ServerFrame(world->Frame());
+    ASSERT_TRUE(main);
+    const QMargins frame(main->area.left() - main->frame.left(), main->area.top() - main->frame.top(), 0, 0);
+    struct Case {
+        const char* name;
+        const char* stored;
+        // The window the menu item shows, and how it shows well.
+        std::function<QWidget*()> choose;
+        std::function<std::string(QWidget&)> shownWell;
+    };
+    const Case cases[] = {
+        {"File › Print map preview", CPrintPreviewDialog::PlacementName(false),
+         [&] { return Choose<CPrintPreviewDialog>(kPrintPreview); },
+         [&](QWidget& w) { return PreviewShownWell(static_cast<CPrintPreviewDialog&>(w)); }},
+        {"File › Print map preview navigator", CAltPrintPreviewDialog::kSettingsName,
+         [&] { return Choose<CAltPrintPreviewDialog>(kPrintPreviewNavigator); },
+         [&](QWidget& w) { return NavigatorShownWell(static_cast<CAltPrintPreviewDialog&>(w)); }},
+    };
+    // Square, as the navigator keeps itself; the preview keeps its width.
+    const QRect stored(300, 60, 600, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWinAppX::WriteSettingsBlob(c.stored, PlacementRecord(stored, 1));
+        QPointer<QWidget> window;
+        {
+            const WindowManagerHeld held;
+            window = c.choose();
+            ASSERT_TRUE(window);
+            SendUnmanagedNotice(*window, frame);
+            QTest::qWait(3 * tarnwick::SizeMoveWatch::kSettleMilliseconds);
+        }
+        ASSERT_TRUE(WaitUntilFramed(*window, kFrameWaitMs));
+        EXPECT_EQ(c.shownWell(*window), "");
+        const QRect opened = window->geometry();
+        EXPECT_EQ(opened.topLeft(), stored.topLeft()) << Describe(opened);
+        EXPECT_EQ(opened.width(), stored.width()) << Describe(opened);
+        window->close();
+        EXPECT_EQ(Describe(StoredRect(c.stored)), Describe(opened));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
