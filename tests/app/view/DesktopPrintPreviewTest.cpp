@@ -4,11 +4,11 @@
 // over the marked series of the printing tests on "PDF file" (A4, 600 dpi,
 // 10 mm margins). Each is opened from the File menu and drawn at every size
 // a user gives it, maximised included, with its frame on the screen, and
-// restored after it was maximised it has its size back; a placement stored
-// larger than the screen opens on it, drawn; a stored placement holds when
-// a busy window manager tells the opening window a stale area. What the
-// tests look at is what the X server shows. Elsewhere these are skipped: the
-// offscreen platform has no window manager.
+// restored after it was maximised, time after time, it has its size back; a
+// placement stored larger than the screen opens on it, drawn; a stored
+// placement holds when a busy window manager tells the opening window a stale
+// area. What the tests look at is what the X server shows. Elsewhere these
+// are skipped: the offscreen platform has no window manager.
 #include "DesktopFrames.h"
 #include "DesktopSession.h"
 #include "PrintFixture.h"
@@ -261,17 +261,27 @@ protected:
     QRect ScreenArea() { return world->Frame().screen()->availableGeometry(); }
 
     // Maximised and then restored by the window manager, as a click on the
-    // title bar's button does: shown well each time, and back at the area it had.
+    // title bar's button does, several times at a brisk user's pace (what
+    // goes wrong goes wrong within a few times): maximised while it is, back
+    // at the area it had each time, and shown well both ways at the end.
     void MaximiseAndRestore(QWidget& window, const std::function<std::string()>& shownWell)
     {
+        constexpr int kCycles = 8;
         const QRect normal = window.geometry();
-        for (bool maximised : {true, false}) {
-            SCOPED_TRACE(maximised ? "maximised" : "restored");
-            MaximiseByWindowManager(window, maximised);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ServerSaysMaximised(window) == maximised; }, kFrameWaitMs));
-            EXPECT_EQ(shownWell(), "");
-        }
-        EXPECT_EQ(Describe(window.geometry()), Describe(normal));
+        for (int cycle = 1; cycle <= kCycles; ++cycle)
+            for (bool maximised : {true, false}) {
+                SCOPED_TRACE((maximised ? "maximised " : "restored ") + std::to_string(cycle));
+                MaximiseByWindowManager(window, maximised);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return ServerSaysMaximised(window) == maximised; }, kFrameWaitMs));
+                // Past the time the window waits before it fits its page's shape to a new size.
+                QTest::qWait(2 * tarnwick::SizeMoveWatch::kSettleMilliseconds);
+                ASSERT_EQ(ServerSaysMaximised(window), maximised) << Describe(window.geometry());
+                if (!maximised)
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == normal; }, kFrameWaitMs))
+                        << Describe(window.geometry());
+                if (cycle == kCycles)
+                    ASSERT_EQ(shownWell(), "");
+            }
     }
 
     std::optional<PrintWorld> world;
@@ -382,9 +392,9 @@ TEST_F(DesktopPrintPreview, APlacementStoredLargerThanTheScreenOpensOnItDrawn)
 }
 
 // Asked for the frame of a window the program is opening, openbox answers
-// with a notice that the window lies where and as large as Qt made it; on a
-// busy desktop the area the program gave the window reaches the window
-// manager only later. File › Print map preview and its navigator opened from
+// with a notice that the window lies at the screen's corner, as large as Qt
+// made it; on a busy desktop that notice comes after the area the program
+// gave the window. File › Print map preview and its navigator opened from
 // stored placements other than their default, with that notice sent as
 // openbox sends it while the window manager is held for longer than the
 // windows wait before fitting their page's shape to a new size: each opens
