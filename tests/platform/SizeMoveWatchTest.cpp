@@ -12,12 +12,18 @@ namespace size_move_watch_test {
 
 using tarnwick::SizeMoveWatch;
 
-TEST(SizeMoveWatch, ARunOfResizesAndMovesStartsOnceAndSettlesAfterTheLast)
+// Shown at 200 x 100, its first events handled.
+void Show(QWidget& window)
 {
-    QWidget window;
     window.resize(200, 100);
     window.show();
     QCoreApplication::processEvents();
+}
+
+TEST(SizeMoveWatch, ARunOfResizesAndMovesStartsOnceAndSettlesAfterTheLast)
+{
+    QWidget window;
+    Show(window);
     SizeMoveWatch watch(&window);
     QSignalSpy started(&watch, &SizeMoveWatch::started);
     QSignalSpy settled(&watch, &SizeMoveWatch::settled);
@@ -49,9 +55,7 @@ TEST(SizeMoveWatch, ARunOfResizesAndMovesStartsOnceAndSettlesAfterTheLast)
 TEST(SizeMoveWatch, AChangeOfStateMakesARunOfTheWindowManagers)
 {
     QWidget window;
-    window.resize(200, 100);
-    window.show();
-    QCoreApplication::processEvents();
+    Show(window);
     SizeMoveWatch watch(&window);
     QSignalSpy started(&watch, &SizeMoveWatch::started);
     std::vector<bool> changingAsSettled;
