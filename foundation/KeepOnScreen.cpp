@@ -27,6 +27,17 @@ QRect AvailableAreaAt(const QRect& frame)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// Whether the window manager gives the window its area (maximised, full
+// screen). Qt's state of the window is asked as well as the widget's: the
+// widget forgets it is maximised once the program sizes it, while the window
+// manager may keep it so.
+bool SizedByWindowManager(const QWidget* window)
+{
+    constexpr Qt::WindowStates kManaged = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const QWindow* handle = window->windowHandle();
+    return (window->windowState() & kManaged) || (handle && (handle->windowStates() & kManaged));
+}
+
 // Watches a shown window until it is hidden. Once the window manager has
 // framed it (its frame extents come before it is exposed or focused, but on
 // no event of their own), its real frame is kept on the screen, and again
@@ -108,7 +119,7 @@ QRect KeepAreaOnScreen(const QWidget* window, const QRect& area)
 
 void ResizeOnScreenKeepingShape(QWidget* window, QSize size)
 {
-    if (!window || size.isEmpty() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!window || size.isEmpty() || SizedByWindowManager(window))
         return;
     const QMargins frame = FrameMargins(window);
     const QRect screen = AvailableAreaAt(QRect(window->geometry().topLeft(), size).marginsAdded(frame));
@@ -128,7 +139,11 @@ void ResizeOnScreenKeepingShape(QWidget* window, QSize size)
 
 void KeepOnScreen(QWidget* window)
 {
-    if (!window || !window->isWindow())
+    // Where the window manager sizes the window, the area is its to keep: a
+    // maximised window's area as Qt has it midway through maximising (its new
+    // size at its old place) lies off the screen, and placing the window
+    // asks the window manager to end the maximising.
+    if (!window || !window->isWindow() || SizedByWindowManager(window))
         return;
     const QRect area = window->geometry();
     const QRect kept = KeepAreaOnScreen(window, area);

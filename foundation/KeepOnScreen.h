@@ -22,7 +22,7 @@ QRect KeepAreaOnScreen(const QWidget* window, const QRect& area);
 void ResizeOnScreenKeepingShape(QWidget* window, QSize size);
 
 // Gives the window that place; a window already wholly on its screen stays
-// exactly where it is.
+// exactly where it is, and so does one the window manager sizes.
 void KeepOnScreen(QWidget* window);
 
 // The same now, as the window shows; again once the window manager has

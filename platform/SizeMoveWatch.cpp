@@ -15,9 +15,11 @@ SizeMoveWatch::SizeMoveWatch(QWidget* window, QObject* parent) : QObject(parent 
 
 bool SizeMoveWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowStateChange) {
         const bool starting = !m_active;
         m_active = true;
+        m_stateChanging = (m_stateChanging && !starting) || type == QEvent::WindowStateChange;
         m_timer.start();
         if (starting)
             emit started();
@@ -29,6 +31,7 @@ void SizeMoveWatch::Settle()
 {
     m_active = false;
     emit settled();
+    m_stateChanging = false;
 }
 
 } // namespace tarnwick

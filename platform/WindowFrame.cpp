@@ -1,5 +1,7 @@
 #include "platform/WindowFrame.h"
 
+#include "platform/FrameRequestNotices.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -73,6 +75,13 @@ bool WindowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_
     return std::find(atoms, atoms + count, protocol) != atoms + count;
 }
 
+bool IsMapped(xcb_connection_t* connection, xcb_window_t window)
+{
+    Owned<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr), &std::free);
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
 // The frame the window manager will give a window not mapped yet: asked of it
 // as the window manager specification provides (it sets the window's
 // extents in answer), waiting a little for the answer. None when no window
@@ -85,6 +94,10 @@ std::optional<QMargins> RequestedFrameExtents(xcb_connection_t* connection, xcb_
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     if (request == XCB_ATOM_NONE || !screens.rem || !WindowManagerSupports(connection, screens.data->root, request))
         return std::nullopt;
+    // The window manager may answer for a window it has not taken in with a
+    // notice of where the window was.
+    if (!IsMapped(connection, window))
+        DropNoticesUntilManaged(window);
     xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;

@@ -130,6 +130,48 @@ void MaximiseByWindowManager(const QWidget& window, bool maximised)
                       ServerAtom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2, 0});
 }
 
+WindowManagerHeld::WindowManagerHeld()
+{
+    if (xcb_connection_t* connection = Connection()) {
+        xcb_grab_server(connection);
+        xcb_flush(connection);
+    }
+}
+
+WindowManagerHeld::~WindowManagerHeld()
+{
+    if (xcb_connection_t* connection = Connection()) {
+        xcb_ungrab_server(connection);
+        xcb_flush(connection);
+    }
+}
+
+void SendUnmanagedNotice(const QWidget& window, const QMargins& frame)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window.internalWinId())
+        return;
+    const auto client = static_cast<xcb_window_t>(window.internalWinId());
+    auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr));
+    if (!geometry)
+        return;
+    // openbox's frame for a window it pretends to manage stands at the
+    // screen's corner, wherever the window is (seen with xcb under openbox
+    // 3.6: a window at (300, 60) was told (1, 20)); the window would lie
+    // inside it by the frame's edges.
+    xcb_configure_notify_event_t notice {};
+    notice.response_type = XCB_CONFIGURE_NOTIFY;
+    notice.event = client;
+    notice.window = client;
+    notice.above_sibling = XCB_WINDOW_NONE;
+    notice.x = static_cast<int16_t>(frame.left());
+    notice.y = static_cast<int16_t>(frame.top());
+    notice.width = geometry->width;
+    notice.height = geometry->height;
+    xcb_send_event(connection, 0, client, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
+    xcb_flush(connection);
+}
+
 bool ServerSaysMaximised(const QWidget& window)
 {
     if (!window.internalWinId())

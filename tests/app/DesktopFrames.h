@@ -4,6 +4,7 @@
 // For tests on the xcb platform (tests/desktop_session.sh).
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -38,6 +39,25 @@ void ResizeByWindowManager(const QWidget& window, QSize size);
 // user's tool); the window hears of it from the window manager. Nothing off
 // the xcb platform.
 void MaximiseByWindowManager(const QWidget& window, bool maximised);
+
+// While one lives the X server serves this program alone (it is grabbed on
+// the program's connection): the window manager waits, as on a machine too
+// busy to run it, and what the program asks of it waits in its queue.
+// Nothing off the xcb platform.
+class WindowManagerHeld {
+public:
+    WindowManagerHeld();
+    ~WindowManagerHeld();
+    WindowManagerHeld(const WindowManagerHeld&) = delete;
+    WindowManagerHeld& operator=(const WindowManagerHeld&) = delete;
+};
+
+// Sends the window the notice openbox sends a window it has not taken in yet
+// as it answers the program's request for the window's frame extents: a
+// synthetic ConfigureNotify of the window's size as the server has it now,
+// inside a frame at the screen's top left corner. Nothing off the xcb
+// platform.
+void SendUnmanagedNotice(const QWidget& window, const QMargins& frame);
 
 // Whether the window manager has the window maximised both ways, as the
 // server holds it (_NET_WM_STATE), not as Qt last heard.

@@ -60,8 +60,10 @@ void C3DPrintPreviewDialog::paintEvent(QPaintEvent*)
 
 void C3DPrintPreviewDialog::KeepAspect()
 {
-    // As far as the screen has room; maximised, the window keeps the screen's shape.
-    ResizeOnScreenKeepingShape(this, QSize(width(), static_cast<int>(width() * m_dAspect)));
+    // As far as the screen has room; maximised (being maximised or restored
+    // too: the window manager gives the size), the window keeps the screen's shape.
+    if (!m_pWatch->StateChanging())
+        ResizeOnScreenKeepingShape(this, QSize(width(), static_cast<int>(width() * m_dAspect)));
     update();
     StorePlacement();
 }

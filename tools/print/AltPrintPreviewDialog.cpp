@@ -164,9 +164,11 @@ void CAltPrintPreviewDialog::Layout()
         m_bAddFirstPage = false;
     }
     // The window spans three page lengths of ground, square as far as the
-    // screen has room; maximised, the map is the square at its left.
+    // screen has room; maximised, the map is the square at its left (being
+    // maximised or restored too: the window manager gives the size).
     const double span = 3.0 * std::max(page.width(), page.height());
-    ResizeOnScreenKeepingShape(this, QSize(width(), width()));
+    if (!m_pWatch->StateChanging())
+        ResizeOnScreenKeepingShape(this, QSize(width(), width()));
     m_laidOutSize = size();
     const int side = std::min(width(), height());
     m_pViewPort->SetDetailLevel(1);

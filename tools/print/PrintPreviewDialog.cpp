@@ -128,9 +128,12 @@ void CPrintPreviewDialog::KeepPageAspect()
 {
     // The page keeps its shape: the window grows or shrinks in height to the
     // width, as far as the screen has room. A window the window manager
-    // sizes (maximised) shows the page in the size it has.
+    // sizes (maximised, or being maximised or restored) shows the page in the
+    // size it has: sized meanwhile, it would stop being maximised, or come
+    // back at its maximised width.
     const QSize page = m_pPageViewPort->GetViewRect().size();
-    ResizeOnScreenKeepingShape(this, QSize(width(), HeightForWidth(width(), page)));
+    if (!m_pWatch->StateChanging())
+        ResizeOnScreenKeepingShape(this, QSize(width(), HeightForWidth(width(), page)));
     ShowSourceGround(*m_pScreenViewPort, *m_pPageViewPort, rect());
     m_laidOutSize = size();
     update();

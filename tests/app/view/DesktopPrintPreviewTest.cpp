@@ -4,16 +4,18 @@
 // over the marked series of the printing tests on "PDF file" (A4, 600 dpi,
 // 10 mm margins). Each is opened from the File menu and drawn at every size
 // a user gives it, maximised included, with its frame on the screen, and
-// restored after it was maximised it has its size back; a placement stored
-// larger than the screen opens on it, drawn. What the tests
-// look at is what the X server shows. Elsewhere these are skipped: the
-// offscreen platform has no window manager.
+// restored after it was maximised, time after time, it has its size back; a
+// placement stored larger than the screen opens on it, drawn; a stored
+// placement holds when a busy window manager tells the opening window a stale
+// area. What the tests look at is what the X server shows. Elsewhere these
+// are skipped: the offscreen platform has no window manager.
 #include "DesktopFrames.h"
 #include "DesktopSession.h"
 #include "PrintFixture.h"
 
 #include "foundation/ByteStream.h"
 #include "foundation/WinAppX.h"
+#include "platform/SizeMoveWatch.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PlacementRecord.h"
@@ -211,8 +213,8 @@ protected:
         ASSERT_TRUE(WaitUntilFramed(world->Frame(), kFrameWaitMs)) << "no window manager frames the windows";
     }
 
-    // Chooses the File menu's item and waits for the window it opens to be framed.
-    template <typename Window> Window* Open(int command)
+    // Chooses the File menu's item; the window it shows, framed or not.
+    template <typename Window> Window* Choose(int command)
     {
         const QSet<QWidget*> before = VisibleWindows();
         MessageBoxRecorder boxes;
@@ -227,6 +229,13 @@ protected:
                 return opened != nullptr;
             },
             kFrameWaitMs);
+        return opened;
+    }
+
+    // Chooses the File menu's item and waits for the window it opens to be framed.
+    template <typename Window> Window* Open(int command)
+    {
+        Window* opened = Choose<Window>(command);
         if (opened && !WaitUntilFramed(*opened, kFrameWaitMs))
             ADD_FAILURE() << "the window manager did not frame " << opened->windowTitle().toStdString();
         return opened;
@@ -252,17 +261,27 @@ protected:
     QRect ScreenArea() { return world->Frame().screen()->availableGeometry(); }
 
     // Maximised and then restored by the window manager, as a click on the
-    // title bar's button does: shown well each time, and back at the area it had.
+    // title bar's button does, several times at a brisk user's pace (what
+    // goes wrong goes wrong within a few times): maximised while it is, back
+    // at the area it had each time, and shown well both ways at the end.
     void MaximiseAndRestore(QWidget& window, const std::function<std::string()>& shownWell)
     {
+        constexpr int kCycles = 8;
         const QRect normal = window.geometry();
-        for (bool maximised : {true, false}) {
-            SCOPED_TRACE(maximised ? "maximised" : "restored");
-            MaximiseByWindowManager(window, maximised);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ServerSaysMaximised(window) == maximised; }, kFrameWaitMs));
-            EXPECT_EQ(shownWell(), "");
-        }
-        EXPECT_EQ(Describe(window.geometry()), Describe(normal));
+        for (int cycle = 1; cycle <= kCycles; ++cycle)
+            for (bool maximised : {true, false}) {
+                SCOPED_TRACE((maximised ? "maximised " : "restored ") + std::to_string(cycle));
+                MaximiseByWindowManager(window, maximised);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return ServerSaysMaximised(window) == maximised; }, kFrameWaitMs));
+                // Past the time the window waits before it fits its page's shape to a new size.
+                QTest::qWait(2 * tarnwick::SizeMoveWatch::kSettleMilliseconds);
+                ASSERT_EQ(ServerSaysMaximised(window), maximised) << Describe(window.geometry());
+                if (!maximised)
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == normal; }, kFrameWaitMs))
+                        << Describe(window.geometry());
+                if (cycle == kCycles)
+                    ASSERT_EQ(shownWell(), "");
+            }
     }
 
     std::optional<PrintWorld> world;
@@ -369,6 +388,59 @@ TEST_F(DesktopPrintPreview, APlacementStoredLargerThanTheScreenOpensOnItDrawn)
         preview->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(closing.isNull());
+    }
+}
+
+// Asked for the frame of a window the program is opening, openbox answers
+// with a notice that the window lies at the screen's corner, as large as Qt
+// made it; on a busy desktop that notice comes after the area the program
+// gave the window. File › Print map preview and its navigator opened from
+// stored placements other than their default, with that notice sent as
+// openbox sends it while the window manager is held for longer than the
+// windows wait before fitting their page's shape to a new size: each opens
+// at the stored place and width, drawn at its shape, and keeps that
+// placement as it closes.
+TEST_F(DesktopPrintPreview, AStaleNoticeOfTheWindowManagerLeavesTheStoredPlacement)
+{
+    const std::optional<DesktopFrame> main = ServerFrame(world->Frame());
+    ASSERT_TRUE(main);
+    const QMargins frame(main->area.left() - main->frame.left(), main->area.top() - main->frame.top(), 0, 0);
+    struct Case {
+        const char* name;
+        const char* stored;
+        // The window the menu item shows, and how it shows well.
+        std::function<QWidget*()> choose;
+        std::function<std::string(QWidget&)> shownWell;
+    };
+    const Case cases[] = {
+        {"File › Print map preview", CPrintPreviewDialog::PlacementName(false),
+         [&] { return Choose<CPrintPreviewDialog>(kPrintPreview); },
+         [&](QWidget& w) { return PreviewShownWell(static_cast<CPrintPreviewDialog&>(w)); }},
+        {"File › Print map preview navigator", CAltPrintPreviewDialog::kSettingsName,
+         [&] { return Choose<CAltPrintPreviewDialog>(kPrintPreviewNavigator); },
+         [&](QWidget& w) { return NavigatorShownWell(static_cast<CAltPrintPreviewDialog&>(w)); }},
+    };
+    // Square, as the navigator keeps itself; the preview keeps its width.
+    const QRect stored(300, 60, 600, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWinAppX::WriteSettingsBlob(c.stored, PlacementRecord(stored, 1));
+        QPointer<QWidget> window;
+        {
+            const WindowManagerHeld held;
+            window = c.choose();
+            ASSERT_TRUE(window);
+            SendUnmanagedNotice(*window, frame);
+            QTest::qWait(3 * tarnwick::SizeMoveWatch::kSettleMilliseconds);
+        }
+        ASSERT_TRUE(WaitUntilFramed(*window, kFrameWaitMs));
+        EXPECT_EQ(c.shownWell(*window), "");
+        const QRect opened = window->geometry();
+        EXPECT_EQ(opened.topLeft(), stored.topLeft()) << Describe(opened);
+        EXPECT_EQ(opened.width(), stored.width()) << Describe(opened);
+        window->close();
+        EXPECT_EQ(Describe(StoredRect(c.stored)), Describe(opened));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
