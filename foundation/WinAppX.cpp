@@ -186,14 +186,19 @@ bool CWinAppX::RestoreWindowPlacement(std::string_view valueName, QWidget* windo
     return stored;
 }
 
+QRect CWinAppX::RestoredArea(const QWidget& window)
+{
+    const bool normalNow = !(window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    const QRect normal = window.normalGeometry();
+    return normalNow || !normal.isValid() ? window.geometry() : normal;
+}
+
 void CWinAppX::SaveWindowPlacement(QWidget* window, CByteStream& stream, const CWndFontMap* fonts)
 {
     if (!window)
         return;
     int command = window->isMaximized() ? kShowMaximised : window->isMinimized() ? kShowMinimised : kShowNormal;
-    QRect normal = window->normalGeometry();
-    if (!normal.isValid() || command == kShowNormal)
-        normal = window->geometry();
+    const QRect normal = RestoredArea(*window);
     CParameterStreamer block(stream, CParameterStreamer::modeWrite);
     block.PutUInt("CMD", static_cast<uint32_t>(command));
     block.PutUInt("L", static_cast<uint32_t>(normal.left()));

@@ -68,6 +68,10 @@ public:
     // corner off every screen comes back on the nearest one, and a window
     // with no corner stored is centred on the main window.
     static void SaveWindowCorner(CParameterStreamer& block, const QWidget* window);
+    // The area the window has when it is neither maximised, minimised nor
+    // full screen: its area now when it is normal, else the one a restore
+    // gives back.
+    static QRect RestoredArea(const QWidget& window);
     static void RestoreWindowCorner(const CParameterStreamer& block, QWidget* window);
 
     // "CMD" (3 maximised, 2 minimised, 1 normal), the normal rectangle "L", "T",

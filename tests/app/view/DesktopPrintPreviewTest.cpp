@@ -350,7 +350,9 @@ TEST_F(DesktopPrintPreview, MaximisedAndRestoredThePreviewHasItsSizeBack)
     }
 }
 
-// The page navigator likewise.
+// The page navigator likewise; its stored rectangle has no room for a
+// maximised state, so closed maximised it keeps, and opens again at, the
+// area a restore gives back.
 TEST_F(DesktopPrintPreview, MaximisedAndRestoredTheNavigatorHasItsSizeBack)
 {
     CAltPrintPreviewDialog* navigator = Open<CAltPrintPreviewDialog>(kPrintPreviewNavigator);
@@ -360,6 +362,21 @@ TEST_F(DesktopPrintPreview, MaximisedAndRestoredTheNavigatorHasItsSizeBack)
     MaximiseAndRestore(*navigator, [&] { return NavigatorShownWell(*navigator); });
     navigator->close();
     EXPECT_EQ(Describe(StoredRect(CAltPrintPreviewDialog::kSettingsName)), Describe(normal));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    navigator = Open<CAltPrintPreviewDialog>(kPrintPreviewNavigator);
+    ASSERT_NE(navigator, nullptr);
+    MaximiseByWindowManager(*navigator, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerSaysMaximised(*navigator); }, kFrameWaitMs));
+    QTest::qWait(2 * tarnwick::SizeMoveWatch::kSettleMilliseconds);
+    navigator->close();
+    EXPECT_EQ(Describe(StoredRect(CAltPrintPreviewDialog::kSettingsName)), Describe(normal)) << "closed maximised";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    navigator = Open<CAltPrintPreviewDialog>(kPrintPreviewNavigator);
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(Describe(navigator->geometry()), Describe(normal)) << "opened again";
+    EXPECT_EQ(NavigatorShownWell(*navigator), "") << "opened again";
+    navigator->close();
 }
 
 // A placement stored larger than the screen (as a preview that grew past it
