@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +79,15 @@ inline void ClickButton(QWidget* dialog, const char* name)
     QPushButton* button = dialog->findChild<QPushButton*>(name);
     ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A click on the dialog's standard button (OK, Cancel) in its button box.
+inline void ClickStandardButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->button(which), nullptr);
+    QTest::mouseClick(box->button(which), Qt::LeftButton);
 }
 
 // Ctrl+A in the named list of the dialog: every entry selected, as the user selects them.

@@ -739,12 +739,12 @@ TEST_F(ExportCommands, NearbyFeaturesByRange)
     SaveAnswers commandAnswers({out.File("by-command")});
     RunCommandDialog<CProximityDialog>(View(), 31970, [](CProximityDialog* dialog) {
         EXPECT_EQ(dialog->GetRecordName(), "NearbyFeaturesToXml");
-        dialog->OnCancel();
+        ClickStandardButton(dialog, QDialogButtonBox::Cancel);
     });
     EXPECT_TRUE(commandAnswers.requests.empty());
     RunCommandDialog<CProximityDialog>(View(), 31970, [](CProximityDialog* dialog) {
         dialog->GetEdit()->setText("1");
-        dialog->OnOK();
+        ClickStandardButton(dialog, QDialogButtonBox::Ok);
     });
     EXPECT_TRUE(fs::exists(out.File("by-command.gpx")));
 }

@@ -114,7 +114,7 @@ protected:
             [&](CSelectUserFeaturesDialog* dialog) {
                 if (set)
                     set(dialog);
-                Click(dialog, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+                ClickStandardButton(dialog, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
             });
         return static_cast<Window*>(View().GetManageFeaturesWindow());
     }
@@ -176,12 +176,8 @@ protected:
         WithDialog<CSelectUserFeaturesDialog>([&] { Choose(window, command); },
                                               [&](CSelectUserFeaturesDialog* dialog) {
                                                   dialog->NameEdit()->setText(name);
-                                                  Click(dialog, QDialogButtonBox::Ok);
+                                                  ClickStandardButton(dialog, QDialogButtonBox::Ok);
                                               });
-    }
-    static void Click(CSelectUserFeaturesDialog* dialog, QDialogButtonBox::StandardButton button)
-    {
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
     }
     // Edit › Undo or Redo in the map view, then the list as the window fills it again.
     std::vector<std::string> AfterStep(Window* window, int command)
@@ -454,7 +450,7 @@ TEST_F(ManageWindow, AListWithinARangeTakesBackOnlyTheFeaturesInRange)
              View().SetContextPoint(kSavedPlace);
              RunCommandDialog<CProximityDialog>(View(), 32003, [](CProximityDialog* dialog) {
                  dialog->GetEdit()->setText("10");
-                 dialog->OnOK();
+                 ClickStandardButton(dialog, QDialogButtonBox::Ok);
              });
              return static_cast<Window*>(View().GetManageFeaturesWindow());
          }},
@@ -521,7 +517,7 @@ TEST_F(ManageWindow, PhotoPathsChangeInOneStepThatOneUndoTakesBack)
                                         [](CChangePhotoPathsDialog* dialog) {
                                             dialog->GetOldPathEdit()->setText("/photos/trip");
                                             dialog->GetNewPathEdit()->setText("/media/pics");
-                                            dialog->OnOK();
+                                            ClickStandardButton(dialog, QDialogButtonBox::Ok);
                                         });
     EXPECT_EQ(boxes.Requests().back().text, "2 photo path(s) changed");
     EXPECT_EQ(boxes.Requests().back().caption, "Change photo paths");
@@ -841,7 +837,7 @@ TEST_F(ManageWindow, ManageNearbyFeaturesAsksTheDistanceAroundTheClickedPlace)
     View().SetContextPoint(kSavedPlace);
     RunCommandDialog<CProximityDialog>(View(), 32003, [](CProximityDialog* dialog) {
         dialog->GetEdit()->setText("10");
-        dialog->OnOK();
+        ClickStandardButton(dialog, QDialogButtonBox::Ok);
     });
     auto* window = static_cast<Window*>(View().GetManageFeaturesWindow());
     ASSERT_NE(window, nullptr);
