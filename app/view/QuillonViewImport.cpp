@@ -73,6 +73,12 @@ bool IsTrackType(int type)
     return type == uftTrack || type == uftRoute;
 }
 
+// A matcher's caller may leave the test out: then every feature found passes.
+bool Passes(const StoredFeatureTest& test, const CUserFeature& stored)
+{
+    return !test || test(stored);
+}
+
 // A stored point (no track, route or navigation route) within the reach of
 // the search pass.
 bool IsPointWithinReach(const CUserFeature& stored, const CGeoPoint& root, int pass)
@@ -507,18 +513,17 @@ CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate, con
 {
     const CStringX name = candidate.GetName();
     const CGeoPoint root = candidate.GetRoot();
-    const auto accepted = [&](const CUserFeature& stored) { return !accept || accept(stored); };
     if (name.IsEmpty()) {
         if (!candidate.GetShortName().IsEmpty())
             return nullptr;
         return FindNearestPointByName(name, root, [&](const CUserFeature& stored, int) {
             return UserFeatureKind(stored.GetType()) == 0 && stored.GetType() == candidate.GetType() &&
                    stored.GetName().IsEmpty() && stored.GetShortName().IsEmpty() &&
-                   stored.RootRef().SquaredChordTo(root) <= kSamePlace && accepted(stored);
+                   stored.RootRef().SquaredChordTo(root) <= kSamePlace && Passes(accept, stored);
         });
     }
     return FindNearestPointByName(name, root, [&](const CUserFeature& stored, int pass) {
-        return IsPointWithinReach(stored, root, pass) && NameAgrees(stored, name) && accepted(stored);
+        return IsPointWithinReach(stored, root, pass) && NameAgrees(stored, name) && Passes(accept, stored);
     });
 }
 
@@ -532,20 +537,20 @@ CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint,
         return nullptr;
     const CGeoPoint root = waypoint.GetRoot();
     return FindNearestPointByName(name, root, [&](const CUserFeature& stored, int pass) {
-        return IsPointWithinReach(stored, root, pass) && (!accept || accept(stored));
+        return IsPointWithinReach(stored, root, pass) && Passes(accept, stored);
     });
 }
 
 CUserFeature* CQuillonView::FindExistingNavRoute(const CStringX& name, const StoredFeatureTest& accept)
 {
     return FindStoredByName(name, [&](const CUserFeature& stored, int) {
-        return stored.GetType() == uftNavigationRoute && NameAgrees(stored, name) && (!accept || accept(stored));
+        return stored.GetType() == uftNavigationRoute && NameAgrees(stored, name) && Passes(accept, stored);
     });
 }
 
 CUserFeature* CQuillonView::FindExistingTrack(const CStringX& name, const StoredFeatureTest& accept)
 {
     return FindStoredByName(name, [&](const CUserFeature& stored, int) {
-        return IsTrackType(stored.GetType()) && NameAgrees(stored, name) && (!accept || accept(stored));
+        return IsTrackType(stored.GetType()) && NameAgrees(stored, name) && Passes(accept, stored);
     });
 }
