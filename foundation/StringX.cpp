@@ -18,6 +18,11 @@ bool IsAsciiSpace(char ch)
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
 
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
 std::string_view TrimSpaces(std::string_view text)
 {
     while (!text.empty() && IsAsciiSpace(text.front()))

@@ -120,6 +120,8 @@ inline char AsciiLower(char ch)
     return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + ('a' - 'A')) : ch;
 }
 std::string_view TrimSpaces(std::string_view text);
+// True for a non-empty text of the digits 0 to 9 only.
+bool AllDigits(std::string_view text);
 // The length of the longest prefix of the UTF-8 text within maxBytes that does
 // not split a character.
 size_t Utf8PrefixLength(std::string_view text, size_t maxBytes);

@@ -107,11 +107,6 @@ bool IsSentence(std::string_view name, std::string_view type)
            capital(name[2]) && name.substr(3) == type;
 }
 
-bool AllDigits(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
 // Degrees in exactly that many digits, whole minutes in two below 60, and
 // decimal minutes after a point or none: "4117.5000", "17446.25", "4117".
 // Anything else ("41 0.000", "175 10 00", "-4117.5") is a damaged field,

@@ -26,16 +26,6 @@ CStringX FormatSegmentKey(int rowOffset, int columnOffset)
 
 namespace tarnwick {
 
-bool AllDigits(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (char ch : text)
-        if (ch < '0' || ch > '9')
-            return false;
-    return true;
-}
-
 CStringX FormatSegmentOffset(int offset)
 {
     char text[16];

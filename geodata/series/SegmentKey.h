@@ -13,9 +13,6 @@ CStringX FormatSegmentKey(int rowOffset, int columnOffset);
 
 namespace tarnwick {
 
-// True for a non-empty text of the digits 0 to 9 only.
-bool AllDigits(std::string_view text);
-
 // One offset as it names a folder or file: at least six digits ("000400").
 CStringX FormatSegmentOffset(int offset);
 

@@ -3,7 +3,6 @@
 #include "foundation/StringX.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tarnwick {
 
@@ -15,7 +14,7 @@ bool IsOwnUploadName(std::string_view name)
     if (!EqualsNoCase(name.substr(name.size() - suffix.size()), suffix))
         return false;
     const std::string_view number = name.substr(1, name.size() - 1 - suffix.size());
-    return std::all_of(number.begin(), number.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
+    return tarnwick::AllDigits(number);
 }
 
 std::string FreeUploadName(const std::vector<std::string>& taken)
