@@ -218,9 +218,9 @@ CUserFeature* CFullImportDialog::FindMatch(CUserFeature& candidate, const Stored
     switch (candidate.GetType()) {
     case uftTrack:
     case uftRoute:
-        return m_pHost->FindExistingTrack(candidate.GetName(), accept);
+        return m_pHost->FindExistingTrack(candidate, accept);
     case uftNavigationRoute:
-        return m_pHost->FindExistingNavRoute(candidate.GetName(), accept);
+        return m_pHost->FindExistingNavRoute(candidate, accept);
     default:
         return m_pHost->FindExistingPoint(candidate, accept);
     }

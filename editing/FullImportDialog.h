@@ -125,8 +125,6 @@ private:
     void NoteStored(Press& press, CDatabaseObjectCollection& features);
     // The stored feature a point candidate became in this press or an earlier one; 0 for none.
     uint32_t StoredIdOf(const Press& press, const CUserFeature& candidate) const;
-    // A point this dialog stored or moved, in this press or an earlier one.
-    bool IsPlacedHere(const Press& press, uint32_t id) const;
     // The stored point that the route's waypoint at the index names, with a
     // reference added; null for none.
     CUserFeature* FindRoutePoint(const Press& press, const CUserFeature& route, int index, CUserFeature& waypoint);
@@ -147,9 +145,6 @@ private:
     CGeoPoint m_ReferencePosition;
     // Enter went down in this window and is not up yet: its repeats are presses too.
     bool m_bEnterDown = false;
-    // The points the presses stored where the file placed them: they are not
-    // moved again by another of its visits.
-    std::set<uint32_t> m_PlacedIds;
     // The route waypoints that are copies of the import's standalone points.
     tarnwick::StandaloneTwins m_Twins;
     // The stored feature each point candidate was last stored as by a press.

@@ -53,17 +53,6 @@ struct CandidateState {
     bool matched;
 };
 
-// A route's copy of a point gives the point its place; a height the copy
-// lacks (a GPX route point without ele) is the point's own. A stored
-// point's other settings are its own already.
-CGeoPoint PlaceFromCopy(const CUserFeature& copy, const CUserFeature& point)
-{
-    CGeoPoint place = copy.GetRoot();
-    if (place.altitude == 0)
-        place.altitude = point.RootRef().altitude;
-    return place;
-}
-
 // Each candidate without an id takes the id of the feature just created from
 // it, so that it matches that feature from now on (a route too: a second
 // press replaces it).
@@ -92,8 +81,6 @@ struct CFullImportDialog::Press {
     CDatabaseObjectCollection created{&CUserFeature::ClassInfo, nullptr};
     CDatabaseObjectCollection replacedRoutes{&CUserFeature::ClassInfo, nullptr};
     CDatabaseObjectCollection createdRoutes{&CUserFeature::ClassInfo, nullptr};
-    // The points this press stored, or moved to where the file places them.
-    std::set<uint32_t> placed;
     // The stored feature each point candidate of this press became.
     std::map<const CUserFeature*, uint32_t> storedAs;
     // The points the routes of this press name.
@@ -149,7 +136,6 @@ void CFullImportDialog::OnImport()
         }
         return;
     }
-    m_PlacedIds.merge(press.placed);
     m_VisitedIds.merge(press.visited);
     for (const auto& [candidate, id] : press.storedAs)
         m_StoredAs[candidate] = id;
@@ -303,12 +289,10 @@ bool CFullImportDialog::StoreSelection(Press& press)
     return true;
 }
 
-// The points the press stored where the file places them, and the stored
-// feature each of their candidates became.
+// The stored feature each candidate of the press became.
 void CFullImportDialog::NoteStored(Press& press, CDatabaseObjectCollection& features)
 {
     for (int position = 0; position < features.GetCount(); ++position) {
-        press.placed.insert(features.GetIdAt(position));
         if (CUserFeature* feature = StoredAsFeature(features.GetAt(position)))
             press.storedAs[CandidateOf(features, position)] = feature->GetId();
     }
@@ -322,31 +306,24 @@ uint32_t CFullImportDialog::StoredIdOf(const Press& press, const CUserFeature& c
     return found != m_StoredAs.end() ? found->second : 0;
 }
 
-bool CFullImportDialog::IsPlacedHere(const Press& press, uint32_t id) const
-{
-    return press.placed.count(id) > 0 || m_PlacedIds.count(id) > 0;
-}
-
 // The points stored so far, a route's own among them, so that a route that
-// comes back to a place names the point it left from again. What this import
-// placed stays where it was placed, and a later visit names it only there:
-// a route's points that are other places than their namesakes (a "Via" every
-// 40 m, a camp left and another come back to) stay points of their own.
+// comes back to a place names the point it left from again. A waypoint
+// names a stored point only at its place and by its name: a route's points
+// that are other places than their namesakes (a "Via" every 40 m, a camp
+// left and another come back to, another file's HOME 30 m off) stay points
+// of their own.
 CUserFeature* CFullImportDialog::FindRoutePoint(const Press& press, const CUserFeature& route, int index,
                                                 CUserFeature& waypoint)
 {
-    const CGeoPoint visit = waypoint.GetRoot();
     const bool nameless = waypoint.GetName().IsEmpty();
     if (nameless)
-        if (CUserFeature* former = FindFormerNamelessPoint(press, route, index, visit))
+        if (CUserFeature* former = FindFormerNamelessPoint(press, route, index, waypoint.GetRoot()))
             return former;
     if (CUserFeature* twin = FindStandaloneTwin(press, waypoint))
         return twin;
     if (nameless)
         return nullptr;
-    return m_pHost->FindExistingRoutePoint(waypoint, [&](const CUserFeature& stored) {
-        return !IsPlacedHere(press, stored.GetId()) || stored.RootRef().SquaredChordTo(visit) <= kSamePlace;
-    });
+    return m_pHost->FindExistingRoutePoint(waypoint, {});
 }
 
 // A waypoint that is a copy of a standalone point of the import names the
@@ -410,7 +387,9 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                 child->SetName(child->GetShortName());
             CUserFeature* point = FindRoutePoint(press, *target, index, *child);
             const bool isNew = point == nullptr;
-            const bool placedHere = !isNew && IsPlacedHere(press, point->GetId());
+            child->SetGridKind(press.grid);
+            // A point the route names stays where it is, with all it holds:
+            // only a point made for the route takes the waypoint's place.
             if (isNew) {
                 point = new CUserFeature;
                 point->AddRef();
@@ -419,13 +398,9 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                 point->SetManager(m_pHost->GetFeatureManager());
                 if (point->GetFontSize() == 0)
                     point->SetFontSize(options.FeatureFontHeight);
+                point->InvalidateBounds();
             } else if (press.replaced.FindIndex(point->GetId()) < 0) {
                 press.step->AddChangedCopy(*point);
-            }
-            child->SetGridKind(press.grid);
-            if (!placedHere) {
-                point->SetRoot(PlaceFromCopy(*child, *point));
-                point->InvalidateBounds();
             }
             point->SetGridKind(press.grid);
             if (!m_strGroup1.IsEmpty())
@@ -439,7 +414,6 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                     press.step->AddCreatedCopy(*point);
                     ++press.createdCount;
                 }
-                press.placed.insert(point->GetId());
                 press.visited.insert(point->GetId());
                 target->AddChild(point);
             }

@@ -37,15 +37,18 @@ public:
     virtual int GetMapGridKind() = 0;
     // The matchers: the stored feature a candidate stands for, with one
     // reference added, or null; a feature the test refuses is passed over.
-    // A point is the nearest that matches; a candidate point without a name
-    // is a stored point of its type without one at the same place.
+    // A point is the nearest that bears its name (of two with short names,
+    // the same short name); a candidate point without a name is a stored
+    // point of its type without one at the same place.
     virtual CUserFeature* FindExistingPoint(CUserFeature& candidate, const StoredFeatureTest& accept) = 0;
-    // The stored point that a navigation route's waypoint names: the nearest
-    // within 50 m whose short name is the waypoint's name, whatever its name,
-    // else one whose name is; none for a waypoint without a name.
+    // The stored point that a navigation route's waypoint names: one at its
+    // place (within a metre) whose short name is the waypoint's, whatever
+    // its name, else one whose name is; none for a waypoint without a name.
     virtual CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint, const StoredFeatureTest& accept) = 0;
-    virtual CUserFeature* FindExistingNavRoute(const CStringX& name, const StoredFeatureTest& accept) = 0;
-    virtual CUserFeature* FindExistingTrack(const CStringX& name, const StoredFeatureTest& accept) = 0;
+    // A route or a track of the candidate's name (both without one) that runs
+    // through the candidate's places, point for point.
+    virtual CUserFeature* FindExistingNavRoute(CUserFeature& candidate, const StoredFeatureTest& accept) = 0;
+    virtual CUserFeature* FindExistingTrack(CUserFeature& candidate, const StoredFeatureTest& accept) = 0;
     // The stored feature with the id, with one reference added, or null.
     virtual CUserFeature* GetStoredFeature(uint32_t id) = 0;
     virtual void GoToPosition(int north, int east) = 0;

@@ -22,6 +22,7 @@ void NameActivity(CUserFeature& feature, double utcTime, const CQuillonOptions& 
 void SetActivityShortName(CUserFeature& feature, const CQuillonOptions& options)
 {
     feature.SetShortName(CUserFeature::MakeGpsName(feature.GetName(), options.MaxPointName, options.GPSExtendedCharSet));
+    feature.SetShortNameMade(true);
 }
 
 } // namespace tarnwick

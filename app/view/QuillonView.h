@@ -720,11 +720,13 @@ public:
     // stands for, with a reference added; null for none. One the test
     // refuses is passed over; of the points that match, the nearest is taken.
     CUserFeature* FindExistingPoint(const CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept = {});
-    // The stored point a route's waypoint stands for: by its short name
-    // whatever its name, or by its name.
+    // The stored point a route's waypoint stands for: at its place (within
+    // a metre), by its short name whatever its name, or by its name.
     CUserFeature* FindExistingRoutePoint(const CUserFeature& waypoint, const tarnwick::StoredFeatureTest& accept = {});
-    CUserFeature* FindExistingNavRoute(const CStringX& name, const tarnwick::StoredFeatureTest& accept = {});
-    CUserFeature* FindExistingTrack(const CStringX& name, const tarnwick::StoredFeatureTest& accept = {});
+    // The stored route or track of the candidate's name that runs through
+    // its places, point for point.
+    CUserFeature* FindExistingNavRoute(const CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept = {});
+    CUserFeature* FindExistingTrack(const CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept = {});
     // The import selection after a reading, once what has no position is
     // left out (LeaveOutUnplaced): what was read before a failure is still
     // offered, and what was left out still said, but a failure that gave
@@ -943,17 +945,19 @@ private:
     void ImportCommandLineFile();
     void OnCompactDatabase();
     void RegisterImportCommands();
-    // The rows whose "Short name" (pass 0) and then "Name" (pass 1) equal the
-    // name, in table order, to the visit (row, pass), until it returns true.
-    template <typename Visit> void ForEachRowByName(const CStringX& name, Visit visit);
+    // The rows whose "Short name" equals the short name (pass 0) and then
+    // those whose "Name" equals the name (pass 1), in table order, to the
+    // visit (row, pass), until it returns true.
+    template <typename Visit> void ForEachRowByName(const CStringX& shortName, const CStringX& name, Visit visit);
+    // Those rows for the names a candidate is known by.
+    template <typename Visit> void ForEachRowNaming(const CUserFeature& candidate, Visit visit);
     // The feature of the table's row, with a reference added; null when it cannot be had.
     CUserFeature* LoadFeatureOfRow(int row);
-    // Of those rows, the first whose feature the test (feature, pass) accepts.
-    template <typename Accept> CUserFeature* FindStoredByName(const CStringX& name, Accept accept);
-    // Of those rows within 50 m of the place, the nearest whose feature the
-    // test accepts: by short name, else by name.
-    template <typename Accept>
-    CUserFeature* FindNearestPointByName(const CStringX& name, const CGeoPoint& place, Accept accept);
+    // Of the candidate's rows, the first whose feature the test accepts.
+    template <typename Accept> CUserFeature* FindStoredByName(const CUserFeature& candidate, Accept accept);
+    // Of the candidate's rows within 50 m of its place, the nearest whose
+    // feature the test (feature, pass) accepts: by short name, else by name.
+    template <typename Accept> CUserFeature* FindNearestPointByName(const CUserFeature& candidate, Accept accept);
     // GPS commands.
     class GpsTransferScope;
     void RegisterGpsCommands();

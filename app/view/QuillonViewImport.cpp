@@ -6,6 +6,7 @@
 #include "app/view/QuillonView.h"
 
 #include "app/shell/QuillonDoc.h"
+#include "app/view/ImportIdentity.h"
 #include "app/view/ImportReading.h"
 #include "app/view/UnplacedCandidates.h"
 #include "app/view/ViewImportHost.h"
@@ -51,21 +52,12 @@ constexpr const char* kFeatureTable = "UserFeatures";
 // Within 50 m, by the short name; a little more by the name.
 constexpr double kShortNameReach = 2500.0;
 constexpr double kNameReach = 2550.0;
-// A stored name longer than this is taken to be a description of the point
-// that a receiver's short name stands for.
-constexpr size_t kLongNameLength = 10;
 // The spacing a unit's tracks are thinned at, when the options ask for it.
 constexpr double kUnitThinningSpacing = 20;
 
 bool EndsWithNoCase(const CStringX& text, std::string_view end)
 {
     return text.size() >= end.size() && EqualsNoCase(std::string_view(text).substr(text.size() - end.size()), end);
-}
-
-bool NameAgrees(const CUserFeature& stored, const CStringX& name)
-{
-    const CStringX storedName = stored.GetName();
-    return EqualsNoCase(storedName, name) || storedName.size() > kLongNameLength;
 }
 
 bool IsTrackType(int type)
@@ -432,7 +424,8 @@ void CQuillonView::OpenImportSelection(CDatabaseObjectCollection& candidates)
 
 // ---- Matchers ----
 
-template <typename Visit> void CQuillonView::ForEachRowByName(const CStringX& name, Visit visit)
+template <typename Visit>
+void CQuillonView::ForEachRowByName(const CStringX& shortName, const CStringX& name, Visit visit)
 {
     if (!m_pShortNameIndex) {
         m_pShortNameIndex = std::make_unique<TextColumnIndex>(m_UserFeaturesTable, "Short name");
@@ -441,7 +434,7 @@ template <typename Visit> void CQuillonView::ForEachRowByName(const CStringX& na
     for (int pass = 0; pass < 2; ++pass) {
         TextColumnIndex& index = pass == 0 ? *m_pShortNameIndex : *m_pNameIndex;
         // The rows are copied: loading a feature may not change the table, but nothing promises it.
-        const std::vector<int> rows = index.Find(name);
+        const std::vector<int> rows = index.Find(pass == 0 ? shortName : name);
         for (int row : rows)
             if (visit(row, pass))
                 return;
@@ -454,12 +447,20 @@ CUserFeature* CQuillonView::LoadFeatureOfRow(int row)
     return idColumn < 0 ? nullptr : LoadFeature(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn)));
 }
 
-template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CStringX& name, Accept accept)
+// A stored feature with a short name is looked for by the candidate's short
+// name, one without by the candidate's name.
+template <typename Visit> void CQuillonView::ForEachRowNaming(const CUserFeature& candidate, Visit visit)
+{
+    const CStringX shortName = OwnShortName(candidate);
+    ForEachRowByName(shortName.IsEmpty() ? candidate.GetName() : shortName, candidate.GetName(), visit);
+}
+
+template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CUserFeature& candidate, Accept accept)
 {
     CUserFeature* found = nullptr;
-    ForEachRowByName(name, [&](int row, int pass) {
+    ForEachRowNaming(candidate, [&](int row, int) {
         CUserFeature* stored = LoadFeatureOfRow(row);
-        if (stored && accept(*stored, pass))
+        if (stored && accept(*stored))
             found = stored;
         else if (stored)
             stored->Release();
@@ -473,15 +474,16 @@ template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CS
 // them, so the one meant is the nearest. A row whose place is beyond every
 // reach is passed over without loading its feature.
 template <typename Accept>
-CUserFeature* CQuillonView::FindNearestPointByName(const CStringX& name, const CGeoPoint& place, Accept accept)
+CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate, Accept accept)
 {
     const int eastColumn = m_UserFeaturesTable.GetColumnIndex("East");
     const int northColumn = m_UserFeaturesTable.GetColumnIndex("North");
     if (eastColumn < 0 || northColumn < 0)
         return nullptr;
+    const CGeoPoint place = candidate.GetRoot();
     CUserFeature* nearest = nullptr;
     double nearestDistance = 0;
-    ForEachRowByName(name, [&](int row, int pass) {
+    ForEachRowNaming(candidate, [&](int row, int pass) {
         // A point found by its short name comes before any found by its name.
         if (nearest && pass == 1)
             return true;
@@ -511,46 +513,51 @@ CUserFeature* CQuillonView::FindNearestPointByName(const CStringX& name, const C
 // when a file is imported again over the features it was written from.
 CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
-    const CStringX name = candidate.GetName();
     const CGeoPoint root = candidate.GetRoot();
-    if (name.IsEmpty()) {
+    if (candidate.GetName().IsEmpty()) {
         if (!candidate.GetShortName().IsEmpty())
             return nullptr;
-        return FindNearestPointByName(name, root, [&](const CUserFeature& stored, int) {
+        return FindNearestPointByName(candidate, [&](const CUserFeature& stored, int) {
             return UserFeatureKind(stored.GetType()) == 0 && stored.GetType() == candidate.GetType() &&
-                   stored.GetName().IsEmpty() && stored.GetShortName().IsEmpty() &&
+                   BearsName(stored, candidate, NameRule::Feature) &&
                    stored.RootRef().SquaredChordTo(root) <= kSamePlace && Passes(accept, stored);
         });
     }
-    return FindNearestPointByName(name, root, [&](const CUserFeature& stored, int pass) {
-        return IsPointWithinReach(stored, root, pass) && NameAgrees(stored, name) && Passes(accept, stored);
+    return FindNearestPointByName(candidate, [&](const CUserFeature& stored, int pass) {
+        return IsPointWithinReach(stored, root, pass) && BearsName(stored, candidate, NameRule::Feature) &&
+               Passes(accept, stored);
     });
 }
 
-// A route's waypoint is named by the short name of the point it stands for
-// (a GPX route point by the waypoint's <name>): a point of that short name is
-// the one meant, however long or short its name.
+// A route's waypoint names a stored point only where that point is, and only
+// by the name the waypoint bears (a GPX route point by the waypoint's
+// <name>, however long or short that point's name): a point of that name
+// elsewhere, even a few metres off, is another place.
 CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint, const StoredFeatureTest& accept)
 {
-    const CStringX name = waypoint.GetName();
-    if (name.IsEmpty())
+    if (waypoint.GetName().IsEmpty())
         return nullptr;
     const CGeoPoint root = waypoint.GetRoot();
-    return FindNearestPointByName(name, root, [&](const CUserFeature& stored, int pass) {
-        return IsPointWithinReach(stored, root, pass) && Passes(accept, stored);
+    return FindNearestPointByName(waypoint, [&](const CUserFeature& stored, int) {
+        return UserFeatureKind(stored.GetType()) == 0 && stored.RootRef().SquaredChordTo(root) <= kSamePlace &&
+               BearsName(stored, waypoint, NameRule::RoutePoint) && Passes(accept, stored);
     });
 }
 
-CUserFeature* CQuillonView::FindExistingNavRoute(const CStringX& name, const StoredFeatureTest& accept)
+// A route is the stored route of its name only where it runs: a route of
+// that name elsewhere, or a nameless route through other places, is another.
+CUserFeature* CQuillonView::FindExistingNavRoute(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
-    return FindStoredByName(name, [&](const CUserFeature& stored, int) {
-        return stored.GetType() == uftNavigationRoute && NameAgrees(stored, name) && Passes(accept, stored);
+    return FindStoredByName(candidate, [&](const CUserFeature& stored) {
+        return stored.GetType() == uftNavigationRoute && BearsName(stored, candidate, NameRule::Feature) &&
+               Passes(accept, stored) && RunsThroughSamePlaces(stored, candidate);
     });
 }
 
-CUserFeature* CQuillonView::FindExistingTrack(const CStringX& name, const StoredFeatureTest& accept)
+CUserFeature* CQuillonView::FindExistingTrack(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
-    return FindStoredByName(name, [&](const CUserFeature& stored, int) {
-        return IsTrackType(stored.GetType()) && NameAgrees(stored, name) && Passes(accept, stored);
+    return FindStoredByName(candidate, [&](const CUserFeature& stored) {
+        return IsTrackType(stored.GetType()) && BearsName(stored, candidate, NameRule::Feature) &&
+               Passes(accept, stored) && RunsThroughSamePlaces(stored, candidate);
     });
 }

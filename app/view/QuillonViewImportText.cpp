@@ -122,6 +122,7 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
         feature->SetShortName(shortName >= 0 ? file.GetValue(shortName)
                                              : CUserFeature::MakeGpsName(feature->GetName(), m_Options.MaxPointName,
                                                                          m_Options.GPSExtendedCharSet));
+        feature->SetShortNameMade(shortName < 0);
         feature->SetType(uftPlace);
         feature->SetGroup1(ValueIn(file, group1));
         feature->SetGroup2(ValueIn(file, group2));

@@ -34,14 +34,14 @@ CUserFeature* ViewImportHost::FindExistingRoutePoint(CUserFeature& waypoint, con
     return m_view.FindExistingRoutePoint(waypoint, accept);
 }
 
-CUserFeature* ViewImportHost::FindExistingNavRoute(const CStringX& name, const StoredFeatureTest& accept)
+CUserFeature* ViewImportHost::FindExistingNavRoute(CUserFeature& candidate, const StoredFeatureTest& accept)
 {
-    return m_view.FindExistingNavRoute(name, accept);
+    return m_view.FindExistingNavRoute(candidate, accept);
 }
 
-CUserFeature* ViewImportHost::FindExistingTrack(const CStringX& name, const StoredFeatureTest& accept)
+CUserFeature* ViewImportHost::FindExistingTrack(CUserFeature& candidate, const StoredFeatureTest& accept)
 {
-    return m_view.FindExistingTrack(name, accept);
+    return m_view.FindExistingTrack(candidate, accept);
 }
 
 CUserFeature* ViewImportHost::GetStoredFeature(uint32_t id)

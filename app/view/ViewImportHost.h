@@ -17,8 +17,8 @@ public:
     int GetMapGridKind() override;
     CUserFeature* FindExistingPoint(CUserFeature& candidate, const StoredFeatureTest& accept) override;
     CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint, const StoredFeatureTest& accept) override;
-    CUserFeature* FindExistingNavRoute(const CStringX& name, const StoredFeatureTest& accept) override;
-    CUserFeature* FindExistingTrack(const CStringX& name, const StoredFeatureTest& accept) override;
+    CUserFeature* FindExistingNavRoute(CUserFeature& candidate, const StoredFeatureTest& accept) override;
+    CUserFeature* FindExistingTrack(CUserFeature& candidate, const StoredFeatureTest& accept) override;
     CUserFeature* GetStoredFeature(uint32_t id) override;
     void GoToPosition(int north, int east) override;
     CObjectManager* GetFeatureManager() override;

@@ -301,6 +301,11 @@ public:
     void SetJoinEnd(int end) { m_joinEnd = end; }
     bool IsImportMatch() const { return m_importMatch; }
     void SetImportMatch(bool set) { m_importMatch = set; }
+    // A reader made the short name from the name, as a receiver would take
+    // it: it is no name of the file's own, and says nothing of which stored
+    // feature this one is.
+    bool IsShortNameMade() const { return m_shortNameMade; }
+    void SetShortNameMade(bool set) { m_shortNameMade = set; }
 
     // ---- Garmin receivers (defined with the Garmin records in gps/) ----
     // Short name, description, root, symbol, colour (0 outside 0..16) and
@@ -366,6 +371,7 @@ private:
     bool m_moving = false;
     int32_t m_joinEnd = 0;
     bool m_importMatch = false;
+    bool m_shortNameMade = false;
     CGeoPath m_path;
     int32_t m_fontColor = 0;
     int32_t m_trackColor = 0;

@@ -414,9 +414,10 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
     // Two points of one name 40 m apart, the southern stored first.
     const uint32_t viaSouth = Store(uftPlace, "Via", "Via", Ground(5450000, 1750000));
     const uint32_t viaNorth = Store(uftPlace, "Via", "Via", Ground(5450040, 1750000));
-    // What a candidate row of the import window matches, and what a route's
-    // waypoint of that name and place names: the point whose short name it
-    // is, whatever that point's name; of two, the nearer.
+    // What a candidate row of the import window matches: the point whose
+    // short name it is, whatever that point's name, within 50 m; of two, the
+    // nearer. What a route's waypoint of that name and place names: the
+    // point of that short name or name at its very place.
     struct Case {
         const char* what;
         std::string name;
@@ -425,13 +426,16 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
         uint32_t waypoint;
     };
     const std::vector<Case> cases = {
-        {"short name, long stored name, 49 m", "kimeht", Ground(5430000, 1750049), longName, longName},
+        {"short name, long stored name, 49 m", "kimeht", Ground(5430000, 1750049), longName, 0},
+        {"short name, long stored name, at its place", "kimeht", base, longName, longName},
         {"short name, long stored name, 51 m", "KIMEHT", Ground(5430000, 1750051), 0, 0},
-        {"short name, 8 other characters, 10 m", "SOUTH", Ground(5430000, 1760010), 0, shortName},
-        {"name itself, 49 m", "southern", Ground(5430049, 1760000), shortName, shortName},
+        {"short name, 8 other characters, 10 m", "SOUTH", Ground(5430000, 1760010), 0, 0},
+        {"short name, 8 other characters, at its place", "SOUTH", Ground(5430000, 1760000), 0, shortName},
+        {"name itself, 49 m", "southern", Ground(5430049, 1760000), shortName, 0},
         {"a track is no point", "Ridge", base, 0, 0},
         {"a navigation route is no point", "Tour", base, 0, 0},
-        {"of two namesakes in reach, the nearer", "Via", Ground(5450035, 1750000), viaNorth, viaNorth},
+        {"of two namesakes in reach, the nearer", "Via", Ground(5450035, 1750000), viaNorth, 0},
+        {"of two namesakes, the one at its place", "Via", Ground(5450040, 1750000), viaNorth, viaNorth},
         // A nameless candidate is the nameless point of its type at its very
         // place; a nameless route point is no stored point.
         {"no name, at the nameless place", "", elsewhere, nameless, 0},
@@ -468,10 +472,18 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
     southern.SetRoot(Ground(5430000, 1760000));
     EXPECT_EQ(idOf(View().FindExistingRoutePoint(southern, [&](const CUserFeature& f) { return f.GetId() != shortName; })),
               0u);
-    EXPECT_EQ(idOf(View().FindExistingTrack("RIDGE")), track);
-    EXPECT_EQ(idOf(View().FindExistingTrack("Tour")), 0u);
-    EXPECT_EQ(idOf(View().FindExistingNavRoute("tour")), route);
-    EXPECT_EQ(idOf(View().FindExistingNavRoute("Ridge")), 0u);
+    // A track or a route of the name, both without a path here.
+    const auto find = [&](int type, const std::string& name) {
+        CUserFeature candidate;
+        candidate.SetType(type);
+        candidate.SetName(name);
+        return idOf(type == uftNavigationRoute ? View().FindExistingNavRoute(candidate)
+                                               : View().FindExistingTrack(candidate));
+    };
+    EXPECT_EQ(find(uftTrack, "RIDGE"), track);
+    EXPECT_EQ(find(uftTrack, "Tour"), 0u);
+    EXPECT_EQ(find(uftNavigationRoute, "tour"), route);
+    EXPECT_EQ(find(uftNavigationRoute, "Ridge"), 0u);
 }
 
 TEST_F(ImportCommands, TheUserFeaturesMenuOffersTheImportsWhileTheViewIsFree)

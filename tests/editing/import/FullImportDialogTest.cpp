@@ -117,7 +117,7 @@ public:
     {
         if (candidate.GetName().IsEmpty())
             return nullptr;
-        return Find(candidate.GetName(), [&](CUserFeature& f) { return IsPointNear(f, candidate) && accept(f); });
+        return Find(candidate.GetName(), [&](CUserFeature& f) { return IsPointNear(f, candidate) && (!accept || accept(f)); });
     }
     CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint, const tarnwick::StoredFeatureTest& accept) override
     {
@@ -126,19 +126,19 @@ public:
             return nullptr;
         for (auto& [id, feature] : stored)
             if ((tarnwick::EqualsNoCase(feature->GetShortName(), name) || tarnwick::EqualsNoCase(feature->GetName(), name)) &&
-                IsPointNear(*feature, waypoint) && accept(*feature)) {
+                IsPointNear(*feature, waypoint) && (!accept || accept(*feature))) {
                 feature->AddRef();
                 return feature;
             }
         return nullptr;
     }
-    CUserFeature* FindExistingNavRoute(const CStringX& name, const tarnwick::StoredFeatureTest& accept) override
+    CUserFeature* FindExistingNavRoute(CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept) override
     {
-        return Find(name, [&](CUserFeature& f) { return f.GetType() == uftNavigationRoute && accept(f); });
+        return Find(candidate.GetName(), [&](CUserFeature& f) { return f.GetType() == uftNavigationRoute && (!accept || accept(f)); });
     }
-    CUserFeature* FindExistingTrack(const CStringX& name, const tarnwick::StoredFeatureTest& accept) override
+    CUserFeature* FindExistingTrack(CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept) override
     {
-        return Find(name, [&](CUserFeature& f) { return f.IsTrackOrRoute() && accept(f); });
+        return Find(candidate.GetName(), [&](CUserFeature& f) { return f.IsTrackOrRoute() && (!accept || accept(f)); });
     }
     CUserFeature* GetStoredFeature(uint32_t id) override
     {
@@ -588,7 +588,8 @@ TEST_F(FullImport, NavigationRouteChildrenReuseStoredPointsAndNamelessOnesTakeTh
     EXPECT_EQ(stored->GetChildren()->GetIdAt(2), pointId);
     EXPECT_EQ(stored->GetTrackColor(), 0xFF0000);
     EXPECT_EQ(stored->GetLayout(), 5);
-    EXPECT_EQ(host.stored[pointId]->GetRoot().east, 1748005);
+    // A point the route names stays where it is.
+    EXPECT_EQ(host.stored[pointId]->GetRoot().east, 1748000);
     for (auto& [id, feature] : host.stored)
         if (feature->GetType() == uftPlace)
             EXPECT_FALSE(feature->GetName().IsEmpty());

@@ -1,0 +1,40 @@
+// What makes a stored feature the one an imported feature stands for, beside
+// its type and its place: the name it bears, and for a route or a track the
+// places it runs through. Where these cannot show two features one, they are
+// two: a copy can be deleted, a feature merged into another is lost.
+#pragma once
+
+#include "foundation/StringX.h"
+
+class CUserFeature;
+
+namespace tarnwick {
+
+// Where a stored feature found by its name may differ in its name.
+enum class NameRule {
+    // A candidate of the import window: a stored name longer than a
+    // receiver's short name is taken for a description that short name
+    // stands for.
+    Feature,
+    // A route's waypoint, known by its short name: whatever the stored
+    // point's name says beside it.
+    RoutePoint,
+};
+
+// The short name a candidate brings of its own: none where a reader made it
+// from the name.
+CStringX OwnShortName(const CUserFeature& candidate);
+
+// Whether the stored feature bears the candidate's name. Two features with
+// short names are one only where their short names agree, whatever their
+// names say (a GPX file's descriptions). Where either has none, the name of
+// the candidate agrees with the stored short name or name; a candidate
+// without any name is a stored feature without any.
+bool BearsName(const CUserFeature& stored, const CUserFeature& candidate, NameRule rule);
+
+// Whether the stored route or track runs through the candidate's places,
+// point for point, each within a metre: a navigation route through its
+// waypoints, a track along its path.
+bool RunsThroughSamePlaces(const CUserFeature& stored, const CUserFeature& candidate);
+
+} // namespace tarnwick

@@ -1,0 +1,563 @@
+// Which stored feature an imported one is, through User features › Import
+// on a running view with real files: a route or a track is the stored one of
+// its name only where it runs through the same places; a route's point names
+// a stored point only at its place and by its short name, and leaves it as it
+// is; points of two short names are two points, whatever their descriptions;
+// and one import window remembers, from press to press, what it stored and
+// which row stands for which stored feature. What must be joined is tried
+// beside what must stay apart, and the rows are read by the test's own
+// connection.
+#include "ImportStoreFixture.h"
+
+#include "editing/UserFeaturePropertiesDialog.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
+
+namespace import_store_test {
+
+namespace {
+
+constexpr double k2Metres = 0.000018;
+constexpr double k45Metres = 0.000405;
+// 0.6 m north: within the metre two places of one point may differ by.
+constexpr double kUnderAMetre = 0.0000054;
+// About 300 m east at the fixture's 41° S (a degree of longitude is 84.0 km there).
+constexpr double k300MetresEast = 0.00357;
+
+// A GPX point element (wpt or rtept) with its name and whatever else it holds.
+std::string GpxPoint(const std::string& element, const std::string& name, double north, double east,
+                     const std::string& inner = "")
+{
+    return "<" + element + " " + At(north, east) + ">" + inner + (name.empty() ? "" : "<name>" + name + "</name>") +
+           "</" + element + ">";
+}
+
+std::string GpxRoute(const std::string& name, const std::string& points, const std::string& inner = "")
+{
+    return "<rte>" + (name.empty() ? "" : "<name>" + name + "</name>") + inner + points + "</rte>\n";
+}
+
+std::string GpxTrack(const std::string& name, const std::vector<std::pair<double, double>>& places)
+{
+    std::string points;
+    for (const auto& [north, east] : places)
+        points += "<trkpt " + At(north, east) + "/>";
+    return "<trk><name>" + name + "</name><trkseg>" + points + "</trkseg></trk>\n";
+}
+
+// Route points in a line north from the place, each a step apart; named by the prefix and their number.
+std::string RoutePointLine(const std::string& prefix, int count, double north, double east, double step)
+{
+    std::string points;
+    for (int i = 0; i < count; ++i)
+        points += GpxPoint("rtept", prefix.empty() ? "" : prefix + std::to_string(i + 1), north + i * step, east);
+    return points;
+}
+
+bool HasMark(const std::string& name)
+{
+    return name.rfind("**", 0) == 0;
+}
+
+class ImportIdentity : public ImportStore {
+protected:
+    // Every row of the file imported (Ctrl+A, Import), Yes to the question
+    // whether to overwrite; the names the window listed.
+    std::vector<std::string> ImportAnsweringYes(const std::string& file)
+    {
+        boxes.SetAnswer(MessageAnswer::Yes);
+        std::vector<std::string> listed = ImportThroughMenu(kImportFromFileCommand, file);
+        boxes.SetAnswer(MessageAnswer::Ok);
+        return listed;
+    }
+    // The features, read by the test's own connection, whose short name (or name, without one) is the text.
+    std::vector<CUserFeature*> Named(std::vector<std::unique_ptr<CUserFeature>>& keep, const std::string& text)
+    {
+        std::vector<CUserFeature*> named;
+        for (const auto& [id, feature] : ById(keep))
+            if ((feature->GetShortName().IsEmpty() ? feature->GetName() : feature->GetShortName()) == text)
+                named.push_back(feature);
+        return named;
+    }
+    // The texts the boxes said since the count.
+    std::vector<std::string> SaidSince(size_t count)
+    {
+        std::vector<std::string> said;
+        for (size_t box = count; box < boxes.Count(); ++box)
+            said.push_back(boxes.Requests()[box].text.substr(0, 40));
+        return said;
+    }
+};
+
+constexpr const char* kQuestionStart = "You have selected import features that c";
+
+// A navigation route or a track of a later import is a stored one only
+// where it has its name (both none) and runs through its places, point for
+// point. Each case starts on a fresh profile, imports the first file whole,
+// then (after a restart where it says) the second whole, answering Yes:
+// a route joined shows "**" and leaves the file as it was; one kept apart
+// shows no mark and every row stored before is still there as it was.
+TEST_F(ImportIdentity, ARouteOrTrackIsTheStoredOneOnlyWhereItRunsThroughTheSamePlaces)
+{
+    const std::string day = GpxRoute("DAY", RoutePointLine("D", 3, 0, 0, 0.002));
+    std::string far;
+    for (int i = 0; i < 30; ++i)
+        far += GpxPoint("rtept", "F" + std::to_string(i), 0.5 + i * 0.001, 0.5);
+    const std::string loop = GpxRoute("LOOP", GpxPoint("rtept", "HUT", 0, 0) + GpxPoint("rtept", "SADDLE", 0.003, 0) +
+                                                  GpxPoint("rtept", "TARN", 0.003, 0.004) + GpxPoint("rtept", "HUT", 0, 0));
+    const std::string outAndBack =
+        GpxRoute("THERE AND BACK", GpxPoint("rtept", "GATE", 0, 0.01) + GpxPoint("rtept", "FORD", 0.002, 0.01) +
+                                       GpxPoint("rtept", "PEAK", 0.004, 0.01) + GpxPoint("rtept", "FORD", 0.002, 0.01) +
+                                       GpxPoint("rtept", "GATE", 0, 0.01));
+    const std::string throughWaypoint =
+        GpxPoint("wpt", "SADDLE", 0.001, 0.02, "<ele>555</ele><desc>Low saddle</desc><sym>Summit</sym>") + "\n" +
+        GpxRoute("OVER", GpxPoint("rtept", "SADDLE", 0.001, 0.02) + GpxPoint("rtept", "TARN", 0.002, 0.02));
+    const std::vector<std::pair<double, double>> walk = {{0, 0}, {0.001, 0.001}, {0.002, 0.001}};
+    struct Case {
+        std::string what;
+        std::string first;
+        std::string second;
+        bool restart;
+        bool joined;
+    };
+    const std::vector<Case> cases = {
+        // Kept apart.
+        {"a route named as the other's description, 50 km off",
+         Gpx(GpxRoute("ATCHAFALAYA", RoutePointLine("A", 3, 0, 0, 0.001), "<desc>ROUTE1</desc>")),
+         Gpx(GpxRoute("Route1", far)), false, false},
+        {"nameless routes at other places", Gpx(GpxRoute("", RoutePointLine("", 86, 0, 0, 0.0001))),
+         Gpx(GpxRoute("", RoutePointLine("", 3, 0, 0.05, 0.0001))), false, false},
+        {"a route of the same name 30 m north", Gpx(day), Gpx(GpxRoute("DAY", RoutePointLine("D", 3, k30Metres, 0, 0.002))),
+         false, false},
+        {"a nameless route with a point more", Gpx(GpxRoute("", RoutePointLine("", 3, 0, 0, 0.001))),
+         Gpx(GpxRoute("", RoutePointLine("", 4, 0, 0, 0.001))), true, false},
+        {"a track of the same name elsewhere", Gpx(GpxTrack("WALK", walk)),
+         Gpx(GpxTrack("WALK", {{0.01, 0}, {0.011, 0.001}})), false, false},
+        // Joined.
+        {"the same route again", Gpx(day), Gpx(day), false, true},
+        {"the same route again after a restart", Gpx(day), Gpx(day), true, true},
+        {"the same nameless route again after a restart", Gpx(GpxRoute("", RoutePointLine("", 5, 0, 0, 0.001))),
+         Gpx(GpxRoute("", RoutePointLine("", 5, 0, 0, 0.001))), true, true},
+        {"a loop and an out-and-back again after a restart", Gpx(loop + outAndBack), Gpx(loop + outAndBack), true,
+         true},
+        {"a route through the file's own waypoint again", Gpx(throughWaypoint), Gpx(throughWaypoint), true, true},
+        {"the same track again after a restart", Gpx(GpxTrack("WALK", walk)), Gpx(GpxTrack("WALK", walk)), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(std::nullopt);
+        ImportThroughMenu(kImportFromFileCommand, File(c.first));
+        const std::map<uint32_t, std::string> before = StoredRecords(path);
+        ASSERT_FALSE(before.empty());
+        if (c.restart)
+            Restart();
+        const std::vector<std::string> listed = ImportAnsweringYes(File(c.second));
+        const std::map<uint32_t, std::string> after = StoredRecords(path);
+        ASSERT_FALSE(listed.empty());
+        for (const std::string& name : listed)
+            EXPECT_EQ(HasMark(name), c.joined) << name;
+        if (c.joined) {
+            EXPECT_TRUE(after == before);
+            continue;
+        }
+        EXPECT_GT(after.size(), before.size());
+        for (const auto& [id, record] : before) {
+            const auto kept = after.find(id);
+            EXPECT_TRUE(kept != after.end() && kept->second == record) << "row " << id;
+        }
+    }
+}
+
+// A route of a later import names a stored point only where that point is
+// (within a metre) and by its name, and naming it changes nothing of it: the
+// rows stored before the second import are as they were, and the route's
+// points stand where its file places them. Within one file, a point the
+// route comes back to less than a metre off is named again and not moved.
+TEST_F(ImportIdentity, ARouteNamesAStoredPointOnlyAtItsPlaceAndLeavesItAsItIs)
+{
+    struct Step {
+        std::string file;
+        // The route of the file, its visits as the file places them.
+        RouteOfVisits route;
+        // The feature the step adds, the route and its points included.
+        size_t added;
+    };
+    const RouteOfVisits day = {"DAY",
+                               {{"HOME", 0, 0}, {"LOOKOUT", 0, k300MetresEast}, {"BRIDGE", 0.003, 0}, {"HOME", 0, 0}}};
+    const RouteOfVisits other = {"OTHER", {{"HOME", k30Metres, 0}, {"LOOKOUT", k45Metres, k300MetresEast}}};
+    const RouteOfVisits near = {"NEAR", {{"Via", 0, 0.01}, {"END", 0.002, 0.01}}};
+    const RouteOfVisits twoMetres = {"TWO", {{"Via", k2Metres, 0.01}, {"END", 0.002, 0.01}}};
+    const RouteOfVisits forty = {"FORTY", {{"Via", k40Metres, 0.01}, {"END", 0.002, 0.01}}};
+    const RouteOfVisits hut = {"TO HUT", {{"HUT", 0, 0.02}, {"TOP", 0.002, 0.02}}};
+    const RouteOfVisits hutUnderAMetre = {"TO HUT AGAIN", {{"HUT", kUnderAMetre, 0.02}, {"TOP", 0.002, 0.02}}};
+    const RouteOfVisits loop = {"ROUND", {{"CAMP", 0, 0.03}, {"KNOB", 0.002, 0.03}, {"CAMP", kUnderAMetre, 0.03}}};
+    const std::string hutWaypoint =
+        GpxPoint("wpt", "HUT", 0, 0.02, "<ele>530</ele><cmt>Bunks 6</cmt><sym>Flag, Blue</sym>") + "\n";
+    struct Case {
+        std::string what;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"another file's HOME 30 m and LOOKOUT 45 m north",
+         {{Gpx("<wpt " + At(0, 0) + "><ele>120</ele><name>HOME</name></wpt>\n" + GpxRoutes({day})), day, 4},
+          {Gpx(GpxRoutes({other})), other, 3}}},
+        {"routes through a Via 2 m and one 40 m off, imported in turn",
+         {{Gpx(GpxRoutes({near})), near, 3},
+          {Gpx(GpxRoutes({twoMetres})), twoMetres, 2},
+          {Gpx(GpxRoutes({forty})), forty, 2},
+          {Gpx(GpxRoutes({twoMetres})), twoMetres, 0},
+          {Gpx(GpxRoutes({forty})), forty, 0}}},
+        {"a route point without a height at the waypoint's place, and one under a metre off",
+         {{Gpx(hutWaypoint), {}, 1}, {Gpx(GpxRoutes({hut})), hut, 2}, {Gpx(GpxRoutes({hutUnderAMetre})), hutUnderAMetre, 1}}},
+        {"a loop that comes back under a metre from where it left", {{Gpx(GpxRoutes({loop})), loop, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(std::nullopt);
+        std::map<uint32_t, std::string> before;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.route.name);
+            const size_t said = boxes.Count();
+            ImportAnsweringYes(File(step.file));
+            const std::map<uint32_t, std::string> after = StoredRecords(path);
+            EXPECT_EQ(after.size(), before.size() + step.added);
+            // No question but over a route imported again: a route point is not a row.
+            const std::vector<std::string> texts = SaidSince(said);
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), kQuestionStart), step.added == 0 ? 1 : 0);
+            for (const auto& [id, record] : before) {
+                const auto kept = after.find(id);
+                const bool same = kept != after.end() && kept->second == record;
+                // A route imported again is replaced with what it holds already.
+                EXPECT_TRUE(same || step.added == 0) << "row " << id;
+            }
+            if (!step.route.name.empty()) {
+                std::vector<std::unique_ptr<CUserFeature>> keep;
+                std::map<uint32_t, CUserFeature*> stored = ById(keep);
+                const std::vector<CUserFeature*> routes = Named(keep, step.route.name);
+                ASSERT_EQ(routes.size(), 1u);
+                const std::vector<uint32_t> children = ChildIds(*routes.front());
+                ASSERT_EQ(children.size(), step.route.visits.size());
+                for (size_t i = 0; i < children.size(); ++i) {
+                    ASSERT_TRUE(stored.count(children[i])) << i;
+                    EXPECT_EQ(stored[children[i]]->GetShortName(), step.route.visits[i].name) << i;
+                    EXPECT_TRUE(IsAt(*stored[children[i]], step.route.visits[i])) << i;
+                }
+            }
+            before = after;
+        }
+    }
+
+    // The waypoint HUT, named by both routes, keeps its height, its comment
+    // and its symbol, and the loop's CAMP is one point where it was left.
+    std::vector<std::unique_ptr<CUserFeature>> keep;
+    StartOn(std::nullopt);
+    ImportAnsweringYes(File(Gpx(hutWaypoint)));
+    const std::string hutRecord = StoredRecords(path).begin()->second;
+    ImportAnsweringYes(File(Gpx(GpxRoutes({hut}))));
+    ImportAnsweringYes(File(Gpx(GpxRoutes({hutUnderAMetre}))));
+    const std::vector<CUserFeature*> huts = Named(keep, "HUT");
+    ASSERT_EQ(huts.size(), 1u);
+    EXPECT_EQ(huts.front()->RootRef().altitude, 530);
+    EXPECT_EQ(huts.front()->GetDescription(), "Bunks 6");
+    EXPECT_NE(huts.front()->GetSymbol(), 0);
+    EXPECT_EQ(StoredRecords(path)[huts.front()->GetId()], hutRecord);
+    for (const char* route : {"TO HUT", "TO HUT AGAIN"})
+        EXPECT_EQ(ChildIds(*Named(keep, route).front()).front(), huts.front()->GetId()) << route;
+    ImportAnsweringYes(File(Gpx(GpxRoutes({loop}))));
+    const std::vector<CUserFeature*> camps = Named(keep, "CAMP");
+    ASSERT_EQ(camps.size(), 1u);
+    // Where the file left it, to the semicircle: not 0.6 m north, where it comes back.
+    CGeoPoint left;
+    ASSERT_TRUE(tarnwick::DegreesToSemicircles(std::stod(std::to_string(kSavedLatitude + loop.visits.front().north)),
+                                               std::stod(std::to_string(kSavedLongitude + loop.visits.front().east)),
+                                               &left.latitude, &left.longitude));
+    EXPECT_LE(std::abs(camps.front()->RootRef().latitude - left.latitude), 1);
+    const std::vector<uint32_t> round = ChildIds(*Named(keep, "ROUND").front());
+    ASSERT_EQ(round.size(), 3u);
+    EXPECT_EQ(round.front(), round.back());
+}
+
+// Points of two short names are two points, whatever their descriptions
+// (the <desc> a GPX file gives, which becomes the name): route points an
+// autorouting planner writes at one place with one description each, and
+// huts 40 m apart both described "Shelter", as waypoints or route points,
+// in one file or in two. A point is the stored one of its short name at
+// its place, whatever either description says: a route point with a
+// description of its own beside the file's waypoint names that waypoint.
+TEST_F(ImportIdentity, PointsOfDifferentShortNamesAreNeverOneWhateverTheirDescriptions)
+{
+    const auto described = [](const std::string& element, const std::string& name, double north, double east,
+                              const std::string& description, const std::string& more = "") {
+        return GpxPoint(element, name, north, east, more + "<desc>" + description + "</desc>");
+    };
+    // Each case's files are imported whole in turn; then the short names of
+    // the stored points, with how many of each and each one's height.
+    struct Case {
+        std::string what;
+        std::vector<std::string> files;
+        std::multiset<std::string> points;
+        std::vector<std::string> lastListed;
+    };
+    const std::string planner =
+        GpxRoute("AUTO", described("rtept", "0021", 0, 0, "[PT1M]") + described("rtept", "0022", 0.001, 0, "[PT0S]") +
+                             described("rtept", "0023", 0.001, 0, "[PT0S]") +
+                             described("rtept", "0024", 0.001, 0, "[PT0S]") +
+                             described("rtept", "0025", 0.002, 0, "[PT2M]"));
+    const std::string hutA = described("wpt", "HUT A", 0, 0, "Shelter", "<ele>600</ele>") + "\n";
+    const std::string hutB = described("wpt", "HUT B", k40Metres, 0, "Shelter", "<ele>700</ele>") + "\n";
+    const std::string throughHutB =
+        GpxRoute("TO B", described("rtept", "HUT B", k40Metres, 0, "Shelter") + GpxPoint("rtept", "TOP", 0.003, 0));
+    const std::string saddle =
+        GpxPoint("wpt", "SADDLE", 0.001, 0, "<ele>555</ele><desc>Low saddle</desc><sym>Summit</sym>") + "\n";
+    const auto over = [&](const std::string& description) {
+        return GpxRoute("OVER", described("rtept", "SADDLE", 0.001, 0, description) + GpxPoint("rtept", "TARN", 0.002, 0));
+    };
+    const std::vector<Case> cases = {
+        {"route points of one description at one place", {Gpx(planner)},
+         {"0021", "0022", "0023", "0024", "0025", "AUTO"}, {}},
+        {"a route through HUT B after the waypoint HUT A", {Gpx(hutA), Gpx(throughHutB)},
+         {"HUT A", "HUT B", "TOP", "TO B"}, {}},
+        {"the waypoint HUT B after HUT A", {Gpx(hutA), Gpx(hutB)}, {"HUT A", "HUT B"}, {"Shelter"}},
+        {"both huts in one file", {Gpx(hutA + hutB)}, {"HUT A", "HUT B"}, {}},
+        {"HUT A again", {Gpx(hutA), Gpx(hutA)}, {"HUT A"}, {"**Shelter"}},
+        {"SADDLE described by the route point, in the waypoint's file", {Gpx(saddle + over("Climb to saddle"))},
+         {"OVER", "SADDLE", "TARN"}, {}},
+        {"SADDLE described by a time, after the waypoint", {Gpx(saddle), Gpx(over("[PT2M10S]"))},
+         {"OVER", "SADDLE", "TARN"}, {}},
+        {"SADDLE described by a turn, after the waypoint and a restart", {Gpx(saddle), "restart", Gpx(over("Turn left"))},
+         {"OVER", "SADDLE", "TARN"}, {}},
+    };
+    // HUT B's height is the waypoint's where a waypoint gave it, none where only a route point did.
+    const std::map<std::string, int> heights = {{"HUT A", 600}, {"SADDLE", 555}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(std::nullopt);
+        std::vector<std::string> listed;
+        const size_t said = boxes.Count();
+        for (const std::string& file : c.files) {
+            if (file == "restart")
+                Restart();
+            else
+                listed = ImportAnsweringYes(File(file));
+        }
+        if (!c.lastListed.empty()) {
+            EXPECT_EQ(listed, c.lastListed);
+        }
+        // Only the same point again asks whether to overwrite it.
+        const std::vector<std::string> texts = SaidSince(said);
+        const bool again = c.lastListed == std::vector<std::string>{"**Shelter"};
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), kQuestionStart), again ? 1 : 0);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::multiset<std::string> points;
+        for (const auto& [id, feature] : ById(keep)) {
+            const std::string name = feature->GetShortName();
+            points.insert(name);
+            if (heights.count(name)) {
+                EXPECT_EQ(feature->RootRef().altitude, heights.at(name)) << name;
+            }
+            if (name == "HUT B") {
+                EXPECT_TRUE(feature->RootRef().altitude == 700 || feature->RootRef().altitude == 0);
+            }
+            if (name == "SADDLE") {
+                EXPECT_NE(feature->GetSymbol(), 0);
+            }
+        }
+        EXPECT_EQ(points, c.points);
+        // Every route names points of the short names its file gives, each a point of its own.
+        for (CUserFeature* route : Named(keep, "AUTO")) {
+            const std::vector<uint32_t> children = ChildIds(*route);
+            EXPECT_EQ(std::set<uint32_t>(children.begin(), children.end()).size(), 5u);
+        }
+        std::vector<CUserFeature*> saddles = Named(keep, "SADDLE");
+        for (CUserFeature* route : Named(keep, "OVER"))
+            EXPECT_EQ(ChildIds(*route).front(), saddles.front()->GetId());
+    }
+}
+
+// gpsbabel's reading of each shared reference file with routes, and of a
+// route an autorouting planner writes (its points at one place, each with the
+// same description), as waypoints and route points (gpsbabel 1.8.0: -w,
+// then -r, -i gpx -f FILE -o unicsv): a point of one name at one place is one
+// point, a route point of another name or place another. The import stores
+// as many points.
+TEST_F(ImportIdentity, EveryFileStoresThePointsGpsbabelReads)
+{
+    namespace fs = std::filesystem;
+    const auto points = [](const fs::path& file) {
+        std::set<std::vector<std::string>> read;
+        for (const char* mode : {"-w", "-r"}) {
+            QProcess gpsbabel;
+            gpsbabel.start(QStringLiteral("gpsbabel"), {mode, "-i", "gpx", "-f", QString::fromStdString(file.string()),
+                                                        "-o", "unicsv", "-F", "-"});
+            EXPECT_TRUE(gpsbabel.waitForFinished(30000));
+            const QStringList lines = QString::fromUtf8(gpsbabel.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            for (qsizetype line = 1; line < lines.size(); ++line) {
+                // No,Latitude,Longitude,Name,...: the name is quoted and holds no comma in these files.
+                const QStringList cells = lines[line].split(',');
+                if (cells.size() > 3)
+                    read.insert({cells[1].toStdString(), cells[2].toStdString(), cells[3].toStdString()});
+            }
+        }
+        return read.size();
+    };
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(ExternalTestData() / "gpsbabel-reference")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".gpx")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("<rtept") != std::string::npos)
+            files.push_back(entry.path());
+    }
+    EXPECT_GE(files.size(), 5u);
+    std::string planned;
+    for (int i = 0; i < 6; ++i)
+        planned += GpxPoint("rtept", "00" + std::to_string(21 + i), i < 3 ? 0 : 0.001, 0, "<desc>[PT0S]</desc>");
+    files.push_back(File(Gpx(GpxRoute("PLANNED", planned))));
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        StartOn(std::nullopt);
+        ImportThroughMenu(kImportFromFileCommand, file.string());
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        size_t stored = 0;
+        for (const auto& [id, feature] : ById(keep))
+            stored += feature->GetKind() == 0;
+        EXPECT_EQ(stored, points(file));
+    }
+}
+
+// One import window remembers what its earlier presses did: nameless
+// waypoints stored by one press are the points their route names in a later
+// one, and of two such waypoints alike at one place, the one no route has
+// named yet is the next route's.
+TEST_F(ImportIdentity, ALaterPressNamesThePointsAnEarlierPressStored)
+{
+    // Two nameless waypoints, and a route through them, as a feature file
+    // holds a route's points: once on their own and again in the route.
+    const auto nameless = [](double north) {
+        return FeatureRow("Place", "", "<Root>" + PointRow(north, 0) + "</Root>");
+    };
+    const std::string twoPoints = nameless(0) + nameless(0.002);
+    const std::string file = folder.File("nameless.xmlf");
+    std::ofstream(file, std::ios::binary)
+        << FeatureFile(twoPoints + FeatureRow("Navigation route", "PAIR",
+                                              "<NavigationPoints>" + twoPoints + "</NavigationPoints>"));
+    AnswerImportWindow(kImportFromFileCommand, file, [&](CFullImportDialog& dialog) {
+        SelectAllIn(&dialog, "candidateList");
+        ClickRow(dialog, "PAIR", true);
+        ClickButton(&dialog, "importButton");
+        ASSERT_EQ(StoredRecords(path).size(), 2u);
+        ClickRow(dialog, "PAIR", false);
+        ClickButton(&dialog, "importButton");
+    });
+    EXPECT_EQ(StoredRecords(path).size(), 3u);
+
+    // Two routes through one place, where two nameless waypoints alike lie:
+    // the first press stores both waypoints and the first route, the second
+    // press the other route, which names the waypoint the first left.
+    StartOn(std::nullopt);
+    const std::string same = nameless(0);
+    const std::string twins = folder.File("twins.xmlf");
+    std::ofstream(twins, std::ios::binary)
+        << FeatureFile(same + same +
+                       FeatureRow("Navigation route", "EAST", "<NavigationPoints>" + same + "</NavigationPoints>") +
+                       FeatureRow("Navigation route", "WEST", "<NavigationPoints>" + same + "</NavigationPoints>"));
+    AnswerImportWindow(kImportFromFileCommand, twins, [&](CFullImportDialog& dialog) {
+        SelectAllIn(&dialog, "candidateList");
+        ClickRow(dialog, "WEST", true);
+        ClickButton(&dialog, "importButton");
+        ClickRow(dialog, "WEST", false);
+        ClickButton(&dialog, "importButton");
+    });
+    std::vector<std::unique_ptr<CUserFeature>> keep;
+    EXPECT_EQ(StoredRecords(path).size(), 4u);
+    const std::vector<CUserFeature*> east = Named(keep, "EAST");
+    const std::vector<CUserFeature*> west = Named(keep, "WEST");
+    ASSERT_TRUE(east.size() == 1 && west.size() == 1);
+    EXPECT_NE(ChildIds(*east.front()), ChildIds(*west.front()));
+}
+
+// Each row of one import window stands for a stored feature of its own, when
+// the window is filled, when it is refreshed after a press, and when a row's
+// Properties are asked for; and a stored point found by its short name comes
+// before a nearer one found by its name.
+TEST_F(ImportIdentity, EachRowOfTheWindowStandsForAStoredFeatureOfItsOwn)
+{
+    // Filling: one stored Via, two rows of Via 10 and 20 m from it.
+    ImportAnsweringYes(File(Gpx(Waypoint("Via", 0, 0))));
+    std::vector<std::string> listed = ImportAnsweringYes(File(Gpx(Waypoint("Via", 0.00009, 0) + Waypoint("Via", 0.00018, 0))));
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), HasMark), 1);
+    EXPECT_EQ(boxes.Requests().back().text, "1 new feature(s) imported\n1 replacement feature(s) imported");
+    EXPECT_EQ(StoredRecords(path).size(), 2u);
+
+    // Refreshing: a press of one of two Via 40 m apart marks that row alone.
+    StartOn(std::nullopt);
+    AnswerImportWindow(kImportFromFileCommand, File(Gpx(Waypoint("Via", 0, 0) + Waypoint("Via", k40Metres, 0))),
+                       [&](CFullImportDialog& dialog) {
+                           ClickRow(dialog, "Via", false);
+                           ClickButton(&dialog, "importButton");
+                           listed = Names(dialog);
+                           ClickRow(dialog, "Via", false);
+                           ClickButton(&dialog, "importButton");
+                       });
+    EXPECT_EQ(listed, (std::vector<std::string>{"**Via", "Via"}));
+    EXPECT_EQ(boxes.Requests().back().text, "1 new feature(s) imported");
+    EXPECT_EQ(StoredRecords(path).size(), 2u);
+
+    // Properties: stored Via SOUTH and NORTH 40 m apart; the rows 25 and 45 m
+    // north of SOUTH stand for NORTH (the nearer to the first) and SOUTH.
+    StartOn(std::nullopt);
+    ImportAnsweringYes(File(Gpx(Waypoint("Via", 0, 0, "SOUTH") + Waypoint("Via", k40Metres, 0, "NORTH"))));
+    std::vector<std::unique_ptr<CUserFeature>> keep;
+    std::map<std::string, int32_t> latitudes;
+    for (const auto& [id, feature] : ById(keep))
+        latitudes[feature->GetDescription()] = feature->RootRef().latitude;
+    std::vector<int32_t> shown;
+    AnswerImportWindow(kImportFromFileCommand,
+                       File(Gpx(Waypoint("Via", 25 * k40Metres / 40, 0) + Waypoint("Via", k45Metres, 0))),
+                       [&](CFullImportDialog& dialog) {
+                           for (int row = 0; row < dialog.GetRowCount(); ++row) {
+                               CListCtrlX* list = dialog.GetList();
+                               QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                                 list->visualItemRect(list->topLevelItem(row)).center());
+                               ModalDialogAnswerer<CUserFeaturePropertiesDialog> properties(
+                                   [&](CUserFeaturePropertiesDialog* shownDialog) {
+                                       shown.push_back(shownDialog->GetPosition().latitude);
+                                       shownDialog->reject();
+                                   });
+                               std::unique_ptr<QMenu> menu = dialog.CreateContextMenu();
+                               for (QAction* action : menu->actions())
+                                   if (action->text() == "Properties")
+                                       action->trigger();
+                           }
+                       });
+    ASSERT_EQ(shown.size(), 2u);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int32_t>{latitudes["SOUTH"], latitudes["NORTH"]}));
+
+    // By short name first: HUT (with a long description) 30 m off, and a
+    // point named HUT without a short name 10 m off; a feature file's HUT,
+    // which has no short name either, is the first, answered Yes.
+    StartOn(std::nullopt);
+    const auto featureFile = [&](double north) {
+        const std::string file = folder.File("hut" + std::to_string(++files) + ".xmlf");
+        std::ofstream(file, std::ios::binary)
+            << FeatureFile(FeatureRow("Place", "HUT", "<Root>" + PointRow(north, 0) + "</Root>"));
+        return file;
+    };
+    ImportAnsweringYes(featureFile(0.00009));
+    ImportAnsweringYes(File(Gpx(GpxPoint("wpt", "HUT", k30Metres, 0, "<desc>Hut on the ridge</desc>"))));
+    const std::map<uint32_t, std::string> before = StoredRecords(path);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(ImportAnsweringYes(featureFile(0)), std::vector<std::string>{"**HUT"});
+    std::map<uint32_t, std::string> after = StoredRecords(path);
+    ASSERT_EQ(after.size(), 2u);
+    for (const auto& [id, feature] : ById(keep))
+        EXPECT_EQ(after[id] == before.at(id), feature->GetName() != "Hut on the ridge") << feature->GetName();
+}
+
+} // namespace
+
+} // namespace import_store_test
