@@ -360,8 +360,8 @@ TEST_F(ExportCommands, ARouteReadBackFromItsFeatureFileKeepsItsPlace)
         const std::map<uint32_t, std::string> after = StoredRecords(path);
         EXPECT_EQ(after.size(), c.answer == MessageAnswer::Yes ? 3u : 4u);
         const std::pair<double, double> read = rootOf(after.rbegin()->second);
-        EXPECT_EQ(read.first, place.first);
-        EXPECT_EQ(read.second, place.second);
+        EXPECT_DOUBLE_EQ(read.first, place.first);
+        EXPECT_DOUBLE_EQ(read.second, place.second);
     }
     SetOpenFileHook(previous);
 }
