@@ -6,6 +6,7 @@
 #include "geodata/features/UserFeature.h"
 #include "geodata/geometry/GeoPoint.h"
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,19 @@ CXmlObjectCollection* AddPointCollection(CXmlObject& row, std::string_view tag)
     CGeoPoint::AddXmlColumns(*collection);
     row.SetCollection(tag, collection);
     return collection;
+}
+
+void SetPointDegrees(CXmlObject& point, double latitude, double longitude)
+{
+    const auto set = [&point](std::string_view column, double degrees) {
+        if (degrees == 0.0)
+            return;
+        char text[32];
+        const char* end = std::to_chars(text, text + sizeof text, degrees).ptr;
+        point.SetString(column, std::string_view(text, static_cast<size_t>(end - text)));
+    };
+    set("LA", latitude);
+    set("LO", longitude);
 }
 
 std::string_view TrimXmlSpace(std::string_view text)

@@ -23,6 +23,12 @@ CXmlObject* AddFeatureRow(CXmlObjectCollection& collection, int type);
 // A child collection of "Point" rows ("Root", "Path") under the tag.
 CXmlObjectCollection* AddPointCollection(CXmlObject& row, std::string_view tag);
 
+// Sets a "Point" row's "LA" and "LO" (degrees) as the shortest texts that read
+// back as the same doubles; 0 is left out, as the setters leave it. The nine
+// significant digits of CXmlObject::SetDouble would keep a longitude in New
+// Zealand only to a millionth of a degree, up to 5 cm.
+void SetPointDegrees(CXmlObject& point, double latitude, double longitude);
+
 // The text without the blanks, tabs and line ends XML puts around values.
 std::string_view TrimXmlSpace(std::string_view text);
 // Degrees a latitude (or a longitude) can have: finite and on the globe.

@@ -73,9 +73,7 @@ bool IsGpxNamespace(std::string_view uri)
 
 void AddPointRow(CXmlObjectCollection& collection, double latitude, double longitude)
 {
-    CXmlObject* point = collection.AddRow();
-    point->SetDouble("LA", latitude);
-    point->SetDouble("LO", longitude);
+    SetPointDegrees(*collection.AddRow(), latitude, longitude);
 }
 
 CXmlObjectCollection* NavigationPointsOf(const CXmlObject& row)

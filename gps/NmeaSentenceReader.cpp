@@ -191,14 +191,14 @@ bool NmeaSentenceReader::ReadGga(const CStringXVector& fields, uint32_t tick, do
     // Quality 2 is a differential fix: a plain fix of better accuracy.
     if (fields[6] != "1" && fields[6] != "2")
         return false;
+    CGeoPoint point;
+    if (!HasPositionFields(fields, 2) || !ParsePosition(fields, 2, point))
+        return false;
+    // Only now: a sentence refused for its position would otherwise give its
+    // height to the next fix.
     double altitude;
     if (ParseNumber(fields[9], altitude) && std::fabs(altitude) < kAltitudeLimit)
         m_NmeaAltitude = static_cast<int>(std::round(altitude));
-    if (!HasPositionFields(fields, 2))
-        return false;
-    CGeoPoint point;
-    if (!ParsePosition(fields, 2, point))
-        return false;
     point.time = FixTime(fields[1], OleDayOf(utcNow), utcNow);
     point.altitude = m_NmeaAltitude;
     Keep(point);

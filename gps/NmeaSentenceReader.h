@@ -30,7 +30,7 @@ public:
     // m_Speed and m_Heading then hold what goes with it.
     bool Read(const CByteStream& line, uint32_t tick, double utcNow, CGeoPoint& fix);
 
-    // Metres, of the last good GGA sentence.
+    // Metres, of the last GGA sentence that gave a fix.
     int m_NmeaAltitude = 0;
     // Metres per second, smoothed.
     double m_Speed = 0;

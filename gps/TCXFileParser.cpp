@@ -5,6 +5,7 @@
 #include "foundation/XmlObjectCollection.h"
 #include "geodata/features/UserFeatureTypes.h"
 #include "geodata/geometry/GeoPoint.h"
+#include "gps/FeatureRows.h"
 #include "gps/GarminRecordValues.h"
 #include "gps/XmlDateTime.h"
 
@@ -97,8 +98,7 @@ void CTCXFileParser::CloseElement(int state, CXmlObject& point)
     if (state != stPosition)
         return;
     if (m_latitude && m_longitude) {
-        point.SetDouble("LA", *m_latitude);
-        point.SetDouble("LO", *m_longitude);
+        SetPointDegrees(point, *m_latitude, *m_longitude);
     }
     m_latitude.reset();
     m_longitude.reset();

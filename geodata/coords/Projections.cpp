@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -624,6 +626,21 @@ bool DegreesToSemicircles(double latitude, double longitude, int* latSemicircles
     // +180 degrees is 2^31 semicircles, one beyond int32: the same meridian as -180.
     *lonSemicircles = lon >= 2147483648.0 ? std::numeric_limits<int>::min() : static_cast<int>(lon);
     return true;
+}
+
+std::string SemicirclesToDegreesText(int semicircles)
+{
+    // A semicircle is 45 / 2^29 degrees, so 10^9 of them are 87890625 / 2^20
+    // nanodegrees: whole numbers give the digits exactly, with no rounding of
+    // a double in the way.
+    constexpr int64_t kNanodegreesNumerator = 87890625;
+    constexpr int kNanodegreesShift = 20;
+    const int64_t scaled = std::abs(static_cast<int64_t>(semicircles)) * kNanodegreesNumerator;
+    const int64_t nanodegrees = (scaled + (int64_t(1) << kNanodegreesShift) - 1) >> kNanodegreesShift;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%lld.%09lld", semicircles < 0 ? "-" : "",
+                  static_cast<long long>(nanodegrees / 1000000000), static_cast<long long>(nanodegrees % 1000000000));
+    return text;
 }
 
 const char* CoordinateSystemName(int system)

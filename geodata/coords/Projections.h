@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum CoordinateSystem : int {
     csNone = 0,
@@ -104,6 +105,11 @@ inline double SemicirclesToDegrees(int semicircles) { return semicircles * kDegr
 // -90..90, a longitude outside -180..180 or NaN, so no value overflows 32 bits;
 // longitude 180 becomes -2^31, the same meridian.
 bool DegreesToSemicircles(double latitude, double longitude, int* latSemicircles, int* lonSemicircles);
+// Degrees as text with nine decimals (a tenth of a millimetre), whatever the
+// locale, rounded away from zero: truncated back to semicircles the text gives
+// the same value again, so a place written and read any number of times stays
+// where it is. No value reaches +180: the largest longitude is 179.999999917.
+std::string SemicirclesToDegreesText(int semicircles);
 
 // The name of a CoordinateSystem value; "" when out of range.
 const char* CoordinateSystemName(int system);

@@ -9,8 +9,6 @@
 #include "geodata/coords/Projections.h"
 #include "geodata/features/GarminSymbols.h"
 
-#include <charconv>
-
 namespace {
 
 // Times at or before this OLE date (4 February 1901) count as none.
@@ -23,17 +21,6 @@ CStringX Escaped(const CStringX& text)
     CStringX escaped = text;
     XmlEscape(escaped);
     return escaped;
-}
-
-// Degrees with five decimals, whatever the locale. A longitude that rounds to
-// +180 is written as -180, the same meridian, which the GPX schema accepts.
-CStringX Degrees(int32_t semicircles, bool longitude)
-{
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, tarnwick::SemicirclesToDegrees(semicircles),
-                                   std::chars_format::fixed, 5).ptr;
-    const std::string_view degrees(text, static_cast<size_t>(end - text));
-    return longitude && degrees == "180.00000" ? CStringX("-180.00000") : CStringX(degrees);
 }
 
 void WriteElement(CByteStream& stream, std::string_view tag, std::string_view text)
@@ -88,10 +75,12 @@ const char* ColourName(int32_t gpsColor)
 
 void CUserFeature::WriteGpxPoint(CByteStream& stream, const CGeoPoint& point)
 {
+    // Nine decimals: a backup read back, here or by another program, puts
+    // every place within a millimetre of where it was.
     stream.WriteText(" lat=\"");
-    stream.WriteText(Degrees(point.latitude, false));
+    stream.WriteText(tarnwick::SemicirclesToDegreesText(point.latitude));
     stream.WriteText("\" lon=\"");
-    stream.WriteText(Degrees(point.longitude, true));
+    stream.WriteText(tarnwick::SemicirclesToDegreesText(point.longitude));
     stream.WriteText("\">\r\n");
     if (point.altitude != 0)
         WriteElement(stream, "ele", CStringX(point.altitude));

@@ -240,9 +240,13 @@ void CGeoPoint::AddXmlColumns(CXmlObjectCollection& collection)
 
 void CGeoPoint::WriteXmlRow(CXmlObject& row) const
 {
-    // The setters leave zero values out.
-    row.SetDouble("LO", tarnwick::SemicirclesToDegrees(longitude));
-    row.SetDouble("LA", tarnwick::SemicirclesToDegrees(latitude));
+    // Zero values are left out. Nine significant digits (SetDouble's) would
+    // keep a longitude in New Zealand only to a millionth of a degree, up to
+    // 5 cm: degrees with nine decimals read back as the same semicircles.
+    if (longitude != 0)
+        row.SetString("LO", tarnwick::SemicirclesToDegreesText(longitude));
+    if (latitude != 0)
+        row.SetString("LA", tarnwick::SemicirclesToDegreesText(latitude));
     row.SetInt("A", altitude);
     SetXmlTime(row, time);
 }

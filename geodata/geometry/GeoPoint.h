@@ -60,7 +60,8 @@ public:
     void FormatByKind(int system, CStringX& first, CStringX& second, int latLonFormat);
 
     // Feature-file rows: a collection of "Point" rows with the columns "E",
-    // "N", "A", "T", "LA", "LO"; cells only for non-zero values, never "E" and "N".
+    // "N", "A", "T", "LA", "LO"; cells only for non-zero values, never "E" and
+    // "N"; "LA" and "LO" in degrees with nine decimals.
     std::unique_ptr<CXmlObjectCollection> WriteXml() const;
     static void AddXmlColumns(CXmlObjectCollection& collection);
     void WriteXmlRow(CXmlObject& row) const;

@@ -91,7 +91,18 @@ const RowCase kRowCases[] = {
      "<wpt lat=\"0\" lon=\"0\"><ele>0</ele></wpt><wpt lat=\"0.0\" lon=\"12.5\"/>",
      "Type=Place Root{()}; Type=Place Root{LO=12.5}"},
     {"the poles and the antimeridian are positions", "<wpt lat=\"-90\" lon=\"-180\"/><wpt lat=\"90\" lon=\"180\"/>",
-     "Type=Place Root{LA=-90. LO=-180.}; Type=Place Root{LA=90. LO=180.}"},
+     "Type=Place Root{LA=-90 LO=-180}; Type=Place Root{LA=90 LO=180}"},
+    // Nine decimals are a tenth of a millimetre; nine significant digits
+    // would keep a New Zealand longitude only to 0.000001 degree (5 cm). The
+    // longer texts come back as Python's repr() gives the same doubles.
+    {"every digit of a position is kept, in every kind of point",
+     "<wpt lat=\"-41.286512345\" lon=\"174.776212345\"/><rte><rtept lat=\"-41.123456789\" "
+     "lon=\"174.987654321\"/></rte><trk><trkseg><trkpt lat=\"-45.000000001\" lon=\"170.999999999\"/>"
+     "<trkpt lat=\"-45.0000000012345678\" lon=\"170.9999999987654321\"/></trkseg></trk>",
+     "Type=Place Root{LA=-41.286512345 LO=174.776212345}; Type=Navigation route Root{LA=-41.123456789 "
+     "LO=174.987654321} NavigationPoints{Type=Place Root{LA=-41.123456789 LO=174.987654321}}; Type=Route "
+     "Path{LA=-45.000000001 LO=170.999999999; LA=-45.00000000123457 LO=170.99999999876545} Root{LA=-45.000000001 "
+     "LO=170.999999999}"},
     {"a track: segments join, the first point is the root",
      "<trk><name>T</name><desc>D</desc><trkseg><trkpt lat=\"-41.5\" lon=\"174.5\"><ele>5</ele>"
      "<time>2024-01-02T03:04:05Z</time></trkpt><trkpt lat=\"-41.6\" lon=\"174.6\"/></trkseg>"

@@ -18,10 +18,36 @@ namespace {
 
 using namespace tarnwick::test;
 
-// Degrees on the 1e-5 grid the writer rounds to, so positions survive exactly.
-CGeoPoint GridPoint(int index, int altitude, double time = 0)
+// Places whose semicircles use every digit: each must come back as the same
+// semicircles, so that a file written and read again and again stays put.
+CGeoPoint PlaceAt(int index, int altitude, double time = 0)
 {
-    return PointAt(-41.28651 - index * 0.00123, 174.77612 + index * 0.00234, altitude, time);
+    return CGeoPoint(-492571234 - index * 14677, 2085204321 + index * 27983, altitude, time);
+}
+
+void ExpectSamePlace(const CGeoPoint& read, const CGeoPoint& written)
+{
+    EXPECT_EQ(read.latitude, written.latitude);
+    EXPECT_EQ(read.longitude, written.longitude);
+}
+
+// Every place of the feature: its root, a track's points, a route's points.
+void ExpectSamePlaces(const CUserFeature& read, const CUserFeature& written)
+{
+    ExpectSamePlace(read.RootRef(), written.RootRef());
+    if (written.IsTrackOrRoute()) {
+        ASSERT_EQ(read.PathRef().GetCount(), written.PathRef().GetCount());
+        for (int i = 0; i < written.PathRef().GetCount(); ++i)
+            ExpectSamePlace(read.PathRef().GetAt(i), written.PathRef().GetAt(i));
+    }
+    const int children = written.FindChildren() ? written.FindChildren()->GetCount() : 0;
+    ASSERT_EQ(read.FindChildren() ? read.FindChildren()->GetCount() : 0, children);
+    for (int i = 0; i < children; ++i) {
+        const auto* readChild = dynamic_cast<const CUserFeature*>(read.FindChildren()->GetAt(i));
+        const auto* writtenChild = dynamic_cast<const CUserFeature*>(written.FindChildren()->GetAt(i));
+        ASSERT_TRUE(readChild && writtenChild);
+        ExpectSamePlace(readChild->RootRef(), writtenChild->RootRef());
+    }
 }
 
 double WholeSecond(int second)
@@ -36,7 +62,7 @@ double WholeSecond(int second)
 std::unique_ptr<CUserFeature> FeatureOfType(int type)
 {
     auto feature = std::make_unique<CUserFeature>();
-    FillEverything(*feature, kOhau + " " + UserFeatureTypeName(type), GridPoint(0, -4));
+    FillEverything(*feature, kOhau + " " + UserFeatureTypeName(type), PlaceAt(0, -4));
     feature->SetType(type);
     if (feature->GetKind() == 0) {
         feature->SetGpsColor(0);
@@ -47,7 +73,7 @@ std::unique_ptr<CUserFeature> FeatureOfType(int type)
     if (type == uftNavigationRoute) {
         for (int i = 1; i <= 2; ++i) {
             auto child = std::make_unique<CUserFeature>();
-            FillEverything(*child, "M\xC4\x81ngatepopo " + std::to_string(i), GridPoint(i, 1190 + i));
+            FillEverything(*child, "M\xC4\x81ngatepopo " + std::to_string(i), PlaceAt(i, 1190 + i));
             child->SetType(i == 1 ? uftHut : uftGeocache);
             child->SetGpsColor(0);
             feature->AddChild(child.release());
@@ -56,7 +82,7 @@ std::unique_ptr<CUserFeature> FeatureOfType(int type)
     }
     CGeoPath path;
     for (int i = 0; i < 5; ++i)
-        path.GetPoints().push_back(GridPoint(i, 10 * i - 20, WholeSecond(57 + i)));
+        path.GetPoints().push_back(PlaceAt(i, 10 * i - 20, WholeSecond(57 + i)));
     feature->SetPath(path);
     return feature;
 }
@@ -94,6 +120,7 @@ TEST(GpxRoundTrip, EveryTypeComesBackEqual)
             expected.erase(at, 1);
         EXPECT_EQ(RowOf(*read[i]), expected);
         EXPECT_EQ(read[i]->GetGroup2(), kTawhiti);
+        ExpectSamePlaces(*read[i], *written[i]);
     }
     const CGeoPath& track = read[uftTrack]->PathRef();
     ASSERT_EQ(track.GetCount(), 5);

@@ -38,6 +38,8 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,7 +309,7 @@ TEST_F(ExportCommands, TheContextCommandProposesThePlainName)
 // (Yes) and once as a new route (No): both keep the place the file holds,
 // where the route's name is drawn, 100 m north of its first waypoint here.
 // The database row written before the round trip gives that place; the file
-// holds degrees to nine significant digits, which is within 0.000001 degree.
+// holds degrees to nine decimals, which read back as the same semicircles.
 TEST_F(ExportCommands, ARouteReadBackFromItsFeatureFileKeepsItsPlace)
 {
     FeatureRef first(MakePoint("Saddle", {5455000, 1742000}));
@@ -358,8 +360,8 @@ TEST_F(ExportCommands, ARouteReadBackFromItsFeatureFileKeepsItsPlace)
         const std::map<uint32_t, std::string> after = StoredRecords(path);
         EXPECT_EQ(after.size(), c.answer == MessageAnswer::Yes ? 3u : 4u);
         const std::pair<double, double> read = rootOf(after.rbegin()->second);
-        EXPECT_NEAR(read.first, place.first, 1e-6);
-        EXPECT_NEAR(read.second, place.second, 1e-6);
+        EXPECT_DOUBLE_EQ(read.first, place.first);
+        EXPECT_DOUBLE_EQ(read.second, place.second);
     }
     SetOpenFileHook(previous);
 }
@@ -382,6 +384,128 @@ TEST_F(ExportCommands, TheBackupWritesWhatItsExtensionNames)
     EXPECT_EQ(answers.requests[2].filters.front(), "Csv files (*.csv)") << "the last backup was no GPX file";
     EXPECT_EQ(answers.requests[3].title, "Choose tracks file if wanted");
     EXPECT_EQ(FolderEntryNames(out.Path()), (std::vector<std::string>{"backup.csv", "backup.gpx", "backup.xmlf"}));
+}
+
+namespace {
+
+// A waypoint, route point or track point of a GPX file, in document order.
+struct GpxPlace {
+    std::string tag;
+    std::string name;
+    double latitude;
+    double longitude;
+};
+
+std::vector<GpxPlace> GpxPlaces(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    std::vector<GpxPlace> places;
+    if (!file.open(QIODevice::ReadOnly))
+        return places;
+    QXmlStreamReader xml(&file);
+    GpxPlace* open = nullptr;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView tag = xml.name();
+        if (tag == u"wpt" || tag == u"rtept" || tag == u"trkpt") {
+            places.push_back({tag.toString().toStdString(), {}, xml.attributes().value("lat").toDouble(),
+                              xml.attributes().value("lon").toDouble()});
+            open = &places.back();
+        } else if (tag == u"rte" || tag == u"trk") {
+            open = nullptr;
+        } else if (tag == u"name" && open) {
+            open->name = xml.readElementText().toStdString();
+        }
+    }
+    return places;
+}
+
+// Metres between two places a centimetre or so apart: a degree of latitude is
+// 111.32 km, one of longitude that times the cosine of the latitude (within a
+// per cent of the WGS84 figures, which is nothing at this distance).
+double MetresApart(double latitude, double longitude, const CGeoPoint& place)
+{
+    const double north = (latitude - SemicirclesToDegrees(place.latitude)) * 111320.0;
+    const double east =
+        (longitude - SemicirclesToDegrees(place.longitude)) * 111320.0 * std::cos(latitude * M_PI / 180.0);
+    return std::hypot(north, east);
+}
+
+} // namespace
+
+// Every place of a backup in GPX as another program reads it, and as the
+// program itself reads it back: within a centimetre of the database's place.
+// The features lie at whole metres of the NZTM grid, so their degrees have
+// every decimal in use.
+TEST_F(ExportCommands, ABackupInGpxKeepsEveryPlaceWithinACentimetre)
+{
+    FeatureRef hut(MakePoint("Hut", {5456000, 1743000}, uftHut));
+    FeatureRef tarn(MakePoint("Tarn", {5455517, 1743263}));
+    FeatureRef loop(MakeNavRoute("Loop", {hut.get(), tarn.get()}));
+    FeatureRef walk(MakeTrack("Walk", Line({5456101, 1743107}, 5, 37, 11)));
+    Start({hut.get(), tarn.get(), loop.get(), walk.get()});
+    std::map<std::string, std::unique_ptr<CUserFeature>> stored;
+    for (auto& [id, feature] : StoredFeatures(path))
+        stored[feature->GetShortName()] = std::move(feature);
+    ASSERT_EQ(stored.size(), 4u);
+
+    const std::string backup = out.File("backup.gpx");
+    SaveAnswers save({backup});
+    Trigger(31851);
+    ASSERT_TRUE(fs::exists(backup));
+    TempFolder work;
+    const std::string schema = work.Write("gpx-excerpt.xsd", tarnwick::test::kGpxSchemaExcerpt);
+    // xmllint --noout --schema gpx-excerpt.xsd backup.gpx
+    tarnwick::test::ToolResult result = tarnwick::test::RunTool(
+        "xmllint", {"--noout", "--schema", QString::fromStdString(schema), QString::fromStdString(backup)});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+
+    // gpsbabel -i gpx -f backup.gpx -o gpx -F read.gpx: gpsbabel writes what it
+    // read with nine decimals (its unicsv output has six, 11 cm of latitude).
+    const std::string read = work.File("read.gpx");
+    result = tarnwick::test::RunTool("gpsbabel", {"-i", "gpx", "-f", QString::fromStdString(backup), "-o", "gpx",
+                                                  "-F", QString::fromStdString(read)});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::vector<GpxPlace> places = GpxPlaces(read);
+    ASSERT_EQ(places.size(), 2u + 2u + 5u) << "two waypoints, two route points, five track points";
+    int trackPoint = 0;
+    for (const GpxPlace& place : places) {
+        SCOPED_TRACE(place.tag + " " + place.name + " " + std::to_string(trackPoint));
+        const CGeoPoint& expected = place.tag == "trkpt" ? stored.at("Walk")->PathRef().GetAt(trackPoint++)
+                                                         : stored.at(place.name)->RootRef();
+        EXPECT_LT(MetresApart(place.latitude, place.longitude, expected), 0.01);
+    }
+
+    // Read back over itself through "Import from file".
+    const OpenFileHook previous =
+        SetOpenFileHook([&](const OpenFileRequest&) { return std::optional<std::string>(backup); });
+    ModalDialogAnswerer<CFullImportDialog> importAll([&](CFullImportDialog* dialog) {
+        SelectAllIn(dialog, "candidateList");
+        ClickButton(dialog, "importButton");
+        dialog->reject();
+    });
+    boxes.SetAnswer(MessageAnswer::Yes);
+    Trigger(31845);
+    SetOpenFileHook(previous);
+    ASSERT_FALSE(boxes.Requests().empty());
+    EXPECT_EQ(boxes.Requests().back().text, "4 replacement feature(s) imported");
+    std::map<std::string, std::unique_ptr<CUserFeature>> imported;
+    for (auto& [id, feature] : StoredFeatures(path))
+        imported[feature->GetShortName()] = std::move(feature);
+    ASSERT_EQ(imported.size(), 4u);
+    for (const auto& [name, feature] : stored) {
+        SCOPED_TRACE(name);
+        const CUserFeature& back = *imported.at(name);
+        const auto expectWithin = [](const CGeoPoint& read, const CGeoPoint& written) {
+            EXPECT_LT(MetresApart(SemicirclesToDegrees(read.latitude), SemicirclesToDegrees(read.longitude), written),
+                      0.01);
+        };
+        expectWithin(back.RootRef(), feature->RootRef());
+        ASSERT_EQ(back.PathRef().GetCount(), feature->PathRef().GetCount());
+        for (int i = 0; i < feature->PathRef().GetCount(); ++i)
+            expectWithin(back.PathRef().GetAt(i), feature->PathRef().GetAt(i));
+    }
 }
 
 TEST_F(ExportCommands, TheTracksFileIsProposedBesideThePointsFile)

@@ -1,6 +1,7 @@
 // Live captures end to end from each source: an NMEA receiver on a
 // pseudo-terminal fed gpsbabel's NMEA of a GPX track, or a receiver of several
-// satellite systems two of whose positions are damaged; Garmin position data
+// satellite systems two of whose positions are damaged, or one whose refused
+// sentences carry other heights and times; Garmin position data
 // from the simulated unit on serial and on USB, and the location sensor
 // replaying an NMEA log; a track keeps exactly the fixes 40 m from the last
 // kept, averaging makes one place; a unit pulled mid-capture keeps its points.
@@ -153,6 +154,17 @@ protected:
         check.start();
         Router().Execute(command);
     }
+    // An NMEA receiver at COM1, a pseudo-terminal, sends the sentences once
+    // the track capture has started; Cancel once the track holds the points.
+    void CaptureTrackFromReceiver(const std::string& sentences, int points)
+    {
+        PseudoTerminal receiver;
+        ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", receiver.SlavePath(), "Machine"));
+        View().GetOptions().GPS = "NMEA";
+        View().GetOptions().GPSComPort = 1;
+        QTimer::singleShot(200, [&] { receiver.Send(sentences); });
+        RunUntil(kCaptureTrack, [&] { return CapturedPoints() >= points; });
+    }
     int CapturedPoints()
     {
         CUserFeature* feature = View().GetCaptureFeature();
@@ -195,10 +207,6 @@ TEST_F(LiveCaptureSources, AnNmeaTrackKeepsGpsbabelsPointsFortyMetresApart)
     const std::vector<LatLon> kept = KeptEvery40m(ReadUnicsv(csv));
     ASSERT_GE(kept.size(), 10u);
 
-    PseudoTerminal receiver;
-    ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", receiver.SlavePath(), "Machine"));
-    View().GetOptions().GPS = "NMEA";
-    View().GetOptions().GPSComPort = 1;
     std::ifstream file(log, std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();
@@ -208,8 +216,7 @@ TEST_F(LiveCaptureSources, AnNmeaTrackKeepsGpsbabelsPointsFortyMetresApart)
             line.pop_back();
         lines += line + "\r\n";
     }
-    QTimer::singleShot(200, [&] { receiver.Send(lines); });
-    RunUntil(kCaptureTrack, [&] { return CapturedPoints() >= static_cast<int>(kept.size()); });
+    CaptureTrackFromReceiver(lines, static_cast<int>(kept.size()));
     ExpectIdle();
     FeatureRef track(OnlyCapture());
     ASSERT_NE(track.get(), nullptr);
@@ -244,12 +251,7 @@ TEST_F(LiveCaptureSources, AReceiverCombiningSatelliteSystemsMakesATrackOfItsGoo
             sentences += NmeaSentence(std::string("GNGGA,") + time + "," + latitude + ",S,174 46 00,E,1,12,0.8,25.0,M,19.0,M,,");
         }
     }
-    PseudoTerminal receiver;
-    ASSERT_TRUE(tarnwick::WriteSettingsText("COM1", receiver.SlavePath(), "Machine"));
-    View().GetOptions().GPS = "NMEA";
-    View().GetOptions().GPSComPort = 1;
-    QTimer::singleShot(200, [&] { receiver.Send(sentences); });
-    RunUntil(kCaptureTrack, [&] { return CapturedPoints() >= 5; });
+    CaptureTrackFromReceiver(sentences, 5);
     ExpectIdle();
     FeatureRef track(OnlyCapture());
     ASSERT_NE(track.get(), nullptr);
@@ -257,6 +259,34 @@ TEST_F(LiveCaptureSources, AReceiverCombiningSatelliteSystemsMakesATrackOfItsGoo
     for (int i = 0; i < 5; ++i) {
         EXPECT_NEAR(SemicirclesToDegrees(track->PathRef().GetAt(i).latitude), latitudes[static_cast<size_t>(i)], 1e-6);
         EXPECT_NEAR(SemicirclesToDegrees(track->PathRef().GetAt(i).longitude), 174 + 46.25 / 60, 1e-6);
+    }
+}
+
+// Between three good fixes 185 m apart, all at 25 m, two GGA sentences with a
+// right checksum that give no position: one whose latitude is not in degrees
+// and decimal minutes, one whose position fields are empty. Their heights
+// (999 m, -500 m) and times reach no point of the track.
+TEST_F(LiveCaptureSources, ASentenceRefusedForItsPositionLeavesTheNextPointAsItWas)
+{
+    const std::string sentences =
+        NmeaSentence("GNGGA,010000,4117.5000,S,17446.2500,E,1,12,0.8,25.0,M,19.0,M,,") +
+        NmeaSentence("GNGGA,010001,41 0.000,S,17446.2500,E,1,12,0.8,999.0,M,19.0,M,,") +
+        NmeaSentence("GNRMC,010002,A,4117.6000,S,17446.2500,E,0.0,0.0,100324,,,A") +
+        NmeaSentence("GNGGA,010003,,,,,1,12,0.8,-500.0,M,19.0,M,,") +
+        NmeaSentence("GNRMC,010004,A,4117.7000,S,17446.2500,E,0.0,0.0,100324,,,A");
+    CaptureTrackFromReceiver(sentences, 3);
+    ExpectIdle();
+    FeatureRef track(OnlyCapture());
+    ASSERT_NE(track.get(), nullptr);
+    ASSERT_EQ(track->PathRef().GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CGeoPoint& point = track->PathRef().GetAt(i);
+        EXPECT_NEAR(SemicirclesToDegrees(point.latitude), -(41 + (17.5 + 0.1 * i) / 60), 1e-6);
+        EXPECT_EQ(point.altitude, 25);
+        // 01:00:00, 01:00:02 and 01:00:04: the good sentences' times.
+        const double dayFraction = point.time - std::floor(point.time);
+        EXPECT_EQ(std::llround(dayFraction * 86400), 3600 + 2 * i);
     }
 }
 

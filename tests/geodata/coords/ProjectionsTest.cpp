@@ -1,4 +1,5 @@
-// Coordinate systems, areas, failure results and the conversions' edge cases.
+// Coordinate systems, areas, failure results and the conversions' edge cases,
+// and degrees as text.
 // Expected figures marked "cct" come from PROJ 9.1.1 with the pipeline quoted
 // beside them; the others follow from the conversions' definitions.
 #include "geodata/coords/Projections.h"
@@ -7,6 +8,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace projections_test {
 
@@ -164,6 +169,31 @@ TEST(Semicircles, DegreesOutsideTheGlobeAreRefused)
     EXPECT_DOUBLE_EQ(tarnwick::SemicirclesToDegrees(1073741824), 90.0);
 }
 
+
+// Degrees written as text and read back by the C library come back as the
+// same semicircles, across the whole range and at its ends, each within a
+// nanodegree of the exact value (semicircles × 45 / 2^29).
+TEST(Semicircles, DegreeTextsReadBackAsTheSameSemicircles)
+{
+    std::vector<int64_t> values = {INT_MIN, INT_MIN + 1, -1073741824, -1, 0, 1, 1073741824, INT_MAX - 1, INT_MAX};
+    for (int64_t value = INT_MIN; value <= INT_MAX; value += 2147)
+        values.push_back(value);
+    for (const int64_t value : values) {
+        const int semicircles = static_cast<int>(value);
+        const std::string text = tarnwick::SemicirclesToDegreesText(semicircles);
+        ASSERT_EQ(text.size() - text.find('.'), 10u) << text; // the point and nine decimals
+        const double degrees = std::strtod(text.c_str(), nullptr);
+        // A nanodegree, and the last bit of the two doubles compared.
+        EXPECT_NEAR(degrees, semicircles * 45.0 / 536870912.0, 1.001e-9) << text;
+        int lat = 0, lon = 0;
+        ASSERT_TRUE(tarnwick::DegreesToSemicircles(0, degrees, &lat, &lon)) << text;
+        ASSERT_EQ(lon, semicircles) << text;
+        if (std::abs(value) <= 1073741824) {
+            ASSERT_TRUE(tarnwick::DegreesToSemicircles(degrees, 0, &lat, &lon)) << text;
+            ASSERT_EQ(lat, semicircles) << text;
+        }
+    }
+}
 TEST(Projections, NZTMAtTheCentralMeridianAndOutsideTheBox)
 {
     int east = -1, north = -1;

@@ -99,8 +99,10 @@ TEST(GpxDocument, PointsThenNavigationRoutesThenTracks)
     EXPECT_EQ(text, std::string(kGpxDocumentStart) + mixed.Element(2) + mixed.Element(1) + mixed.Element(0) + "</gpx>");
     // The edge cases, as bytes: the equator, a track point with neither
     // altitude nor time, a name with "&" and "<" and a macron, an unknown symbol.
-    EXPECT_NE(text.find("<trkpt lat=\"0.00000\" lon=\"174.00000\">\r\n</trkpt>\r\n"), std::string::npos);
-    EXPECT_NE(text.find("<wpt lat=\"-44.10000\" lon=\"-176.56000\">\r\n<name>P</name>\r\n"
+    // The places are the semicircles the degrees truncate to (174 degrees are
+    // 2075900859 of 45 / 2^29 degrees), in nine decimals rounded away from zero.
+    EXPECT_NE(text.find("<trkpt lat=\"0.000000000\" lon=\"173.999999939\">\r\n</trkpt>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("<wpt lat=\"-44.099999937\" lon=\"-176.559999967\">\r\n<name>P</name>\r\n"
                         "<desc>&#332;hau &amp; &lt;Hut&gt;</desc>\r\n<sym>9999</sym>\r\n"),
               std::string::npos);
     EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<gpx xmlns="));

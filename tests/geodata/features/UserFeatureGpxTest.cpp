@@ -78,7 +78,7 @@ TEST(UserFeatureGpx, WaypointInBothForms)
                                "<Layout xmlns=\"Tarnwick\">2</Layout>\r\n"
                                "</extensions>\r\n"
                                "</wpt>\r\n";
-    const std::string head = "<wpt lat=\"-44.25000\" lon=\"169.87500\">\r\n"
+    const std::string head = "<wpt lat=\"-44.249999961\" lon=\"169.874999933\">\r\n"
                              "<ele>1020</ele>\r\n"
                              "<time>2024-01-02T03:04:05Z</time>\r\n"
                              "<name>OHAU HUT</name>\r\n";
@@ -108,17 +108,17 @@ TEST(UserFeatureGpx, TrackAndNavigationRoute)
                                    "<gpxx:TrackExtension>\r\n"
                                    "<gpxx:DisplayColor>LightGray</gpxx:DisplayColor>\r\n"
                                    "</gpxx:TrackExtension>\r\n"
-                                   "<root xmlns=\"Tarnwick\" lat=\"-41.00000\" lon=\"174.00000\">\r\n"
+                                   "<root xmlns=\"Tarnwick\" lat=\"-40.999999987\" lon=\"173.999999939\">\r\n"
                                    "</root>\r\n"
                                    "<type xmlns=\"Tarnwick\">Track</type>\r\n"
                                    "<TrackColor xmlns=\"Tarnwick\">0</TrackColor>\r\n"
                                    "<FontSize xmlns=\"Tarnwick\">120</FontSize>\r\n"
                                    "</extensions>\r\n"
                                    "<trkseg>\r\n"
-                                   "<trkpt lat=\"-41.00000\" lon=\"174.00000\">\r\n"
+                                   "<trkpt lat=\"-40.999999987\" lon=\"173.999999939\">\r\n"
                                    "<ele>-5</ele>\r\n"
                                    "</trkpt>\r\n"
-                                   "<trkpt lat=\"-41.50000\" lon=\"-176.50000\">\r\n"
+                                   "<trkpt lat=\"-41.499999958\" lon=\"-176.499999958\">\r\n"
                                    "<time>2025-06-30T23:59:59Z</time>\r\n"
                                    "</trkpt>\r\n"
                                    "</trkseg>\r\n"
@@ -149,7 +149,8 @@ TEST(UserFeatureGpx, TrackAndNavigationRoute)
     const size_t stopAt = text.find("<rtept");
     ASSERT_NE(stopAt, std::string::npos);
     EXPECT_EQ(text.substr(stopAt, text.find("<extensions>", stopAt) - stopAt),
-              "<rtept lat=\"-41.25000\" lon=\"174.50000\">\r\n<name></name>\r\n<desc>Stop</desc>\r\n<sym>-7</sym>\r\n");
+              "<rtept lat=\"-41.249999973\" lon=\"174.499999993\">\r\n<name></name>\r\n<desc>Stop</desc>\r\n"
+              "<sym>-7</sym>\r\n");
     EXPECT_EQ(text.find("<rtept", stopAt + 1), std::string::npos); // the lost child is left out
     EXPECT_TRUE(text.ends_with("</rtept>\r\n</rte>\r\n"));
 }
@@ -175,21 +176,24 @@ TEST(UserFeatureGpx, TimesAndNumbers)
         SCOPED_TRACE(c.time);
         CByteStream stream;
         CUserFeature::WriteGpxPoint(stream, CGeoPoint(0, 0, 0, c.time));
-        const std::string expected = std::string(" lat=\"0.00000\" lon=\"0.00000\">\r\n") +
+        const std::string expected = std::string(" lat=\"0.000000000\" lon=\"0.000000000\">\r\n") +
                                      (*c.expected ? std::string("<time>") + c.expected + "</time>\r\n" : "");
         EXPECT_EQ(Text(stream), expected);
     }
 
-    // Longitudes that round to +180 name the same meridian as -180.
+    // Semicircles are 45 / 2^29 degrees; nine decimals rounded away from
+    // zero, worked by hand: 119 semicircles are 0.0000099745...; the largest
+    // longitude, 2^31 - 1 semicircles, stays below +180 as the schema asks.
     const struct {
         int latitude;
         int longitude;
         const char* expected;
     } points[] = {
-        {0, std::numeric_limits<int32_t>::max(), " lat=\"0.00000\" lon=\"-180.00000\">\r\n"},
-        {0, std::numeric_limits<int32_t>::min(), " lat=\"0.00000\" lon=\"-180.00000\">\r\n"},
-        {-1073741824, 1073741824, " lat=\"-90.00000\" lon=\"90.00000\">\r\n"},
-        {-119, 119, " lat=\"-0.00001\" lon=\"0.00001\">\r\n"},
+        {0, std::numeric_limits<int32_t>::max(), " lat=\"0.000000000\" lon=\"179.999999917\">\r\n"},
+        {0, std::numeric_limits<int32_t>::min(), " lat=\"0.000000000\" lon=\"-180.000000000\">\r\n"},
+        {-1073741824, 1073741824, " lat=\"-90.000000000\" lon=\"90.000000000\">\r\n"},
+        {-119, 119, " lat=\"-0.000009975\" lon=\"0.000009975\">\r\n"},
+        {-1, 1, " lat=\"-0.000000084\" lon=\"0.000000084\">\r\n"},
     };
     for (const auto& p : points) {
         CByteStream stream;
@@ -206,7 +210,8 @@ TEST(UserFeatureGpx, NumbersIgnoreACommaDecimalLocale)
     CByteStream stream;
     CUserFeature::WriteGpxPoint(stream, PointAt(-41.25, 174.5, 12, OleDateOf(2020, 5, 6, 7, 8, 9)));
     std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(Text(stream), " lat=\"-41.25000\" lon=\"174.50000\">\r\n<ele>12</ele>\r\n<time>2020-05-06T07:08:09Z</time>\r\n");
+    EXPECT_EQ(Text(stream),
+              " lat=\"-41.249999973\" lon=\"174.499999993\">\r\n<ele>12</ele>\r\n<time>2020-05-06T07:08:09Z</time>\r\n");
 }
 
 TEST(UserFeatureGpx, ControlCharactersAreDroppedAndMacronsBecomeReferences)

@@ -38,7 +38,10 @@ TEST(PointRows, WriteLeavesZeroCellsOut)
     EXPECT_EQ(row.GetString("LA"), "");
     EXPECT_EQ(row.GetString("A"), "");
     EXPECT_EQ(row.GetString("T"), "");
-    EXPECT_EQ(row.GetString("LO"), "174.5");
+    // Semicircles are 45 / 2^29 degrees: 174.5 degrees truncate to
+    // 2081866092 of them, 174.4999999925... degrees, written with nine
+    // decimals rounded away from zero.
+    EXPECT_EQ(row.GetString("LO"), "174.499999993");
 
     CGeoPoint read(5, 5, 5, 5);
     read.ReadXml(row, 0);
@@ -54,7 +57,7 @@ TEST(PointRows, WriteLeavesZeroCellsOut)
     EXPECT_EQ(fullRow.GetString("E"), "");
     EXPECT_EQ(fullRow.GetString("N"), "");
     EXPECT_EQ(fullRow.GetString("T"), "45123.375");
-    EXPECT_EQ(fullRow.GetString("LA"), "-41.2865");
+    EXPECT_EQ(fullRow.GetString("LA"), "-41.286499976"); // -492567131 semicircles
 }
 
 TEST(PointRows, TimesKeepMilliseconds)
@@ -141,7 +144,7 @@ TEST(PointRows, PathRoundTripsThroughAFeatureFile)
     std::ifstream file(folder.File("features.xmlf"), std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_NE(text.str().find("<LA>-41.3</LA>"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("<LA>-41.299999953</LA>"), std::string::npos) << text.str(); // -492728192 semicircles
 
     CXmlObjectDocument document;
     ASSERT_TRUE(document.LoadFromFile(folder.File("features.xmlf")));
@@ -153,8 +156,9 @@ TEST(PointRows, PathRoundTripsThroughAFeatureFile)
     EXPECT_EQ(read.GetGridKind(), csNone);
     ASSERT_EQ(read.GetCount(), 5);
     for (int i = 0; i < 5; ++i) {
-        // Nine significant digits of a degree: well under a metre.
-        EXPECT_LT(read.GetAt(i).DistanceTo(path.GetAt(i)), 0.05) << i;
+        // Nine decimals of a degree read back as the same semicircles.
+        EXPECT_EQ(read.GetAt(i).latitude, path.GetAt(i).latitude) << i;
+        EXPECT_EQ(read.GetAt(i).longitude, path.GetAt(i).longitude) << i;
         EXPECT_EQ(read.GetAt(i).altitude, path.GetAt(i).altitude);
         EXPECT_NEAR(read.GetAt(i).time, path.GetAt(i).time, 1e-4);
     }

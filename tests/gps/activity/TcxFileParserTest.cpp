@@ -98,7 +98,10 @@ TEST(TcxFileParser, PointsKeepWhatTheyHave)
         {"a latitude beyond the pole", At("", "90.5", "174"), "Type=Route Path{A=100}"},
         {"a longitude beyond 180", At("", "-41", "-180.01"), "Type=Route Path{A=100}"},
         {"coordinates that are no number", At("", "nan", "1e999"), "Type=Route Path{A=100}"},
-        {"the edges of the globe", At("", "-90", "180"), "Type=Route Path{A=100 LA=-90. LO=180.}"},
+        {"the edges of the globe", At("", "-90", "180"), "Type=Route Path{A=100 LA=-90 LO=180}"},
+        // Nine significant digits would keep this longitude only to 5 cm.
+        {"every digit of a position is kept", At("", "-41.286512345", "174.776212345"),
+         "Type=Route Path{A=100 LA=-41.286512345 LO=174.776212345}"},
         {"a time with a fraction", At("2024-01-15T01:00:00.5Z", "", ""),
          "Type=Route Path{A=100 T=45306.0416724537}"},
         {"a time in another zone", At("2024-01-15T14:00:00+13:00", "", ""),
