@@ -1,6 +1,7 @@
 // The simulated receiver speaks Garmin's serial link as described: exact
 // frames, ACKs, resends and their limit, uploads kept only when complete, and
-// its faults, an ACK of the host's lost on the line among them. Driven
+// its faults: an ACK of the host's lost on the line or crossing a resend, a
+// packet of its own lost, a list's count that is not the records'. Driven
 // through the program's serial port; runs under ThreadSanitizer too.
 #include "gps/SerialPort.h"
 
@@ -108,6 +109,50 @@ TEST_F(GarminSimulatorThreads, AnAckLostOnTheLineBringsThePacketAgain)
     // Only the first ACK is lost.
     Send(Ack(255));
     EXPECT_EQ(static_cast<uint8_t>(Next()[1]), 253);
+}
+
+TEST_F(GarminSimulatorThreads, APacketLostOnTheLineComesAfterTheWait)
+{
+    m_unit.AddFault({GarminSimFault::SendingLost, false, 1});
+    m_unit.Start();
+    Send(GarminSimPacket{254, ""});
+    EXPECT_EQ(Next(), Ack(254));
+    const Clock::time_point start = Clock::now();
+    // Its first sending never arrives; the unit's wait of a second runs out.
+    EXPECT_EQ(static_cast<uint8_t>(Next(2000)[1]), 255);
+    EXPECT_GE(Clock::now() - start, 900ms);
+    Send(Ack(255));
+    EXPECT_EQ(static_cast<uint8_t>(Next()[1]), 253);
+}
+
+TEST_F(GarminSimulatorThreads, AnAckCrossingTheResendBringsThePacketAgainThenTheNext)
+{
+    m_unit.AddFault({GarminSimFault::AckCrossed, false, 1});
+    m_unit.Start();
+    Send(GarminSimPacket{254, ""});
+    EXPECT_EQ(Next(), Ack(254));
+    const std::string product = Next();
+    const Clock::time_point start = Clock::now();
+    Send(Ack(255));
+    // The copy goes when the wait runs out, and the ACK already sent then
+    // takes the unit on: the capability array follows without another.
+    EXPECT_EQ(Next(2000), product);
+    EXPECT_GE(Clock::now() - start, 900ms);
+    EXPECT_EQ(static_cast<uint8_t>(Next(500)[1]), 253);
+}
+
+TEST_F(GarminSimulatorThreads, AMiscountingUnitAnnouncesAnotherCount)
+{
+    m_unit.SetRecords(7, {GarminSimPacket{35, "first"}, GarminSimPacket{35, "second"}});
+    m_unit.SetMiscount(-1);
+    m_unit.Start();
+    Send(Command(7));
+    EXPECT_EQ(Next(), Ack(10));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{27, BytesOf({1, 0})}));
+    Send(Ack(27));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{35, "first"}));
+    Send(Ack(35));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{35, "second"}));
 }
 
 TEST_F(GarminSimulatorThreads, HostDataPacketEndsTheWaitAndAnsweringGoesOn)
