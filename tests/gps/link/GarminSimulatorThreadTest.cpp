@@ -54,6 +54,15 @@ protected:
         return std::string(reinterpret_cast<const char*>(frame.GetData()), frame.GetSize());
     }
     static std::string Ack(uint8_t id) { return GarminSimulator::EncodeFrame(GarminSimPacket{6, BytesOf({id, 0})}); }
+    // Starts the unit with the fault on its first packet and asks for its
+    // product data, which that packet is.
+    void RequestProductWith(GarminSimFault fault)
+    {
+        m_unit.AddFault({fault, false, 1});
+        m_unit.Start();
+        Send(GarminSimPacket{254, ""});
+        EXPECT_EQ(Next(), Ack(254));
+    }
     static GarminSimPacket Command(int command) { return GarminSimPacket{10, BytesOf({command, 0})}; }
 
     TempFolder m_settings;
@@ -98,10 +107,7 @@ TEST_F(GarminSimulatorThreads, ResendsAnUnansweredPacketTwiceThenDropsIt)
 
 TEST_F(GarminSimulatorThreads, AnAckLostOnTheLineBringsThePacketAgain)
 {
-    m_unit.AddFault({GarminSimFault::AckLost, false, 1});
-    m_unit.Start();
-    Send(GarminSimPacket{254, ""});
-    EXPECT_EQ(Next(), Ack(254));
+    RequestProductWith(GarminSimFault::AckLost);
     const std::string product = Next();
     // Lost: the unit still waits, and sends the packet again when its wait runs out.
     Send(Ack(255));
@@ -113,10 +119,7 @@ TEST_F(GarminSimulatorThreads, AnAckLostOnTheLineBringsThePacketAgain)
 
 TEST_F(GarminSimulatorThreads, APacketLostOnTheLineComesAfterTheWait)
 {
-    m_unit.AddFault({GarminSimFault::SendingLost, false, 1});
-    m_unit.Start();
-    Send(GarminSimPacket{254, ""});
-    EXPECT_EQ(Next(), Ack(254));
+    RequestProductWith(GarminSimFault::SendingLost);
     const Clock::time_point start = Clock::now();
     // Its first sending never arrives; the unit's wait of a second runs out.
     EXPECT_EQ(static_cast<uint8_t>(Next(2000)[1]), 255);
@@ -127,10 +130,7 @@ TEST_F(GarminSimulatorThreads, APacketLostOnTheLineComesAfterTheWait)
 
 TEST_F(GarminSimulatorThreads, AnAckCrossingTheResendBringsThePacketAgainThenTheNext)
 {
-    m_unit.AddFault({GarminSimFault::AckCrossed, false, 1});
-    m_unit.Start();
-    Send(GarminSimPacket{254, ""});
-    EXPECT_EQ(Next(), Ack(254));
+    RequestProductWith(GarminSimFault::AckCrossed);
     const std::string product = Next();
     const Clock::time_point start = Clock::now();
     Send(Ack(255));
