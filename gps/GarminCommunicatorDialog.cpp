@@ -56,7 +56,7 @@ bool CGarminCommunicatorDialog::OpenPort(int port, const char* settings)
     m_SerialPort.SetSettings(settings);
     m_SerialPort.m_nPort = port;
     StartTimer(kStatusTimer, m_StatusPeriod);
-    m_LastTakenAck = -1;
+    m_Judge.Reset();
     return m_SerialPort.Open();
 }
 
@@ -111,12 +111,14 @@ void CGarminCommunicatorDialog::SendAck(int id)
 
 void CGarminCommunicatorDialog::SendNak(int id)
 {
-    m_SerialPort.Purge();
+    // What arrived after a damaged frame stays: the unit may have sent it
+    // before the NAK reached it.
     CGarminPacket nak;
     nak.m_Id = kPidNegativeAcknowledge;
     nak.WriteByte(static_cast<uint8_t>(id));
     nak.WriteByte(0);
-    WritePacket(nak);
+    if (WritePacket(nak))
+        m_Judge.NakSent(m_SerialPort);
 }
 
 std::unique_ptr<CGarminPacketBase> CGarminCommunicatorDialog::ReceivePacket(int timeoutMs, bool ackOnly)
@@ -135,10 +137,8 @@ std::unique_ptr<CGarminPacketBase> CGarminCommunicatorDialog::ReceivePacket(int 
         const uint32_t id = packet->m_Id;
         const bool link = id == kPidAcknowledge || id == kPidNegativeAcknowledge;
         if (!packet->IsGood()) {
-            if (!link) {
-                m_SerialPort.Purge();
+            if (!link)
                 SendNak(static_cast<int>(id));
-            }
             continue;
         }
         if (link) {
@@ -150,35 +150,37 @@ std::unique_ptr<CGarminPacketBase> CGarminCommunicatorDialog::ReceivePacket(int 
                 return packet;
             continue;
         }
-        // A copy sent before its ACK went out is neither taken nor answered:
-        // a second ACK would reach the unit while it waits for its next
-        // packet's, which it would take for that one's, and send ahead.
-        const Sending sending = JudgeSending(*packet);
-        if (sending != Sending::LateCopy) {
-            const Clock::time_point now = Clock::now();
-            m_ReturnedCopyWait.reset();
-            if (sending == Sending::MaybeCopy)
-                m_ReturnedCopyWait = now - m_LastTakenAckTime;
-            // Acknowledged before the status is shown: the longer its ACK
-            // takes, the likelier the unit sends the packet again.
-            SendAck(static_cast<int>(id));
-            m_LastTaken.CopyFrom(*packet);
-            m_LastTakenAck = m_SerialPort.QueuedCount();
-            m_LastTakenAckTime = now;
-        }
+        const bool taken = TakeDataPacket(*packet);
         ++m_PacketsReceived;
         UpdateStatus();
-        if (sending != Sending::LateCopy)
+        if (taken)
             return packet;
     }
 }
 
-CGarminCommunicatorDialog::Sending CGarminCommunicatorDialog::JudgeSending(const CGarminPacketBase& packet) const
+bool CGarminCommunicatorDialog::TakeDataPacket(const CGarminPacketBase& packet)
 {
-    if (m_LastTakenAck < 0 || packet.m_Id != m_LastTaken.m_Id || !packet.m_Data.Equals(m_LastTaken.m_Data))
-        return Sending::New;
-    return m_SerialPort.ArrivedBeforeSending(m_SerialPort.LastFrameStart(), m_LastTakenAck) ? Sending::LateCopy
-                                                                                             : Sending::MaybeCopy;
+    using Judge = tarnwick::GarminSendingJudge;
+    Judge::Verdict verdict = m_Judge.Judge(packet, m_SerialPort);
+    // The ACK of a packet that may be a copy is held back a while: an ACK
+    // for a copy whose original's ACK reaches the unit after all is one too
+    // many, which the unit would take for its next packet's.
+    if (verdict.kind == Judge::Kind::Doubtful && !verdict.answered &&
+        m_SerialPort.WaitForBytes(static_cast<unsigned>(Judge::kGoingOnWait.count())))
+        verdict = Judge::WentOn(verdict);
+    if (verdict.kind == Judge::Kind::Copy) {
+        // Not answered either: a second ACK would reach the unit while it
+        // waits for its next packet's, which it would take for that one's.
+        m_Judge.PassedOver(m_SerialPort);
+        return false;
+    }
+    // Acknowledged before the status is shown: the longer its ACK takes, the
+    // likelier the unit sends the packet again.
+    if (!verdict.answered)
+        SendAck(static_cast<int>(packet.m_Id));
+    m_Judge.Taken(packet, m_SerialPort, verdict);
+    m_bReturnedMaybeCopy = verdict.kind == Judge::Kind::Doubtful;
+    return true;
 }
 
 CGarminCommunicatorDialog::Answer CGarminCommunicatorDialog::AwaitAnswer(uint8_t id, int timeoutMs)
@@ -208,6 +210,7 @@ bool CGarminCommunicatorDialog::SendPacketWithAck(CGarminPacket& packet)
     if (!packet.Encode(frame))
         return false;
     const uint8_t id = static_cast<uint8_t>(packet.m_Id & 0xFF);
+    m_Judge.Reset();
     m_SerialPort.Write(frame);
     ++m_PacketsSent;
     UpdateStatus();
@@ -304,11 +307,11 @@ std::unique_ptr<CGarminPacketBaseArray> CGarminCommunicatorDialog::ReceiveRecord
             copies.DropSurplus(*records, announced);
             return records;
         }
-        if (m_ReturnedCopyWait) {
+        if (m_bReturnedMaybeCopy) {
             // The start of the records, sent again after its ACK was lost.
             if (packet->m_Id == kPidRecords)
                 continue;
-            copies.Note(records->GetSize(), *m_ReturnedCopyWait);
+            copies.Note(records->GetSize());
         }
         records->Add(std::move(packet));
     }

@@ -6,12 +6,11 @@
 #include "foundation/ByteStream.h"
 #include "gps/BaseGarminCommunicatorDialog.h"
 #include "gps/GarminPacket.h"
+#include "gps/GarminSendingJudge.h"
 #include "gps/NmeaSentenceReader.h"
 #include "gps/SerialPort.h"
 
-#include <chrono>
 #include <cstdint>
-#include <optional>
 
 class CGarminCommunicatorDialog : public CBaseGarminCommunicatorDialog {
     Q_OBJECT
@@ -59,24 +58,17 @@ private:
     Answer AwaitAnswer(uint8_t id, int timeoutMs);
     // Writes the packet's frame; false when it cannot be framed.
     bool WritePacket(const CGarminPacket& packet);
-    // How a good data packet of the unit just read stands to the one taken
-    // before it. A packet carries no number: the unit sends a packet again
-    // only while its ACK has not come, and its next packet only after, so an
-    // alike packet begun before that ACK went out is a copy the ACK on its
-    // way answers too; one begun after is either the next packet, alike to
-    // the last, or a copy sent because the ACK was lost on the line.
-    enum class Sending { New, LateCopy, MaybeCopy };
-    Sending JudgeSending(const CGarminPacketBase& packet) const;
+    // Takes a good data packet of the unit's as its judge finds it: a copy
+    // of the last is passed over, a packet that an ACK on its way answers is
+    // taken without one; one that may be a copy is acknowledged once the
+    // unit has shown that it waits for that ACK. False when it was passed over.
+    bool TakeDataPacket(const CGarminPacketBase& packet);
     // Sends the whole list once: start-of-records, the records, transfer-complete.
     enum class ListResult { Sent, Failed, CompleteFailed, Cancelled };
     ListResult SendList(int command, CGarminPacketBaseArray& packets);
 
-    // The unit's last data packet taken, the port's count of bytes queued up
-    // to its ACK (-1: none since the port opened) and when that ACK was queued.
-    CGarminPacket m_LastTaken;
-    int64_t m_LastTakenAck = -1;
-    std::chrono::steady_clock::time_point m_LastTakenAckTime;
-    // When the packet ReceivePacket returned last may be such a copy: how
-    // long after the ACK of the one before it was read.
-    std::optional<std::chrono::steady_clock::duration> m_ReturnedCopyWait;
+    tarnwick::GarminSendingJudge m_Judge;
+    // The packet ReceivePacket returned last may be a copy of the one
+    // before it, or the unit's next packet alike to it.
+    bool m_bReturnedMaybeCopy = false;
 };

@@ -21,6 +21,9 @@ public:
     virtual void Clear();
     // Copies the id and the data, read from its start.
     virtual void CopyFrom(const CGarminPacketBase& other);
+    // The same id and the same data: a unit's packet sent again, or its next
+    // one with the same record.
+    bool IsAlike(const CGarminPacketBase& other) const { return m_Id == other.m_Id && m_Data.Equals(other.m_Data); }
 
     // ---- Reading, from the position on ----
     // Back to the first byte of the data.

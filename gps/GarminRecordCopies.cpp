@@ -1,29 +1,35 @@
 #include "gps/GarminRecordCopies.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace tarnwick {
+
+int GarminRecordCopies::RunStart(const CGarminPacketBaseArray& records, int index)
+{
+    while (index > 0 && records.GetAt(index).IsAlike(records.GetAt(index - 1)))
+        --index;
+    return index;
+}
 
 void GarminRecordCopies::DropSurplus(CGarminPacketBaseArray& records, int announced) const
 {
     const int surplus = records.GetSize() - announced;
-    if (announced < 0 || surplus <= 0 || surplus > static_cast<int>(m_candidates.size()))
+    const int noted = static_cast<int>(m_candidates.size());
+    if (announced < 0 || surplus <= 0 || surplus > noted)
         return;
-    // A unit sends a record again only once its wait for the ACK has run out,
-    // and the next record as soon as the ACK comes: the copies are the ones
-    // that came last after their ACKs. Within a run of alike records it does
-    // not matter which goes; the same list is left.
-    std::vector<Candidate> byWait = m_candidates;
-    std::stable_sort(byWait.begin(), byWait.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.wait > b.wait; });
-    std::vector<int> copies;
-    for (int i = 0; i < surplus; ++i)
-        copies.push_back(byWait[static_cast<size_t>(i)].index);
+    // Which of them are copies cannot be told, but it does not matter when
+    // all must go, or when they all lie in one run of alike records: each
+    // choice shortens that run alike.
+    if (surplus < noted) {
+        const int run = RunStart(records, m_candidates.front());
+        const bool oneRun = std::all_of(m_candidates.begin(), m_candidates.end(),
+                                        [&](int index) { return RunStart(records, index) == run; });
+        if (!oneRun)
+            return;
+    }
     // From the back, so that the indices still to go keep their places.
-    std::sort(copies.begin(), copies.end(), std::greater<>());
-    for (int index : copies)
-        records.RemoveAt(index);
+    for (int i = noted - 1; i >= noted - surplus; --i)
+        records.RemoveAt(m_candidates[static_cast<size_t>(i)]);
 }
 
 } // namespace tarnwick

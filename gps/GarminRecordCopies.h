@@ -5,28 +5,25 @@
 
 #include "gps/GarminPacketBaseArray.h"
 
-#include <chrono>
 #include <vector>
 
 namespace tarnwick {
 
 class GarminRecordCopies {
 public:
-    using Duration = std::chrono::steady_clock::duration;
-
-    // The record at the index is alike to the one before it and came that
-    // long after the ACK of that one.
-    void Note(int index, Duration wait) { m_candidates.push_back({index, wait}); }
-    // Drops the records that were copies: as many as the records outnumber
-    // the count (-1: none announced), when so many may be copies.
+    // The record at the index is alike to the one before it, and may be a
+    // copy of it or the unit's next record.
+    void Note(int index) { m_candidates.push_back(index); }
+    // Drops as many of the noted records as the records outnumber the count
+    // (-1: none announced), where every choice of so many leaves the same
+    // list; otherwise keeps them all, so that no record is lost.
     void DropSurplus(CGarminPacketBaseArray& records, int announced) const;
 
 private:
-    struct Candidate {
-        int index;
-        Duration wait;
-    };
-    std::vector<Candidate> m_candidates;
+    // The first record of the run of alike records that holds the one at the index.
+    static int RunStart(const CGarminPacketBaseArray& records, int index);
+
+    std::vector<int> m_candidates; // ascending
 };
 
 } // namespace tarnwick

@@ -81,6 +81,7 @@ bool CSerialPort::Open()
         CSectionLock lock(m_ReceiveLock);
         m_Received.Clear();
         m_ReceivedCount = 0;
+        m_Arrivals.clear();
     }
     {
         CSectionLock lock(m_SendLock);
@@ -154,6 +155,10 @@ bool CSerialPort::TakeFrame(CByteStream& out, char escape, char end)
             escaped = !escaped;
         } else if (byte == end && escaped) {
             m_LastFrameStart = m_ReceivedCount - size;
+            // The read that brought its first byte: the first whose count passed it.
+            const auto arrival = std::find_if(m_Arrivals.begin(), m_Arrivals.end(),
+                                              [&](const Arrival& a) { return a.received > m_LastFrameStart; });
+            m_LastFrameStartTime = arrival != m_Arrivals.end() ? arrival->at : Clock::now();
             out.Clear();
             out.Write(data, i + 1);
             out.SetPosition(0);
@@ -166,7 +171,7 @@ bool CSerialPort::TakeFrame(CByteStream& out, char escape, char end)
     return false;
 }
 
-bool CSerialPort::ReadFrame(CByteStream& out, char escape, char end, unsigned timeoutMs)
+bool CSerialPort::WaitForReceived(unsigned timeoutMs, const std::function<bool()>& found)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -174,7 +179,7 @@ bool CSerialPort::ReadFrame(CByteStream& out, char escape, char end, unsigned ti
         m_hDataReceived.Reset();
         {
             CSectionLock lock(m_ReceiveLock);
-            if (TakeFrame(out, escape, end))
+            if (found())
                 return true;
         }
         if (m_bStop || m_bVanished || !m_hPort.IsOpen())
@@ -184,6 +189,16 @@ bool CSerialPort::ReadFrame(CByteStream& out, char escape, char end, unsigned ti
             return false;
         tarnwick::WaitServingEvents({m_hDataReceived.Handle(), m_hStopEvent.Handle()}, left);
     }
+}
+
+bool CSerialPort::ReadFrame(CByteStream& out, char escape, char end, unsigned timeoutMs)
+{
+    return WaitForReceived(timeoutMs, [&] { return TakeFrame(out, escape, end); });
+}
+
+bool CSerialPort::WaitForBytes(unsigned timeoutMs)
+{
+    return WaitForReceived(timeoutMs, [this] { return m_Received.GetSize() > 0; });
 }
 
 void CSerialPort::Purge()
@@ -241,6 +256,9 @@ ssize_t CSerialPort::ReadReceived(uint8_t* buffer, int32_t size)
         if (got <= 0)
             return got;
         m_ReceivedCount += got;
+        m_Arrivals.push_back(Arrival{m_ReceivedCount, Clock::now()});
+        if (m_Arrivals.size() > kArrivalsKept)
+            m_Arrivals.pop_front();
         m_Received.SetPosition(m_Received.GetSize());
         m_Received.Write(buffer, static_cast<int32_t>(got));
         if (m_Received.GetSize() > kReceivedLimit)

@@ -9,8 +9,10 @@
 #include "platform/SerialDevice.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -48,6 +50,12 @@ public:
     // Where the frame ReadFrame took last began: the count of bytes received
     // before its first byte since the port opened.
     int64_t LastFrameStart() const { return m_LastFrameStart; }
+    // When that first byte was read from the device.
+    std::chrono::steady_clock::time_point LastFrameStartTime() const { return m_LastFrameStartTime; }
+    // Waits, serving the UI thread's events, until bytes that no frame has
+    // taken have arrived: true at once when some are there; false when the
+    // time passed, the port closed or the device went.
+    bool WaitForBytes(unsigned timeoutMs);
     // Whether the received byte at that count had arrived (read, or waiting
     // in the device) before the queued bytes up to that count were handed to
     // the device: true while they have not been; false when it can no longer
@@ -99,6 +107,14 @@ private:
         int64_t to = 0;
         int64_t received = 0;
     };
+    // A read of the reader thread: the count of bytes received once it was
+    // kept, and when. The last several are kept: the one that brought the
+    // first byte of a frame being taken is among them.
+    static constexpr size_t kArrivalsKept = 64;
+    struct Arrival {
+        int64_t received = 0;
+        std::chrono::steady_clock::time_point at;
+    };
 
     void ReaderLoop();
     void WriterLoop();
@@ -111,6 +127,9 @@ private:
     void MarkVanished();
     // Under m_ReceiveLock: moves a complete frame into out.
     bool TakeFrame(CByteStream& out, char escape, char end);
+    // Waits, serving events, until found (called under m_ReceiveLock) holds;
+    // false when the time passed, the port closed or the device went.
+    bool WaitForReceived(unsigned timeoutMs, const std::function<bool()>& found);
 
     std::atomic<bool> m_bVanished{false};
     std::string m_LastError;
@@ -119,7 +138,9 @@ private:
     int64_t m_ReceivedCount = 0;
     int64_t m_QueuedCount = 0;
     std::deque<HandOver> m_HandOvers; // under m_SendLock, the newest last
+    std::deque<Arrival> m_Arrivals;   // under m_ReceiveLock, the newest last
     int64_t m_LastFrameStart = 0;
+    std::chrono::steady_clock::time_point m_LastFrameStartTime;
 };
 
 namespace tarnwick {

@@ -79,6 +79,12 @@ void GarminSimApplication::AddFault(GarminSimFaultAt fault)
     m_faults.push_back(fault);
 }
 
+void GarminSimApplication::SetMiscount(int difference)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_miscount = difference;
+}
+
 std::vector<GarminSimPacket> GarminSimApplication::HostPackets() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -161,7 +167,12 @@ void GarminSimApplication::Handle(const GarminSimPacket& packet)
         const unsigned command = ReadU16(packet.data);
         if (command == 3 || command == 4 || command == 6 || command == 7) {
             const std::vector<GarminSimPacket> records = Records(static_cast<uint16_t>(command));
-            Queue(GarminSimPacket{kStartOfRecords, U16(static_cast<unsigned>(records.size()))});
+            int miscount;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                miscount = m_miscount;
+            }
+            Queue(GarminSimPacket{kStartOfRecords, U16(static_cast<unsigned>(static_cast<int>(records.size()) + miscount))});
             for (const GarminSimPacket& record : records)
                 Queue(record);
             Queue(GarminSimPacket{kTransferComplete, U16(command)});

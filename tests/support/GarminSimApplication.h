@@ -40,6 +40,8 @@ enum class GarminSimFault {
     Garbage,     // serial: bytes that are no frame come before the unit's packet
     Resend,      // serial: the unit's packet goes out as often as it may at once, as when the host's ACKs came after each time-out
     AckLost,     // serial: the host's first ACK of the unit's packet is lost on the line; the packet goes again after the time-out
+    SendingLost, // serial: the unit's packet is lost on the line the first time; it goes again after the time-out
+    AckCrossed,  // serial: the host's first ACK of the unit's packet reaches it only as its wait runs out: the packet goes again, then the next
     Nak,         // serial: the host's packet is refused with a NAK
     LoseAcks,    // serial: the ACKs of `count` host packets from this one never leave the unit
     Flood,       // serial: from here on the unit sends only garbage, without end
@@ -69,6 +71,9 @@ public:
     // The D800 records sent in turn while position data runs, one every period.
     void SetPositionRecords(std::vector<std::string> records, int periodMs);
     void AddFault(GarminSimFaultAt fault);
+    // A start-of-records announces that many records more than follow it
+    // (fewer when negative), as a unit that miscounts its list.
+    void SetMiscount(int difference);
     // What the host sent, as its front end records it.
     std::vector<GarminSimPacket> HostPackets() const;
     bool HasVanished() const { return m_vanished.load(); }
@@ -112,6 +117,7 @@ private:
     int m_positionPeriodMs = 1000;
     std::vector<GarminSimFaultAt> m_faults;
     std::vector<GarminSimPacket> m_hostPackets;
+    int m_miscount = 0;
 
     // The unit's own state, on its front end's thread only.
     std::deque<GarminSimPacket> m_queue;

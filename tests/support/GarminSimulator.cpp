@@ -159,6 +159,10 @@ void GarminSimulator::Run()
         if (m_waiting && NowMs() >= m_resendAt) {
             if (m_outstanding.sendings < kMostSendings) {
                 SendOutstanding();
+                if (m_outstanding.ackHeld) {
+                    m_waiting = false;
+                    SendNext();
+                }
             } else {
                 m_waiting = false;
                 SendNext();
@@ -209,6 +213,13 @@ void GarminSimulator::HandleHostPacket(const GarminSimPacket& packet)
             return;
         if (!m_outstanding.ackLost && m_app.FaultAt(GarminSimFault::AckLost, false, m_outstanding.sentNumber)) {
             m_outstanding.ackLost = true;
+            return;
+        }
+        if (!m_outstanding.ackCrossed && m_app.FaultAt(GarminSimFault::AckCrossed, false, m_outstanding.sentNumber)) {
+            // It reaches the unit only as its wait runs out: the packet goes
+            // again before the unit takes the ACK and goes on.
+            m_outstanding.ackCrossed = true;
+            m_outstanding.ackHeld = true;
             return;
         }
         m_waiting = false;
@@ -274,6 +285,7 @@ void GarminSimulator::SendOutstanding()
     if (first && m_app.FaultAt(GarminSimFault::Garbage, false, m_outstanding.sentNumber))
         WriteBytes("line noise!");
     const bool corrupt = first && m_app.FaultAt(GarminSimFault::BadChecksum, false, m_outstanding.sentNumber);
+    const bool lost = first && m_app.FaultAt(GarminSimFault::SendingLost, false, m_outstanding.sentNumber);
     std::string frames = EncodeFrame(m_outstanding.packet, corrupt);
     ++m_outstanding.sendings;
     // Sent again before the host's ACK can have come, each time: its time-out
@@ -282,7 +294,8 @@ void GarminSimulator::SendOutstanding()
         for (; m_outstanding.sendings < kMostSendings; ++m_outstanding.sendings)
             frames += EncodeFrame(m_outstanding.packet);
     }
-    WriteBytes(frames);
+    if (!lost)
+        WriteBytes(frames);
     m_waiting = true;
     m_resendAt = NowMs() + kResendAfterMs;
 }

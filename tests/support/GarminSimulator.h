@@ -45,6 +45,8 @@ public:
         m_app.SetPositionRecords(std::move(records), periodMs);
     }
     void AddFault(GarminSimFaultAt fault) { m_app.AddFault(fault); }
+    // Each start-of-records announces that many records more than follow.
+    void SetMiscount(int difference) { m_app.SetMiscount(difference); }
     // Sends and takes bytes at the pace of a line of that many bits per
     // second (10 bits a byte); 0 is as fast as the terminal goes.
     void SetBaudRate(int baud) { m_baud = baud; }
@@ -73,6 +75,8 @@ private:
         int sentNumber = 0;   // the count of this packet among the unit's own
         int sendings = 0;
         bool ackLost = false; // an ACK of it was lost on the line
+        bool ackCrossed = false; // an ACK of it came in just as the wait ran out
+        bool ackHeld = false;    // that ACK, taken once the packet has gone again
     };
     class FrameReader;
 

@@ -10,6 +10,8 @@
 #include "gps/GarminRoute.h"
 #include "gps/GarminTrack.h"
 
+#include "support/CaseNames.h"
+
 #include <chrono>
 
 namespace garmin_fault_test {
@@ -133,10 +135,7 @@ class GarminFault : public CommunicatorTest, public ::testing::WithParamInterfac
 
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info)
 {
-    std::string name;
-    for (const char* ch = info.param.name; *ch; ++ch)
-        name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
-    return name;
+    return CaseNameOf(info.param.name);
 }
 
 // Watches the status while a transfer runs: how long "GPS not responding"

@@ -9,6 +9,7 @@
 #include "gps/devices/OwnUploadName.h"
 #include "gps/devices/QuillonDeviceFileParser.h"
 
+#include "support/CaseNames.h"
 #include "support/DeviceFileWriter.h"
 #include "support/GpsProtocolsWriter.h"
 #include "support/MessageBoxRecorder.h"
@@ -132,10 +133,7 @@ class DeviceFile : public ::testing::TestWithParam<FileCase> {};
 
 std::string CaseName(const ::testing::TestParamInfo<FileCase>& info)
 {
-    std::string name;
-    for (const char* ch = info.param.name; *ch; ++ch)
-        name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
-    return name;
+    return CaseNameOf(info.param.name);
 }
 
 } // namespace

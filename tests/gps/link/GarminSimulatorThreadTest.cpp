@@ -1,6 +1,7 @@
 // The simulated receiver speaks Garmin's serial link as described: exact
 // frames, ACKs, resends and their limit, uploads kept only when complete, and
-// its faults, an ACK of the host's lost on the line among them. Driven
+// its faults: an ACK of the host's lost on the line or crossing a resend, a
+// packet of its own lost, a list's count that is not the records'. Driven
 // through the program's serial port; runs under ThreadSanitizer too.
 #include "gps/SerialPort.h"
 
@@ -53,6 +54,15 @@ protected:
         return std::string(reinterpret_cast<const char*>(frame.GetData()), frame.GetSize());
     }
     static std::string Ack(uint8_t id) { return GarminSimulator::EncodeFrame(GarminSimPacket{6, BytesOf({id, 0})}); }
+    // Starts the unit with the fault on its first packet and asks for its
+    // product data, which that packet is.
+    void RequestProductWith(GarminSimFault fault)
+    {
+        m_unit.AddFault({fault, false, 1});
+        m_unit.Start();
+        Send(GarminSimPacket{254, ""});
+        EXPECT_EQ(Next(), Ack(254));
+    }
     static GarminSimPacket Command(int command) { return GarminSimPacket{10, BytesOf({command, 0})}; }
 
     TempFolder m_settings;
@@ -97,10 +107,7 @@ TEST_F(GarminSimulatorThreads, ResendsAnUnansweredPacketTwiceThenDropsIt)
 
 TEST_F(GarminSimulatorThreads, AnAckLostOnTheLineBringsThePacketAgain)
 {
-    m_unit.AddFault({GarminSimFault::AckLost, false, 1});
-    m_unit.Start();
-    Send(GarminSimPacket{254, ""});
-    EXPECT_EQ(Next(), Ack(254));
+    RequestProductWith(GarminSimFault::AckLost);
     const std::string product = Next();
     // Lost: the unit still waits, and sends the packet again when its wait runs out.
     Send(Ack(255));
@@ -108,6 +115,44 @@ TEST_F(GarminSimulatorThreads, AnAckLostOnTheLineBringsThePacketAgain)
     // Only the first ACK is lost.
     Send(Ack(255));
     EXPECT_EQ(static_cast<uint8_t>(Next()[1]), 253);
+}
+
+TEST_F(GarminSimulatorThreads, APacketLostOnTheLineComesAfterTheWait)
+{
+    RequestProductWith(GarminSimFault::SendingLost);
+    const Clock::time_point start = Clock::now();
+    // Its first sending never arrives; the unit's wait of a second runs out.
+    EXPECT_EQ(static_cast<uint8_t>(Next(2000)[1]), 255);
+    EXPECT_GE(Clock::now() - start, 900ms);
+    Send(Ack(255));
+    EXPECT_EQ(static_cast<uint8_t>(Next()[1]), 253);
+}
+
+TEST_F(GarminSimulatorThreads, AnAckCrossingTheResendBringsThePacketAgainThenTheNext)
+{
+    RequestProductWith(GarminSimFault::AckCrossed);
+    const std::string product = Next();
+    const Clock::time_point start = Clock::now();
+    Send(Ack(255));
+    // The copy goes when the wait runs out, and the ACK already sent then
+    // takes the unit on: the capability array follows without another.
+    EXPECT_EQ(Next(2000), product);
+    EXPECT_GE(Clock::now() - start, 900ms);
+    EXPECT_EQ(static_cast<uint8_t>(Next(500)[1]), 253);
+}
+
+TEST_F(GarminSimulatorThreads, AMiscountingUnitAnnouncesAnotherCount)
+{
+    m_unit.SetRecords(7, {GarminSimPacket{35, "first"}, GarminSimPacket{35, "second"}});
+    m_unit.SetMiscount(-1);
+    m_unit.Start();
+    Send(Command(7));
+    EXPECT_EQ(Next(), Ack(10));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{27, BytesOf({1, 0})}));
+    Send(Ack(27));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{35, "first"}));
+    Send(Ack(35));
+    EXPECT_EQ(Next(), GarminSimulator::EncodeFrame(GarminSimPacket{35, "second"}));
 }
 
 TEST_F(GarminSimulatorThreads, HostDataPacketEndsTheWaitAndAnsweringGoesOn)

@@ -4,27 +4,29 @@
 // "Communications halted" once, the list arriving is dropped, later lists are
 // neither asked for nor sent, and the port is let go. In a probe the unit's
 // end is quiet, so that the next port is tried. Every record of a download is
-// taken once, whether the unit sent it again because its ACK came late or was
-// lost, and two alike in a row both, at 9,600 and 115,200 baud with every
-// core busy. The port's reader and writer threads run throughout: this runs
-// under ThreadSanitizer too.
+// taken once, whether the unit sent it again because its ACK came late, was
+// lost or crossed the copy, and two alike in a row both, at 9,600 and 115,200
+// baud with every core busy; a record lost once on the line, a damaged one
+// and a unit that miscounts its list lose no point either. The port's reader
+// and writer threads run throughout: this runs under ThreadSanitizer too.
 #include "gps/GarminCommunicatorDialog.h"
 #include "gps/GarminObjectArray.h"
 #include "gps/GarminTrack.h"
 #include "gps/GarminWayPoint.h"
 #include "platform/SettingsStore.h"
 
+#include "support/CaseNames.h"
 #include "support/GarminSimUnits.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -146,10 +148,39 @@ SimTrack StoodStillTwice()
              lookout}};
 }
 
+// A saved track of a walk that waited at a gate: its second to sixth points
+// are one place. The unit's packets as above: 5 .. 11 its points.
+SimTrack WaitedAtAGate()
+{
+    constexpr uint32_t kNoTime = 0xFFFFFFFF;
+    const SimTrackPoint gate{Semicircles(-41.2880), Semicircles(174.7781), kNoTime, 25.0f};
+    return {"WAITED", 2,
+            {{Semicircles(-41.2865), Semicircles(174.7762), kNoTime, 12.0f}, gate, gate, gate, gate, gate,
+             {Semicircles(-41.2950), Semicircles(174.7850), kNoTime, 96.0f}}};
+}
+
+enum class Walk { StoodStillTwice, WaitedAtAGate };
+
+SimTrack WalkTrack(Walk walk)
+{
+    return walk == Walk::StoodStillTwice ? StoodStillTwice() : WaitedAtAGate();
+}
+
 struct CopyCase {
     const char* name;
     std::vector<GarminSimFaultAt> faults;
+    // How many records more than it sends the unit announces.
+    int miscount = 0;
+    // Where the program cannot tell which of two records that may be copies
+    // is one: the point of the track kept twice so that none is lost (-1:
+    // every point once).
+    int keptTwice = -1;
 };
+
+void PrintTo(const CopyCase& copyCase, std::ostream* out)
+{
+    *out << copyCase.name;
+}
 
 // A copy sent at once stands for one whose ACK came late; an ACK lost on the
 // line brings a copy after the unit's wait has run out.
@@ -168,6 +199,26 @@ const CopyCase kCopyCases[] = {
     {"resends and lost ACKs in one track",
      {{GarminSimFault::Resend, false, 5}, {GarminSimFault::AckLost, false, 6}, {GarminSimFault::Resend, false, 9},
       {GarminSimFault::AckLost, false, 10}}},
+    // The copies behind the damaged one are the record: the unit has sent
+    // it as often as it may and goes on after the NAK.
+    {"a damaged record and its copies at once",
+     {{GarminSimFault::BadChecksum, false, 7}, {GarminSimFault::Resend, false, 7}}},
+};
+
+// Faults after which a record alike to the one before came a wait after it,
+// on both walks. A point whose first sending was lost comes as late after
+// the ACK of the one before as a copy after a lost ACK: with the two in
+// different places on the track, the one the unit's count shows too many
+// cannot be told, and both stay.
+const CopyCase kLineFaultCases[] = {
+    {"an ACK lost and a later point lost once",
+     {{GarminSimFault::AckLost, false, 5}, {GarminSimFault::SendingLost, false, 8}}, 0, 0},
+    {"a point lost once and the ACK of the last lost",
+     {{GarminSimFault::SendingLost, false, 8}, {GarminSimFault::AckLost, false, 11}}, 0, 6},
+    {"a copy crossing its ACK", {{GarminSimFault::AckCrossed, false, 5}}},
+    {"a copy crossing its ACK and a later point damaged",
+     {{GarminSimFault::AckCrossed, false, 5}, {GarminSimFault::BadChecksum, false, 9}}},
+    {"a count one short", {}, -1},
 };
 
 // Threads that keep every core busy while they live.
@@ -195,22 +246,23 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-class GarminRecordCopyThreads : public GarminTransferThreads,
-                           public ::testing::WithParamInterface<std::tuple<CopyCase, int>> {};
+using CopyRun = std::tuple<CopyCase, Walk, int>;
 
-std::string CopyCaseName(const ::testing::TestParamInfo<std::tuple<CopyCase, int>>& info)
+class GarminRecordCopyThreads : public GarminTransferThreads, public ::testing::WithParamInterface<CopyRun> {};
+
+std::string CopyCaseName(const ::testing::TestParamInfo<CopyRun>& info)
 {
-    std::string name;
-    for (const char* ch = std::get<0>(info.param).name; *ch; ++ch)
-        name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
-    return name + "_at_" + std::to_string(std::get<1>(info.param));
+    std::string name = CaseNameOf(std::get<0>(info.param).name);
+    name += std::get<1>(info.param) == Walk::StoodStillTwice ? "_stood_still_twice" : "_waited_at_a_gate";
+    return name + "_at_" + std::to_string(std::get<2>(info.param));
 }
 
-TEST_P(GarminRecordCopyThreads, EveryRecordIsTakenOnce)
+TEST_P(GarminRecordCopyThreads, StoresTheUnitsPointsInOrder)
 {
-    const auto& [copyCase, baud] = GetParam();
-    const SimTrack walk = StoodStillTwice();
+    const auto& [copyCase, walkKind, baud] = GetParam();
+    const SimTrack walk = WalkTrack(walkKind);
     m_unit.SetRecords(6, TrackPackets(m_sim, {walk}));
+    m_unit.SetMiscount(copyCase.miscount);
     m_unit.SetBaudRate(baud);
     m_communicator.m_PortSettings = std::to_string(baud) + ",N,8,1";
     for (const GarminSimFaultAt& fault : copyCase.faults)
@@ -229,8 +281,10 @@ TEST_P(GarminRecordCopyThreads, EveryRecordIsTakenOnce)
     std::vector<std::pair<int32_t, int32_t>> taken, held;
     for (const CGeoPoint& point : dynamic_cast<const CGarminTrack&>(tracks.GetAt(0)).m_Path.GetPoints())
         taken.emplace_back(point.latitude, point.longitude);
-    for (const SimTrackPoint& point : walk.points)
-        held.emplace_back(point.latitude, point.longitude);
+    for (size_t i = 0; i < walk.points.size(); ++i) {
+        for (int times = static_cast<int>(i) == copyCase.keptTwice ? 2 : 1; times > 0; --times)
+            held.emplace_back(walk.points[i].latitude, walk.points[i].longitude);
+    }
     EXPECT_EQ(taken, held);
     // One ACK for each record and one for each copy sent after an ACK was
     // lost at the most (fewer when the unit gave a copy up): none more, which
@@ -247,7 +301,14 @@ TEST_P(GarminRecordCopyThreads, EveryRecordIsTakenOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, GarminRecordCopyThreads,
-                         ::testing::Combine(::testing::ValuesIn(kCopyCases), ::testing::Values(9600, 115200)),
+                         ::testing::Combine(::testing::ValuesIn(kCopyCases), ::testing::Values(Walk::StoodStillTwice),
+                                            ::testing::Values(9600, 115200)),
+                         CopyCaseName);
+
+INSTANTIATE_TEST_SUITE_P(LineFaults, GarminRecordCopyThreads,
+                         ::testing::Combine(::testing::ValuesIn(kLineFaultCases),
+                                            ::testing::Values(Walk::StoodStillTwice, Walk::WaitedAtAGate),
+                                            ::testing::Values(9600, 115200)),
                          CopyCaseName);
 
 TEST_F(GarminTransferThreads, AUnitVanishingInAProbeEndsItQuietly)

@@ -1,7 +1,7 @@
 // The serial port's reader and writer threads on a pseudo-terminal: bytes both
 // ways, frames that arrive in pieces, waits that wake on data and end on
 // Close or a hang-up, the time-outs of reads and writes, the received-bytes
-// cap. These run under ThreadSanitizer too.
+// cap, when a frame began to arrive. These run under ThreadSanitizer too.
 #include "gps/SerialPort.h"
 
 #include "foundation/DebugLog.h"
@@ -97,6 +97,26 @@ TEST_F(SerialPortThreads, FrameArrivingInPiecesIsTakenWhole)
     EXPECT_TRUE(m_port.ReadFrame(out, 0x10, 0x03, 5000));
     EXPECT_EQ(TextOf(out), frame);
     peer.join();
+}
+
+TEST_F(SerialPortThreads, AFrameKeepsWhenItBeganToArriveAndBytesAfterItAreAwaited)
+{
+    ASSERT_TRUE(m_port.Open());
+    const Clock::time_point firstSent = Clock::now();
+    m_pty.Send("\x10\x22\x02");
+    std::this_thread::sleep_for(400ms);
+    const Clock::time_point restSent = Clock::now();
+    m_pty.Send("\x10\x10\x03\xDB\x10\x03");
+    CByteStream out;
+    ASSERT_TRUE(m_port.ReadFrame(out, 0x10, 0x03, 5000));
+    // Its first bytes came before the rest was sent.
+    EXPECT_GE(m_port.LastFrameStartTime(), firstSent);
+    EXPECT_LT(m_port.LastFrameStartTime(), restSent);
+    // Nothing after it yet; then a byte ends the wait.
+    EXPECT_FALSE(m_port.WaitForBytes(100));
+    QTimer::singleShot(100, [&] { m_pty.Send("\x10"); });
+    EXPECT_TRUE(m_port.WaitForBytes(10000));
+    EXPECT_TRUE(m_port.WaitForBytes(0));
 }
 
 TEST_F(SerialPortThreads, WaitWakesOnDataAndServesEvents)

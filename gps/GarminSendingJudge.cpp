@@ -1,0 +1,93 @@
+#include "gps/GarminSendingJudge.h"
+
+#include "gps/SerialPort.h"
+
+namespace tarnwick {
+
+void GarminSendingJudge::Reset()
+{
+    m_HasLast = false;
+    m_MaybeAhead = false;
+    m_Naks.clear();
+}
+
+bool GarminSendingJudge::AnswersNak(int64_t start, Clock::time_point at, const CSerialPort& port)
+{
+    while (!m_Naks.empty() && at - m_Naks.front().at > kNakAnswered)
+        m_Naks.pop_front();
+    // Only a packet sent after the NAK reached the unit answers it.
+    if (m_Naks.empty() || port.ArrivedBeforeSending(start, m_Naks.front().queued))
+        return false;
+    m_Naks.pop_front();
+    return true;
+}
+
+GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& packet, const CSerialPort& port)
+{
+    const int64_t start = port.LastFrameStart();
+    const Clock::time_point at = port.LastFrameStartTime();
+    const bool nakAnswer = AnswersNak(start, at, port);
+    if (!m_HasLast)
+        return {Kind::New, false};
+    const bool alike = packet.IsAlike(m_Last);
+    if (port.ArrivedBeforeSending(start, m_LastAck)) {
+        // Sent before the ACK of the last packet could reach the unit. Alike,
+        // it is that packet again, unless the unit went on by an ACK it took
+        // for that one's, as it does once it is ahead; then this one may
+        // also be its next, alike to the last.
+        if (!alike)
+            return {Kind::New, true};
+        return {m_MaybeAhead ? Kind::Doubtful : Kind::Copy, true};
+    }
+    if (!alike)
+        return {Kind::New, false};
+    // Alike and after the ACK: a copy only if the unit's wait for that ACK
+    // can have run out (the ACK lost, or crossing the copy on the line), or
+    // a NAK asked for it; otherwise the unit's next packet.
+    const bool afterWait = at - m_LastSending >= kEarliestResend;
+    if (nakAnswer || afterWait)
+        return {Kind::Doubtful, false, afterWait && !nakAnswer && !m_MaybeAhead};
+    return {Kind::New, false};
+}
+
+GarminSendingJudge::Verdict GarminSendingJudge::WentOn(const Verdict& verdict)
+{
+    // Otherwise the unit may have had an ACK of ours for it before (it was
+    // ahead, or gave its last packet up after a NAK), and it may be the
+    // unit's next; either way the ACK the unit went on by answers it.
+    if (verdict.copyIfGoingOn)
+        return {Kind::Copy, true};
+    return {Kind::Doubtful, true};
+}
+
+void GarminSendingJudge::Taken(const CGarminPacketBase& packet, const CSerialPort& port, const Verdict& verdict)
+{
+    m_HasLast = true;
+    m_Last.CopyFrom(packet);
+    m_LastSending = port.LastFrameStartTime();
+    if (verdict.answered) {
+        // The unit sent it on an ACK it had already: ours on its way answers
+        // it, and the unit waits for the next one of ours again.
+        m_MaybeAhead = false;
+        return;
+    }
+    m_LastAck = port.QueuedCount();
+    if (verdict.kind == Kind::Doubtful)
+        m_MaybeAhead = true;
+}
+
+void GarminSendingJudge::PassedOver(const CSerialPort& port)
+{
+    m_LastSending = port.LastFrameStartTime();
+}
+
+void GarminSendingJudge::NakSent(const CSerialPort& port)
+{
+    const Clock::time_point now = Clock::now();
+    // Those of a flood of damaged frames with no packet between them go unanswered.
+    while (!m_Naks.empty() && now - m_Naks.front().at > kNakAnswered)
+        m_Naks.pop_front();
+    m_Naks.push_back(Nak{port.QueuedCount(), now});
+}
+
+} // namespace tarnwick
