@@ -330,14 +330,7 @@ void CDialogF::RestorePosition(const CParameterStreamer& block)
 
 void CDialogF::SaveRect(CParameterStreamer& block) const
 {
-    // The dialog's own area, as the window placements keep it (CWinAppX):
-    // the rectangle has no room for a maximised state, so a dialog closed
-    // maximised keeps the area a restore gives back, not the screen's.
-    const QRect area = CWinAppX::RestoredArea(*this);
-    block.PutUInt("L", static_cast<uint32_t>(area.left()));
-    block.PutUInt("T", static_cast<uint32_t>(area.top()));
-    block.PutUInt("R", static_cast<uint32_t>(area.left() + area.width()));
-    block.PutUInt("B", static_cast<uint32_t>(area.top() + area.height()));
+    CWinAppX::SaveWindowArea(block, this);
 }
 
 void CDialogF::RestoreRect(const CParameterStreamer& block)

@@ -91,7 +91,8 @@ public:
     static constexpr int kComboHistoryLength = 16;
 
     // The window's own area's corner ("L", "T") or rectangle (also "R", "B"),
-    // placed exactly there whether the window manager has framed it yet or not.
+    // placed exactly there whether the window manager has framed it yet or not;
+    // a window maximised keeps the area a restore gives back (CWinAppX).
     void SavePosition(CParameterStreamer& block) const;
     void RestorePosition(const CParameterStreamer& block);
     void SaveRect(CParameterStreamer& block) const;

@@ -141,11 +141,23 @@ void CWinAppX::RestoreDialogPosition(std::string_view valueName, QWidget* dialog
 // exactly there whether or not the window manager has framed the window yet
 // (on X11 the frame is known only after the window first shows), so a window
 // reopens where it was left.
+//
+// The corner and the rectangle have no room for a maximised (or minimised)
+// state: a window closed so keeps the area a restore gives back, not the
+// screen's, which it would otherwise open at from then on.
 void CWinAppX::SaveWindowCorner(CParameterStreamer& block, const QWidget* window)
 {
-    QPoint corner = window->geometry().topLeft();
+    const QPoint corner = RestoredArea(*window).topLeft();
     block.PutUInt("L", static_cast<uint32_t>(corner.x()));
     block.PutUInt("T", static_cast<uint32_t>(corner.y()));
+}
+
+void CWinAppX::SaveWindowArea(CParameterStreamer& block, const QWidget* window)
+{
+    SaveWindowCorner(block, window);
+    const QRect area = RestoredArea(*window);
+    block.PutUInt("R", static_cast<uint32_t>(area.left() + area.width()));
+    block.PutUInt("B", static_cast<uint32_t>(area.top() + area.height()));
 }
 
 void CWinAppX::RestoreWindowCorner(const CParameterStreamer& block, QWidget* window)
@@ -198,13 +210,9 @@ void CWinAppX::SaveWindowPlacement(QWidget* window, CByteStream& stream, const C
     if (!window)
         return;
     int command = window->isMaximized() ? kShowMaximised : window->isMinimized() ? kShowMinimised : kShowNormal;
-    const QRect normal = RestoredArea(*window);
     CParameterStreamer block(stream, CParameterStreamer::modeWrite);
     block.PutUInt("CMD", static_cast<uint32_t>(command));
-    block.PutUInt("L", static_cast<uint32_t>(normal.left()));
-    block.PutUInt("T", static_cast<uint32_t>(normal.top()));
-    block.PutUInt("R", static_cast<uint32_t>(normal.left() + normal.width()));
-    block.PutUInt("B", static_cast<uint32_t>(normal.top() + normal.height()));
+    SaveWindowArea(block, window);
     if (fonts) {
         if (const LogFont* font = fonts->FindLogFont(window))
             block.PutLogFont("FN", *font);

@@ -66,13 +66,16 @@ public:
     void RestoreDialogPosition(std::string_view valueName, QWidget* dialog);
     // The same corner written into or read from a block the caller gives; a
     // corner off every screen comes back on the nearest one, and a window
-    // with no corner stored is centred on the main window.
+    // with no corner stored is centred on the main window. A window that is
+    // maximised or minimised keeps the corner of its restored area.
     static void SaveWindowCorner(CParameterStreamer& block, const QWidget* window);
+    static void RestoreWindowCorner(const CParameterStreamer& block, QWidget* window);
+    // The restored area's rectangle: the corner and "R", "B".
+    static void SaveWindowArea(CParameterStreamer& block, const QWidget* window);
     // The area the window has when it is neither maximised, minimised nor
     // full screen: its area now when it is normal, else the one a restore
     // gives back.
     static QRect RestoredArea(const QWidget& window);
-    static void RestoreWindowCorner(const CParameterStreamer& block, QWidget* window);
 
     // "CMD" (3 maximised, 2 minimised, 1 normal), the normal rectangle "L", "T",
     // "R", "B" and, with the font and when one is remembered for it, the window's

@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
@@ -181,6 +182,8 @@ void SingleInstance::OnNewConnection()
 {
     while (m_server && m_server->hasPendingConnections()) {
         QLocalSocket* socket = m_server->nextPendingConnection();
+        // A client may leave at any time, also while its request is carried
+        // out: its socket goes once an event loop comes back to it.
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         if (socket->bytesAvailable() > 0)
@@ -193,28 +196,49 @@ void SingleInstance::OnReadyRead(QLocalSocket* socket)
     QByteArray request = socket->property(kRequestProperty).toByteArray() + socket->readAll();
     if (request.isEmpty())
         return;
-    InstanceAnswer answer = InstanceAnswer::Refused;
+    if (static_cast<InstanceRequest>(request.at(0)) == InstanceRequest::Position &&
+        request.size() < kPositionRequestSize) {
+        socket->setProperty(kRequestProperty, request); // the rest is still on its way
+        return;
+    }
+    socket->setProperty(kRequestProperty, QVariant());
+    // One request a connection: whatever follows it is not read.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    // Carried out from the event loop, not inside the socket's own signal: a
+    // handler may run for long (a move of the 3D view shows its frames from
+    // event loops of its own), and a client that leaves meanwhile has its
+    // socket deleted there, which must not happen under the socket's feet.
+    QMetaObject::invokeMethod(
+        this, [this, client = QPointer<QLocalSocket>(socket), request] { Answer(client, request); },
+        Qt::QueuedConnection);
+}
+
+void SingleInstance::Answer(const QPointer<QLocalSocket>& client, const QByteArray& request)
+{
+    const InstanceAnswer answer = CarryOut(request);
+    // A client that left before its answer has none: the request still counts.
+    if (!client || client->state() != QLocalSocket::ConnectedState)
+        return;
+    const char byte = static_cast<char>(answer);
+    client->write(&byte, 1);
+    client->flush();
+    client->disconnectFromServer();
+}
+
+InstanceAnswer SingleInstance::CarryOut(const QByteArray& request)
+{
     switch (static_cast<InstanceRequest>(request.at(0))) {
     case InstanceRequest::Close:
         // A second request while this instance is already on its way out is answered alike.
         if (!m_closing)
             m_closing = m_onClose && m_onClose();
-        answer = m_closing ? InstanceAnswer::Done : InstanceAnswer::Refused;
-        break;
+        return m_closing ? InstanceAnswer::Done : InstanceAnswer::Refused;
     case InstanceRequest::Position:
-        if (request.size() < kPositionRequestSize) {
-            socket->setProperty(kRequestProperty, request); // the rest is still on its way
-            return;
-        }
         if (m_onPosition && m_onPosition(FloatAt(request, 1), FloatAt(request, 5)))
-            answer = InstanceAnswer::Done;
+            return InstanceAnswer::Done;
         break;
     }
-    socket->setProperty(kRequestProperty, QVariant());
-    const char byte = static_cast<char>(answer);
-    socket->write(&byte, 1);
-    socket->flush();
-    socket->disconnectFromServer();
+    return InstanceAnswer::Refused;
 }
 
 std::optional<InstanceAnswer> SingleInstance::SendClose(int timeoutMs)

@@ -4,7 +4,9 @@
 // same socket to have the running instance show a position.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -72,7 +74,12 @@ private:
     Attempt TryOnce(const SingleInstanceTiming& timing);
     bool Listen();
     void OnNewConnection();
+    // Reads the socket's request; once it is whole, carries it out from the
+    // event loop.
     void OnReadyRead(QLocalSocket* socket);
+    // Carries the request out and answers the client, when it is still there.
+    void Answer(const QPointer<QLocalSocket>& client, const QByteArray& request);
+    InstanceAnswer CarryOut(const QByteArray& request);
 
     QLocalServer* m_server = nullptr;
     CloseHandler m_onClose;

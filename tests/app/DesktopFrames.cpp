@@ -122,6 +122,15 @@ void ResizeByWindowManager(const QWidget& window, QSize size)
                       static_cast<uint32_t>(size.height())});
 }
 
+void MoveByWindowManager(const QWidget& window, QPoint frameCorner)
+{
+    // North-west gravity (1): the point is the frame's corner; x and y given
+    // (bits 8 and 9); from a pager or a user's tool (source 2).
+    AskWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                     {1u | (1u << 8) | (1u << 9) | (2u << 12), static_cast<uint32_t>(frameCorner.x()),
+                      static_cast<uint32_t>(frameCorner.y()), 0, 0});
+}
+
 void MaximiseByWindowManager(const QWidget& window, bool maximised)
 {
     // Add (1) or remove (0) both states, from a pager or a user's tool (source 2).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -33,6 +34,12 @@ bool WaitUntilFramed(QWidget& window, int timeoutMs = 5000);
 // edge does (_NET_MOVERESIZE_WINDOW from a user's tool); the window hears of
 // it from the window manager, as of a drag. Nothing off the xcb platform.
 void ResizeByWindowManager(const QWidget& window, QSize size);
+
+// Asks the window manager to move the window's frame to the point, as a
+// user's drag of its title bar does (_NET_MOVERESIZE_WINDOW from a user's
+// tool, in the window's own gravity); the window hears of it from the window
+// manager. Nothing off the xcb platform.
+void MoveByWindowManager(const QWidget& window, QPoint frameCorner);
 
 // Asks the window manager to maximise the window both ways, or to restore it,
 // as a user's click on its title bar's button does (_NET_WM_STATE from a

@@ -1,15 +1,19 @@
 // One instance at a time: the name is taken when free, taken over from a
 // socket left behind, and asked of a running instance, which may refuse; the
-// requests' bytes and answers, whole or in pieces, from any client.
+// requests' bytes and answers, whole or in pieces, from any client, and
+// clients that leave before their answer.
 #include "platform/SingleInstance.h"
 #include "support/TempFolder.h"
 
+#include <QEventLoop>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -76,23 +80,30 @@ public:
     float latitude = 0;
     float longitude = 0;
     std::atomic<bool> released{false};
+    // The next request is carried out as a move of the 3D view is: events are
+    // served in loops of the handler's own (holding is true meanwhile) until
+    // no client is connected any more, or for five seconds at most.
+    std::atomic<bool> holdNext{false};
+    std::atomic<bool> holding{false};
 
 protected:
     void run() override
     {
         SingleInstance instance;
         instance.SetHandlers(
-            [this] {
+            [this, &instance] {
                 ++closeRequests;
+                Hold(instance);
                 if (m_acceptClose)
                     quit(); // the loop ends once the answer is written
 
                 return m_acceptClose.load();
             },
-            [this](float lat, float lon) {
+            [this, &instance](float lat, float lon) {
                 latitude = lat;
                 longitude = lon;
                 ++positions;
+                Hold(instance);
                 return lat > -90.0f; // refuses the far south, to see both answers
             });
         m_serving = instance.Acquire(kQuick) == SingleInstance::Result::Acquired;
@@ -103,6 +114,25 @@ protected:
     }
 
 private:
+    void Hold(const SingleInstance& instance)
+    {
+        if (!holdNext.exchange(false))
+            return;
+        holding = true;
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            for (const QLocalSocket* client : instance.findChildren<QLocalSocket*>())
+                if (client->state() == QLocalSocket::ConnectedState)
+                    return;
+            loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        look.start(5);
+        loop.exec();
+        holding = false;
+    }
+
     std::atomic<bool> m_acceptClose;
     std::atomic<bool> m_ready{false};
     std::atomic<bool> m_serving{false};
@@ -141,6 +171,16 @@ QByteArray FloatBytes(float value)
     char little[4];
     qToLittleEndian(bits, little);
     return QByteArray(little, 4);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    for (int waited = 0; !condition(); waited += 5) {
+        if (waited > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 } // namespace
@@ -254,6 +294,57 @@ TEST(SingleInstance, PositionRequestsCarryTwoLittleEndianFloats)
     }
     EXPECT_EQ(SingleInstance::SendPosition(-41.0f, 174.0f), InstanceAnswer::Done);
     EXPECT_EQ(first.closeRequests.load(), 0);
+}
+
+// Clients that leave before their answer: one whose request is being carried
+// out (the handler serving events meanwhile, as a move of the 3D view does),
+// for a position and for a close the instance refuses, and one that leaves
+// halfway through its request. The instance carries out what it was asked in
+// full, writes no answer to a client that is gone, and answers the next one.
+TEST(SingleInstance, ClientsThatLeaveBeforeTheirAnswerLeaveTheInstanceServing)
+{
+    RuntimeFolder runtime;
+    RunningInstance first(/*acceptClose*/ false);
+    ASSERT_TRUE(first.Start());
+    const QByteArray position = QByteArray(1, '\x02') + FloatBytes(-41.5f) + FloatBytes(173.25f);
+    struct Case {
+        const char* name;
+        QByteArray request;
+        bool whole; // the handler runs, and the client leaves while it does
+        int positions;
+        int closeRequests;
+    } cases[] = {
+        {"a position, gone while it is shown", position, true, 1, 0},
+        {"a refused close, gone while it is asked", QByteArray(1, '\x01'), true, 0, 1},
+        {"a position, gone halfway through its floats", position.left(6), false, 0, 0},
+    };
+    int positions = 0;
+    int closeRequests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first.holdNext = c.whole;
+        {
+            QLocalSocket client;
+            client.connectToServer(QString::fromStdString(runtime.Socket()));
+            ASSERT_TRUE(client.waitForConnected(1000));
+            client.write(c.request);
+            ASSERT_TRUE(client.waitForBytesWritten(1000));
+            if (c.whole) {
+                ASSERT_TRUE(WaitFor([&] { return first.holding.load(); })) << "the handler did not run";
+            }
+        } // the client leaves
+        if (c.whole) {
+            EXPECT_TRUE(WaitFor([&] { return !first.holding.load(); })) << "the handler did not end";
+        }
+        positions += c.positions;
+        closeRequests += c.closeRequests;
+        EXPECT_EQ(SingleInstance::SendPosition(-41.0f, 174.0f), InstanceAnswer::Done);
+        ++positions;
+        EXPECT_EQ(first.positions.load(), positions);
+        EXPECT_EQ(first.closeRequests.load(), closeRequests);
+        EXPECT_EQ(first.latitude, -41.0f);
+    }
+    EXPECT_FALSE(first.released);
 }
 
 } // namespace single_instance_test

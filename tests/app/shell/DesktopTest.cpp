@@ -4,7 +4,9 @@
 // the sample data. Each window that remembers where it was reopens with its
 // frame exactly there, every window opens wholly on the screen, File › Exit
 // ends the program whatever windows are open, and help that cannot be opened
-// says so. Elsewhere these are skipped: the offscreen platform has no frames.
+// says so. A window that keeps its place and was closed maximised reopens
+// where a restore would have put it, after a restart too. Elsewhere these are
+// skipped: the offscreen platform has no frames.
 #include "DesktopFrames.h"
 #include "DesktopSession.h"
 #include "view/FeatureEditFixture.h"
@@ -74,6 +76,8 @@ constexpr int kSupportedGps = 230;
 
 constexpr int kMapPrinterSetup = 31782;
 constexpr int kProperties = 31830;
+// The context menu's Export › "Features to XML/GPX file": it asks how near first.
+constexpr int kNearbyToFile = 31970;
 // Mt Victoria lookout in Wellington, NZTM.
 constexpr CGroundPoint kPoint{5427000, 1749500};
 
@@ -88,11 +92,12 @@ QSet<QWidget*> VisibleWindows()
     return shown;
 }
 
-// How a window opened: its frame once the window manager framed it, and the
-// available area of the screen it opened on. Empty when no window opened or
-// it never got a frame.
+// How a window opened: its frame once the window manager framed it, its own
+// area, and the available area of the screen it opened on. Empty when no
+// window opened or it never got a frame.
 struct Opened {
     QRect frame;
+    QRect area;
     QRect screenArea;
     QString title;
 };
@@ -100,12 +105,16 @@ struct Opened {
 Opened Look(const QWidget& window)
 {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    return {ServerFrame(window)->frame, screen->availableGeometry(), window.windowTitle()};
+    const std::optional<DesktopFrame> seen = ServerFrame(window);
+    return {seen->frame, seen->area, screen->availableGeometry(), window.windowTitle()};
 }
+
+// What a test does with a window once it is framed, before it closes.
+using WhileOpen = std::function<void(QWidget&)>;
 
 // Chooses the item (as QAction::trigger() does for a menu item) and looks at
 // the modal dialog it opens once framed, then closes it with Escape.
-std::optional<Opened> OpenModal(const std::function<void()>& choose)
+std::optional<Opened> OpenModal(const std::function<void()>& choose, const WhileOpen& whileOpen = {})
 {
     std::optional<Opened> seen;
     QTimer poll;
@@ -115,8 +124,11 @@ std::optional<Opened> OpenModal(const std::function<void()>& choose)
         if (!dialog)
             return;
         poll.stop();
-        if (WaitUntilFramed(*dialog))
+        if (WaitUntilFramed(*dialog)) {
             seen = Look(*dialog);
+            if (whileOpen)
+                whileOpen(*dialog);
+        }
         QTest::keyClick(dialog, Qt::Key_Escape);
         // A dialog that ignores Escape still ends the test's wait.
         if (dialog->isVisible())
@@ -129,7 +141,8 @@ std::optional<Opened> OpenModal(const std::function<void()>& choose)
 
 // Chooses the item and looks at the modeless window it opens once framed;
 // the window stays open.
-std::optional<Opened> OpenModeless(const std::function<void()>& choose, QWidget** opened)
+std::optional<Opened> OpenModeless(const std::function<void()>& choose, QWidget** opened,
+                                   const WhileOpen& whileOpen = {})
 {
     const QSet<QWidget*> before = VisibleWindows();
     choose();
@@ -145,7 +158,10 @@ std::optional<Opened> OpenModeless(const std::function<void()>& choose, QWidget*
         *opened = window;
     if (!window || !WaitUntilFramed(*window))
         return std::nullopt;
-    return Look(*window);
+    const Opened seen = Look(*window);
+    if (whileOpen)
+        whileOpen(*window);
+    return seen;
 }
 
 // The main window's menu item of the command, chosen; false when it is not
@@ -177,7 +193,7 @@ struct WindowCase {
 
 // Opens the window of the case as a user does and closes it again (Escape
 // for a dialog, the title bar's close for a window).
-std::optional<Opened> OpenAndClose(CMainFrame& frame, const WindowCase& c)
+std::optional<Opened> OpenAndClose(CMainFrame& frame, const WindowCase& c, const WhileOpen& whileOpen = {})
 {
     bool chosen = true;
     auto choose = [&] {
@@ -197,9 +213,9 @@ std::optional<Opened> OpenAndClose(CMainFrame& frame, const WindowCase& c)
     if (c.first)
         answer.start();
     if (c.modal)
-        return OpenModal(choose);
+        return OpenModal(choose, whileOpen);
     QWidget* opened = nullptr;
-    std::optional<Opened> seen = OpenModeless(choose, &opened);
+    std::optional<Opened> seen = OpenModeless(choose, &opened, whileOpen);
     QPointer<QWidget> window = opened;
     if (window)
         window->close();
@@ -237,6 +253,16 @@ protected:
 
     CMainFrame& Frame() { return world->Frame(); }
 
+    // File › Exit, and the program started again on the settings it wrote.
+    void Restart()
+    {
+        world->Stop();
+        world->Start();
+        ASSERT_TRUE(world->IsRunning());
+        ASSERT_TRUE(WaitUntilFramed(Frame(), kFrameWaitMs));
+        ASSERT_TRUE(WaitUntil([&] { return world->View().GetUserFeaturesTable().GetColumnCount() == 18; }));
+    }
+
     void ChooseSeries(bool packed)
     {
         CQuillonView& view = world->View();
@@ -261,8 +287,8 @@ std::vector<CUserFeature*> OnePoint()
     return {featuretest::MakePoint("Mt Victoria lookout", kPoint)};
 }
 
-// A right-click on the point on the map, and Properties from its menu.
-void PointProperties(CMainFrame& frame)
+// A right-click on the point on the map, and the item from its menu.
+void OnThePoint(CMainFrame& frame, int command)
 {
     CQuillonView& view = *frame.GetActiveView();
     view.GoToPosition(kPoint.north, kPoint.east, true);
@@ -271,14 +297,20 @@ void PointProperties(CMainFrame& frame)
     // The pointer comes over the point first, as before a right-click there.
     QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &move);
-    menuwalk::RightClick(&view, [at] { return at; })([](QMenu& menu) { menuwalk::ChooseItem(menu, kProperties); });
+    menuwalk::RightClick(&view, [at] { return at; })([command](QMenu& menu) { menuwalk::ChooseItem(menu, command); });
+}
+
+std::function<void(CMainFrame&)> OnThePoint(int command)
+{
+    return [command](CMainFrame& frame) { OnThePoint(frame, command); };
 }
 
 std::vector<WindowCase> RememberingWindows()
 {
     auto acceptSelection = [](QDialog* dialog) { dialog->accept(); };
     return {
-        {"a point's Properties", kProperties, true, {}, PointProperties},
+        {"a point's Properties", kProperties, true, {}, OnThePoint(kProperties)},
+        {"a point's Export › Features to XML/GPX file (how near)", kNearbyToFile, true, {}, OnThePoint(kNearbyToFile)},
         {"File › Map printer setup", kMapPrinterSetup, true},
         {"Search › Place", kPlaceSearch, true},
         {"Search › Coords", kCoords, true},
@@ -292,6 +324,47 @@ std::vector<WindowCase> RememberingWindows()
         {"File › Print map preview navigator", kPrintPreviewNavigator, false},
         {"User features › Manage in bulk (window)", kManageInBulk, false, acceptSelection},
     };
+}
+
+// Whether the window keeps whether it was maximised, beside its normal
+// area: it opens maximised again when it was closed so.
+bool KeepsItsState(const WindowCase& c)
+{
+    return c.command == kLegend || c.command == kPrintPreview || c.command == kSupportedGps ||
+           (c.command == kManageInBulk && !c.modal);
+}
+
+// Moves the window a little by the window manager, as a user's drag of its
+// title bar does, to where it has not been yet and away from the screen's
+// nearer edges; the area it has there once the program has heard of it.
+QRect MoveALittle(QWidget& window)
+{
+    const QRect area = window.geometry();
+    const QRect screen = window.screen()->availableGeometry();
+    const QPoint by(area.left() - screen.left() > 40 ? -23 : 23, area.top() - screen.top() > 40 ? -17 : 17);
+    MoveByWindowManager(window, ServerFrame(window)->frame.topLeft() + by);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<DesktopFrame> seen = ServerFrame(window);
+            return seen && seen->area == area.translated(by) && window.geometry() == seen->area;
+        },
+        kFrameWaitMs))
+        << "asked for " << Describe(area.translated(by)) << ", " << Describe(window.geometry());
+    return window.geometry();
+}
+
+// Maximised by the window manager, as a click on the title bar's button does,
+// once the program has heard of it.
+void MaximiseAndWait(QWidget& window)
+{
+    MaximiseByWindowManager(window, true);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<DesktopFrame> seen = ServerFrame(window);
+            return ServerSaysMaximised(window) && window.isMaximized() && seen && window.geometry() == seen->area;
+        },
+        kFrameWaitMs))
+        << "not maximised: " << Describe(window.geometry());
 }
 
 } // namespace
@@ -477,6 +550,46 @@ TEST_F(DesktopTest, HelpWithNoBrowserSaysSo)
     const MessageBoxRequest box = boxes.Requests().front();
     EXPECT_EQ(box.caption, "Error");
     EXPECT_NE(box.text.find(sampleFolder + "/Tarnwick.html"), std::string::npos) << box.text;
+}
+
+// Each window that keeps its place (a corner or a rectangle, with no room to
+// say it was maximised), moved by the user, maximised and closed so: it
+// reopens where it was before it was maximised, where a restore would have
+// put it, not at the screen's corner; after File › Exit and a new start too.
+TEST_F(DesktopTest, WindowsClosedMaximisedReopenWhereTheyWereBefore)
+{
+    Start(OnePoint());
+    std::vector<WindowCase> windows;
+    // Search › Place keeps the size its picture of the country needs: no
+    // window manager maximises it.
+    for (const WindowCase& c : RememberingWindows())
+        if (!KeepsItsState(c) && c.command != kPlaceSearch)
+            windows.push_back(c);
+    std::vector<QRect> normal(windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(windows[i].name);
+        const std::optional<Opened> seen = OpenAndClose(Frame(), windows[i], [&](QWidget& window) {
+            normal[i] = MoveALittle(window);
+            MaximiseAndWait(window);
+        });
+        ASSERT_TRUE(seen) << "no framed window";
+        ASSERT_FALSE(normal[i].isEmpty());
+        const std::optional<Opened> again = OpenAndClose(Frame(), windows[i]);
+        ASSERT_TRUE(again) << "reopened: no framed window";
+        EXPECT_EQ(again->area.topLeft(), normal[i].topLeft())
+            << "reopened at " << Describe(again->area) << ", before it was maximised " << Describe(normal[i]);
+    }
+
+    Restart();
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(std::string(windows[i].name) + ", after a new start");
+        const std::optional<Opened> again = OpenAndClose(Frame(), windows[i]);
+        ASSERT_TRUE(again) << "no framed window";
+        EXPECT_EQ(again->area.topLeft(), normal[i].topLeft())
+            << "opened at " << Describe(again->area) << ", before it was maximised " << Describe(normal[i]);
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 } // namespace desktop_test

@@ -3,8 +3,9 @@
 // series of segments with odd-sized elevation grids and an altitude file:
 // the terrain on screen, where leaving 3D leaves the map, the camera kept
 // between runs, resizes, flights (stopped, closing during one, and the
-// feature windows open during one), and the print previews and the page
-// navigator in 3D.
+// feature windows open during one), the print previews and the page
+// navigator in 3D, and another program that asks for a position and leaves
+// while the 3D view moves there.
 // Run with the test view_3d_widget.
 #include "DialogDriving.h"
 #include "FeatureEditFixture.h"
@@ -47,6 +48,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -54,9 +56,13 @@
 #include <QTimer>
 #include <QTest>
 #include <QTreeView>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -73,6 +79,21 @@ constexpr int kTerrainSegments = 6;
 constexpr int kGridColumns = 5; // odd, and not square
 constexpr int kGridRows = 7;
 const QColor kGrey(200, 200, 200);
+
+// A position request as another program sends it: the byte 2, then the
+// latitude and the longitude, each a little-endian 32-bit float.
+QByteArray PositionRequest(float latitude, float longitude)
+{
+    QByteArray request(1, '\x02');
+    for (const float value : {latitude, longitude}) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        char little[4];
+        qToLittleEndian(bits, little);
+        request.append(little, 4);
+    }
+    return request;
+}
 
 int Distance(QRgb pixel, QColor colour)
 {
@@ -1096,6 +1117,73 @@ TEST_F(View3DMode, TheScreenImageIsTheFrameAsShown)
     for (const QPoint at : {QPoint(5, 5), QPoint(frame.width() / 2, frame.height() / 2),
                             QPoint(frame.width() / 3, frame.height() * 2 / 3)})
         EXPECT_LE(Distance(image.pixel(at), QColor(frame.pixel(at))), 2) << at.x() << "," << at.y();
+}
+
+// Another program asks for a position on the map and stops waiting: in 3D
+// the answer comes once the view has moved there, and the program leaves
+// while it moves. The program goes on, in 3D, where it was asked to go, and
+// answers the next request.
+TEST_F(View3DMode, AProgramThatLeavesBeforeItsPositionIsShownLeavesTheProgramAnswering)
+{
+    Start();
+    Shrink();
+    View().GoToPosition(kViewNorthOrigin - 3500, kViewEastOrigin + 2500, true);
+    Enter();
+    // The view moves by the position's distance from the map's centre: the
+    // ground the camera looks at goes 1500 m east.
+    ASSERT_EQ(View().GetCentre(), (CGroundPoint{kViewNorthOrigin - 3500, kViewEastOrigin + 2500}));
+    const CGroundPoint lookedAt = Viewport().GetTargetPoint();
+    std::atomic<bool> leave{false};
+    auto client = std::async(std::launch::async, [&leave] {
+        QLocalSocket socket;
+        socket.connectToServer(SingleInstance::SocketPath());
+        if (!socket.waitForConnected(5000))
+            return std::string("not connected");
+        // 1500 m east of the centre, on the map shown (about 2.4 km either side):
+        //   echo "5456500 1744000" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
+        //   -41.029994216	174.712957164 0.000000000
+        socket.write(PositionRequest(-41.029994216f, 174.712957164f));
+        if (!socket.waitForBytesWritten(5000))
+            return std::string("not sent");
+        for (int waited = 0; !leave && waited < 30000; waited += 5)
+            QThread::msleep(5);
+        return std::string(leave ? "left" : "never told to leave");
+    }); // the client's end closes as it leaves
+
+    // Told to leave once the view moves; whether the program saw it gone
+    // before the move ended, so that its answer would follow its leaving.
+    bool goneWhileMoving = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!View().Get3DViewPort() || !Viewport().IsAnimating())
+            return;
+        leave = true;
+        bool connected = false;
+        for (const QLocalSocket* socket : world.App().GetSingleInstance().findChildren<QLocalSocket*>())
+            connected = connected || socket->state() == QLocalSocket::ConnectedState;
+        goneWhileMoving = goneWhileMoving || !connected;
+    });
+    watch.start(5);
+    ASSERT_TRUE(WaitUntil([&] { return client.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          60000));
+    EXPECT_EQ(client.get(), "left");
+    ASSERT_TRUE(WaitUntil([&] { return !Viewport().IsAnimating() && !View().Is3DBusy(); }, 60000));
+    watch.stop();
+    EXPECT_TRUE(goneWhileMoving) << "the move ended before the program saw the client leave";
+
+    ASSERT_TRUE(View().Is3DMode());
+    EXPECT_TRUE(NearGround(Viewport().GetTargetPoint(), {lookedAt.north, lookedAt.east + 1500}, 10))
+        << DescribeGround(lookedAt) << " before, " << DescribeGround(Viewport().GetTargetPoint()) << " after";
+    // The next request, back where the map was, waited for as long as the
+    // move there takes:
+    //   echo "5456500 1742500" | cs2cs -f "%.9f" EPSG:2193 EPSG:4167
+    //   -41.030257988	174.695121360 0.000000000
+    auto next = std::async(std::launch::async,
+                           [] { return SingleInstance::SendPosition(-41.030257988f, 174.695121360f, 60000); });
+    ASSERT_TRUE(WaitUntil([&] { return next.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          60000));
+    EXPECT_EQ(next.get(), InstanceAnswer::Done);
+    EXPECT_TRUE(View().Is3DMode());
 }
 
 TEST_F(View3DMode, AReloadOfTheMapsComesBackIn3D)
