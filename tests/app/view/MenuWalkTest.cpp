@@ -14,12 +14,14 @@
 
 #include "app/commands/CommandRouter.h"
 #include "app/commands/CommandTable.h"
+#include "app/shell/QuillonDoc.h"
 #include "app/shell/MainFrame.h"
 #include "app/view/3DViewWidget.h"
 #include "foundation/Printer.h"
 #include "platform/MessageBox.h"
 #include "platform/Printers.h"
 #include "foundation/QuillonOptions.h"
+#include "geodata/coords/Projections.h"
 #include "geodata/features/UserFeature.h"
 #include "render/3d/3DQuillonViewPort.h"
 #include "render/BaseQuillonViewPort.h"
@@ -138,14 +140,25 @@ public:
         Frame().show();
         Settle({}, 50);
         Recentre();
-        // A file for the import window: a new waypoint, and a track named as a stored one.
-        gpx = m_files.Write("import.gpx",
-                            tarnwick::test::GpxDocument("<wpt lat=\"-41.05\" lon=\"175.2\"><name>Tarn</name></wpt>"
-                                                        "<trk><name>Ridge walk</name><trkseg>"
-                                                        "<trkpt lat=\"-41.1\" lon=\"175.1\"/>"
-                                                        "<trkpt lat=\"-41.1\" lon=\"175.2\"/>"
-                                                        "</trkseg></trk>"));
+        gpx = m_files.File("import.gpx");
+        WriteImportFile();
         return View().IsMapLoaded() && View().GetUserFeaturesTable().GetRowCount() == 6;
+    }
+
+    // The file for the import window: a new waypoint, and the stored track
+    // "Ridge walk" as it is when the file is chosen, so that its row stands
+    // for that track.
+    void WriteImportFile()
+    {
+        std::string points;
+        FeatureRef track(dynamic_cast<CUserFeature*>(
+            View().GetDocument()->GetObject(&CUserFeature::ClassInfo, ridge)));
+        for (const CGeoPoint& point : track.get() ? track->PathRef().GetPoints() : std::vector<CGeoPoint>{})
+            points += "<trkpt lat=\"" + tarnwick::SemicirclesToDegreesText(point.latitude) + "\" lon=\"" +
+                      tarnwick::SemicirclesToDegreesText(point.longitude) + "\"/>";
+        m_files.Write("import.gpx",
+                      tarnwick::test::GpxDocument("<wpt lat=\"-41.05\" lon=\"175.2\"><name>Tarn</name></wpt>"
+                                                  "<trk><name>Ridge walk</name><trkseg>" + points + "</trkseg></trk>"));
     }
 
     CQuillonView& View() { return m_world.View(); }
@@ -706,6 +719,7 @@ TEST(MenuWalk, EveryEnabledItemOfEveryMenuRunsItsCommand)
         walking->Walk("Import", RightClick(list->viewport(), [list] { return SelectedRowCentre(list); }), select);
     }));
     import.file = world.gpx;
+    import.before = [&world] { world.WriteImportFile(); };
     const Row openings[] = {
         {"Opening", 31823, "Manage in bulk", Keeping(AnswersModal("CSelectUserFeaturesDialog", accept))},
         {"Opening", CManageUserFeaturesDialog::kTrackProfiles, "Track profiles",
