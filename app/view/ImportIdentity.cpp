@@ -56,6 +56,10 @@ bool BearsName(const CUserFeature& stored, const CUserFeature& candidate, NameRu
         return storedShortName.IsEmpty() && storedName.IsEmpty();
     if (!shortName.IsEmpty() && !storedShortName.IsEmpty())
         return EqualsNoCase(storedShortName, shortName);
+    // A route or a track of a short name of its own is not one without; a
+    // short name a reader made is no name of its own, and the names decide.
+    if (rule == NameRule::Route && !candidate.IsShortNameMade())
+        return shortName.IsEmpty() && storedShortName.IsEmpty() && EqualsNoCase(storedName, name);
     if (EqualsNoCase(storedName, name))
         return true;
     if (!EqualsNoCase(storedShortName, name))

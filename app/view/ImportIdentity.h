@@ -19,6 +19,9 @@ enum class NameRule {
     // A route's waypoint, known by its short name: whatever the stored
     // point's name says beside it.
     RoutePoint,
+    // A route or a track: known by its short name, or, without one, by its
+    // name alone; a GPX route's <desc> is no name of a route that has one.
+    Route,
 };
 
 // The short name a candidate brings of its own: none where a reader made it

@@ -549,7 +549,7 @@ CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint,
 CUserFeature* CQuillonView::FindExistingNavRoute(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
     return FindStoredByName(candidate, [&](const CUserFeature& stored) {
-        return stored.GetType() == uftNavigationRoute && BearsName(stored, candidate, NameRule::Feature) &&
+        return stored.GetType() == uftNavigationRoute && BearsName(stored, candidate, NameRule::Route) &&
                Passes(accept, stored) && RunsThroughSamePlaces(stored, candidate);
     });
 }
@@ -557,7 +557,7 @@ CUserFeature* CQuillonView::FindExistingNavRoute(const CUserFeature& candidate, 
 CUserFeature* CQuillonView::FindExistingTrack(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
     return FindStoredByName(candidate, [&](const CUserFeature& stored) {
-        return IsTrackType(stored.GetType()) && BearsName(stored, candidate, NameRule::Feature) &&
+        return IsTrackType(stored.GetType()) && BearsName(stored, candidate, NameRule::Route) &&
                Passes(accept, stored) && RunsThroughSamePlaces(stored, candidate);
     });
 }

@@ -472,18 +472,23 @@ TEST_F(ImportCommands, MatchersFollowTheNameAndDistanceRules)
     southern.SetRoot(Ground(5430000, 1760000));
     EXPECT_EQ(idOf(View().FindExistingRoutePoint(southern, [&](const CUserFeature& f) { return f.GetId() != shortName; })),
               0u);
-    // A track or a route of the name, both without a path here.
-    const auto find = [&](int type, const std::string& name) {
+    // A track or a route of the short name (as a GPX file's <name> gives
+    // it), both without a path here; one that has only a name (a GPX
+    // route's <desc>) is not a stored one that has a short name.
+    const auto find = [&](int type, const std::string& shortName, const std::string& name) {
         CUserFeature candidate;
         candidate.SetType(type);
+        candidate.SetShortName(shortName);
         candidate.SetName(name);
         return idOf(type == uftNavigationRoute ? View().FindExistingNavRoute(candidate)
                                                : View().FindExistingTrack(candidate));
     };
-    EXPECT_EQ(find(uftTrack, "RIDGE"), track);
-    EXPECT_EQ(find(uftTrack, "Tour"), 0u);
-    EXPECT_EQ(find(uftNavigationRoute, "tour"), route);
-    EXPECT_EQ(find(uftNavigationRoute, "Ridge"), 0u);
+    EXPECT_EQ(find(uftTrack, "RIDGE", "RIDGE"), track);
+    EXPECT_EQ(find(uftTrack, "", "Ridge"), 0u);
+    EXPECT_EQ(find(uftTrack, "TOUR", "TOUR"), 0u);
+    EXPECT_EQ(find(uftNavigationRoute, "tour", "tour"), route);
+    EXPECT_EQ(find(uftNavigationRoute, "", "Tour"), 0u);
+    EXPECT_EQ(find(uftNavigationRoute, "Ridge", "Ridge"), 0u);
 }
 
 TEST_F(ImportCommands, TheUserFeaturesMenuOffersTheImportsWhileTheViewIsFree)

@@ -39,12 +39,14 @@ std::string GpxRoute(const std::string& name, const std::string& points, const s
     return "<rte>" + (name.empty() ? "" : "<name>" + name + "</name>") + inner + points + "</rte>\n";
 }
 
-std::string GpxTrack(const std::string& name, const std::vector<std::pair<double, double>>& places)
+// A track of the name, or, where the element says so, of that description alone.
+std::string GpxTrack(const std::string& name, const std::vector<std::pair<double, double>>& places,
+                     const std::string& element = "name")
 {
     std::string points;
     for (const auto& [north, east] : places)
         points += "<trkpt " + At(north, east) + "/>";
-    return "<trk><name>" + name + "</name><trkseg>" + points + "</trkseg></trk>\n";
+    return "<trk><" + element + ">" + name + "</" + element + "><trkseg>" + points + "</trkseg></trk>\n";
 }
 
 // Route points in a line north from the place, each a step apart; named by the prefix and their number.
@@ -135,6 +137,12 @@ TEST_F(ImportIdentity, ARouteOrTrackIsTheStoredOneOnlyWhereItRunsThroughTheSameP
          Gpx(GpxRoute("", RoutePointLine("", 4, 0, 0, 0.001))), true, false},
         {"a track of the same name elsewhere", Gpx(GpxTrack("WALK", walk)),
          Gpx(GpxTrack("WALK", {{0.01, 0}, {0.011, 0.001}})), false, false},
+        {"a route without a name, described as the stored one is named, through its places", Gpx(day),
+         Gpx(GpxRoute("", RoutePointLine("D", 3, 0, 0, 0.002), "<desc>DAY</desc>")), false, false},
+        {"a named route through the places of a stored one that has only a description of that name",
+         Gpx(GpxRoute("", RoutePointLine("D", 3, 0, 0, 0.002), "<desc>DAY</desc>")), Gpx(day), true, false},
+        {"a track without a name, described as the stored one is named", Gpx(GpxTrack("WALK", walk)),
+         Gpx(GpxTrack("WALK", walk, "desc")), false, false},
         // Joined.
         {"the same route again", Gpx(day), Gpx(day), false, true},
         {"the same route again after a restart", Gpx(day), Gpx(day), true, true},
