@@ -617,15 +617,30 @@ double GridToTrueBearing(double gridBearing, int east, int north, int kind)
 
 namespace tarnwick {
 
-bool DegreesToSemicircles(double latitude, double longitude, int* latSemicircles, int* lonSemicircles)
+namespace {
+
+bool ToSemicircles(double latitude, double longitude, int* latSemicircles, int* lonSemicircles,
+                   double (*whole)(double))
 {
     if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180))
         return false;
-    const double lon = longitude * kSemicirclesPerDegree;
-    *latSemicircles = static_cast<int>(latitude * kSemicirclesPerDegree);
+    const double lon = whole(longitude * kSemicirclesPerDegree);
+    *latSemicircles = static_cast<int>(whole(latitude * kSemicirclesPerDegree));
     // +180 degrees is 2^31 semicircles, one beyond int32: the same meridian as -180.
     *lonSemicircles = lon >= 2147483648.0 ? std::numeric_limits<int>::min() : static_cast<int>(lon);
     return true;
+}
+
+} // namespace
+
+bool DegreesToSemicircles(double latitude, double longitude, int* latSemicircles, int* lonSemicircles)
+{
+    return ToSemicircles(latitude, longitude, latSemicircles, lonSemicircles, [](double v) { return std::trunc(v); });
+}
+
+bool DegreesToNearestSemicircles(double latitude, double longitude, int* latSemicircles, int* lonSemicircles)
+{
+    return ToSemicircles(latitude, longitude, latSemicircles, lonSemicircles, [](double v) { return std::round(v); });
 }
 
 std::string SemicirclesToDegreesText(int semicircles)

@@ -105,9 +105,12 @@ inline double SemicirclesToDegrees(int semicircles) { return semicircles * kDegr
 // -90..90, a longitude outside -180..180 or NaN, so no value overflows 32 bits;
 // longitude 180 becomes -2^31, the same meridian.
 bool DegreesToSemicircles(double latitude, double longitude, int* latSemicircles, int* lonSemicircles);
+// The same, to the nearest semicircle: a place read from a file lies within
+// half a semicircle (about 5 mm) of the one the file gives.
+bool DegreesToNearestSemicircles(double latitude, double longitude, int* latSemicircles, int* lonSemicircles);
 // Degrees as text with nine decimals (a tenth of a millimetre), whatever the
-// locale, rounded away from zero: truncated back to semicircles the text gives
-// the same value again, so a place written and read any number of times stays
+// locale, rounded away from zero: read back to semicircles, to the nearest
+// or truncated, the text gives the same value again, so a place written and read any number of times stays
 // where it is. No value reaches +180: the largest longitude is 179.999999917.
 std::string SemicirclesToDegreesText(int semicircles);
 

@@ -286,7 +286,7 @@ bool CGeoPoint::ReadXml(const CXmlObject& row, int fileGridKind)
     time = rowTime;
     int lat = 0;
     int lon = 0;
-    const bool placed = tarnwick::DegreesToSemicircles(row.GetDouble("LA"), row.GetDouble("LO"), &lat, &lon);
+    const bool placed = tarnwick::DegreesToNearestSemicircles(row.GetDouble("LA"), row.GetDouble("LO"), &lat, &lon);
     latitude = placed ? lat : 0;
     longitude = placed ? lon : 0;
     gridKind = csNone;

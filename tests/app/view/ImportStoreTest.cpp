@@ -1206,10 +1206,9 @@ std::string DatabaseOfRoutes(const std::string& file, const std::vector<Visit>& 
     return file;
 }
 
-// The feature file gives a place's degrees to nine figures, which its reader
-// truncates to semicircles: a place read back from it may lie one semicircle
-// (about a centimetre) off the one written.
-constexpr int kFileRounding = 1;
+// The feature file gives a place's degrees to nine decimals, which read back
+// to the very semicircles written.
+constexpr int kFileRounding = 0;
 
 // The stored features as entries (what a feature is, its place): each
 // point's record with its place left out, with the visits of the routes that

@@ -60,6 +60,39 @@ TEST(PointRows, WriteLeavesZeroCellsOut)
     EXPECT_EQ(fullRow.GetString("LA"), "-41.286499976"); // -492567131 semicircles
 }
 
+// Degrees that another program wrote, just short of or just past a whole
+// semicircle, are read as the nearest one: half a semicircle at most, under
+// half a centimetre, where cutting off the fraction moved a point a whole one
+// (1.15 cm in New Zealand). The semicircles were worked with Python's
+// fractions (degrees × 2^31 / 180, to the nearest whole).
+TEST(PointRows, ForeignDegreesReadAsTheNearestSemicircle)
+{
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        int northSemicircles;
+        int eastSemicircles;
+    };
+    const Case cases[] = {
+        {"-41.300000036", "174.800000041", -492728193, 2085445232}, // -...192.998 and ...231.991
+        {"-41.3000000", "174.8000000", -492728193, 2085445232},     // -...192.569 and ...231.502
+        {"0.000000041", "-0.000000083", 0, -1},                     // 0.489 and -0.990
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.latitude) + " " + c.longitude);
+        CXmlObjectCollection collection;
+        collection.AddColumn("LA");
+        collection.AddColumn("LO");
+        CXmlObject& row = *collection.AddRow();
+        row.SetString("LA", c.latitude);
+        row.SetString("LO", c.longitude);
+        CGeoPoint read;
+        read.ReadXml(row, 0);
+        EXPECT_EQ(read.latitude, c.northSemicircles);
+        EXPECT_EQ(read.longitude, c.eastSemicircles);
+    }
+}
+
 TEST(PointRows, TimesKeepMilliseconds)
 {
     // 9 significant digits would keep this date only to 8.6 seconds.
