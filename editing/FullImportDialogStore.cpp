@@ -359,7 +359,7 @@ CUserFeature* CFullImportDialog::FindFormerNamelessPoint(const Press& press, con
         return nullptr;
     CUserFeature* point = m_pHost->GetStoredFeature(former->second[static_cast<size_t>(index)]);
     if (point && point->GetKind() == 0 && point->GetName().IsEmpty() &&
-        point->RootRef().SquaredChordTo(visit) <= kSamePlace)
+        IsSamePlace(point->RootRef(), visit))
         return point;
     if (point)
         point->Release();

@@ -22,6 +22,7 @@ namespace tarnwick {
 // Two places of one import are one place when they are at most a metre apart
 // (the value is squared): a file's degrees or the map's grid may round them.
 inline constexpr double kSamePlace = 1.0;
+inline bool IsSamePlace(const CGeoPoint& a, const CGeoPoint& b) { return a.SquaredChordTo(b) <= kSamePlace; }
 
 // A matcher's test of a stored feature it has found: one it refuses is passed over.
 using StoredFeatureTest = std::function<bool(const CUserFeature&)>;

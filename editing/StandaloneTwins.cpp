@@ -77,7 +77,7 @@ void StandaloneTwins::Build(CDatabaseObjectCollection& candidates)
             auto point = std::lower_bound(found->second.begin(), found->second.end(), place.latitude - kMetreOfLatitude,
                                           [](const Standalone& a, int64_t latitude) { return a.latitude < latitude; });
             for (; point != found->second.end() && point->latitude <= place.latitude + kMetreOfLatitude; ++point)
-                if (point->point->RootRef().SquaredChordTo(place) <= kSamePlace)
+                if (IsSamePlace(point->point->RootRef(), place))
                     near.push_back(*point);
             std::sort(near.begin(), near.end(), [](const Standalone& a, const Standalone& b) { return a.index < b.index; });
             for (const Standalone& twin : near)

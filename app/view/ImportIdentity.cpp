@@ -16,11 +16,6 @@ namespace {
 // that a receiver's short name stands for.
 constexpr size_t kLongNameLength = 10;
 
-bool SamePlace(const CGeoPoint& a, const CGeoPoint& b)
-{
-    return (a.latitude == b.latitude && a.longitude == b.longitude) || a.SquaredChordTo(b) <= kSamePlace;
-}
-
 // The places a route or a track runs through, in order; a navigation route's
 // are its waypoints' (a stored route's are loaded as they are looked at).
 std::vector<CGeoPoint> PlacesOf(const CUserFeature& feature)
@@ -74,7 +69,7 @@ bool RunsThroughSamePlaces(const CUserFeature& stored, const CUserFeature& candi
     if (storedPlaces.size() != places.size())
         return false;
     for (size_t index = 0; index < places.size(); ++index)
-        if (!SamePlace(storedPlaces[index], places[index]))
+        if (!IsSamePlace(storedPlaces[index], places[index]))
             return false;
     return true;
 }

@@ -520,7 +520,7 @@ CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate, con
         return FindNearestPointByName(candidate, [&](const CUserFeature& stored, int) {
             return UserFeatureKind(stored.GetType()) == 0 && stored.GetType() == candidate.GetType() &&
                    BearsName(stored, candidate, NameRule::Feature) &&
-                   stored.RootRef().SquaredChordTo(root) <= kSamePlace && Passes(accept, stored);
+                   IsSamePlace(stored.RootRef(), root) && Passes(accept, stored);
         });
     }
     return FindNearestPointByName(candidate, [&](const CUserFeature& stored, int pass) {
@@ -539,7 +539,7 @@ CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint,
         return nullptr;
     const CGeoPoint root = waypoint.GetRoot();
     return FindNearestPointByName(waypoint, [&](const CUserFeature& stored, int) {
-        return UserFeatureKind(stored.GetType()) == 0 && stored.RootRef().SquaredChordTo(root) <= kSamePlace &&
+        return UserFeatureKind(stored.GetType()) == 0 && IsSamePlace(stored.RootRef(), root) &&
                BearsName(stored, waypoint, NameRule::RoutePoint) && Passes(accept, stored);
     });
 }
