@@ -11,10 +11,15 @@ void GarminSendingJudge::Reset()
     m_Naks.clear();
 }
 
-bool GarminSendingJudge::AnswersNak(int64_t start, Clock::time_point at, const CSerialPort& port)
+void GarminSendingJudge::ForgetNaksBefore(Clock::time_point at)
 {
     while (!m_Naks.empty() && at - m_Naks.front().at > kNakAnswered)
         m_Naks.pop_front();
+}
+
+bool GarminSendingJudge::AnswersNak(int64_t start, Clock::time_point at, const CSerialPort& port)
+{
+    ForgetNaksBefore(at);
     // Only a packet sent after the NAK reached the unit answers it.
     if (m_Naks.empty() || port.ArrivedBeforeSending(start, m_Naks.front().queued))
         return false;
@@ -85,8 +90,7 @@ void GarminSendingJudge::NakSent(const CSerialPort& port)
 {
     const Clock::time_point now = Clock::now();
     // Those of a flood of damaged frames with no packet between them go unanswered.
-    while (!m_Naks.empty() && now - m_Naks.front().at > kNakAnswered)
-        m_Naks.pop_front();
+    ForgetNaksBefore(now);
     m_Naks.push_back(Nak{port.QueuedCount(), now});
 }
 

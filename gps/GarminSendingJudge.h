@@ -72,6 +72,8 @@ private:
         int64_t queued = 0;
         Clock::time_point at;
     };
+    // Drops the NAKs that no packet beginning to arrive then can answer.
+    void ForgetNaksBefore(Clock::time_point at);
     // Whether the packet that began to arrive then may be the unit's answer
     // to a NAK; the NAK it may answer is answered.
     bool AnswersNak(int64_t start, Clock::time_point at, const CSerialPort& port);
