@@ -2,6 +2,7 @@
 // units on pseudo-terminals: About connected GPS, the automatic port search,
 // downloads into the import selection (answered as a user would), uploads,
 // Cancel and a pulled cable, and the commands' update handlers.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 #include "ViewFixture.h"
 
@@ -173,8 +174,8 @@ protected:
                 offered.types.push_back(dialog->GetRowText(row, CFullImportDialog::colType));
             }
             if (import) {
-                dialog->OnSelectAll();
-                dialog->OnImport();
+                SelectAllIn(dialog, "candidateList");
+                ClickButton(dialog, "importButton");
             }
             dialog->reject();
         });

@@ -356,11 +356,7 @@ protected:
             ImportThroughMenu(kImportFromFileCommand, File(Gpx(route)));
         }
     }
-    static void ImportAll(CFullImportDialog& dialog)
-    {
-        dialog.OnSelectAll();
-        dialog.ExecuteCommand(CFullImportDialog::kImportButton);
-    }
+    static void ImportAll(CFullImportDialog& dialog) { PressImport(dialog, {}); }
     std::vector<std::string> Names(CFullImportDialog& dialog)
     {
         std::vector<std::string> names;

@@ -4,6 +4,7 @@
 // (read by a connection of the test's own), with that feature's id, texts and
 // place, and the row index finds each row where it is; an undo renumbers the
 // rows once, however many it deletes.
+#include "DialogDriving.h"
 #include "FeatureEditFixture.h"
 
 #include "editing/FullImportDialog.h"
@@ -111,8 +112,8 @@ protected:
         bool opened = false;
         ModalDialogAnswerer<CFullImportDialog> answer([&](CFullImportDialog* dialog) {
             opened = true;
-            dialog->OnSelectAll();
-            dialog->ExecuteCommand(CFullImportDialog::kImportButton);
+            SelectAllIn(dialog, "candidateList");
+            ClickButton(dialog, "importButton");
             dialog->reject();
         });
         View().ImportGpxFile(file, false);

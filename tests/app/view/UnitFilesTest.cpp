@@ -145,8 +145,8 @@ protected:
             for (int row = 0; row < dialog->GetRowCount(); ++row)
                 offered.names.push_back(dialog->GetRowText(row, CFullImportDialog::colName));
             if (import) {
-                dialog->OnSelectAll();
-                dialog->OnImport();
+                SelectAllIn(dialog, "candidateList");
+                ClickButton(dialog, "importButton");
             }
             dialog->reject();
         });
