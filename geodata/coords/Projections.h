@@ -110,8 +110,8 @@ bool DegreesToSemicircles(double latitude, double longitude, int* latSemicircles
 bool DegreesToNearestSemicircles(double latitude, double longitude, int* latSemicircles, int* lonSemicircles);
 // Degrees as text with nine decimals (a tenth of a millimetre), whatever the
 // locale, rounded away from zero: read back to semicircles, to the nearest
-// or truncated, the text gives the same value again, so a place written and read any number of times stays
-// where it is. No value reaches +180: the largest longitude is 179.999999917.
+// or truncated, the text gives the same value again, so a place written and
+// read any number of times stays where it is. No value reaches +180: the largest longitude is 179.999999917.
 std::string SemicirclesToDegreesText(int semicircles);
 
 // The name of a CoordinateSystem value; "" when out of range.
