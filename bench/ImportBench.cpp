@@ -9,15 +9,22 @@
 // Each reports peak_heap_MB, the heap's growth during the timed part; the
 // save also its resident peak's growth beside the bytes of the records it
 // writes. Undo and redo of an import are timed against the rows they touch.
+// The store step (Import of every row of a new file, to the report) is timed
+// per stored row over files of 16,000 to 130,000 rows, beside the store
+// saving the same candidates in one collection transaction: the time per row
+// must not grow with the file.
 #include "BenchProgram.h"
 #include "HeapCounting.h"
 #include "TenThousandFeatures.h"
+#include "app/shell/QuillonDoc.h"
 #include "app/view/ViewImportHost.h"
 #include "editing/FullImportDialog.h"
 #include "editing/UndoItem.h"
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/FileMapper.h"
+#include "foundation/SQLiteDatabase.h"
+#include "foundation/SQLiteDatabaseManager.h"
 #include "foundation/XmlObjectCollection.h"
 #include "foundation/XmlObjectDocument.h"
 #include "geodata/features/QuillonDatabaseManager.h"
@@ -26,6 +33,7 @@
 #include "render/BaseQuillonViewPort.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -539,5 +547,193 @@ void BM_StoreSaveCollection(benchmark::State& state)
     Finish(state, file, peak);
 }
 BENCHMARK(BM_StoreSaveCollection)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The store step by the size of the file ----
+
+// A file of about the rows (the features an import of it stores): waypoints
+// with heights, symbols and comments, and routes of 40 points, every third
+// point of a route one of the waypoints (its name at its place), the others
+// points of the route's own. None of them is stored yet.
+constexpr int kStepRoutePoints = 40;
+
+struct StepFile {
+    std::string path;
+    int waypoints = 0;
+    int routes = 0;
+    // The features a press of Import over every row stores.
+    int rows = 0;
+};
+
+// Waypoints on a grid of 400 columns 0.0003 degrees apart and rows 0.0004
+// degrees apart over the program's map (41.00 to 41.05 degrees south, 174.665
+// to 174.785 east), so that those in the map's window are drawn there.
+double StepLatitudeAt(int index) { return -41.0005 - (index / 400) * 0.0004; }
+double StepLongitudeAt(int index) { return 174.6655 + (index % 400) * 0.0003; }
+
+std::string StepGpx(const StepFile& file)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    char name[32];
+    for (int i = 0; i < file.waypoints; ++i) {
+        std::snprintf(name, sizeof name, "P%06d", i);
+        text += "<wpt lat=\"" + Fixed(StepLatitudeAt(i)) + "\" lon=\"" + Fixed(StepLongitudeAt(i)) + "\"><ele>" +
+                std::to_string(i % 1500) + "</ele><name>" + name + "</name><cmt>Waypoint " + std::to_string(i) +
+                " of the store bench</cmt><sym>" + (i % 2 ? "Campground" : "Summit") + "</sym></wpt>\n";
+    }
+    for (int r = 0; r < file.routes; ++r) {
+        text += "<rte><name>Store route " + std::to_string(r) + "</name>\n";
+        for (int p = 0; p < kStepRoutePoints; ++p) {
+            if (p % 3 == 0) {
+                const int at = (r * 131 + p * 17) % file.waypoints;
+                std::snprintf(name, sizeof name, "P%06d", at);
+                text += "<rtept lat=\"" + Fixed(StepLatitudeAt(at)) + "\" lon=\"" + Fixed(StepLongitudeAt(at)) +
+                        "\"><name>" + name + "</name></rtept>\n";
+            } else {
+                const int at = (r * 53 + p * 7) % file.waypoints;
+                std::snprintf(name, sizeof name, "Q%05d-%02d", r, p);
+                text += "<rtept lat=\"" + Fixed(StepLatitudeAt(at) - 0.00015) + "\" lon=\"" +
+                        Fixed(StepLongitudeAt(at) + 0.0001) + "\"><name>" + name + "</name></rtept>\n";
+            }
+        }
+        text += "</rte>\n";
+    }
+    return text + "</gpx>\n";
+}
+
+// The file of about the rows, written once; six routes for every hundred waypoints.
+const StepFile& StepFileOf(int rows)
+{
+    static std::map<int, StepFile> files;
+    StepFile& file = files[rows];
+    if (file.path.empty()) {
+        const int ownPoints = kStepRoutePoints - (kStepRoutePoints + 2) / 3;
+        // rows = waypoints + routes × (1 + own points), routes = 6% of the waypoints
+        file.waypoints = static_cast<int>(rows / (1 + 0.06 * (1 + ownPoints)));
+        file.routes = file.waypoints * 6 / 100;
+        file.rows = file.waypoints + file.routes * (1 + ownPoints);
+        file.path = (Program().root / ("store" + std::to_string(rows) + ".gpx")).string();
+        const std::string text = StepGpx(file);
+        std::ofstream(file.path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    return file;
+}
+
+std::unique_ptr<CDatabaseObjectCollection> ReadStepCandidates(CQuillonView& view, const StepFile& file)
+{
+    auto candidates = std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
+    view.ParseGpxFile(file.path, false, *candidates, false);
+    if (CBaseQuillonViewPort* port = view.GetViewPort())
+        port->ProjectFeatures(candidates.get());
+    return candidates;
+}
+
+// Puts the program back as it started after a run was undone: the features
+// the run loaded leave the cache (as the cache's keeper lets them go when the
+// database closes) and the file is rewritten without the pages the rows left,
+// so that each size is stored as into a database just opened, whichever ran before.
+void StartAfresh(BenchProgram& program)
+{
+    program.app->GetDocument()->PurgeCache(0);
+    sqlite3* connection = program.app->GetDocument()->GetDatabaseManager()->GetEngine()->GetDatabase()->GetConnection();
+    if (sqlite3_exec(connection, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "VACUUM: %s\n", sqlite3_errmsg(connection));
+}
+
+void PerRow(benchmark::State& state, int rows)
+{
+    state.counters["rows"] = rows;
+    state.counters["time_per_row"] =
+        benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// args: the rows of the file. Import of every row, from the press to the
+// report, taken back by Undo between runs.
+void BM_StoreStep(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    const StepFile& file = StepFileOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadStepCandidates(view, file);
+        auto selection = std::make_unique<Selection>(view, *candidates);
+        selection->dialog.UpdateData(false);
+        selection->dialog.OnSelectAll();
+        view.GetUndoStack().Clear();
+        view.GetRedoStack().Clear();
+        state.ResumeTiming();
+        selection->dialog.OnImport();
+        state.PauseTiming();
+        const int added = view.GetUserFeaturesTable().GetRowCount() - kStoredCount;
+        EndSelection(selection);
+        candidates.reset();
+        view.OnUndo();
+        view.GetRedoStack().Clear();
+        QCoreApplication::processEvents();
+        StartAfresh(Program());
+        const int left = view.GetUserFeaturesTable().GetRowCount();
+        if (added != file.rows || left != kStoredCount) {
+            std::fprintf(stderr, "%d rows added of %d, %d left after undo\n", added, file.rows, left);
+            state.SkipWithError("the import or its undo is not as expected");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    PerRow(state, file.rows);
+}
+
+// The least of the repetitions: what the machine's other work leaves out.
+double Least(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+BENCHMARK(BM_StoreStep)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Arg(65000)
+    ->Arg(130000)
+    ->ComputeStatistics("min", Least)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Reference: the same candidates given ids and saved by the store in one
+// collection transaction into a copy of the database, per row the import stores.
+void BM_StoreStepReference(benchmark::State& state)
+{
+    BenchProgram& program = Program();
+    const StepFile& file = StepFileOf(static_cast<int>(state.range(0)));
+    const bench::fs::path copy = program.root / "reference.mdb";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadStepCandidates(*program.view, file);
+        bench::fs::remove(copy);
+        bench::fs::copy_file(program.DatabasePath(), copy);
+        {
+            CQuillonDatabaseManager manager(copy.string());
+            manager.Open();
+            state.ResumeTiming();
+            bench::AssignIds(*candidates, manager.NextId(candidates->GetCount()));
+            const bool saved = manager.GetEngine()->SaveCollection(candidates.get(), 1);
+            state.PauseTiming();
+            if (!saved) {
+                state.SkipWithError("the store refused the collection");
+                break;
+            }
+        }
+        candidates.reset();
+        state.ResumeTiming();
+    }
+    PerRow(state, file.rows);
+}
+BENCHMARK(BM_StoreStepReference)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Arg(65000)
+    ->Arg(130000)
+    ->ComputeStatistics("min", Least)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
