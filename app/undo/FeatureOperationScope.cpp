@@ -103,11 +103,29 @@ void FeatureOperation::NoteId(uint32_t id)
         m_ids.push_back(id);
 }
 
+void FeatureOperation::NoteTakenIds(uint32_t first, int count)
+{
+    if (count <= 0)
+        return;
+    // Runs never overlap: the store hands each id out once.
+    auto next = m_taken.lower_bound(first);
+    if (next != m_taken.begin()) {
+        auto before = std::prev(next);
+        if (before->first + before->second == first) {
+            before->second += static_cast<uint32_t>(count);
+            return;
+        }
+    }
+    m_taken.emplace_hint(next, first, static_cast<uint32_t>(count));
+}
+
 bool FeatureOperation::WasTaken(uint32_t id) const
 {
-    return std::any_of(m_taken.begin(), m_taken.end(), [id](const IdRange& range) {
-        return id >= range.first && id - range.first < static_cast<uint32_t>(range.count);
-    });
+    auto after = m_taken.upper_bound(id);
+    if (after == m_taken.begin())
+        return false;
+    const auto& [first, count] = *std::prev(after);
+    return id - first < count;
 }
 
 void FeatureOperation::NoteStep(const CUndoItem& step)

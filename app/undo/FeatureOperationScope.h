@@ -11,6 +11,7 @@
 #include "foundation/StringX.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -46,7 +47,7 @@ public:
     void NoteNewId(CUserFeature* feature);
     void NoteId(uint32_t id);
     // Ids handed out inside the operation: a feature inserted under one is new.
-    void NoteTakenIds(uint32_t first, int count) { m_taken.push_back({first, count}); }
+    void NoteTakenIds(uint32_t first, int count);
     bool WasTaken(uint32_t id) const;
     // The ids of every copy of the step (a step the operation applies).
     void NoteStep(const CUndoItem& step);
@@ -88,11 +89,9 @@ private:
     std::vector<CUserFeature*> m_newFeatures;
     std::set<uint32_t> m_routePoints;
     std::vector<uint32_t> m_usedNumbers;
-    struct IdRange {
-        uint32_t first;
-        int count;
-    };
-    std::vector<IdRange> m_taken;
+    // The ids taken, as runs by their first id: an import takes one for
+    // each point of its routes, one after another, which make one run.
+    std::map<uint32_t, uint32_t> m_taken;
     int m_undoMark;
     int m_redoMark;
     bool m_redoSetAside = false;
