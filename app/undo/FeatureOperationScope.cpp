@@ -142,6 +142,13 @@ void FeatureOperation::SetAsideRedo(std::vector<std::unique_ptr<CUndoItem>> item
         m_setAsideRedo.push_back(std::move(item));
 }
 
+bool FeatureOperation::RedrawAlone(int limit)
+{
+    if (!m_redrawWholeMap && ++m_redrawnAlone > limit)
+        m_redrawWholeMap = true;
+    return !m_redrawWholeMap;
+}
+
 bool FeatureOperation::End()
 {
     if (!m_failed && m_savepoint && m_savepoint->Commit() != SQLITE_OK)
@@ -294,6 +301,11 @@ bool FeatureOperationScope::End()
     // A rollback has read them again already.
     if (m_result && m_owned->WantsVisibleReload() && m_view.m_pViewPort)
         m_view.m_pViewPort->LoadVisibleFeatures();
+    // Stored or put back, the features left out of the redraw are drawn as they are now.
+    if (m_owned->RedrawsWholeMap() && m_view.m_pViewPort) {
+        m_view.m_pViewPort->OnFeaturesChanged();
+        m_view.InvalidateWindow();
+    }
     if (m_owned->StoredBuiltRoute())
         m_view.ShowNavRouteDistance();
     m_owned.reset();

@@ -61,6 +61,12 @@ public:
     // operation is stored, however many of their points it wrote.
     void NoteRoutePoint(uint32_t id) { m_routePoints.insert(id); }
     std::set<uint32_t> TakeRoutePoints() { return std::exchange(m_routePoints, {}); }
+    // Whether a feature the operation redraws is measured and repainted on
+    // its own (the first so many), or left to a repaint of the whole map
+    // when the operation ends (past them, or once a collection asked for it).
+    bool RedrawAlone(int limit);
+    void RequestWholeMapRedraw() { m_redrawWholeMap = true; }
+    bool RedrawsWholeMap() const { return m_redrawWholeMap; }
     // The route being built was stored: the distance display follows it once
     // the operation has ended, stored or put back.
     void NoteBuiltRouteStored() { m_builtRouteStored = true; }
@@ -81,6 +87,8 @@ private:
     bool m_rollingBack = false;
     bool m_reloadVisible = false;
     bool m_builtRouteStored = false;
+    bool m_redrawWholeMap = false;
+    int m_redrawnAlone = 0;
     CStringX m_reason;
     // The ids a failure reads back, repeats allowed.
     std::vector<uint32_t> m_ids;

@@ -271,7 +271,7 @@ void CQuillonView::RefreshNavRoutesContainingAny(const std::set<uint32_t>& point
             // The route's record holds its points' records: stored again, the
             // file follows the point as the row does.
             SaveFeature(route);
-            if (m_pViewPort) {
+            if (m_pViewPort && !(m_pOperation && m_pOperation->RedrawsWholeMap())) {
                 CMapRect bounds;
                 route->GetBoundingRect(bounds, *m_pViewPort, nullptr);
                 QRect screen;
@@ -310,6 +310,10 @@ void CQuillonView::RedrawFeature(CUserFeature* feature)
             On3DPrintPreview();
         return;
     }
+    // An operation that stores many features one by one (the points of an
+    // import's routes) repaints the whole map once at its end.
+    if (m_pOperation && !m_pOperation->RedrawAlone(kFeaturesRedrawnOneByOne))
+        return;
     m_pViewPort->InvalidateFeature(feature);
 }
 
@@ -330,6 +334,8 @@ void CQuillonView::RedrawFeatures(CDatabaseObjectCollection* collection)
     if (collection->GetCount() > kFeaturesRedrawnOneByOne && m_pViewPort) {
         m_pViewPort->OnFeaturesChanged();
         InvalidateWindow();
+        if (m_pOperation)
+            m_pOperation->RequestWholeMapRedraw();
         return;
     }
     for (int i = 0; i < collection->GetCount(); ++i)
