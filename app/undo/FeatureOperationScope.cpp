@@ -142,6 +142,34 @@ void FeatureOperation::SetAsideRedo(std::vector<std::unique_ptr<CUndoItem>> item
         m_setAsideRedo.push_back(std::move(item));
 }
 
+void FeatureOperation::PrepareRouteWrite(CUserFeature& route) const
+{
+    const CDatabaseObjectCollection* children = route.FindChildren();
+    if (!children || m_routePoints.empty())
+        return;
+    for (int i = 0; i < children->GetCount(); ++i)
+        if (m_routePoints.writes.count(children->GetIdAt(i))) {
+            route.InvalidateBounds();
+            return;
+        }
+}
+
+bool FeatureOperation::IsRouteBehind(uint32_t routeId, const CDatabaseObjectCollection& children,
+                                     const RoutePoints& points) const
+{
+    const auto written = m_writtenRoutes.find(routeId);
+    const uint64_t routeWrite = written == m_writtenRoutes.end() ? 0 : written->second;
+    // Written after every point: none of its points can be newer.
+    if (routeWrite > points.last)
+        return false;
+    for (int i = 0; i < children.GetCount(); ++i) {
+        const auto point = points.writes.find(children.GetIdAt(i));
+        if (point != points.writes.end() && point->second > routeWrite)
+            return true;
+    }
+    return false;
+}
+
 bool FeatureOperation::RedrawAlone(int limit)
 {
     if (!m_redrawWholeMap && ++m_redrawnAlone > limit)

@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+class CDatabaseObjectCollection;
 class CQuillonView;
 class CUndoItem;
 class CUserFeature;
@@ -58,9 +59,22 @@ public:
     void RequestVisibleReload() { m_reloadVisible = true; }
     bool WantsVisibleReload() const { return m_reloadVisible; }
     // The routes holding the point are brought up to date once, before the
-    // operation is stored, however many of their points it wrote.
-    void NoteRoutePoint(uint32_t id) { m_routePoints.insert(id); }
-    std::set<uint32_t> TakeRoutePoints() { return std::exchange(m_routePoints, {}); }
+    // operation is stored, however many of their points it wrote; a route
+    // the operation wrote after the point holds it as it is already.
+    void NoteRoutePoint(uint32_t id) { m_routePoints.last = m_routePoints.writes[id] = ++m_writes; }
+    // The points written, each with when it was last written.
+    struct RoutePoints {
+        std::unordered_map<uint32_t, uint64_t> writes;
+        uint64_t last = 0;
+        bool empty() const { return writes.empty(); }
+    };
+    RoutePoints TakeRoutePoints() { return std::exchange(m_routePoints, {}); }
+    // A route about to be written: a route that holds a point written before
+    // takes its extent from its points as they are now, as a refresh would.
+    void PrepareRouteWrite(CUserFeature& route) const;
+    void NoteRouteWritten(uint32_t id) { m_writtenRoutes[id] = ++m_writes; }
+    // Whether the route holds one of the points written after the route was.
+    bool IsRouteBehind(uint32_t routeId, const CDatabaseObjectCollection& children, const RoutePoints& points) const;
     // Whether a feature the operation redraws is measured and repainted on
     // its own (the first so many), or left to a repaint of the whole map
     // when the operation ends (past them, or once a collection asked for it).
@@ -95,7 +109,10 @@ private:
     // A reference for each entry; a feature may be held more than once.
     std::vector<CUserFeature*> m_features;
     std::vector<CUserFeature*> m_newFeatures;
-    std::set<uint32_t> m_routePoints;
+    RoutePoints m_routePoints;
+    std::unordered_map<uint32_t, uint64_t> m_writtenRoutes;
+    // Counts the writes of route points and routes, to order them.
+    uint64_t m_writes = 0;
     std::vector<uint32_t> m_usedNumbers;
     // The ids taken, as runs by their first id: an import takes one for
     // each point of its routes, one after another, which make one run.

@@ -466,6 +466,8 @@ public:
     void RefreshNavRoutesContainingAny(const std::set<uint32_t>& pointIds);
     // The routes of the points the running operation wrote, brought up to date together.
     void RefreshNavRoutesOfOperation();
+    // Every stored route that is behind its points (by their ids) stored again, redrawn.
+    void RefreshNavRoutes(const std::function<bool(uint32_t, const CDatabaseObjectCollection&)>& behind);
     // A feature stored by the running operation: when it is the route being
     // built, its distance is shown again as the operation ends.
     void NoteStoredFeature(const CUserFeature& feature);

@@ -82,10 +82,15 @@ bool CQuillonView::RaiseFeatureEvent(CUserFeature* feature, int kind)
         operation.NoteFeature(feature);
     if (!operation.BeginWrite())
         return false;
+    const bool route = kind != ObjectDeleted && feature->GetType() == uftNavigationRoute;
+    if (route)
+        operation.PrepareRouteWrite(*feature);
     if (!m_pDocument->OnObjectEvent(feature, kind)) {
         operation.Fail(DatabaseFailure());
         return false;
     }
+    if (route)
+        operation.NoteRouteWritten(feature->GetId());
     return scope.End();
 }
 
@@ -244,25 +249,35 @@ void CQuillonView::RefreshNavRoutesContaining(uint32_t pointId)
 void CQuillonView::RefreshNavRoutesOfOperation()
 {
     // A refresh stores routes only, which note no points; the loop is a guard.
-    for (std::set<uint32_t> points = m_pOperation->TakeRoutePoints(); !points.empty();
+    // A route written after its points (an import's) holds them as they are.
+    for (FeatureOperation::RoutePoints points = m_pOperation->TakeRoutePoints(); !points.empty();
          points = m_pOperation->TakeRoutePoints())
-        RefreshNavRoutesContainingAny(points);
+        RefreshNavRoutes([&](uint32_t routeId, const CDatabaseObjectCollection& children) {
+            return m_pOperation->IsRouteBehind(routeId, children, points);
+        });
 }
 
 void CQuillonView::RefreshNavRoutesContainingAny(const std::set<uint32_t>& pointIds)
 {
     if (pointIds.empty())
         return;
+    RefreshNavRoutes([&](uint32_t, const CDatabaseObjectCollection& children) {
+        for (int i = 0; i < children.GetCount(); ++i)
+            if (pointIds.count(children.GetIdAt(i)))
+                return true;
+        return false;
+    });
+}
+
+void CQuillonView::RefreshNavRoutes(const std::function<bool(uint32_t, const CDatabaseObjectCollection&)>& behind)
+{
     // One pass over the routes, however many points changed.
     for (uint32_t routeId : NavRouteIds()) {
         CUserFeature* route = LoadFeature(routeId);
         if (!route)
             continue;
-        CDatabaseObjectCollection* children = route->FindChildren();
-        bool holds = false;
-        for (int i = 0; children && i < children->GetCount() && !holds; ++i)
-            holds = pointIds.count(children->GetIdAt(i)) > 0;
-        if (holds) {
+        const CDatabaseObjectCollection* children = route->FindChildren();
+        if (children && behind(routeId, *children)) {
             route->InvalidateBounds();
             if (m_pViewPort) {
                 m_pViewPort->ProjectFeature(route);

@@ -10,6 +10,7 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ObjectManager.h"
 #include "geodata/features/UserFeature.h"
+#include "geodata/features/UserFeatureTypes.h"
 #include "render/BaseQuillonViewPort.h"
 
 using tarnwick::FeatureOperation;
@@ -48,6 +49,8 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection, CUndoItem
         }
         if (m_pViewPort)
             m_pViewPort->ProjectFeature(feature);
+        if (feature->GetType() == uftNavigationRoute)
+            operation.PrepareRouteWrite(*feature);
         features.push_back(feature);
     }
     // One write for the whole collection: the store batches its rows.
@@ -64,6 +67,8 @@ bool CQuillonView::SaveFeatures(CDatabaseObjectCollection* collection, CUndoItem
         return scope.End();
     }
     for (CUserFeature* feature : features) {
+        if (feature->GetType() == uftNavigationRoute)
+            operation.NoteRouteWritten(feature->GetId());
         UpdateFeatureRow(feature);
         NoteStoredFeature(*feature);
     }
