@@ -514,34 +514,42 @@ void BM_RedoImport(benchmark::State& state)
 }
 BENCHMARK(BM_RedoImport)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reference: the same candidates given ids and saved by the store in one
-// collection transaction into a copy of the database.
-void BM_StoreSaveCollection(benchmark::State& state)
+// The candidates given ids and saved by the store in one collection
+// transaction into a fresh copy of the program's database, timed from the
+// ids to the save (the timing is paused on entry and on return); false when
+// the store refused them.
+bool SaveIntoDatabaseCopy(benchmark::State& state, CDatabaseObjectCollection& candidates, double& peak)
 {
     BenchProgram& program = Program();
-    const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
     const bench::fs::path copy = program.root / "reference.mdb";
+    bench::fs::remove(copy);
+    bench::fs::copy_file(program.DatabasePath(), copy);
+    CQuillonDatabaseManager manager(copy.string());
+    manager.Open();
+    bench::HeapPeak heap;
+    state.ResumeTiming();
+    bench::AssignIds(candidates, manager.NextId(candidates.GetCount()));
+    const bool saved = manager.GetEngine()->SaveCollection(&candidates, 1);
+    state.PauseTiming();
+    peak = std::max(peak, heap.Megabytes());
+    return saved;
+}
+
+// Reference: the same candidates saved by the store into a copy of the database.
+void BM_StoreSaveCollection(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadCandidates(*program.view, file);
-        bench::fs::remove(copy);
-        bench::fs::copy_file(program.DatabasePath(), copy);
-        {
-            CQuillonDatabaseManager manager(copy.string());
-            manager.Open();
-            bench::HeapPeak heap;
-            state.ResumeTiming();
-            bench::AssignIds(*candidates, manager.NextId(candidates->GetCount()));
-            const bool saved = manager.GetEngine()->SaveCollection(candidates.get(), 1);
-            state.PauseTiming();
-            peak = std::max(peak, heap.Megabytes());
-            if (!saved) {
-                state.SkipWithError("the store refused the collection");
-                break;
-            }
-        }
+        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadCandidates(view, file);
+        const bool saved = SaveIntoDatabaseCopy(state, *candidates, peak);
         candidates.reset();
+        if (!saved) {
+            state.SkipWithError("the store refused the collection");
+            break;
+        }
         state.ResumeTiming();
     }
     Finish(state, file, peak);
@@ -698,31 +706,22 @@ BENCHMARK(BM_StoreStep)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Reference: the same candidates given ids and saved by the store in one
-// collection transaction into a copy of the database, per row the import stores.
+// Reference: the same candidates saved by the store into a copy of the
+// database, per row the import stores.
 void BM_StoreStepReference(benchmark::State& state)
 {
-    BenchProgram& program = Program();
+    CQuillonView& view = *Program().view;
     const StepFile& file = StepFileOf(static_cast<int>(state.range(0)));
-    const bench::fs::path copy = program.root / "reference.mdb";
+    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadStepCandidates(*program.view, file);
-        bench::fs::remove(copy);
-        bench::fs::copy_file(program.DatabasePath(), copy);
-        {
-            CQuillonDatabaseManager manager(copy.string());
-            manager.Open();
-            state.ResumeTiming();
-            bench::AssignIds(*candidates, manager.NextId(candidates->GetCount()));
-            const bool saved = manager.GetEngine()->SaveCollection(candidates.get(), 1);
-            state.PauseTiming();
-            if (!saved) {
-                state.SkipWithError("the store refused the collection");
-                break;
-            }
-        }
+        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadStepCandidates(view, file);
+        const bool saved = SaveIntoDatabaseCopy(state, *candidates, peak);
         candidates.reset();
+        if (!saved) {
+            state.SkipWithError("the store refused the collection");
+            break;
+        }
         state.ResumeTiming();
     }
     PerRow(state, file.rows);
