@@ -574,6 +574,9 @@ bool CFullImportDialog::eventFilter(QObject* watched, QEvent* event)
 
 void CFullImportDialog::OnCancel()
 {
+    // The rows a press is storing stay until it has reported.
+    if (m_bStoring)
+        return;
     ReleaseRows();
     CDialogFX::OnCancel();
 }

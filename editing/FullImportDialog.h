@@ -131,7 +131,7 @@ private:
     CUserFeature* FindFormerNamelessPoint(const Press& press, const CUserFeature& route, int index,
                                           const CGeoPoint& visit);
     CUserFeature* FindStandaloneTwin(const Press& press, const CUserFeature& waypoint);
-    void ReportImport(const Press& press);
+    void ReportImport(Press& press);
 
     std::unique_ptr<Ui::FullImportDialog> m_ui;
     CStringX m_strGroup1;
@@ -145,6 +145,8 @@ private:
     CGeoPoint m_ReferencePosition;
     // Enter went down in this window and is not up yet: its repeats are presses too.
     bool m_bEnterDown = false;
+    // A press is storing: the window neither presses again nor closes.
+    bool m_bStoring = false;
     // The route waypoints that are copies of the import's standalone points.
     tarnwick::StandaloneTwins m_Twins;
     // The stored feature each point candidate was last stored as by a press.

@@ -3,6 +3,7 @@
 #include "editing/FullImportDialog.h"
 
 #include "editing/ImportHost.h"
+#include "editing/ImportProgress.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ListCtrlX.h"
 #include "foundation/QuillonOptions.h"
@@ -53,6 +54,21 @@ struct CandidateState {
     bool matched;
 };
 
+// The rows the press stores: its features and routes, and a point for every
+// visit of a route.
+int RowsToStore(const CDatabaseObjectCollection& replaced, const CDatabaseObjectCollection& created,
+                const CDatabaseObjectCollection& replacedRoutes, const CDatabaseObjectCollection& createdRoutes)
+{
+    int rows = replaced.GetCount() + created.GetCount();
+    for (const CDatabaseObjectCollection* routes : {&replacedRoutes, &createdRoutes})
+        for (int position = 0; position < routes->GetCount(); ++position) {
+            ++rows;
+            if (CDatabaseObjectCollection* children = CandidateOf(*routes, position)->FindChildren())
+                rows += children->GetCount();
+        }
+    return rows;
+}
+
 // Each candidate without an id takes the id of the feature just created from
 // it, so that it matches that feature from now on (a route too: a second
 // press replaces it).
@@ -68,10 +84,25 @@ void NoteCreatedIds(CDatabaseObjectCollection& created)
     }
 }
 
+// The press under way, from the wait it shows to its report.
+class StoringScope {
+public:
+    explicit StoringScope(bool& storing) : m_storing(storing) { m_storing = true; }
+    ~StoringScope() { m_storing = false; }
+    StoringScope(const StoringScope&) = delete;
+    StoringScope& operator=(const StoringScope&) = delete;
+
+private:
+    bool& m_storing;
+};
+
 } // namespace
 
 struct CFullImportDialog::Press {
     bool replace = true;
+    // What the user sees from the press to its report.
+    std::unique_ptr<IImportWait> wait;
+    ImportProgress progress;
     std::unique_ptr<IImportStep> step;
     int grid = 0;
     int replacedCount = 0;
@@ -91,7 +122,8 @@ struct CFullImportDialog::Press {
 
 void CFullImportDialog::OnImport()
 {
-    if (!m_pHost)
+    // A press is stored whole before another can start.
+    if (!m_pHost || m_bStoring)
         return;
     const std::vector<int> rows = GetSelectedRows();
     Press press;
@@ -117,6 +149,8 @@ void CFullImportDialog::OnImport()
         CUserFeature* candidate = GetRowCandidate(row);
         before.push_back({candidate, candidate->GetId(), candidate->IsImportMatch()});
     }
+    const StoringScope storing(m_bStoring);
+    press.wait = m_pHost->BeginImportWait(this);
     press.grid = m_pHost->GetMapGridKind();
     press.step = m_pHost->BeginImportStep();
     bool stored = press.step != nullptr;
@@ -125,6 +159,8 @@ void CFullImportDialog::OnImport()
             PrepareTarget(press, *GetRowCandidate(row));
             press.lastRow = row;
         }
+        press.progress.Begin(press.wait.get(), RowsToStore(press.replaced, press.created, press.replacedRoutes,
+                                                            press.createdRoutes));
         stored = StoreSelection(press) && press.step->Commit();
     }
     // The step ends here: committed, or everything it did taken back.
@@ -276,14 +312,16 @@ void CFullImportDialog::ApplySettings(CUserFeature& target, CUserFeature& candid
 bool CFullImportDialog::StoreSelection(Press& press)
 {
     // The created features go into the step as they are stored.
-    if (!press.step->SaveFeatures(press.replaced) || !press.step->SaveCreatedFeatures(press.created))
+    if (!press.progress.SaveFeatures(*press.step, press.replaced, false) ||
+        !press.progress.SaveFeatures(*press.step, press.created, true))
         return false;
     NoteCreatedIds(press.created);
     NoteStored(press, press.replaced);
     NoteStored(press, press.created);
     if (!StoreNavRoutes(press, press.replacedRoutes) || !StoreNavRoutes(press, press.createdRoutes))
         return false;
-    if (!press.step->SaveFeatures(press.replacedRoutes) || !press.step->SaveCreatedFeatures(press.createdRoutes))
+    if (!press.progress.SaveFeatures(*press.step, press.replacedRoutes, false) ||
+        !press.progress.SaveFeatures(*press.step, press.createdRoutes, true))
         return false;
     NoteCreatedIds(press.createdRoutes);
     return true;
@@ -416,6 +454,7 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                 }
                 press.visited.insert(point->GetId());
                 target->AddChild(point);
+                press.progress.Stored(1);
             }
             point->Release();
             if (!saved)
@@ -440,9 +479,10 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
     return true;
 }
 
-void CFullImportDialog::ReportImport(const Press& press)
+void CFullImportDialog::ReportImport(Press& press)
 {
     if (press.createdCount == 0 && press.replacedCount == 0) {
+        press.wait.reset();
         ShowMessageBox("No features were selected for import", "Import");
         return;
     }
@@ -457,5 +497,7 @@ void CFullImportDialog::ReportImport(const Press& press)
     RefreshRows();
     if (press.lastRow >= 0 && press.lastRow < GetRowCount())
         GetList()->scrollToItem(GetList()->topLevelItem(press.lastRow));
+    // The box is for the user: the wait ends as it comes up.
+    press.wait.reset();
     ShowMessageBox(text, "Information", MessageButtons::Ok, MessageIcon::Information);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editing/ImportStep.h"
+#include "editing/ImportWait.h"
 #include "foundation/StringX.h"
 #include "geodata/geometry/GeoPoint.h"
 
@@ -58,6 +59,9 @@ public:
     virtual CObjectManager* GetFeatureManager() = 0;
     // Opens one press's step; null when nothing can be stored now.
     virtual std::unique_ptr<IImportStep> BeginImportStep() = 0;
+    // Shows that a press is working, over the import window, until the
+    // wait goes; nothing but the wait's own window takes input meanwhile.
+    virtual std::unique_ptr<IImportWait> BeginImportWait(QWidget* window) = 0;
     // The stored feature in the property dialog of its type, with the parent
     // window; the window stores it after Save. True when it was stored.
     virtual bool ShowFeatureProperties(CUserFeature& stored, QWidget* parent) = 0;

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -741,6 +742,10 @@ public:
     // Projects candidates that have their positions and runs the import
     // selection on them, with what was left out.
     void OpenImportSelection(CDatabaseObjectCollection& candidates);
+    // How long a press of Import stores before its progress window comes up
+    // (about two seconds); tests shorten it rather than wait.
+    std::chrono::milliseconds GetImportProgressDelay() const { return m_ImportProgressDelay; }
+    void SetImportProgressDelay(std::chrono::milliseconds delay) { m_ImportProgressDelay = delay; }
     // A unit in mass-storage mode: the GPX files of its import folders and
     // their sub-folders (each feature once), its long tracks thinned when the
     // options ask for it, into the import selection (which comes also when
@@ -1377,4 +1382,5 @@ private:
     // What the readings of the import under way left out, and why; the
     // import selection says so and starts the next with nothing.
     tarnwick::ImportLeftOut m_LeftOut;
+    std::chrono::milliseconds m_ImportProgressDelay{2000};
 };

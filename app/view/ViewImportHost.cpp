@@ -2,6 +2,7 @@
 
 #include "app/shell/QuillonDoc.h"
 #include "app/view/ViewFeatureStep.h"
+#include "app/view/ViewImportWait.h"
 #include "editing/UndoItem.h"
 #include "app/view/QuillonView.h"
 #include "geodata/features/UserFeature.h"
@@ -68,6 +69,11 @@ std::unique_ptr<IImportStep> ViewImportHost::BeginImportStep()
     if (!m_view.IsMapReady() || !m_view.GetDocument())
         return nullptr;
     return std::make_unique<ViewFeatureStep>(m_view, CStringX(), ukImport);
+}
+
+std::unique_ptr<IImportWait> ViewImportHost::BeginImportWait(QWidget* window)
+{
+    return std::make_unique<ViewImportWait>(m_view, window);
 }
 
 bool ViewImportHost::ShowFeatureProperties(CUserFeature& stored, QWidget* parent)

@@ -23,6 +23,7 @@ public:
     void GoToPosition(int north, int east) override;
     CObjectManager* GetFeatureManager() override;
     std::unique_ptr<IImportStep> BeginImportStep() override;
+    std::unique_ptr<IImportWait> BeginImportWait(QWidget* window) override;
     bool ShowFeatureProperties(CUserFeature& stored, QWidget* parent) override;
 
 private:

@@ -20,9 +20,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +92,17 @@ public:
     std::vector<uint32_t> changed;
     std::vector<uint32_t> created;
     bool committed = false;
+};
+
+// What a press showed while it stored: the shares it told, and what the test
+// does meanwhile, as a user at the window would.
+class FakeWait : public tarnwick::IImportWait {
+public:
+    explicit FakeWait(FakeHost& host);
+    ~FakeWait() override;
+    void Report(double fraction) override;
+
+    FakeHost& host;
 };
 
 class FakeHost : public tarnwick::IImportHost {
@@ -162,6 +176,11 @@ public:
         ++stepsBegun;
         return std::make_unique<FakeStep>(*this);
     }
+    std::unique_ptr<tarnwick::IImportWait> BeginImportWait(QWidget* window) override
+    {
+        waitWindow = window;
+        return std::make_unique<FakeWait>(*this);
+    }
 
     static bool IsPointNear(const CUserFeature& stored, const CUserFeature& candidate)
     {
@@ -191,7 +210,36 @@ public:
     bool lastCommitted = false;
     std::vector<std::pair<int, int>> goneTo;
     std::vector<std::pair<uint32_t, QWidget*>> shown;
+    // The waits: the window each was shown over, the shares told, and the
+    // message boxes shown by the time the last one ended.
+    QWidget* waitWindow = nullptr;
+    int waitsBegun = 0;
+    int waitsOpen = 0;
+    std::vector<double> reports;
+    const MessageBoxRecorder* boxes = nullptr;
+    size_t boxesWhenWaitEnded = 0;
+    // Done at each share told, with the press under way.
+    std::function<void()> whileStoring;
 };
+
+FakeWait::FakeWait(FakeHost& host) : host(host)
+{
+    ++host.waitsBegun;
+    ++host.waitsOpen;
+}
+
+FakeWait::~FakeWait()
+{
+    --host.waitsOpen;
+    host.boxesWhenWaitEnded = host.boxes ? host.boxes->Count() : 0;
+}
+
+void FakeWait::Report(double fraction)
+{
+    host.reports.push_back(fraction);
+    if (host.whileStoring)
+        host.whileStoring();
+}
 
 FakeStep::FakeStep(FakeHost& host) : host(host)
 {
@@ -251,6 +299,7 @@ protected:
         host.options.PointColor = 0x123456;
         host.options.TrackColor = 0x00FF00;
         host.options.RouteColor = 0xFF0000;
+        host.boxes = &boxes;
         ASSERT_TRUE(LoadFeatureTable(table, {{"A", "Huts", "Tramping", 0}, {"B", "huts", "Day walks", 0}}));
     }
     void TearDown() override { dialog.reset(); }
@@ -603,6 +652,48 @@ TEST_F(FullImport, NavigationRouteChildrenReuseStoredPointsAndNamelessOnesTakeTh
     ASSERT_EQ(stored->GetChildren()->GetCount(), 3);
     EXPECT_EQ(stored->GetChildren()->GetIdAt(0), pointId);
     EXPECT_EQ(stored->GetChildren()->GetIdAt(2), pointId);
+}
+
+// One replaced point, one new, and a route of two new points: five rows,
+// told as each list and each route point is stored, from none to all; the
+// wait is over the import window and ends before the report comes up.
+// Meanwhile a second click on Import and a close of the window do nothing:
+// the press stores once and the window keeps its rows.
+TEST_F(FullImport, APressShowsItsRowsStoredAndTakesNoSecondPressOrCloseMeanwhile)
+{
+    Stored(uftHut, "Stored", At(0, 0));
+    Candidate(uftHut, "Stored", At(0, 10));
+    Candidate(uftPlace, "New", At(0, 500));
+    CUserFeature* route = Candidate(uftNavigationRoute, "Route", At(0, 0));
+    for (const char* name : {"R1", "R2"})
+        route->GetChildren()->Add(NewFeature(uftPlace, name, At(900, name[1] == '1' ? 0 : 300)));
+    CFullImportDialog& d = Open();
+    d.show();
+    auto* importButton = d.findChild<QPushButton*>("importButton");
+    ASSERT_NE(importButton, nullptr);
+    int tries = 0;
+    host.whileStoring = [&] {
+        ++tries;
+        QTest::mouseClick(importButton, Qt::LeftButton);
+        d.reject();
+    };
+    d.GetList()->setFocus();
+    QTest::keyClick(d.GetList(), Qt::Key_A, Qt::ControlModifier);
+    boxes.SetAnswer(MessageAnswer::Yes);
+    QTest::mouseClick(importButton, Qt::LeftButton);
+
+    EXPECT_EQ(host.reports, (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8, 1.0}));
+    EXPECT_EQ(tries, 6);
+    EXPECT_EQ(host.waitsBegun, 1);
+    EXPECT_EQ(host.waitsOpen, 0);
+    EXPECT_EQ(host.waitWindow, &d);
+    EXPECT_EQ(host.boxesWhenWaitEnded, 1u); // the overwrite question only
+    EXPECT_EQ(host.stepsBegun, 1);
+    EXPECT_EQ(host.stored.size(), 5u);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Requests()[1].text, "4 new feature(s) imported\n1 replacement feature(s) imported");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.GetRowCount(), 3);
 }
 
 TEST_F(FullImport, AFailedSaveTakesThePressBackAndKeepsTheDialogOpen)
