@@ -345,12 +345,15 @@ void CQuillonView::RedrawFeatures(CDatabaseObjectCollection* collection)
         return;
     }
     // The areas of a large collection (an import) cover the map anyway:
-    // measuring each costs more than repainting the whole map once.
+    // measuring each costs more than repainting the whole map once, which an
+    // operation does at its end (its features are read again only then).
     if (collection->GetCount() > kFeaturesRedrawnOneByOne && m_pViewPort) {
+        if (m_pOperation) {
+            m_pOperation->RequestWholeMapRedraw();
+            return;
+        }
         m_pViewPort->OnFeaturesChanged();
         InvalidateWindow();
-        if (m_pOperation)
-            m_pOperation->RequestWholeMapRedraw();
         return;
     }
     for (int i = 0; i < collection->GetCount(); ++i)
