@@ -128,42 +128,10 @@ bool CObjectManager::StoreAllAndCache(CDatabaseManager* database, CDatabaseObjec
 bool CObjectManager::FindCacheIndex(uint32_t id, int& index) const
 {
     CSectionLock lock(m_lock);
-    const int n = static_cast<int>(m_cache.size());
-    auto idAt = [&](int i) { return m_cache[static_cast<size_t>(i)]->GetId(); };
-    int hi = n - 1;
-    int pos = 0;
-    if (hi >= 6) {
-        // Bisect down to a window of at most six entries, then scan it.
-        int lo = 0;
-        for (;;) {
-            pos = (lo + hi) / 2;
-            uint32_t at = idAt(pos);
-            if (at == id) {
-                index = pos;
-                return true;
-            }
-            if (at > id) {
-                hi = pos;
-                pos = lo;
-            }
-            if (hi - pos <= 5)
-                break;
-            lo = pos;
-        }
-    }
-    for (; pos <= hi; ++pos) {
-        uint32_t at = idAt(pos);
-        if (at == id) {
-            index = pos;
-            return true;
-        }
-        if (at > id) {
-            index = pos;
-            return false;
-        }
-    }
-    index = n;
-    return false;
+    const auto place = std::lower_bound(m_cache.begin(), m_cache.end(), id,
+                                        [](const CacheEntry& entry, uint32_t wanted) { return entry.id < wanted; });
+    index = static_cast<int>(place - m_cache.begin());
+    return place != m_cache.end() && place->id == id;
 }
 
 void CObjectManager::Detach(CDatabaseObject* object, bool keepManager)
@@ -179,12 +147,12 @@ void CObjectManager::AddToCache(CDatabaseObject* object)
     CSectionLock lock(m_lock);
     int index = 0;
     if (FindCacheIndex(object->GetId(), index)) {
-        CDatabaseObject* old = m_cache[static_cast<size_t>(index)];
-        m_cache[static_cast<size_t>(index)] = object;
+        CDatabaseObject* old = m_cache[static_cast<size_t>(index)].object;
+        m_cache[static_cast<size_t>(index)].object = object;
         if (old != object)
             Detach(old, true);
     } else {
-        m_cache.insert(m_cache.begin() + index, object);
+        m_cache.insert(m_cache.begin() + index, CacheEntry{object->GetId(), object});
     }
     object->MarkCached();
     object->SetManager(this);
@@ -196,7 +164,7 @@ void CObjectManager::RemoveFromCache(CDatabaseObject* object)
         return;
     CSectionLock lock(m_lock);
     int index = 0;
-    if (!FindCacheIndex(object->GetId(), index) || m_cache[static_cast<size_t>(index)] != object)
+    if (!FindCacheIndex(object->GetId(), index) || m_cache[static_cast<size_t>(index)].object != object)
         return;
     m_cache.erase(m_cache.begin() + index);
     Detach(object, true);
@@ -208,7 +176,7 @@ CDatabaseObject* CObjectManager::FindCached(uint32_t id)
     int index = 0;
     if (!FindCacheIndex(id, index))
         return nullptr;
-    CDatabaseObject* object = m_cache[static_cast<size_t>(index)];
+    CDatabaseObject* object = m_cache[static_cast<size_t>(index)].object;
     if (object->IsDeleted())
         return nullptr;
     object->AddRef(); // under the cache's lock, so a purge cannot free it first
@@ -241,7 +209,7 @@ void CObjectManager::MergeIntoCache(CDatabaseObjectCollection* collection)
         }
     }
     std::stable_sort(fresh.begin(), fresh.end(), [](const Fresh& a, const Fresh& b) { return a.id < b.id; });
-    std::vector<CDatabaseObject*> added;
+    std::vector<CacheEntry> added;
     added.reserve(fresh.size());
     CDatabaseObject* previous = nullptr;
     for (size_t i = 0; i < fresh.size(); ++i) {
@@ -255,23 +223,23 @@ void CObjectManager::MergeIntoCache(CDatabaseObjectCollection* collection)
         int index = 0;
         if (FindCacheIndex(fresh[i].id, index)) {
             // A deleted object under this id: the row was loaded again, so the loaded one replaces it.
-            CDatabaseObject* old = m_cache[static_cast<size_t>(index)];
-            m_cache[static_cast<size_t>(index)] = fresh[i].object;
+            CDatabaseObject* old = m_cache[static_cast<size_t>(index)].object;
+            m_cache[static_cast<size_t>(index)].object = fresh[i].object;
             if (old != fresh[i].object)
                 Detach(old, true);
         } else {
-            added.push_back(fresh[i].object);
+            added.push_back({fresh[i].id, fresh[i].object});
         }
         fresh[i].object->MarkCached();
         fresh[i].object->SetManager(this);
     }
     // Ids above every cached one (a table build loads in ascending order)
     // are only appended; the others are merged in.
-    const auto byId = [](const CDatabaseObject* a, const CDatabaseObject* b) { return a->GetId() < b->GetId(); };
+    const auto byId = [](const CacheEntry& a, const CacheEntry& b) { return a.id < b.id; };
     const auto appended =
         m_cache.empty() ? added.begin() : std::upper_bound(added.begin(), added.end(), m_cache.back(), byId);
     if (appended != added.begin()) {
-        std::vector<CDatabaseObject*> merged;
+        std::vector<CacheEntry> merged;
         merged.reserve(m_cache.size() + added.size());
         std::merge(m_cache.begin(), m_cache.end(), added.begin(), appended, std::back_inserter(merged), byId);
         m_cache.swap(merged);
@@ -284,19 +252,19 @@ void CObjectManager::AddCachedIds(CDatabaseObjectCollection* collection)
     if (!collection)
         return;
     CSectionLock lock(m_lock);
-    for (CDatabaseObject* object : m_cache)
-        collection->AddId(object->GetId());
+    for (const CacheEntry& entry : m_cache)
+        collection->AddId(entry.id);
 }
 
 void CObjectManager::PurgeCache(uint32_t maximumIdleMs)
 {
     CSectionLock lock(m_lock);
     auto kept = m_cache.begin();
-    for (CDatabaseObject* object : m_cache) {
-        if (object->IsIdleFor(maximumIdleMs))
-            Detach(object, false);
+    for (const CacheEntry& entry : m_cache) {
+        if (entry.object->IsIdleFor(maximumIdleMs))
+            Detach(entry.object, false);
         else
-            *kept++ = object;
+            *kept++ = entry;
     }
     m_cache.erase(kept, m_cache.end());
 }
@@ -340,10 +308,10 @@ void CObjectManager::StopKeeperThread()
     // The cache holds no references: objects still used elsewhere are only
     // let go of, and die at their last Release.
     CSectionLock lock(m_lock);
-    std::vector<CDatabaseObject*> cache;
+    std::vector<CacheEntry> cache;
     cache.swap(m_cache);
-    for (CDatabaseObject* object : cache)
-        Detach(object, false);
+    for (const CacheEntry& entry : cache)
+        Detach(entry.object, false);
 }
 
 CDatabaseObject* CObjectManager::GetObjectCopy(const tarnwick::ObjectClass* objectClass, uint32_t id)
@@ -379,7 +347,7 @@ CStringX CObjectManager::GetCachedIdText() const
     for (size_t i = 0; i < m_cache.size(); ++i) {
         if (i > 0)
             text += ",";
-        text += CStringX(m_cache[i]->GetId());
+        text += CStringX(m_cache[i].id);
     }
     return text + "\n";
 }

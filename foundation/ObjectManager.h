@@ -122,6 +122,12 @@ private:
     std::mutex m_stopLock;
     std::condition_variable m_stopSignal;
     bool m_stop = false;
-    std::vector<CDatabaseObject*> m_cache;
+    // Each object beside its id: a search reads the ids alone, one block of
+    // memory, and touches no object on its way.
+    struct CacheEntry {
+        uint32_t id;
+        CDatabaseObject* object;
+    };
+    std::vector<CacheEntry> m_cache;
     std::thread::id m_owningThread;
 };
