@@ -636,6 +636,33 @@ std::unique_ptr<CDatabaseObjectCollection> ReadStepCandidates(CQuillonView& view
     return candidates;
 }
 
+// Names the candidates (route points too) as no run before did: the program
+// keeps the widths of the labels it has measured, and a file imported for the
+// first time has none of them.
+void GiveFreshNames(CDatabaseObjectCollection& candidates)
+{
+    static int run = 0;
+    // After the name, so that short names made from the first letters of
+    // names stay as apart as they were.
+    const std::string tag = "/" + std::to_string(++run);
+    const auto rename = [&](CUserFeature& feature) {
+        if (!feature.GetName().IsEmpty())
+            feature.SetName(feature.GetName() + tag);
+        if (!feature.GetShortName().IsEmpty())
+            feature.SetShortName(feature.GetShortName() + tag);
+    };
+    for (int i = 0; i < candidates.GetCount(); ++i) {
+        auto* feature = dynamic_cast<CUserFeature*>(candidates.GetAt(i));
+        if (!feature)
+            continue;
+        rename(*feature);
+        if (CDatabaseObjectCollection* children = feature->FindChildren())
+            for (int c = 0; c < children->GetCount(); ++c)
+                if (auto* child = dynamic_cast<CUserFeature*>(children->GetAt(c)))
+                    rename(*child);
+    }
+}
+
 // Puts the program back as it started after a run was undone: the features
 // the run loaded leave the cache (as the cache's keeper lets them go when the
 // database closes) and the file is rewritten without the pages the rows left,
@@ -665,6 +692,7 @@ void BM_StoreStep(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<CDatabaseObjectCollection> candidates = ReadStepCandidates(view, file);
+        GiveFreshNames(*candidates);
         auto selection = std::make_unique<Selection>(view, *candidates);
         selection->dialog.UpdateData(false);
         selection->dialog.OnSelectAll();
