@@ -721,7 +721,8 @@ public:
     // refuses is passed over; of the points that match, the nearest is taken.
     CUserFeature* FindExistingPoint(const CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept = {});
     // The stored point a route's waypoint stands for: at its place (within
-    // a metre), by its short name whatever its name, or by its name.
+    // a metre), by its short name whatever its name, or by its name, and
+    // bringing no height, symbol or comment the point lacks or holds otherwise.
     CUserFeature* FindExistingRoutePoint(const CUserFeature& waypoint, const tarnwick::StoredFeatureTest& accept = {});
     // The stored route or track of the candidate's name that runs through
     // its places, point for point.

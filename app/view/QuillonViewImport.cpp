@@ -11,6 +11,7 @@
 #include "app/view/UnplacedCandidates.h"
 #include "app/view/ViewImportHost.h"
 #include "editing/FullImportDialog.h"
+#include "editing/WaypointValues.h"
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseManager.h"
 #include "foundation/DatabaseObjectCollection.h"
@@ -452,7 +453,8 @@ CUserFeature* CQuillonView::LoadFeatureOfRow(int row)
 template <typename Visit> void CQuillonView::ForEachRowNaming(const CUserFeature& candidate, Visit visit)
 {
     const CStringX shortName = OwnShortName(candidate);
-    ForEachRowByName(shortName.IsEmpty() ? candidate.GetName() : shortName, candidate.GetName(), visit);
+    const CStringX name = KnownName(candidate);
+    ForEachRowByName(shortName.IsEmpty() ? name : shortName, name, visit);
 }
 
 template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CUserFeature& candidate, Accept accept)
@@ -510,13 +512,12 @@ CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate
 
 // A point without a name says nothing of which point it is but where it is:
 // it is a stored point of its type without a name at the same place, as
-// when a file is imported again over the features it was written from.
+// when a file is imported again over the features it was written from. A
+// point known only by its short name is known by that, as it is stored.
 CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
     const CGeoPoint root = candidate.GetRoot();
-    if (candidate.GetName().IsEmpty()) {
-        if (!candidate.GetShortName().IsEmpty())
-            return nullptr;
+    if (KnownName(candidate).IsEmpty()) {
         return FindNearestPointByName(candidate, [&](const CUserFeature& stored, int) {
             return UserFeatureKind(stored.GetType()) == 0 && stored.GetType() == candidate.GetType() &&
                    BearsName(stored, candidate, NameRule::Feature) &&
@@ -532,7 +533,9 @@ CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate, con
 // A route's waypoint names a stored point only where that point is, and only
 // by the name the waypoint bears (a GPX route point by the waypoint's
 // <name>, however long or short that point's name): a point of that name
-// elsewhere, even a few metres off, is another place.
+// elsewhere, even a few metres off, is another place. Nor does it name a
+// point that lacks or holds otherwise a height, a symbol or a comment it
+// brings: that waypoint is a point of its own, with its values.
 CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint, const StoredFeatureTest& accept)
 {
     if (waypoint.GetName().IsEmpty())
@@ -540,7 +543,8 @@ CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint,
     const CGeoPoint root = waypoint.GetRoot();
     return FindNearestPointByName(waypoint, [&](const CUserFeature& stored, int) {
         return UserFeatureKind(stored.GetType()) == 0 && IsSamePlace(stored.RootRef(), root) &&
-               BearsName(stored, waypoint, NameRule::RoutePoint) && Passes(accept, stored);
+               BearsName(stored, waypoint, NameRule::RoutePoint) && BringsNothingNew(stored, waypoint) &&
+               Passes(accept, stored);
     });
 }
 
