@@ -731,6 +731,84 @@ TEST_F(ImportIdentity, ARoutePointWithAValueItsPointLacksIsAPointOfItsOwn)
     }
 }
 
+// The same through the program's own feature files and another database,
+// which hold a route's points in full, the route's row imported alone:
+// after a GPX waypoint HUT without a height, a route through HUT at 530 m
+// with a comment and a symbol stores a HUT of its own with them; after a
+// HUT of those values, the same route names the stored one.
+TEST_F(ImportIdentity, EveryWayInKeepsTheValuesARoutePointBrings)
+{
+    const PointValues tank{530, "Water tank here", "Lodging"};
+    const auto hutRow = [](const PointValues& values) {
+        const std::string symbol = values.symbol.empty() ? "" : std::to_string(GarminSymbolCodeFromText(values.symbol));
+        return FeatureRow("Place", "HUT",
+                          "<ShortName>HUT</ShortName><Description>" + values.comment + "</Description>" +
+                              (symbol.empty() ? "" : "<Symbol>" + symbol + "</Symbol>") + "<Root><Point><LA>" +
+                              std::to_string(LatitudeAt(0)) + "</LA><LO>" + std::to_string(LongitudeAt(0)) +
+                              "</LO><A>" + std::to_string(values.height) + "</A></Point></Root>");
+    };
+    const auto featureFile = [&](const PointValues& values) {
+        const std::string file = folder.File("day" + std::to_string(++files) + ".xmlf");
+        const std::string saddle = FeatureRow("Place", "SADDLE", "<Root>" + PointRow(0.003, 0) + "</Root>");
+        std::ofstream(file, std::ios::binary) << FeatureFile(FeatureRow(
+            "Navigation route", "DAY", "<NavigationPoints>" + hutRow(values) + saddle + "</NavigationPoints>"));
+        return file;
+    };
+    const auto database = [&](const PointValues& values) {
+        std::vector<CUserFeature*> points;
+        for (const auto& [name, north] : std::vector<std::pair<std::string, double>>{{"HUT", 0}, {"SADDLE", 0.003}}) {
+            auto* point = new CUserFeature;
+            point->AddRef();
+            point->SetName(name);
+            point->SetShortName(name);
+            CGeoPoint root;
+            EXPECT_TRUE(tarnwick::DegreesToSemicircles(LatitudeAt(north), LongitudeAt(0), &root.latitude, &root.longitude));
+            if (name == "HUT") {
+                root.altitude = values.height;
+                point->SetDescription(values.comment);
+                point->SetSymbol(values.symbol.empty() ? 0 : GarminSymbolCodeFromText(values.symbol));
+            }
+            point->SetRoot(root);
+            points.push_back(point);
+        }
+        CUserFeature* day = MakeNavRoute("DAY", points);
+        const std::string file = folder.File("day" + std::to_string(++files) + ".mdb");
+        StoreBeforeStart(file, {points[0], points[1], day});
+        for (CUserFeature* feature : {points[0], points[1], day})
+            feature->Release();
+        return file;
+    };
+    struct Way {
+        std::string what;
+        int command;
+        std::function<std::string(const PointValues&)> file;
+    };
+    const std::vector<Way> ways = {{"a feature file", kImportFromFileCommand, featureFile},
+                                   {"another database", kImportFromDatabaseCommand, database}};
+    for (const Way& way : ways) {
+        for (const bool sameValues : {false, true}) {
+            SCOPED_TRACE(way.what + (sameValues ? ", the route point with the stored one's values" : ""));
+            StartOn(std::nullopt);
+            ImportThroughMenu(kImportFromFileCommand,
+                              File(Gpx(GpxPoint("wpt", "HUT", 0, 0, sameValues ? ValueElements(tank) : "") + "\n")));
+            const std::string hutRecord = StoredRecords(path).begin()->second;
+            // The route's row alone: the database holds its points as rows too.
+            ImportThroughMenu(way.command, way.file(tank), {"DAY"});
+            std::vector<std::unique_ptr<CUserFeature>> keep;
+            std::map<uint32_t, CUserFeature*> stored = ById(keep);
+            const std::vector<CUserFeature*> huts = Named(keep, "HUT");
+            ASSERT_EQ(huts.size(), sameValues ? 1u : 2u);
+            EXPECT_EQ(StoredRecords(path)[huts.front()->GetId()], hutRecord);
+            const std::vector<CUserFeature*> days = Named(keep, "DAY");
+            ASSERT_EQ(days.size(), 1u);
+            const uint32_t named = ChildIds(*days.front()).front();
+            ASSERT_TRUE(stored.count(named));
+            EXPECT_TRUE(HoldsWhatTheFileGives(*stored[named], {"HUT", 0, 0, tank}));
+            EXPECT_EQ(named == huts.front()->GetId(), sameValues);
+        }
+    }
+}
+
 // The cells of a line of gpsbabel's unicsv output, quoted ones ("Flag, Green") unquoted.
 QStringList CsvCells(const QString& line)
 {
