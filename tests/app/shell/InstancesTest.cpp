@@ -87,7 +87,7 @@ TEST(ShellChild, Run)
     bool started = app.InitInstance(arguments);
     std::printf("%s\n", started ? "STARTED" : "NOT STARTED");
     for (const MessageBoxRequest& box : boxes.Requests())
-        std::printf("BOX %s|%s\n", box.caption.c_str(), box.text.c_str());
+        std::printf("BOX %s%s|%s\n", box.topmost ? "above all " : "", box.caption.c_str(), box.text.c_str());
     if (started) {
         if (CByteStream* mark = app.GetStream("ChildMark"))
             std::printf("FOUND %.*s\n", mark->GetSize(), reinterpret_cast<const char*>(mark->GetData()));
@@ -146,8 +146,8 @@ TEST(Instances, RefusingInstanceKeepsRunningAndTheNewOneSaysSo)
     ASSERT_TRUE(second->WaitForExit(kStartMs));
     std::string output = second->Result().output;
     EXPECT_NE(output.find("NOT STARTED"), std::string::npos) << output;
-    EXPECT_NE(output.find("BOX Error|Tarnwick already running and stop attempt failed.\nUse task manager to stop "
-                          "other instance or reboot"),
+    EXPECT_NE(output.find("BOX above all Error|Tarnwick already running and stop attempt failed.\nUse task manager "
+                          "to stop other instance or reboot"),
               std::string::npos)
         << output;
     // The first still serves and still refuses.
