@@ -55,7 +55,8 @@ public:
     // Checks the drawing tool's button and releases the other tools' and "Stop drawing".
     void CheckDrawTool(int command);
 
-    // False while a GPS transfer runs: close requests are then ignored.
+    // False while work runs that a close must not cut off (a GPS transfer, a
+    // printout writing its pages; see KeepOpenScope): close requests are then ignored.
     void AllowClose(bool allow) { m_bCloseAllowed = allow; }
     bool IsCloseAllowed() const { return m_bCloseAllowed; }
 

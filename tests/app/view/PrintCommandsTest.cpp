@@ -1,6 +1,7 @@
 // The view's print commands around the page: refusals and their messages,
-// abandoned printouts, the commands held while a page prints, the legend
-// page, the printer setup and orientation commands, user features on
+// abandoned printouts, the commands held and the program kept while a page
+// prints, a printout waiting for its PDF file's name giving way to a close,
+// the legend page, the printer setup and orientation commands, user features on
 // printouts and the page navigator's print request.
 #include "PrintFixture.h"
 
@@ -18,6 +19,8 @@
 #include "tools/print/PrinterSetupDialog.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace print_commands_test {
 
@@ -210,7 +214,8 @@ TEST_F(PrintCommands, AJobTheQueueRefusesIsReported)
 
 // While the page prints its tiles pump messages: no command may run then
 // (a new map, a map reload or another series would free the series under
-// the page), and the window does not close.
+// the page), and the window does not close, not for the user nor for a new
+// instance of the program.
 TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
 {
     world.UsePdfPrinter(QPageSize::A4, false);
@@ -224,6 +229,7 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
         bool exitEnabled = true;
         bool mapItemEnabled = true;
         bool closeAllowed = true;
+        std::optional<tarnwick::InstanceAnswer> newInstanceAnswer;
         bool stillOpen = false;
     } seen;
     bool checked = false;
@@ -240,6 +246,7 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
         router.UpdateAction(mapItem);
         seen.mapItemEnabled = mapItem->isEnabled();
         seen.closeAllowed = world.Frame().IsCloseAllowed();
+        seen.newInstanceAnswer = AskClose();
         world.Frame().close();
         seen.stillOpen = world.Frame().isVisible();
     };
@@ -267,6 +274,7 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
             EXPECT_FALSE(seen.exitEnabled);
             EXPECT_FALSE(seen.mapItemEnabled);
             EXPECT_FALSE(seen.closeAllowed);
+            EXPECT_EQ(seen.newInstanceAnswer, tarnwick::InstanceAnswer::Refused);
             EXPECT_TRUE(seen.stillOpen);
         }
         EXPECT_EQ(fs::exists(files.File(what + ".pdf")), what == "printed");
@@ -278,6 +286,35 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
         router.UpdateAction(mapItem);
         EXPECT_TRUE(mapItem->isEnabled());
         EXPECT_TRUE(world.View().IsMapLoaded());
+    }
+}
+
+// Until its document starts, a printout on the "PDF file" printer waits for
+// the user to say where it goes: the program may close meanwhile, as with
+// any question open. A new instance's close request is carried out; the
+// chooser closes as a cancel, and nothing is written.
+TEST(PrintWaitingForItsPdfFile, GivesWayToANewInstance)
+{
+    for (int command : {kPrintMap, kPrintLegend}) {
+        SCOPED_TRACE(command);
+        PrintWorld world(Marks50k());
+        world.UsePdfPrinter(QPageSize::A4, false);
+        std::optional<tarnwick::InstanceAnswer> answer;
+        ModalDialogAnswerer<QFileDialog> chooser([&](QFileDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Print to PDF file");
+            answer = AskClose();
+        });
+        MessageBoxRecorder boxes;
+        world.Execute(command);
+        EXPECT_EQ(answer, tarnwick::InstanceAnswer::Done);
+        EXPECT_FALSE(world.Frame().isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the chooser closed with the program";
+        EXPECT_FALSE(world.View().IsPrinting());
+        EXPECT_FALSE(world.MapPrinter().IsOpen());
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(world.World().Environment().Root()))
+            EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
     }
 }
 
