@@ -16,6 +16,7 @@
 #include "support/ModalDialogAnswerer.h"
 #include "support/PdfPages.h"
 #include "support/TableFileWriter.h"
+#include "tools/print/AltPrintPreviewDialog.h"
 #include "tools/print/PrinterSetupDialog.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +32,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace print_commands_test {
@@ -289,23 +293,113 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
     }
 }
 
+// Chooses the item of the navigator's context menu at the point, as a user does.
+void ChooseInNavigatorMenu(CAltPrintPreviewDialog& navigator, QPoint at, const QString& item)
+{
+    std::unique_ptr<QMenu> menu = navigator.MakeContextMenu(at);
+    for (QAction* action : menu->actions())
+        if (action->text() == item) {
+            action->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no item " << item.toStdString();
+}
+
+// The page navigator opened by its menu item, with a second page added
+// beside the first from its context menu; null when it did not open.
+CAltPrintPreviewDialog* OpenNavigatorOfTwoPages(PrintWorld& world)
+{
+    if (!world.Execute(kPrintPreviewNavigator))
+        return nullptr;
+    auto* navigator = qobject_cast<CAltPrintPreviewDialog*>(world.World().Access().Navigator().data());
+    if (!navigator)
+        return nullptr;
+    const QRect first = navigator->PageScreenRect(navigator->GetPlannedPages().GetAt(0)->GetRect()).normalized();
+    ChooseInNavigatorMenu(*navigator, first.bottomRight() + QPoint(10, 10), "New");
+    EXPECT_EQ(navigator->GetPlannedPages().GetCount(), 2);
+    return navigator;
+}
+
+// Print all, from the context menu of the navigator's first page.
+void PrintAllPages(CAltPrintPreviewDialog& navigator)
+{
+    const QRect first = navigator.PageScreenRect(navigator.GetPlannedPages().GetAt(0)->GetRect()).normalized();
+    ChooseInNavigatorMenu(navigator, first.center(), "Print all");
+}
+
+// The page navigator's Print all while its first page is written: a new
+// instance's close request is refused and the program goes on. The request
+// still closes the navigator first (the previews close with any request),
+// and the navigator outlives the pages it was printing.
+TEST(PrintWritingFromTheNavigator, KeepsTheProgramAndTheNavigatorOutlivesItsPrintout)
+{
+    TempFolder files;
+    PrintWorld world(Marks50k());
+    world.UsePdfPrinter(QPageSize::A4, false);
+    QPointer<CAltPrintPreviewDialog> navigator = OpenNavigatorOfTwoPages(world);
+    ASSERT_NE(navigator, nullptr);
+    std::optional<tarnwick::InstanceAnswer> answer;
+    QTimer whileWriting;
+    whileWriting.setInterval(0);
+    QObject::connect(&whileWriting, &QTimer::timeout, [&] {
+        if (!world.View().IsPrinting() || !world.MapPrinter().IsDocumentStarted())
+            return;
+        whileWriting.stop();
+        answer = AskClose();
+    });
+    whileWriting.start();
+    PdfFileAnswer pdf(files.File("pages.pdf"));
+    PrintAllPages(*navigator);
+    EXPECT_EQ(answer, tarnwick::InstanceAnswer::Refused);
+    EXPECT_TRUE(world.Frame().isVisible());
+    EXPECT_TRUE(fs::exists(files.File("pages.pdf")));
+    EXPECT_FALSE(world.View().IsPrinting());
+    EXPECT_TRUE(world.Frame().IsCloseAllowed());
+    ASSERT_FALSE(navigator.isNull());
+    EXPECT_FALSE(navigator->isVisible());
+}
+
 // Until its document starts, a printout on the "PDF file" printer waits for
 // the user to say where it goes: the program may close meanwhile, as with
 // any question open. A new instance's close request is carried out; the
-// chooser closes as a cancel, and nothing is written.
+// chooser closes as a cancel, nothing is written, and a printout of several
+// pages asks no more.
 TEST(PrintWaitingForItsPdfFile, GivesWayToANewInstance)
 {
-    for (int command : {kPrintMap, kPrintLegend}) {
-        SCOPED_TRACE(command);
+    const std::pair<const char*, std::function<void(PrintWorld&)>> printouts[] = {
+        {"File > Print map", [](PrintWorld& world) { world.Execute(kPrintMap); }},
+        {"File > Print legend", [](PrintWorld& world) { world.Execute(kPrintLegend); }},
+        {"the page navigator's Print all, of two pages",
+         [](PrintWorld& world) {
+             CAltPrintPreviewDialog* navigator = OpenNavigatorOfTwoPages(world);
+             ASSERT_NE(navigator, nullptr);
+             PrintAllPages(*navigator);
+         }},
+    };
+    for (const auto& [name, print] : printouts) {
+        SCOPED_TRACE(name);
         PrintWorld world(Marks50k());
         world.UsePdfPrinter(QPageSize::A4, false);
+        int asked = 0;
         std::optional<tarnwick::InstanceAnswer> answer;
-        ModalDialogAnswerer<QFileDialog> chooser([&](QFileDialog* dialog) {
+        // Each time the chooser is up: the first time a new instance asks the
+        // program to close; a chooser still open then, the user cancels.
+        QTimer chooser;
+        chooser.setInterval(10);
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            QPointer<QFileDialog> dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
             EXPECT_EQ(dialog->windowTitle(), "Print to PDF file");
-            answer = AskClose();
+            if (++asked == 1)
+                answer = AskClose();
+            if (dialog && dialog->isVisible())
+                dialog->reject();
         });
+        chooser.start();
         MessageBoxRecorder boxes;
-        world.Execute(command);
+        print(world);
+        EXPECT_EQ(asked, 1);
         EXPECT_EQ(answer, tarnwick::InstanceAnswer::Done);
         EXPECT_FALSE(world.Frame().isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the chooser closed with the program";
