@@ -17,4 +17,10 @@ bool BringsNothingNew(const CUserFeature& point, const CUserFeature& waypoint)
     return comment.IsEmpty() || comment == point.GetDescription();
 }
 
+bool HoldsSameValues(const CUserFeature& a, const CUserFeature& b)
+{
+    return a.RootRef().altitude == b.RootRef().altitude && a.GetSymbol() == b.GetSymbol() &&
+           a.GetDescription() == b.GetDescription();
+}
+
 } // namespace tarnwick

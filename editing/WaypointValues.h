@@ -13,4 +13,7 @@ namespace tarnwick {
 // instructions and timings) are no reason to keep the two apart.
 bool BringsNothingNew(const CUserFeature& point, const CUserFeature& waypoint);
 
+// Whether the two hold the same height, symbol and comment (none alike).
+bool HoldsSameValues(const CUserFeature& a, const CUserFeature& b);
+
 } // namespace tarnwick

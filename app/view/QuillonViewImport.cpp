@@ -11,6 +11,7 @@
 #include "app/view/UnplacedCandidates.h"
 #include "app/view/ViewImportHost.h"
 #include "editing/FullImportDialog.h"
+#include "editing/PointNearness.h"
 #include "editing/WaypointValues.h"
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseManager.h"
@@ -473,8 +474,11 @@ template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CU
 
 // Points of one name may lie 40 m apart, each within the reach of the
 // others: the first in table order (which a restart changes) could be any of
-// them, so the one meant is the nearest. A row whose place is beyond every
-// reach is passed over without loading its feature.
+// them, so the one meant is the nearest. Several may lie at one place (a
+// hut as a waypoint file gave it, and again with the height a route's point
+// brought): of those, the one holding the candidate's values is meant. A
+// row whose place is beyond every reach is passed over without loading its
+// feature.
 template <typename Accept>
 CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate, Accept accept)
 {
@@ -484,7 +488,7 @@ CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate
         return nullptr;
     const CGeoPoint place = candidate.GetRoot();
     CUserFeature* nearest = nullptr;
-    double nearestDistance = 0;
+    PointNearness nearestNearness;
     ForEachRowNaming(candidate, [&](int row, int pass) {
         // A point found by its short name comes before any found by its name.
         if (nearest && pass == 1)
@@ -496,12 +500,12 @@ CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate
         CUserFeature* stored = LoadFeatureOfRow(row);
         if (!stored)
             return false;
-        const double distance = stored->RootRef().SquaredChordTo(place);
-        if ((!nearest || distance < nearestDistance) && accept(*stored, pass)) {
+        const PointNearness nearness = NearnessOf(*stored, candidate);
+        if ((!nearest || nearness < nearestNearness) && accept(*stored, pass)) {
             if (nearest)
                 nearest->Release();
             nearest = stored;
-            nearestDistance = distance;
+            nearestNearness = nearness;
         } else {
             stored->Release();
         }

@@ -809,6 +809,63 @@ TEST_F(ImportIdentity, EveryWayInKeepsTheValuesARoutePointBrings)
     }
 }
 
+// Points of one name at one place (a hut as a waypoint file gave it, and
+// again with the height a route's point brought) are each the one imported
+// point that holds their values, and of two imported points alike half a
+// metre apart, a stored one is the one at its place: imported again and
+// answered Yes, no stored point takes another's values or moves. Each case
+// imports its first files whole, the last whole answering Yes (after a
+// restart where it says); the points stored before are then as they were,
+// and the store holds as many rows more as the case says.
+TEST_F(ImportIdentity, ImportedPointsAreTheStoredPointsTheyAre)
+{
+    const std::string plainHut = GpxPoint("wpt", "Field Hut", 0, 0, "<desc>Field Hut</desc>") + "\n";
+    const std::string fullHut =
+        GpxPoint("wpt", "Field Hut", 0, 0, "<ele>897</ele><cmt>20 bunks</cmt><sym>Lodging</sym><desc>Climb</desc>") +
+        "\n";
+    const ValuedRoute plan{"PLAN", {{"Field Hut", 0, 0, {897, "20 bunks", "Lodging"}}, {"Tops", 0.003, 0, {1400, "", ""}}}};
+    const std::string planPoints = GpxPoint("wpt", "Field Hut", 0, 0, ValueElements(plan.points[0].values)) + "\n" +
+                                   GpxPoint("wpt", "Tops", 0.003, 0, ValueElements(plan.points[1].values)) + "\n";
+    const std::string camps = GpxPoint("wpt", "CAMP", 0, 0.01) + "\n" + GpxPoint("wpt", "CAMP", kHalfAMetre, 0.01) + "\n";
+    const std::string throughSecondCamp =
+        GpxRoute("NIGHT", GpxPoint("rtept", "CAMP", kHalfAMetre, 0.01) + GpxPoint("rtept", "KNOB", 0.002, 0.01));
+    struct Case {
+        std::string what;
+        std::vector<std::string> files;
+        // The rows of the last file imported alone before it is imported whole (none: all).
+        std::vector<std::string> firstPicked;
+        bool restart;
+        size_t added;
+    };
+    const std::vector<Case> cases = {
+        {"a plain hut and one with a height at one place", {Gpx(plainHut + fullHut), Gpx(plainHut + fullHut)}, {}, true, 0},
+        {"a planner's route with its points as waypoints, after the plain huts and the route",
+         {Gpx(plainHut), Gpx(GpxValuedRoute(plan)), Gpx(planPoints + GpxValuedRoute(plan))}, {}, false, 0},
+        {"two camps alike half a metre apart, after their route alone", {Gpx(camps + throughSecondCamp)}, {"NIGHT"},
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(std::nullopt);
+        for (size_t f = 0; f + 1 < c.files.size(); ++f)
+            ImportThroughMenu(kImportFromFileCommand, File(c.files[f]));
+        const std::string last = File(c.files.back());
+        if (!c.firstPicked.empty())
+            ImportThroughMenu(kImportFromFileCommand, last, c.firstPicked);
+        const std::map<uint32_t, std::string> before = StoredRecords(path);
+        if (c.restart)
+            Restart();
+        ImportAnsweringYes(last);
+        const std::map<uint32_t, std::string> after = StoredRecords(path);
+        EXPECT_EQ(after.size(), before.size() + c.added);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        for (const auto& [id, feature] : ById(keep))
+            if (feature->GetKind() == 0 && before.count(id)) {
+                EXPECT_EQ(after.at(id), before.at(id)) << feature->GetShortName() << " " << id;
+            }
+    }
+}
+
 // The cells of a line of gpsbabel's unicsv output, quoted ones ("Flag, Green") unquoted.
 QStringList CsvCells(const QString& line)
 {
