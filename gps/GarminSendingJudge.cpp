@@ -17,32 +17,40 @@ void GarminSendingJudge::ForgetNaksBefore(Clock::time_point at)
         m_Naks.pop_front();
 }
 
-bool GarminSendingJudge::AnswersNak(int64_t start, Clock::time_point at, const CSerialPort& port)
+int64_t GarminSendingJudge::AnsweredNak(int64_t start, Clock::time_point at, const CSerialPort& port)
 {
     ForgetNaksBefore(at);
     // Only a packet sent after the NAK reached the unit answers it.
     if (m_Naks.empty() || port.ArrivedBeforeSending(start, m_Naks.front().queued))
-        return false;
+        return kNoNak;
+    const int64_t queued = m_Naks.front().queued;
     m_Naks.pop_front();
-    return true;
+    return queued;
 }
 
 GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& packet, const CSerialPort& port)
 {
     const int64_t start = port.LastFrameStart();
     const Clock::time_point at = port.LastFrameStartTime();
-    const bool nakAnswer = AnswersNak(start, at, port);
+    const int64_t nak = AnsweredNak(start, at, port);
+    const bool nakAnswer = nak != kNoNak;
     if (!m_HasLast)
         return {Kind::New, false};
     const bool alike = packet.IsAlike(m_Last);
-    if (port.ArrivedBeforeSending(start, m_LastAck)) {
+    // A NAK that went out ahead of the last packet's ACK (the last came
+    // before the NAK for a damaged sending of it reached the unit) reached
+    // the unit first: it sent the last again, or gave the last up and sent
+    // its next. Either way the ACK still to come answers what it sent, so
+    // the unit would run one ACK ahead if this one got an ACK of its own.
+    const bool nakBeforeAck = nakAnswer && nak < m_LastAck;
+    if (nakBeforeAck || port.ArrivedBeforeSending(start, m_LastAck)) {
         // Sent before the ACK of the last packet could reach the unit. Alike,
         // it is that packet again, unless the unit went on by an ACK it took
-        // for that one's, as it does once it is ahead; then this one may
-        // also be its next, alike to the last.
+        // for that one's, as it does once it is ahead, or gave that one up
+        // on the NAK; then this one may also be its next, alike to the last.
         if (!alike)
             return {Kind::New, true};
-        return {m_MaybeAhead ? Kind::Doubtful : Kind::Copy, true};
+        return {m_MaybeAhead || nakBeforeAck ? Kind::Doubtful : Kind::Copy, true};
     }
     if (!alike)
         return {Kind::New, false};

@@ -1,8 +1,9 @@
 // How a good data packet a Garmin unit sent on a serial line stands to the
 // one taken before it. The unit numbers none of its packets: it sends one
 // again at once after a NAK and when its wait for the ACK runs out, and its
-// next one only once an ACK has come. The host knows when each of its ACKs
-// and NAKs went to the line and when each packet began to arrive.
+// next one once an ACK has come, or once it gives one up after a NAK or a
+// wait that its last sending of that one met. The host knows when each of
+// its ACKs and NAKs went to the line and when each packet began to arrive.
 #pragma once
 
 #include "gps/GarminPacket.h"
@@ -37,8 +38,9 @@ public:
     struct Verdict {
         Kind kind = Kind::New;
         // The unit sent it before the ACK of the last packet reached it, and
-        // went on by an ACK it had already: that ACK, still on its way,
-        // answers this packet, which takes none of its own.
+        // went on by an ACK it had already, or by giving the last up on a
+        // NAK that came ahead of that ACK: that ACK answers this packet,
+        // which takes none of its own.
         bool answered = false;
         // Doubtful only because it came so long after the last that the
         // unit's wait for that one's ACK can have run out, while the unit
@@ -72,11 +74,14 @@ private:
         int64_t queued = 0;
         Clock::time_point at;
     };
+    static constexpr int64_t kNoNak = -1;
+
     // Drops the NAKs that no packet beginning to arrive then can answer.
     void ForgetNaksBefore(Clock::time_point at);
-    // Whether the packet that began to arrive then may be the unit's answer
-    // to a NAK; the NAK it may answer is answered.
-    bool AnswersNak(int64_t start, Clock::time_point at, const CSerialPort& port);
+    // The NAK that the packet that began to arrive then may be the unit's
+    // answer to, as the port's count of bytes queued up to it (kNoNak: none);
+    // that NAK is answered.
+    int64_t AnsweredNak(int64_t start, Clock::time_point at, const CSerialPort& port);
 
     bool m_HasLast = false;
     CGarminPacket m_Last;
