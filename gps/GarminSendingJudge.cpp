@@ -2,6 +2,8 @@
 
 #include "gps/SerialPort.h"
 
+#include <utility>
+
 namespace tarnwick {
 
 void GarminSendingJudge::Reset()
@@ -9,6 +11,7 @@ void GarminSendingJudge::Reset()
     m_HasLast = false;
     m_MaybeAhead = false;
     m_Naks.clear();
+    m_OpenNak.reset();
 }
 
 void GarminSendingJudge::ForgetNaksBefore(Clock::time_point at)
@@ -17,23 +20,28 @@ void GarminSendingJudge::ForgetNaksBefore(Clock::time_point at)
         m_Naks.pop_front();
 }
 
-int64_t GarminSendingJudge::AnsweredNak(int64_t start, Clock::time_point at, const CSerialPort& port)
+std::optional<GarminSendingJudge::Nak> GarminSendingJudge::AnsweredNak(int64_t start, Clock::time_point at,
+                                                                      const CSerialPort& port)
 {
     ForgetNaksBefore(at);
     // Only a packet sent after the NAK reached the unit answers it.
     if (m_Naks.empty() || port.ArrivedBeforeSending(start, m_Naks.front().queued))
-        return kNoNak;
-    const int64_t queued = m_Naks.front().queued;
+        return std::nullopt;
+    const Nak nak = m_Naks.front();
     m_Naks.pop_front();
-    return queued;
+    return nak;
 }
 
 GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& packet, const CSerialPort& port)
 {
     const int64_t start = port.LastFrameStart();
     const Clock::time_point at = port.LastFrameStartTime();
-    const int64_t nak = AnsweredNak(start, at, port);
-    const bool nakAnswer = nak != kNoNak;
+    const std::optional<Nak> nak = AnsweredNak(start, at, port);
+    // The packet judged last, unlike the one before it, may have been on its
+    // way already when the NAK it seemed to answer reached the unit: then
+    // this one may be the unit's answer to that NAK, that packet again.
+    const std::optional<Nak> open = std::exchange(m_OpenNak, std::nullopt);
+    const bool nakAnswer = nak || (open && at - open->at <= kNakAnswered);
     if (!m_HasLast)
         return {Kind::New, false};
     const bool alike = packet.IsAlike(m_Last);
@@ -42,7 +50,7 @@ GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& p
     // the unit first: it sent the last again, or gave the last up and sent
     // its next. Either way the ACK still to come answers what it sent, so
     // the unit would run one ACK ahead if this one got an ACK of its own.
-    const bool nakBeforeAck = nakAnswer && nak < m_LastAck;
+    const bool nakBeforeAck = nak && nak->queued < m_LastAck;
     if (nakBeforeAck || port.ArrivedBeforeSending(start, m_LastAck)) {
         // Sent before the ACK of the last packet could reach the unit. Alike,
         // it is that packet again, unless the unit went on by an ACK it took
@@ -52,8 +60,10 @@ GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& p
             return {Kind::New, true};
         return {m_MaybeAhead || nakBeforeAck ? Kind::Doubtful : Kind::Copy, true};
     }
-    if (!alike)
+    if (!alike) {
+        m_OpenNak = nak;
         return {Kind::New, false};
+    }
     // Alike and after the ACK: a copy only if the unit's wait for that ACK
     // can have run out (the ACK lost, or crossing the copy on the line), or
     // a NAK asked for it; otherwise the unit's next packet.

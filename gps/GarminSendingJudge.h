@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 class CSerialPort;
 
@@ -74,14 +75,11 @@ private:
         int64_t queued = 0;
         Clock::time_point at;
     };
-    static constexpr int64_t kNoNak = -1;
-
     // Drops the NAKs that no packet beginning to arrive then can answer.
     void ForgetNaksBefore(Clock::time_point at);
     // The NAK that the packet that began to arrive then may be the unit's
-    // answer to, as the port's count of bytes queued up to it (kNoNak: none);
-    // that NAK is answered.
-    int64_t AnsweredNak(int64_t start, Clock::time_point at, const CSerialPort& port);
+    // answer to, if any; that NAK is answered.
+    std::optional<Nak> AnsweredNak(int64_t start, Clock::time_point at, const CSerialPort& port);
 
     bool m_HasLast = false;
     CGarminPacket m_Last;
@@ -95,6 +93,9 @@ private:
     bool m_MaybeAhead = false;
     // NAKs whose answer has not come, the oldest first.
     std::deque<Nak> m_Naks;
+    // The NAK the packet taken last answered, when that packet was unlike
+    // the one before it.
+    std::optional<Nak> m_OpenNak;
 };
 
 } // namespace tarnwick

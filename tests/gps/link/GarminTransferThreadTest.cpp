@@ -205,10 +205,10 @@ const CopyCase kCopyCases[] = {
 };
 
 // Faults after which a record alike to the one before came a wait after it,
-// on both walks. A point whose first sending was lost comes as late after
-// the ACK of the one before as a copy after a lost ACK: with the two in
-// different places on the track, the one the unit's count shows too many
-// cannot be told, and both stay.
+// or may have answered a NAK, on both walks. A point whose first sending was
+// lost comes as late after the ACK of the one before as a copy after a lost
+// ACK: with the two in different places on the track, the one the unit's
+// count shows too many cannot be told, and both stay.
 const CopyCase kLineFaultCases[] = {
     {"an ACK lost and a later point lost once",
      {{GarminSimFault::AckLost, false, 5}, {GarminSimFault::SendingLost, false, 8}}, 0, 0},
@@ -217,6 +217,14 @@ const CopyCase kLineFaultCases[] = {
     {"a copy crossing its ACK", {{GarminSimFault::AckCrossed, false, 5}}},
     {"a copy crossing its ACK and a later point damaged",
      {{GarminSimFault::AckCrossed, false, 5}, {GarminSimFault::BadChecksum, false, 9}}},
+    // The next record comes right behind the damaged copy, before the NAK of
+    // that copy can reach the unit; the unit then sends that record again,
+    // which the count settles.
+    {"a damaged copy crossing its ACK",
+     {{GarminSimFault::AckCrossed, false, 5}, {GarminSimFault::CopyDamaged, false, 5}}},
+    // Each sent again on its NAK and taken; the next, alike, is the unit's next.
+    {"points damaged before ones alike to them",
+     {{GarminSimFault::BadChecksum, false, 6}, {GarminSimFault::BadChecksum, false, 10}}},
     {"a count one short", {}, -1},
 };
 
