@@ -5,6 +5,7 @@
 #include "editing/DialogText.h"
 #include "editing/ImportHost.h"
 #include "editing/ImportLeftOut.h"
+#include "editing/StoredMatches.h"
 #include "foundation/Collation.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ListCtrlX.h"
@@ -264,22 +265,15 @@ void CFullImportDialog::FillList()
         // Taken while the route points are as read: a press gives them the
         // program's defaults, after which they no longer equal their points.
         m_Twins.Build(*m_pCandidates);
-        // The stored features the candidates before stand for (see FindOwnMatch).
-        std::set<uint32_t> taken;
-        const auto untaken = [&](const CUserFeature& stored) { return taken.count(stored.GetId()) == 0; };
-        for (int index = 0; index < m_pCandidates->GetCount(); ++index) {
-            CUserFeature* candidate = AsFeature(m_pCandidates->GetAt(index));
-            if (!candidate)
-                continue;
+        std::vector<CUserFeature*> candidates;
+        for (int index = 0; index < m_pCandidates->GetCount(); ++index)
+            if (CUserFeature* candidate = AsFeature(m_pCandidates->GetAt(index)))
+                candidates.push_back(candidate);
+        MatchCandidates(candidates, [this](CUserFeature& candidate, const StoredFeatureTest& accept) {
+            return FindMatch(candidate, accept);
+        });
+        for (CUserFeature* candidate : candidates) {
             auto* row = new Row(candidate);
-            if (CUserFeature* stored = FindMatch(*candidate, untaken)) {
-                candidate->SetId(stored->GetId());
-                candidate->SetImportMatch(true);
-                taken.insert(stored->GetId());
-                stored->Release();
-            } else {
-                candidate->SetId(0);
-            }
             SetRowTexts(*row, true);
             list->addTopLevelItem(row);
         }

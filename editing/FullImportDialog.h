@@ -129,7 +129,7 @@ private:
     // reference added; null for none.
     CUserFeature* FindRoutePoint(const Press& press, const CUserFeature& route, int index, CUserFeature& waypoint);
     CUserFeature* FindFormerNamelessPoint(const Press& press, const CUserFeature& route, int index,
-                                          const CGeoPoint& visit);
+                                          const CUserFeature& waypoint);
     CUserFeature* FindStandaloneTwin(const Press& press, const CUserFeature& waypoint);
     void ReportImport(Press& press);
 

@@ -4,6 +4,7 @@
 
 #include "editing/ImportHost.h"
 #include "editing/ImportProgress.h"
+#include "editing/WaypointValues.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/ListCtrlX.h"
 #include "foundation/QuillonOptions.h"
@@ -45,6 +46,18 @@ void AddWithCandidate(CDatabaseObjectCollection& collection, CUserFeature* targe
 bool HasPlace(const CGeoPoint& root)
 {
     return root.latitude != 0 || root.longitude != 0;
+}
+
+// The candidate's place for a point it replaces: a height or a time the
+// candidate's file does not give stays the stored point's, as every other
+// value the file does not give does.
+CGeoPoint PlaceKeepingValues(const CGeoPoint& stored, CGeoPoint place)
+{
+    if (place.altitude == 0)
+        place.altitude = stored.altitude;
+    if (place.time == 0)
+        place.time = stored.time;
+    return place;
 }
 
 // What a candidate was before the press, put back when the press fails.
@@ -220,7 +233,7 @@ void CFullImportDialog::PrepareTarget(Press& press, CUserFeature& candidate)
         target->Release();
         return;
     } else {
-        target->SetRoot(candidate.GetRoot());
+        target->SetRoot(PlaceKeepingValues(target->RootRef(), candidate.GetRoot()));
         target->InvalidateBounds();
     }
     target->SetGridKind(press.grid);
@@ -355,7 +368,7 @@ CUserFeature* CFullImportDialog::FindRoutePoint(const Press& press, const CUserF
 {
     const bool nameless = waypoint.GetName().IsEmpty();
     if (nameless)
-        if (CUserFeature* former = FindFormerNamelessPoint(press, route, index, waypoint.GetRoot()))
+        if (CUserFeature* former = FindFormerNamelessPoint(press, route, index, waypoint))
             return former;
     if (CUserFeature* twin = FindStandaloneTwin(press, waypoint))
         return twin;
@@ -365,39 +378,47 @@ CUserFeature* CFullImportDialog::FindRoutePoint(const Press& press, const CUserF
 }
 
 // A waypoint that is a copy of a standalone point of the import names the
-// point that candidate was stored as, named or not. Of several copies alike
-// at one place, one that no visit of the import has named yet comes first:
-// two routes through two such points (two nameless route points of a GPX
-// file, each stored and written once more on its own) each name their own
-// again, while a point that two routes visit, or one route twice, is
-// written once and named by every visit.
+// point that candidate was stored as, named or not: the nearest, as the
+// store's matcher takes it (two CAMP half a metre apart are two places). Of
+// several copies alike at the nearest place, one that no visit of the import
+// has named yet comes first: two routes through two such points (two
+// nameless route points of a GPX file, each stored and written once more on
+// its own) each name their own again, while a point that two routes visit,
+// or one route twice, is written once and named by every visit.
 CUserFeature* CFullImportDialog::FindStandaloneTwin(const Press& press, const CUserFeature& waypoint)
 {
     uint32_t named = 0;
+    double namedDistance = 0;
     for (const CUserFeature* twin : m_Twins.Of(waypoint)) {
         const uint32_t id = StoredIdOf(press, *twin);
         if (id == 0)
             continue;
+        const double distance = twin->RootRef().SquaredChordTo(waypoint.RootRef());
+        if (named != 0 && distance > namedDistance)
+            break;
         if (press.visited.count(id) == 0 && m_VisitedIds.count(id) == 0)
             return m_pHost->GetStoredFeature(id);
-        if (named == 0)
+        if (named == 0) {
             named = id;
+            namedDistance = distance;
+        }
     }
     return named != 0 ? m_pHost->GetStoredFeature(named) : nullptr;
 }
 
 // A nameless waypoint is no other point's namesake; but a replaced route's
 // own nameless point at that position and place is the one the file means,
-// so that a file imported again over its route stores no second copy.
+// so that a file imported again over its route stores no second copy, unless
+// the file has given the waypoint a value that point lacks or holds otherwise.
 CUserFeature* CFullImportDialog::FindFormerNamelessPoint(const Press& press, const CUserFeature& route, int index,
-                                                         const CGeoPoint& visit)
+                                                         const CUserFeature& waypoint)
 {
     const auto former = press.formerPoints.find(&route);
     if (former == press.formerPoints.end() || index >= static_cast<int>(former->second.size()))
         return nullptr;
     CUserFeature* point = m_pHost->GetStoredFeature(former->second[static_cast<size_t>(index)]);
     if (point && point->GetKind() == 0 && point->GetName().IsEmpty() &&
-        IsSamePlace(point->RootRef(), visit))
+        IsSamePlace(point->RootRef(), waypoint.RootRef()) && BringsNothingNew(*point, waypoint))
         return point;
     if (point)
         point->Release();

@@ -45,7 +45,9 @@ public:
     virtual CUserFeature* FindExistingPoint(CUserFeature& candidate, const StoredFeatureTest& accept) = 0;
     // The stored point that a navigation route's waypoint names: one at its
     // place (within a metre) whose short name is the waypoint's, whatever
-    // its name, else one whose name is; none for a waypoint without a name.
+    // its name, else one whose name is; none for a waypoint without a name,
+    // and none that lacks or holds otherwise a height, a symbol or a comment
+    // the waypoint brings.
     virtual CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint, const StoredFeatureTest& accept) = 0;
     // A route or a track of the candidate's name (both without one) that runs
     // through the candidate's places, point for point.

@@ -41,6 +41,13 @@ struct Standalone {
     CUserFeature* point;
 };
 
+// A twin of a waypoint, with how far it lies from the waypoint (squared metres).
+struct Near {
+    double distance;
+    int index;
+    CUserFeature* point;
+};
+
 // The standalone points of one record, by latitude.
 using SameRecord = std::vector<Standalone>;
 
@@ -73,14 +80,18 @@ void StandaloneTwins::Build(CDatabaseObjectCollection& candidates)
             if (found == standalone.end())
                 continue;
             const CGeoPoint& place = waypoint->RootRef();
-            std::vector<Standalone> near;
+            std::vector<Near> near;
             auto point = std::lower_bound(found->second.begin(), found->second.end(), place.latitude - kMetreOfLatitude,
                                           [](const Standalone& a, int64_t latitude) { return a.latitude < latitude; });
             for (; point != found->second.end() && point->latitude <= place.latitude + kMetreOfLatitude; ++point)
                 if (IsSamePlace(point->point->RootRef(), place))
-                    near.push_back(*point);
-            std::sort(near.begin(), near.end(), [](const Standalone& a, const Standalone& b) { return a.index < b.index; });
-            for (const Standalone& twin : near)
+                    near.push_back({point->point->RootRef().SquaredChordTo(place), point->index, point->point});
+            // The nearest first, as the store's matcher takes it; of twins
+            // equally near, the first in the file.
+            std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
+                return a.distance != b.distance ? a.distance < b.distance : a.index < b.index;
+            });
+            for (const Near& twin : near)
                 m_twins[waypoint].push_back(twin.point);
         }
     }

@@ -21,8 +21,9 @@ public:
     // their settings the program's defaults. Candidate and waypoint objects
     // are borrowed: the collection must outlive every look-up.
     void Build(CDatabaseObjectCollection& candidates);
-    // The standalone candidates the route's waypoint is a copy of, in
-    // candidate order; none when it is a copy of none.
+    // The standalone candidates the route's waypoint is a copy of, the
+    // nearest first (equally near ones in candidate order); none when it is
+    // a copy of none.
     const std::vector<CUserFeature*>& Of(const CUserFeature& waypoint) const;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "gps/SerialPort.h"
 
+#include <utility>
+
 namespace tarnwick {
 
 void GarminSendingJudge::Reset()
@@ -9,6 +11,7 @@ void GarminSendingJudge::Reset()
     m_HasLast = false;
     m_MaybeAhead = false;
     m_Naks.clear();
+    m_OpenNak.reset();
 }
 
 void GarminSendingJudge::ForgetNaksBefore(Clock::time_point at)
@@ -17,35 +20,50 @@ void GarminSendingJudge::ForgetNaksBefore(Clock::time_point at)
         m_Naks.pop_front();
 }
 
-bool GarminSendingJudge::AnswersNak(int64_t start, Clock::time_point at, const CSerialPort& port)
+std::optional<GarminSendingJudge::Nak> GarminSendingJudge::AnsweredNak(int64_t start, Clock::time_point at,
+                                                                      const CSerialPort& port)
 {
     ForgetNaksBefore(at);
     // Only a packet sent after the NAK reached the unit answers it.
     if (m_Naks.empty() || port.ArrivedBeforeSending(start, m_Naks.front().queued))
-        return false;
+        return std::nullopt;
+    const Nak nak = m_Naks.front();
     m_Naks.pop_front();
-    return true;
+    return nak;
 }
 
 GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& packet, const CSerialPort& port)
 {
     const int64_t start = port.LastFrameStart();
     const Clock::time_point at = port.LastFrameStartTime();
-    const bool nakAnswer = AnswersNak(start, at, port);
+    const std::optional<Nak> nak = AnsweredNak(start, at, port);
+    // The packet judged last, unlike the one before it, may have been on its
+    // way already when the NAK it seemed to answer reached the unit: then
+    // this one may be the unit's answer to that NAK, that packet again.
+    const std::optional<Nak> open = std::exchange(m_OpenNak, std::nullopt);
+    const bool nakAnswer = nak || (open && at - open->at <= kNakAnswered);
     if (!m_HasLast)
         return {Kind::New, false};
     const bool alike = packet.IsAlike(m_Last);
-    if (port.ArrivedBeforeSending(start, m_LastAck)) {
+    // A NAK that went out ahead of the last packet's ACK (the last came
+    // before the NAK for a damaged sending of it reached the unit) reached
+    // the unit first: it sent the last again, or gave the last up and sent
+    // its next. Either way the ACK still to come answers what it sent, so
+    // the unit would run one ACK ahead if this one got an ACK of its own.
+    const bool nakBeforeAck = nak && nak->queued < m_LastAck;
+    if (nakBeforeAck || port.ArrivedBeforeSending(start, m_LastAck)) {
         // Sent before the ACK of the last packet could reach the unit. Alike,
         // it is that packet again, unless the unit went on by an ACK it took
-        // for that one's, as it does once it is ahead; then this one may
-        // also be its next, alike to the last.
+        // for that one's, as it does once it is ahead, or gave that one up
+        // on the NAK; then this one may also be its next, alike to the last.
         if (!alike)
             return {Kind::New, true};
-        return {m_MaybeAhead ? Kind::Doubtful : Kind::Copy, true};
+        return {m_MaybeAhead || nakBeforeAck ? Kind::Doubtful : Kind::Copy, true};
     }
-    if (!alike)
+    if (!alike) {
+        m_OpenNak = nak;
         return {Kind::New, false};
+    }
     // Alike and after the ACK: a copy only if the unit's wait for that ACK
     // can have run out (the ACK lost, or crossing the copy on the line), or
     // a NAK asked for it; otherwise the unit's next packet.

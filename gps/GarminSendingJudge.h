@@ -1,8 +1,9 @@
 // How a good data packet a Garmin unit sent on a serial line stands to the
 // one taken before it. The unit numbers none of its packets: it sends one
 // again at once after a NAK and when its wait for the ACK runs out, and its
-// next one only once an ACK has come. The host knows when each of its ACKs
-// and NAKs went to the line and when each packet began to arrive.
+// next one once an ACK has come, or once it gives one up after a NAK or a
+// wait that its last sending of that one met. The host knows when each of
+// its ACKs and NAKs went to the line and when each packet began to arrive.
 #pragma once
 
 #include "gps/GarminPacket.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 class CSerialPort;
 
@@ -37,8 +39,9 @@ public:
     struct Verdict {
         Kind kind = Kind::New;
         // The unit sent it before the ACK of the last packet reached it, and
-        // went on by an ACK it had already: that ACK, still on its way,
-        // answers this packet, which takes none of its own.
+        // went on by an ACK it had already, or by giving the last up on a
+        // NAK that came ahead of that ACK: that ACK answers this packet,
+        // which takes none of its own.
         bool answered = false;
         // Doubtful only because it came so long after the last that the
         // unit's wait for that one's ACK can have run out, while the unit
@@ -74,9 +77,9 @@ private:
     };
     // Drops the NAKs that no packet beginning to arrive then can answer.
     void ForgetNaksBefore(Clock::time_point at);
-    // Whether the packet that began to arrive then may be the unit's answer
-    // to a NAK; the NAK it may answer is answered.
-    bool AnswersNak(int64_t start, Clock::time_point at, const CSerialPort& port);
+    // The NAK that the packet that began to arrive then may be the unit's
+    // answer to, if any; that NAK is answered.
+    std::optional<Nak> AnsweredNak(int64_t start, Clock::time_point at, const CSerialPort& port);
 
     bool m_HasLast = false;
     CGarminPacket m_Last;
@@ -90,6 +93,9 @@ private:
     bool m_MaybeAhead = false;
     // NAKs whose answer has not come, the oldest first.
     std::deque<Nak> m_Naks;
+    // The NAK the packet taken last answered, when that packet was unlike
+    // the one before it.
+    std::optional<Nak> m_OpenNak;
 };
 
 } // namespace tarnwick

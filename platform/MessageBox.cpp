@@ -67,20 +67,30 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 MessageAnswer ShowMessageBox(const std::string& text, const std::string& caption,
                              MessageButtons buttons, MessageIcon icon)
 {
+    return ShowMessageBox(MessageBoxRequest{text, caption, buttons, icon});
+}
+
+MessageAnswer ShowMessageBox(const MessageBoxRequest& request)
+{
     MessageBoxHook hook;
     {
         std::lock_guard lock(g_hookMutex);
         hook = g_hook;
     }
-    MessageBoxRequest request{text, caption, buttons, icon};
     if (hook)
         return hook(request);
+    const MessageButtons buttons = request.buttons;
     // Without a widget application (a console tool) there is nobody to ask.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return DefaultAnswer(buttons);
     auto show = [=] {
-        QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                        ToQtButtons(buttons), QApplication::activeWindow());
+        // A window owning the box would take it along as it goes (the
+        // start-up picture closes by itself) and stack it with itself.
+        QWidget* owner = request.topmost ? nullptr : QApplication::activeWindow();
+        QMessageBox box(ToQtIcon(request.icon), QString::fromStdString(request.caption),
+                        QString::fromStdString(request.text), ToQtButtons(buttons), owner);
+        if (request.topmost)
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
         return FromQtButton(box.exec());
     };
     // Widgets live on the UI thread only. A worker's notice is handed to it

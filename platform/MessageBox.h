@@ -16,6 +16,9 @@ struct MessageBoxRequest {
     std::string caption;
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
+    // Kept above every other window, the program's own and others', and
+    // owned by none: for a box no window of the program is there to carry.
+    bool topmost = false;
 };
 
 using MessageBoxHook = std::function<MessageAnswer(const MessageBoxRequest&)>;
@@ -25,6 +28,7 @@ using MessageBoxHook = std::function<MessageAnswer(const MessageBoxRequest&)>;
 MessageAnswer ShowMessageBox(const std::string& text, const std::string& caption,
                              MessageButtons buttons = MessageButtons::Ok,
                              MessageIcon icon = MessageIcon::None);
+MessageAnswer ShowMessageBox(const MessageBoxRequest& request);
 
 // Installs a hook that answers every message box in place of the user; an empty
 // hook restores the real dialogs. Returns the previous hook.

@@ -22,7 +22,7 @@ thread_tests+=':CallQueue.*:AutoResetEvent.*:WorkerPool.*'
 thread_tests+=':PackedSeriesThreads.*:JpegDecoder.Threads*:SegmentCache.*:MapSegmentCacheStress.*:MapSegment3DThreads.*'
 thread_tests+=':FeatureDrapeLockThreads.*:ManageWindowFlightThreads.*'
 thread_tests+=':RasterThreads.*:FeatureArena.*:TerrainJobs.*:AnimationThreads.*:FlightThreads.*'
-thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThreads.*:*/GarminRecordCopyThreads.*:GarminUsbThreads.*'
+thread_tests+=':SerialPortThreads.*:GarminSimulatorThreads.*:GarminTransferThreads.*:*/GarminRecordCopyThreads.*:*/GarminDamagedRecordThreads.*:GarminUsbThreads.*'
 thread_tests+=':MapImageJobThreads.*:LivePositionThreads.*:VectorSegmentDraw.FourThreads*'
 cmake -S . -B build-tsan "${sanitizer_flags[@]}" -DTARNWICK_SANITIZE=thread -DTARNWICK_SAMPLE_DATA=OFF \
       -DTARNWICK_BENCH=OFF

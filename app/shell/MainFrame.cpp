@@ -50,22 +50,6 @@ bool IsUsableUiFont(const LogFont& font)
     return font.faceName[0] != 0 && height >= 1 && height <= kLargestUiFontPixels;
 }
 
-// The program ends with its main window, as the frame's end ends the message
-// loop: every other window of it closes now, each as its own close does
-// (keeping its settings), whether the main window owns it or not. The event
-// loop then ends with the last window; a window that refuses to close (the
-// management window while busy) stays, and the program ends when it closes.
-void CloseOtherWindows(const QWidget* mainWindow)
-{
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != mainWindow && window->isVisible())
-            windows.append(window);
-    for (const QPointer<QWidget>& window : windows)
-        if (window && window->isVisible())
-            window->close();
-}
-
 } // namespace
 
 CMainFrame::CMainFrame()
@@ -74,7 +58,40 @@ CMainFrame::CMainFrame()
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    for (const QPointer<QWidget>& window : m_closedWithMainWindow)
+        delete window.data();
+}
+
+void CMainFrame::CloseWithMainWindow(QWidget* window)
+{
+    const bool goesWithItsClose = window->testAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    const bool closed = window->close();
+    if (!goesWithItsClose)
+        return;
+    if (closed)
+        m_closedWithMainWindow.append(window);
+    else
+        window->setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+// The program ends with its main window, as the frame's end ends the message
+// loop: every other window of it closes now, each as its own close does
+// (keeping its settings), whether the main window owns it or not. The event
+// loop then ends with the last window; a window that refuses to close (the
+// management window while busy) stays, and the program ends when it closes.
+void CMainFrame::CloseOtherWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            windows.append(window);
+    for (const QPointer<QWidget>& window : windows)
+        if (window && window->isVisible())
+            CloseWithMainWindow(window);
+}
 
 void CMainFrame::Create(CQuillonView* view, std::function<std::vector<CommandTarget*>()> targets)
 {
@@ -252,7 +269,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         app->SetClosing(true);
     }
     event->accept();
-    CloseOtherWindows(this);
+    CloseOtherWindows();
 }
 
 bool CMainFrame::event(QEvent* event)

@@ -7,7 +7,9 @@
 #include "foundation/CommandTarget.h"
 #include "foundation/LogFont.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -55,13 +57,21 @@ public:
     // Checks the drawing tool's button and releases the other tools' and "Stop drawing".
     void CheckDrawTool(int command);
 
-    // False while a GPS transfer runs: close requests are then ignored.
+    // False while work runs that a close must not cut off (a GPS transfer, a
+    // printout writing its pages; see KeepOpenScope): close requests are then ignored.
     void AllowClose(bool allow) { m_bCloseAllowed = allow; }
     bool IsCloseAllowed() const { return m_bCloseAllowed; }
 
     // "Tarnwick - <document title>".
     void UpdateTitle(const QString& documentTitle);
     const LogFont& GetUiFont() const { return m_uiFont; }
+
+    // Closes a window as the main window closes: as the window's own close
+    // does, but one that goes with its close is kept until the main window
+    // goes. The close may come while a question waits in an event loop of its
+    // own, run by that window's code (a printout from the page navigator
+    // asking where to write its file), and the window must outlive that code.
+    void CloseWithMainWindow(QWidget* window);
 
     // Another program asks to see a position (degrees); the view answers.
     bool OnShowPosition(float latitude, float longitude);
@@ -77,6 +87,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void CloseOtherWindows();
     void CreateStatusPanes();
     void LoadUiFont();
     void OnFont();
@@ -91,4 +102,6 @@ private:
     LogFont m_uiFont;
     bool m_bCloseAllowed = true;
     int m_nScreenResolution = 96;
+    // Closed with this window, to go with it (CloseWithMainWindow).
+    QList<QPointer<QWidget>> m_closedWithMainWindow;
 };

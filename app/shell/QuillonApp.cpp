@@ -128,9 +128,14 @@ bool CQuillonApp::TakeSingleInstance()
     switch (m_singleInstance.Acquire(m_instanceTiming)) {
     case SingleInstance::Result::Acquired:
         return true;
-    case SingleInstance::Result::StillRunning:
-        ShowMessageBox(kAlreadyRunningMessage, "Error", MessageButtons::Ok, MessageIcon::Error);
+    case SingleInstance::Result::StillRunning: {
+        // Shown before any window of this instance exists, and likely behind
+        // the running instance's: it must not be lost under the windows to come.
+        MessageBoxRequest box{kAlreadyRunningMessage, "Error", MessageButtons::Ok, MessageIcon::Error};
+        box.topmost = true;
+        ShowMessageBox(box);
         return false;
+    }
     case SingleInstance::Result::Unavailable:
         break;
     }

@@ -47,7 +47,8 @@ public:
     CQuillonDoc* GetDocument() const { return m_pDocument.get(); }
     bool ShowHiddenSeries() const { return m_bShowHiddenSeries; }
 
-    // False while a GPS transfer runs: close requests are then ignored.
+    // False while work runs that a close must not cut off (a GPS transfer, a
+    // printout writing its pages; see KeepOpenScope): close requests are then ignored.
     void AllowClose(bool allow);
     // Runs the function with the view on the UI thread, from any thread, and
     // returns its result (0 when there is no view).

@@ -3,8 +3,7 @@
 // communicator when the program is closing anyway.
 #pragma once
 
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuillonApp.h"
+#include "app/shell/KeepOpenScope.h"
 #include "app/view/QuillonView.h"
 #include "foundation/WinAppX.h"
 
@@ -20,14 +19,9 @@ class CQuillonView::GpsTransferScope {
 public:
     GpsTransferScope(CQuillonView& view, bool busy) : m_view(view), m_busy(busy)
     {
-        CQuillonApp* app = GetApp();
-        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-        m_closeWasAllowed = !frame || frame->IsCloseAllowed();
         m_wasBusy = view.m_bGpsBusy;
         if (m_busy)
             view.m_bGpsBusy = true;
-        if (app)
-            app->AllowClose(false);
         m_closingCheck.setInterval(kClosingCheckMs);
         QObject::connect(&m_closingCheck, &QTimer::timeout, [this] {
             CWinAppX* running = CWinAppX::GetApp();
@@ -42,8 +36,6 @@ public:
         m_view.m_hGpsDialog = nullptr;
         if (m_busy)
             m_view.m_bGpsBusy = m_wasBusy;
-        if (CQuillonApp* app = GetApp())
-            app->AllowClose(m_closeWasAllowed);
     }
     GpsTransferScope(const GpsTransferScope&) = delete;
     GpsTransferScope& operator=(const GpsTransferScope&) = delete;
@@ -55,7 +47,7 @@ private:
     CQuillonView& m_view;
     bool m_busy;
     bool m_wasBusy = false;
-    bool m_closeWasAllowed = true;
+    tarnwick::KeepOpenScope m_keepOpen;
     QTimer m_closingCheck;
 };
 

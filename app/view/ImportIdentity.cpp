@@ -41,10 +41,15 @@ CStringX OwnShortName(const CUserFeature& candidate)
     return candidate.IsShortNameMade() ? CStringX() : candidate.GetShortName();
 }
 
+CStringX KnownName(const CUserFeature& candidate)
+{
+    return candidate.GetName().IsEmpty() ? candidate.GetShortName() : candidate.GetName();
+}
+
 bool BearsName(const CUserFeature& stored, const CUserFeature& candidate, NameRule rule)
 {
     const CStringX shortName = OwnShortName(candidate);
-    const CStringX name = candidate.GetName();
+    const CStringX name = KnownName(candidate);
     const CStringX storedShortName = stored.GetShortName();
     const CStringX storedName = stored.GetName();
     if (shortName.IsEmpty() && name.IsEmpty())

@@ -28,6 +28,10 @@ enum class NameRule {
 // from the name.
 CStringX OwnShortName(const CUserFeature& candidate);
 
+// The name a candidate is known by: its name, else its short name, as a
+// feature stored without a name takes its short name for one.
+CStringX KnownName(const CUserFeature& candidate);
+
 // Whether the stored feature bears the candidate's name. Two features with
 // short names are one only where their short names agree, whatever their
 // names say (a GPX file's descriptions). Where either has none, the name of

@@ -177,9 +177,13 @@ bool CQuillonView::OnQueryClose()
 {
     // The print previews and the page navigator close with the window; a 3D
     // flight stops first, and the close is asked again once it has.
+    CMainFrame* frame = GetMainFrame();
     for (QPointer<QWidget>* preview : {&m_pNavigator, &m_pPreview, &m_pPreview2, &m_p3DPreview})
         if (*preview) {
-            (*preview)->close();
+            if (frame)
+                frame->CloseWithMainWindow(*preview);
+            else
+                (*preview)->close();
             *preview = nullptr;
         }
     if (IsFlightPlaying()) {

@@ -7,6 +7,7 @@
 // the map by keys, wheel, history, go-to and a switch of series.
 #pragma once
 
+#include "app/shell/KeepOpenScope.h"
 #include "app/view/DistanceTexts.h"
 #include "app/view/FeatureRowIndex.h"
 #include "editing/ImportHost.h"
@@ -362,9 +363,10 @@ public:
     // Where saved pictures of the map and of graphs go first.
     const CStringX& GetJpegDirectory() const { return m_strJPEGDirectory; }
 
-    // While one lives, every command of the view waits and the main window
-    // refuses to close: events served meanwhile (a page printing, a copy
-    // reporting its progress) start nothing, and the view outlives the work.
+    // While one lives, every command of the view waits: events served
+    // meanwhile (a page printing, a copy reporting its progress, a question
+    // on the way) start nothing. Closing is not its concern: the work that a
+    // close must not cut off also keeps the main window open (KeepOpenScope).
     class HoldScope {
     public:
         explicit HoldScope(CQuillonView& view);
@@ -374,11 +376,10 @@ public:
 
     private:
         CQuillonView& m_view;
-        bool m_closeWasAllowed = true;
     };
     // A progress dialog at the top of the view, centred, for a long copy that
-    // reports to ProgressCallback; the view holds its commands meanwhile. The
-    // dialog goes with the scope.
+    // reports to ProgressCallback; the view holds its commands and the main
+    // window stays open meanwhile. The dialog goes with the scope.
     class ProgressScope {
     public:
         ProgressScope(CQuillonView& view, const CStringX& caption);
@@ -389,6 +390,7 @@ public:
 
     private:
         HoldScope m_hold;
+        tarnwick::KeepOpenScope m_keepOpen;
         QPointer<CProgressDialog> m_dialog;
     };
 
@@ -724,7 +726,8 @@ public:
     // refuses is passed over; of the points that match, the nearest is taken.
     CUserFeature* FindExistingPoint(const CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept = {});
     // The stored point a route's waypoint stands for: at its place (within
-    // a metre), by its short name whatever its name, or by its name.
+    // a metre), by its short name whatever its name, or by its name, and
+    // bringing no height, symbol or comment the point lacks or holds otherwise.
     CUserFeature* FindExistingRoutePoint(const CUserFeature& waypoint, const tarnwick::StoredFeatureTest& accept = {});
     // The stored route or track of the candidate's name that runs through
     // its places, point for point.

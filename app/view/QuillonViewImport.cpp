@@ -11,6 +11,8 @@
 #include "app/view/UnplacedCandidates.h"
 #include "app/view/ViewImportHost.h"
 #include "editing/FullImportDialog.h"
+#include "editing/PointNearness.h"
+#include "editing/WaypointValues.h"
 #include "foundation/ByteStream.h"
 #include "foundation/DatabaseManager.h"
 #include "foundation/DatabaseObjectCollection.h"
@@ -452,7 +454,8 @@ CUserFeature* CQuillonView::LoadFeatureOfRow(int row)
 template <typename Visit> void CQuillonView::ForEachRowNaming(const CUserFeature& candidate, Visit visit)
 {
     const CStringX shortName = OwnShortName(candidate);
-    ForEachRowByName(shortName.IsEmpty() ? candidate.GetName() : shortName, candidate.GetName(), visit);
+    const CStringX name = KnownName(candidate);
+    ForEachRowByName(shortName.IsEmpty() ? name : shortName, name, visit);
 }
 
 template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CUserFeature& candidate, Accept accept)
@@ -471,8 +474,11 @@ template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CU
 
 // Points of one name may lie 40 m apart, each within the reach of the
 // others: the first in table order (which a restart changes) could be any of
-// them, so the one meant is the nearest. A row whose place is beyond every
-// reach is passed over without loading its feature.
+// them, so the one meant is the nearest. Several may lie at one place (a
+// hut as a waypoint file gave it, and again with the height a route's point
+// brought): of those, the one holding the candidate's values is meant. A
+// row whose place is beyond every reach is passed over without loading its
+// feature.
 template <typename Accept>
 CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate, Accept accept)
 {
@@ -482,7 +488,7 @@ CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate
         return nullptr;
     const CGeoPoint place = candidate.GetRoot();
     CUserFeature* nearest = nullptr;
-    double nearestDistance = 0;
+    PointNearness nearestNearness;
     ForEachRowNaming(candidate, [&](int row, int pass) {
         // A point found by its short name comes before any found by its name.
         if (nearest && pass == 1)
@@ -494,12 +500,12 @@ CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate
         CUserFeature* stored = LoadFeatureOfRow(row);
         if (!stored)
             return false;
-        const double distance = stored->RootRef().SquaredChordTo(place);
-        if ((!nearest || distance < nearestDistance) && accept(*stored, pass)) {
+        const PointNearness nearness = NearnessOf(*stored, candidate);
+        if ((!nearest || nearness < nearestNearness) && accept(*stored, pass)) {
             if (nearest)
                 nearest->Release();
             nearest = stored;
-            nearestDistance = distance;
+            nearestNearness = nearness;
         } else {
             stored->Release();
         }
@@ -510,13 +516,12 @@ CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate
 
 // A point without a name says nothing of which point it is but where it is:
 // it is a stored point of its type without a name at the same place, as
-// when a file is imported again over the features it was written from.
+// when a file is imported again over the features it was written from. A
+// point known only by its short name is known by that, as it is stored.
 CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
     const CGeoPoint root = candidate.GetRoot();
-    if (candidate.GetName().IsEmpty()) {
-        if (!candidate.GetShortName().IsEmpty())
-            return nullptr;
+    if (KnownName(candidate).IsEmpty()) {
         return FindNearestPointByName(candidate, [&](const CUserFeature& stored, int) {
             return UserFeatureKind(stored.GetType()) == 0 && stored.GetType() == candidate.GetType() &&
                    BearsName(stored, candidate, NameRule::Feature) &&
@@ -532,7 +537,9 @@ CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate, con
 // A route's waypoint names a stored point only where that point is, and only
 // by the name the waypoint bears (a GPX route point by the waypoint's
 // <name>, however long or short that point's name): a point of that name
-// elsewhere, even a few metres off, is another place.
+// elsewhere, even a few metres off, is another place. Nor does it name a
+// point that lacks or holds otherwise a height, a symbol or a comment it
+// brings: that waypoint is a point of its own, with its values.
 CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint, const StoredFeatureTest& accept)
 {
     if (waypoint.GetName().IsEmpty())
@@ -540,7 +547,8 @@ CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint,
     const CGeoPoint root = waypoint.GetRoot();
     return FindNearestPointByName(waypoint, [&](const CUserFeature& stored, int) {
         return UserFeatureKind(stored.GetType()) == 0 && IsSamePlace(stored.RootRef(), root) &&
-               BearsName(stored, waypoint, NameRule::RoutePoint) && Passes(accept, stored);
+               BearsName(stored, waypoint, NameRule::RoutePoint) && BringsNothingNew(stored, waypoint) &&
+               Passes(accept, stored);
     });
 }
 

@@ -1,7 +1,8 @@
 // The view's printing: the map page at the scale shown on screen, the
 // legend page, the two printers' setup and orientation, and the user
-// features' place on printouts. While a page prints (its tiles pump
-// messages) every command waits and the window cannot close.
+// features' place on printouts. From a printout's start to its end every
+// command waits (its tiles pump messages); the window refuses to close only
+// while the pages are written.
 #include "app/view/QuillonView.h"
 
 #include "app/commands/CommandTable.h"
@@ -69,8 +70,13 @@ bool StartMapDocument(CPrinter& printer, const CStringX& title)
 
 } // namespace
 
-// Set while a page prints: the view holds every command and the main window
-// ignores close requests; both are as they were again however printing ends.
+// Set from a printout's start to its end: the view holds every command, as it
+// was again however the printout ends. It does not keep the main window open:
+// until the document has started, the printout may still be waiting for the
+// user (the "PDF file" printer's question where to write), and a close then,
+// the user's or a new instance's, goes ahead as with any other question open,
+// which it closes as a cancel. Only the pages being written keep the window
+// (KeepOpenScope once the document has started).
 class CQuillonView::PrintingScope {
 public:
     explicit PrintingScope(CQuillonView& view) : m_hold(view), m_view(view), m_wasPrinting(view.m_bPrinting)
@@ -187,6 +193,7 @@ void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
     const CGroundPoint centre = page.GetCenter();
     if (!StartMapDocument(m_MapPrinter, GetSheetDescription(centre.north, centre.east)))
         return;
+    KeepOpenScope writing;
     {
         PrintProgressScope progress(window(), m_MapPrinter);
         if (!DrawMapPage(page, m_MapPrinter)) {
@@ -271,6 +278,7 @@ void CQuillonView::Print3DMap()
     PrintingScope printing(*this);
     if (!StartMapDocument(m_MapPrinter, GetSheetDescription(look.north, look.east) + " 3D"))
         return;
+    KeepOpenScope writing;
     bitmap.StretchDraw(m_MapPrinter, area.left(), area.top(), area.width(), area.height());
     const bool sent = m_MapPrinter.EndDocument();
     m_MapPrinter.Close();
@@ -310,7 +318,13 @@ void CQuillonView::OnPrintLegend()
         ShowMessageBox(kNoLegendPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    if (!m_MapPrinter.IsAborted()) {
+    if (m_MapPrinter.IsAborted()) {
+        // No PDF file chosen (or the program closed meanwhile): nothing to write.
+        m_MapPrinter.AbortDocument();
+        return;
+    }
+    KeepOpenScope writing;
+    {
         PrintProgressScope progress(window(), m_MapPrinter);
         const QRect clip = legend->GetViewRect();
         legend->Draw(&m_MapPrinter, 0, clip.left(), clip.top(), clip.left() + clip.width(),

@@ -256,19 +256,12 @@ void CQuillonView::OfferGettingStarted()
 
 CQuillonView::HoldScope::HoldScope(CQuillonView& view) : m_view(view)
 {
-    CQuillonApp* app = GetApp();
-    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-    m_closeWasAllowed = !frame || frame->IsCloseAllowed();
     ++m_view.m_nHolds;
-    if (app)
-        app->AllowClose(false);
 }
 
 CQuillonView::HoldScope::~HoldScope()
 {
     --m_view.m_nHolds;
-    if (CQuillonApp* app = GetApp())
-        app->AllowClose(m_closeWasAllowed);
 }
 
 CQuillonView::ProgressScope::ProgressScope(CQuillonView& view, const CStringX& caption) : m_hold(view)

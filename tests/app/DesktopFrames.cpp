@@ -217,3 +217,12 @@ std::vector<uint32_t> ServerListProperty(uint32_t window, const char* property)
     const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
     return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
+
+std::vector<uint32_t> ServerStacking()
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    return ServerListProperty(root, "_NET_CLIENT_LIST_STACKING");
+}

@@ -77,3 +77,7 @@ uint32_t ServerAtom(const char* name);
 // The window's property holding a list of 32-bit values (windows or atoms),
 // as the server holds it; empty when the window has none.
 std::vector<uint32_t> ServerListProperty(uint32_t window, const char* property);
+
+// The windows the window manager manages, as it stacks them, bottom first
+// (_NET_CLIENT_LIST_STACKING); empty off the xcb platform.
+std::vector<uint32_t> ServerStacking();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -122,6 +123,33 @@ TEST(MessageBox, NoticeOfAWorkerDoesNotWaitForTheUiThread)
     EXPECT_TRUE(returnedAtOnce);
     EXPECT_EQ(answer.text, "The segment is damaged");
     EXPECT_TRUE(answer.onUiThread);
+}
+
+// A box kept above every window belongs to none of the program's: it stays
+// on top, and goes with no window that closes. Another box is the active window's.
+TEST(MessageBox, ATopmostBoxStaysOnTopAndBelongsToNoWindow)
+{
+    const MessageBoxHook previous = SetMessageBoxHook({});
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (bool topmost : {false, true}) {
+        SCOPED_TRACE(topmost ? "topmost" : "plain");
+        bool onTop = !topmost;
+        const QWidget* owner = nullptr;
+        ModalDialogAnswerer<QMessageBox> answer([&](QMessageBox* box) {
+            onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            owner = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        });
+        MessageBoxRequest request{"Already running", "Error", MessageButtons::Ok, MessageIcon::Error};
+        request.topmost = topmost;
+        EXPECT_EQ(ShowMessageBox(request), MessageAnswer::Ok);
+        EXPECT_EQ(onTop, topmost);
+        EXPECT_EQ(owner, topmost ? nullptr : &window);
+    }
+    SetMessageBoxHook(previous);
 }
 
 } // namespace message_box_test

@@ -42,6 +42,7 @@ enum class GarminSimFault {
     AckLost,     // serial: the host's first ACK of the unit's packet is lost on the line; the packet goes again after the time-out
     SendingLost, // serial: the unit's packet is lost on the line the first time; it goes again after the time-out
     AckCrossed,  // serial: the host's first ACK of the unit's packet reaches it only as its wait runs out: the packet goes again, then the next
+    CopyDamaged, // serial: the unit's packet, when it goes again the first time, goes with a wrong checksum
     Nak,         // serial: the host's packet is refused with a NAK
     LoseAcks,    // serial: the ACKs of `count` host packets from this one never leave the unit
     Flood,       // serial: from here on the unit sends only garbage, without end

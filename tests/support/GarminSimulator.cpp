@@ -284,7 +284,9 @@ void GarminSimulator::SendOutstanding()
     const bool first = m_outstanding.sendings == 0;
     if (first && m_app.FaultAt(GarminSimFault::Garbage, false, m_outstanding.sentNumber))
         WriteBytes("line noise!");
-    const bool corrupt = first && m_app.FaultAt(GarminSimFault::BadChecksum, false, m_outstanding.sentNumber);
+    const bool corrupt = (first && m_app.FaultAt(GarminSimFault::BadChecksum, false, m_outstanding.sentNumber)) ||
+                         (m_outstanding.sendings == 1 &&
+                          m_app.FaultAt(GarminSimFault::CopyDamaged, false, m_outstanding.sentNumber));
     const bool lost = first && m_app.FaultAt(GarminSimFault::SendingLost, false, m_outstanding.sentNumber);
     std::string frames = EncodeFrame(m_outstanding.packet, corrupt);
     ++m_outstanding.sendings;

@@ -100,7 +100,7 @@ public:
     }
 
     // The managed windows as the window manager stacks them, bottom first.
-    std::vector<xcb_window_t> Stacking() { return ServerListProperty(m_root, "_NET_CLIENT_LIST_STACKING"); }
+    std::vector<xcb_window_t> Stacking() { return ServerStacking(); }
 
     // The names of what the window manager lets the user do with the window.
     std::vector<std::string> AllowedActions(xcb_window_t window)

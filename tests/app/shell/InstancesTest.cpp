@@ -1,23 +1,32 @@
 // Instances in processes of their own meeting over the single-instance
-// socket: the newest wins after the running one has saved its settings, a
+// socket: the newest wins after the running one has saved its settings, also
+// while a printout of the running one waits for its PDF file's name, a
 // refusing one keeps running, one killed leaves a socket the next takes over,
 // and starts at the same moment end with one instance, none orphaned.
 #include "ShellFixture.h"
+#include "view/DialogDriving.h"
+#include "view/PrintFixture.h"
 
 #include "app/shell/QuillonDoc.h"
+#include "editing/FullImportDialog.h"
 #include "foundation/ByteStream.h"
 #include "support/ChildTestRun.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace instances_test {
 
@@ -27,6 +36,7 @@ namespace {
 
 constexpr const char* kChildTest = "ShellChild.Run";
 constexpr int kStartMs = 30000;
+constexpr int kPrintLegendCommand = 32017;
 
 std::string Variable(const char* name)
 {
@@ -61,12 +71,76 @@ std::unique_ptr<ChildTestProcess> StartInstance(const ShellEnvironment& world,
     return std::make_unique<ChildTestProcess>(kChildTest, variables);
 }
 
+// From the program's event loop, once its map is ready: File › Print legend
+// on the "PDF file" printer, whose question where to write is left open;
+// "CHOOSER" once it is up.
+class LegendPrintoutLeftWaiting {
+public:
+    explicit LegendPrintoutLeftWaiting(CQuillonApp& app)
+    {
+        UsePdfPrinter(app.GetView()->GetMapPrinter(), QPageSize::A4, false);
+        tarnwick::CommandRouter* router = app.GetMainFrame()->GetRouter();
+        QAction* item = router->GetAction(kPrintLegendCommand);
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, router, item] {
+            if (m_triggered) {
+                if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    m_poll.stop();
+                    std::printf("CHOOSER\n");
+                    std::fflush(stdout);
+                }
+                return;
+            }
+            router->UpdateAction(item);
+            if (!item->isEnabled())
+                return;
+            m_triggered = true;
+            // From an event of its own: the chooser's wait would hold this timer.
+            QTimer::singleShot(0, item, &QAction::trigger);
+        });
+        m_poll.start();
+    }
+
+private:
+    QTimer m_poll;
+    bool m_triggered = false;
+};
+
+// The import selection of the command line's file: what it lists
+// ("LISTED name|..."), every row imported by Ctrl+A and Import, and the
+// features then stored ("STORED type name|...").
+class CommandLineImport {
+public:
+    explicit CommandLineImport(CQuillonApp& app)
+        : m_answer([&app](CFullImportDialog* dialog) {
+              std::string listed;
+              for (int row = 0; row < dialog->GetRowCount(); ++row)
+                  listed += dialog->GetRowText(row, CFullImportDialog::colName) + "|";
+              featuretest::SelectAllIn(dialog, "candidateList");
+              featuretest::ClickButton(dialog, "importButton");
+              dialog->reject();
+              CMemoryTable& table = app.GetView()->GetUserFeaturesTable();
+              std::string stored;
+              for (int row = 0; row < table.GetRowCount(); ++row)
+                  stored += table.GetString(row, "Type") + " " + table.GetString(row, "Name") + "|";
+              std::printf("LISTED %s\nSTORED %s\n", listed.c_str(), stored.c_str());
+              std::fflush(stdout);
+          })
+    {
+    }
+
+private:
+    ModalDialogAnswerer<CFullImportDialog> m_answer;
+};
+
 } // namespace
 
 // The program, as one instance of it, in a child process; skipped otherwise.
 // TARNWICK_CHILD_ARGS: the command line after the program's name, one argument a line;
 // TARNWICK_CHILD_MARK: a record this run leaves in its state; TARNWICK_CHILD_REFUSE:
-// refuses to close (a GPS transfer runs); TARNWICK_CHILD_ATTEMPTS, _DELAY: the waits.
+// refuses to close (a GPS transfer runs); TARNWICK_CHILD_PRINT_LEGEND: a legend
+// printout left waiting for its PDF file; TARNWICK_CHILD_IMPORT: the command
+// line's file imported; TARNWICK_CHILD_ATTEMPTS, _DELAY: the waits.
 TEST(ShellChild, Run)
 {
     if (Variable("TARNWICK_CHILD_SHELL").empty())
@@ -84,10 +158,13 @@ TEST(ShellChild, Run)
 
     CQuillonApp app;
     app.SetSingleInstanceTiming(timing);
+    std::optional<CommandLineImport> import;
+    if (!Variable("TARNWICK_CHILD_IMPORT").empty())
+        import.emplace(app);
     bool started = app.InitInstance(arguments);
     std::printf("%s\n", started ? "STARTED" : "NOT STARTED");
     for (const MessageBoxRequest& box : boxes.Requests())
-        std::printf("BOX %s|%s\n", box.caption.c_str(), box.text.c_str());
+        std::printf("BOX %s%s|%s\n", box.topmost ? "above all " : "", box.caption.c_str(), box.text.c_str());
     if (started) {
         if (CByteStream* mark = app.GetStream("ChildMark"))
             std::printf("FOUND %.*s\n", mark->GetSize(), reinterpret_cast<const char*>(mark->GetData()));
@@ -99,6 +176,9 @@ TEST(ShellChild, Run)
         std::printf("PATH %s\n", app.GetDocument()->GetPathName().c_str());
         if (!Variable("TARNWICK_CHILD_REFUSE").empty())
             app.AllowClose(false);
+        std::optional<LegendPrintoutLeftWaiting> printout;
+        if (!Variable("TARNWICK_CHILD_PRINT_LEGEND").empty())
+            printout.emplace(app);
         std::printf("SERVING\n");
         std::fflush(stdout);
         QApplication::exec();
@@ -136,6 +216,47 @@ TEST(Instances, SecondStartClosesTheFirstAfterItSavedAndRunsItsCommandLine)
     EXPECT_FALSE(IsServing(world));
 }
 
+// A printout waiting in its "Print to PDF file" chooser is a question the
+// user has yet to answer, as an open options window is: a new start with a
+// file closes the running program (the chooser closing as a cancel, nothing
+// written, its state saved) and imports the file.
+TEST(Instances, APrintoutWaitingForItsPdfFileGivesWayToANewStartThatImportsItsFile)
+{
+    ViewWorld program(PrintTables(Marks50k()));
+    AddPrintMaps(program);
+    const ShellEnvironment& world = program.Environment();
+    auto first = StartInstance(world, {{"TARNWICK_CHILD_MARK", "alpha"}, {"TARNWICK_CHILD_PRINT_LEGEND", "1"}});
+    ASSERT_TRUE(first->WaitForOutput("CHOOSER", kStartMs)) << first->Output();
+
+    const std::string route = (world.Root() / "route.gpx").string();
+    std::ofstream(route) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "<rte><name>Kaimai crossing</name><rtept lat=\"-37.75\" lon=\"175.9\"/>"
+                            "<rtept lat=\"-37.8\" lon=\"175.95\"/></rte>\n</gpx>\n";
+    auto second = StartInstance(world, {{"TARNWICK_CHILD_ARGS", route}, {"TARNWICK_CHILD_IMPORT", "1"}});
+    ASSERT_TRUE(second->WaitForOutput("STORED", kStartMs)) << second->Output();
+    ASSERT_TRUE(first->WaitForExit(kStartMs));
+    ChildTestResult ended = first->Result();
+    EXPECT_FALSE(ended.crashed);
+    EXPECT_EQ(ended.exitCode, 0) << ended.output;
+    EXPECT_NE(ended.output.find("ENDED"), std::string::npos) << ended.output;
+    std::string output = second->Output();
+    EXPECT_NE(output.find("FOUND alpha"), std::string::npos) << output;
+    EXPECT_EQ(output.find("BOX"), std::string::npos) << output;
+    // The route is stored with its two nameless places.
+    EXPECT_NE(output.find("LISTED Kaimai crossing|\n"), std::string::npos) << output;
+    const size_t stored = output.find("STORED ");
+    ASSERT_NE(stored, std::string::npos) << output;
+    const std::string storedLine = output.substr(stored, output.find('\n', stored) - stored);
+    EXPECT_NE(storedLine.find("Navigation route Kaimai crossing|"), std::string::npos) << storedLine;
+    EXPECT_EQ(std::count(storedLine.begin(), storedLine.end(), '|'), 3) << storedLine;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(world.Root()))
+        EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
+
+    EXPECT_EQ(SingleInstance::SendClose(), InstanceAnswer::Done);
+    ASSERT_TRUE(second->WaitForExit(kStartMs));
+}
+
 TEST(Instances, RefusingInstanceKeepsRunningAndTheNewOneSaysSo)
 {
     ShellEnvironment world;
@@ -146,8 +267,8 @@ TEST(Instances, RefusingInstanceKeepsRunningAndTheNewOneSaysSo)
     ASSERT_TRUE(second->WaitForExit(kStartMs));
     std::string output = second->Result().output;
     EXPECT_NE(output.find("NOT STARTED"), std::string::npos) << output;
-    EXPECT_NE(output.find("BOX Error|Tarnwick already running and stop attempt failed.\nUse task manager to stop "
-                          "other instance or reboot"),
+    EXPECT_NE(output.find("BOX above all Error|Tarnwick already running and stop attempt failed.\nUse task manager "
+                          "to stop other instance or reboot"),
               std::string::npos)
         << output;
     // The first still serves and still refuses.

@@ -421,8 +421,9 @@ TEST_F(GpsCommands, DownloadOffersRoutesWaypointsAndTracksAndStoresThemAsOneStep
     }
 }
 
-// What a GPX file stored before a download: the unit's KIWI, whose <desc>
-// "Kiwi spot" (9 letters) became its name, and a navigation route named
+// What a GPX file stored before a download: the unit's KIWI with the
+// height, comment and symbol the unit holds, whose <desc> "Kiwi spot" (9
+// letters) became its name, and a navigation route named
 // HUT 1 that starts where the unit's waypoint HUT 1 lies. The download
 // offers the unit's HUT 1 as new, not as that route, and stores it as a
 // point beside the route; its route HARBOUR names the stored KIWI, and no
@@ -436,7 +437,8 @@ TEST_F(GpsCommands, ADownloadNamesStoredPointsByShortNameAndTakesNoRouteForAPoin
     const std::string file = folder.File("before.gpx");
     std::ofstream(file, std::ios::binary)
         << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-           "<wpt lat=\"-41.2865\" lon=\"174.7762\"><name>KIWI</name><desc>Kiwi spot</desc></wpt>\n"
+           "<wpt lat=\"-41.2865\" lon=\"174.7762\"><ele>12</ele><name>KIWI</name><cmt>Near the wharf</cmt>"
+           "<desc>Kiwi spot</desc><sym>Waypoint</sym></wpt>\n"
            "<rte><name>HUT 1</name><rtept lat=\"-39.2968\" lon=\"175.5600\"><name>ROAD END</name></rtept>"
            "<rtept lat=\"-39.2900\" lon=\"175.5600\"><name>TOPS</name></rtept></rte>\n</gpx>\n";
     const tarnwick::OpenFileHook previous =

@@ -10,6 +10,7 @@
 #include "ImportStoreFixture.h"
 
 #include "editing/UserFeaturePropertiesDialog.h"
+#include "geodata/features/GarminSymbols.h"
 
 #include <QAction>
 #include <QMenu>
@@ -23,8 +24,11 @@ constexpr double k2Metres = 0.000018;
 constexpr double k45Metres = 0.000405;
 // 0.6 m north: within the metre two places of one point may differ by.
 constexpr double kUnderAMetre = 0.0000054;
-// About 300 m east at the fixture's 41° S (a degree of longitude is 84.0 km there).
+// About 300 m and 200 m east at the fixture's 41° S (a degree of longitude is 84.0 km there).
 constexpr double k300MetresEast = 0.00357;
+constexpr double k200MetresEast = 0.00238;
+// Half a metre north (0.555 m): two points this far apart are two places, each within a metre of the other.
+constexpr double kHalfAMetre = 0.000005;
 
 // A GPX point element (wpt or rtept) with its name and whatever else it holds.
 std::string GpxPoint(const std::string& element, const std::string& name, double north, double east,
@@ -143,6 +147,14 @@ TEST_F(ImportIdentity, ARouteOrTrackIsTheStoredOneOnlyWhereItRunsThroughTheSameP
          Gpx(GpxRoute("", RoutePointLine("D", 3, 0, 0, 0.002), "<desc>DAY</desc>")), Gpx(day), true, false},
         {"a track without a name, described as the stored one is named", Gpx(GpxTrack("WALK", walk)),
          Gpx(GpxTrack("WALK", walk, "desc")), false, false},
+        {"the same route with its middle point 200 m east", Gpx(day),
+         Gpx(GpxRoute("DAY", GpxPoint("rtept", "D1", 0, 0) + GpxPoint("rtept", "D2", 0.002, k200MetresEast) +
+                                 GpxPoint("rtept", "D3", 0.004, 0))),
+         false, false},
+        {"the same route reversed", Gpx(day),
+         Gpx(GpxRoute("DAY", GpxPoint("rtept", "D3", 0.004, 0) + GpxPoint("rtept", "D2", 0.002, 0) +
+                                 GpxPoint("rtept", "D1", 0, 0))),
+         true, false},
         // Joined.
         {"the same route again", Gpx(day), Gpx(day), false, true},
         {"the same route again after a restart", Gpx(day), Gpx(day), true, true},
@@ -564,6 +576,504 @@ TEST_F(ImportIdentity, EachRowOfTheWindowStandsForAStoredFeatureOfItsOwn)
     ASSERT_EQ(after.size(), 2u);
     for (const auto& [id, feature] : ById(keep))
         EXPECT_EQ(after[id] == before.at(id), feature->GetName() != "Hut on the ridge") << feature->GetName();
+}
+
+
+// A route point's height, comment and symbol as a GPX file gives them, each
+// left out when it gives none.
+struct PointValues {
+    int height = 0;
+    std::string comment;
+    std::string symbol;
+};
+
+std::string ValueElements(const PointValues& values)
+{
+    return (values.height != 0 ? "<ele>" + std::to_string(values.height) + "</ele>" : "") +
+           (values.comment.empty() ? "" : "<cmt>" + values.comment + "</cmt>") +
+           (values.symbol.empty() ? "" : "<sym>" + values.symbol + "</sym>");
+}
+
+struct ValuedPoint {
+    std::string name;
+    double north;
+    double east;
+    PointValues values;
+};
+
+struct ValuedRoute {
+    std::string name;
+    std::vector<ValuedPoint> points;
+};
+
+std::string GpxValuedRoute(const ValuedRoute& route)
+{
+    std::string points;
+    for (const ValuedPoint& point : route.points)
+        points += GpxPoint("rtept", point.name, point.north, point.east, ValueElements(point.values));
+    return GpxRoute(route.name, points);
+}
+
+// Whether the stored point holds every value the file's point gives, at the file's place.
+bool HoldsWhatTheFileGives(const CUserFeature& stored, const ValuedPoint& point)
+{
+    const PointValues& values = point.values;
+    return stored.GetShortName() == point.name && IsAt(stored, {point.name, point.north, point.east}) &&
+           (values.height == 0 || stored.RootRef().altitude == values.height) &&
+           (values.comment.empty() || stored.GetDescription() == values.comment) &&
+           (values.symbol.empty() || GarminSymbolName(stored.GetSymbol()) == values.symbol);
+}
+
+// A route point names a point, stored before or its file's own, only where
+// it brings no height, comment or symbol that point lacks or holds
+// otherwise; where it does, it is a point of its own with its values, and
+// the route runs through that one. Each case starts on a fresh profile and
+// imports its files whole in turn, answering as it says; then every route
+// of its last file runs, in some stored route of its name, through points
+// that hold what the file gives, no point stored before a step has changed,
+// and the store holds the short names the case gives.
+TEST_F(ImportIdentity, ARoutePointWithAValueItsPointLacksIsAPointOfItsOwn)
+{
+    const PointValues bare;
+    const PointValues tank{530, "Water tank here", "Lodging"};
+    const PointValues top{812, "", "Summit"};
+    const PointValues cairn{815, "Cairn on top", "Flag, Red"};
+    const std::string hut = GpxPoint("wpt", "HUT", 0, 0, "<desc>Old hut</desc>") + "\n";
+    const std::string hutWithTank = GpxPoint("wpt", "HUT", 0, 0, ValueElements(tank)) + "\n";
+    const ValuedRoute day{"DAY", {{"HUT", 0, 0, tank}, {"SADDLE", 0.003, 0, top}}};
+    const ValuedRoute edited{"DAY", {{"HUT", 0, 0, tank}, {"SADDLE", 0.003, 0, cairn}}};
+    const ValuedRoute dayBare{"DAY", {{"HUT", 0, 0, bare}, {"SADDLE", 0.003, 0, bare}}};
+    const std::string bivvy = GpxPoint("wpt", "BIVVY", 0, 0.01, "<desc>Rock bivvy</desc>") + "\n";
+    const ValuedRoute night{"NIGHT", {{"BIVVY", 0, 0.01, {640, "Overhang", "Campground"}}, {"TOPS", 0.002, 0.01, bare}}};
+    const ValuedRoute loop{"ROUND", {{"CAMP", 0, 0.02, {700, "", ""}}, {"KNOB", 0.002, 0.02, {760, "", ""}},
+                                     {"CAMP", kUnderAMetre, 0.02, {700, "", ""}}}};
+    const ValuedRoute outAndBack{"THERE AND BACK",
+                                 {{"GATE", 0, 0.03, {100, "Stile", ""}}, {"FORD", 0.002, 0.03, {150, "", ""}},
+                                  {"PEAK", 0.004, 0.03, {900, "", "Summit"}}, {"FORD", 0.002, 0.03, {150, "", ""}},
+                                  {"GATE", 0, 0.03, {100, "Stile", ""}}}};
+    constexpr MessageAnswer yes = MessageAnswer::Yes;
+    constexpr MessageAnswer no = MessageAnswer::No;
+    struct Step {
+        std::string file; // "restart" for a restart
+        MessageAnswer answer = MessageAnswer::Yes;
+    };
+    struct Case {
+        std::string what;
+        std::vector<Step> steps;
+        std::vector<ValuedRoute> routes;
+        std::multiset<std::string> stored;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        // Kept apart.
+        {"a waypoint without a height, then another planner's route through it with a height, a comment and a symbol",
+         {{Gpx(hut)}, {Gpx(GpxValuedRoute(day))}}, {day}, {"DAY", "HUT", "HUT", "SADDLE"},
+         "3 new feature(s) imported"},
+        {"a waypoint and a route through it with a height, a comment and a symbol in one file",
+         {{Gpx(bivvy + GpxValuedRoute(night))}}, {night}, {"BIVVY", "BIVVY", "NIGHT", "TOPS"},
+         "4 new feature(s) imported"},
+        {"a route edited in a planner, answered Yes", {{Gpx(hut)}, {Gpx(GpxValuedRoute(day))}, {Gpx(GpxValuedRoute(edited)), yes}},
+         {edited}, {"DAY", "HUT", "HUT", "SADDLE", "SADDLE"}, "1 new feature(s) imported\n1 replacement feature(s) imported"},
+        {"a route edited in a planner, answered No", {{Gpx(hut)}, {Gpx(GpxValuedRoute(day))}, {Gpx(GpxValuedRoute(edited)), no}},
+         {edited, day}, {"DAY", "DAY", "HUT", "HUT", "SADDLE", "SADDLE"}, "2 new feature(s) imported"},
+        // Joined.
+        {"the planner's route again after a restart", {{Gpx(hut)}, {Gpx(GpxValuedRoute(day))}, {"restart"}, {Gpx(GpxValuedRoute(day))}},
+         {day}, {"DAY", "HUT", "HUT", "SADDLE"}, "1 replacement feature(s) imported"},
+        {"a bare route through the waypoint", {{Gpx(hut)}, {Gpx(GpxValuedRoute(dayBare))}}, {dayBare},
+         {"DAY", "HUT", "SADDLE"}, "2 new feature(s) imported"},
+        {"a route point with the values of its waypoint", {{Gpx(hutWithTank)}, {Gpx(GpxValuedRoute(day))}}, {day},
+         {"DAY", "HUT", "SADDLE"}, "2 new feature(s) imported"},
+        {"a loop and an out-and-back of heights, again after a restart",
+         {{Gpx(GpxValuedRoute(loop) + GpxValuedRoute(outAndBack))}, {"restart"},
+          {Gpx(GpxValuedRoute(loop) + GpxValuedRoute(outAndBack))}},
+         {loop, outAndBack}, {"CAMP", "FORD", "GATE", "KNOB", "PEAK", "ROUND", "THERE AND BACK"},
+         "2 replacement feature(s) imported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(std::nullopt);
+        std::map<uint32_t, std::string> before;
+        for (const Step& step : c.steps) {
+            if (step.file == "restart") {
+                Restart();
+                continue;
+            }
+            boxes.SetAnswer(step.answer);
+            ImportThroughMenu(kImportFromFileCommand, File(step.file));
+            boxes.SetAnswer(MessageAnswer::Ok);
+            std::vector<std::unique_ptr<CUserFeature>> keep;
+            const std::map<uint32_t, CUserFeature*> stored = ById(keep);
+            const std::map<uint32_t, std::string> after = StoredRecords(path);
+            for (const auto& [id, record] : before)
+                if (stored.count(id) && stored.at(id)->GetKind() == 0) {
+                    EXPECT_EQ(after.at(id), record) << stored.at(id)->GetShortName();
+                }
+            before = after;
+        }
+        EXPECT_EQ(boxes.Requests().back().text, c.report);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::map<uint32_t, CUserFeature*> stored = ById(keep);
+        std::multiset<std::string> names;
+        for (const auto& [id, feature] : stored)
+            names.insert(feature->GetShortName());
+        EXPECT_EQ(names, c.stored);
+        for (const ValuedRoute& route : c.routes) {
+            bool held = false;
+            for (CUserFeature* storedRoute : Named(keep, route.name)) {
+                const std::vector<uint32_t> children = ChildIds(*storedRoute);
+                bool all = children.size() == route.points.size();
+                for (size_t i = 0; all && i < children.size(); ++i)
+                    all = stored.count(children[i]) && HoldsWhatTheFileGives(*stored[children[i]], route.points[i]);
+                held |= all;
+            }
+            EXPECT_TRUE(held) << route.name;
+        }
+    }
+}
+
+// The same through the program's own feature files and another database,
+// which hold a route's points in full, the route's row imported alone:
+// after a GPX waypoint HUT without a height, a route through HUT at 530 m
+// with a comment and a symbol stores a HUT of its own with them; after a
+// HUT of those values, the same route names the stored one.
+TEST_F(ImportIdentity, EveryWayInKeepsTheValuesARoutePointBrings)
+{
+    const PointValues tank{530, "Water tank here", "Lodging"};
+    const auto hutRow = [](const PointValues& values) {
+        const std::string symbol = values.symbol.empty() ? "" : std::to_string(GarminSymbolCodeFromText(values.symbol));
+        return FeatureRow("Place", "HUT",
+                          "<ShortName>HUT</ShortName><Description>" + values.comment + "</Description>" +
+                              (symbol.empty() ? "" : "<Symbol>" + symbol + "</Symbol>") + "<Root><Point><LA>" +
+                              std::to_string(LatitudeAt(0)) + "</LA><LO>" + std::to_string(LongitudeAt(0)) +
+                              "</LO><A>" + std::to_string(values.height) + "</A></Point></Root>");
+    };
+    const auto featureFile = [&](const PointValues& values) {
+        const std::string file = folder.File("day" + std::to_string(++files) + ".xmlf");
+        const std::string saddle = FeatureRow("Place", "SADDLE", "<Root>" + PointRow(0.003, 0) + "</Root>");
+        std::ofstream(file, std::ios::binary) << FeatureFile(FeatureRow(
+            "Navigation route", "DAY", "<NavigationPoints>" + hutRow(values) + saddle + "</NavigationPoints>"));
+        return file;
+    };
+    const auto database = [&](const PointValues& values) {
+        std::vector<CUserFeature*> points;
+        for (const auto& [name, north] : std::vector<std::pair<std::string, double>>{{"HUT", 0}, {"SADDLE", 0.003}}) {
+            auto* point = new CUserFeature;
+            point->AddRef();
+            point->SetName(name);
+            point->SetShortName(name);
+            CGeoPoint root;
+            EXPECT_TRUE(tarnwick::DegreesToSemicircles(LatitudeAt(north), LongitudeAt(0), &root.latitude, &root.longitude));
+            if (name == "HUT") {
+                root.altitude = values.height;
+                point->SetDescription(values.comment);
+                point->SetSymbol(values.symbol.empty() ? 0 : GarminSymbolCodeFromText(values.symbol));
+            }
+            point->SetRoot(root);
+            points.push_back(point);
+        }
+        CUserFeature* day = MakeNavRoute("DAY", points);
+        const std::string file = folder.File("day" + std::to_string(++files) + ".mdb");
+        StoreBeforeStart(file, {points[0], points[1], day});
+        for (CUserFeature* feature : {points[0], points[1], day})
+            feature->Release();
+        return file;
+    };
+    struct Way {
+        std::string what;
+        int command;
+        std::function<std::string(const PointValues&)> file;
+    };
+    const std::vector<Way> ways = {{"a feature file", kImportFromFileCommand, featureFile},
+                                   {"another database", kImportFromDatabaseCommand, database}};
+    for (const Way& way : ways) {
+        for (const bool sameValues : {false, true}) {
+            SCOPED_TRACE(way.what + (sameValues ? ", the route point with the stored one's values" : ""));
+            StartOn(std::nullopt);
+            ImportThroughMenu(kImportFromFileCommand,
+                              File(Gpx(GpxPoint("wpt", "HUT", 0, 0, sameValues ? ValueElements(tank) : "") + "\n")));
+            const std::string hutRecord = StoredRecords(path).begin()->second;
+            // The route's row alone: the database holds its points as rows too.
+            ImportThroughMenu(way.command, way.file(tank), {"DAY"});
+            std::vector<std::unique_ptr<CUserFeature>> keep;
+            std::map<uint32_t, CUserFeature*> stored = ById(keep);
+            const std::vector<CUserFeature*> huts = Named(keep, "HUT");
+            ASSERT_EQ(huts.size(), sameValues ? 1u : 2u);
+            EXPECT_EQ(StoredRecords(path)[huts.front()->GetId()], hutRecord);
+            const std::vector<CUserFeature*> days = Named(keep, "DAY");
+            ASSERT_EQ(days.size(), 1u);
+            const uint32_t named = ChildIds(*days.front()).front();
+            ASSERT_TRUE(stored.count(named));
+            EXPECT_TRUE(HoldsWhatTheFileGives(*stored[named], {"HUT", 0, 0, tank}));
+            EXPECT_EQ(named == huts.front()->GetId(), sameValues);
+        }
+    }
+}
+
+// Points of one name at one place (a hut as a waypoint file gave it, and
+// again with the height a route's point brought) are each the one imported
+// point that holds their values, and of two imported points alike half a
+// metre apart, a stored one is the one at its place: imported again and
+// answered Yes, no stored point takes another's values or moves. Each case
+// imports its first files whole, the last whole answering Yes (after a
+// restart where it says); the points stored before are then as they were,
+// and the store holds as many rows more as the case says.
+TEST_F(ImportIdentity, ImportedPointsAreTheStoredPointsTheyAre)
+{
+    const std::string plainHut = GpxPoint("wpt", "Field Hut", 0, 0, "<desc>Field Hut</desc>") + "\n";
+    const std::string fullHut =
+        GpxPoint("wpt", "Field Hut", 0, 0, "<ele>897</ele><cmt>20 bunks</cmt><sym>Lodging</sym><desc>Climb</desc>") +
+        "\n";
+    const ValuedRoute plan{"PLAN", {{"Field Hut", 0, 0, {897, "20 bunks", "Lodging"}}, {"Tops", 0.003, 0, {1400, "", ""}}}};
+    const std::string planPoints = GpxPoint("wpt", "Field Hut", 0, 0, ValueElements(plan.points[0].values)) + "\n" +
+                                   GpxPoint("wpt", "Tops", 0.003, 0, ValueElements(plan.points[1].values)) + "\n";
+    const std::string camps = GpxPoint("wpt", "CAMP", 0, 0.01) + "\n" + GpxPoint("wpt", "CAMP", kHalfAMetre, 0.01) + "\n";
+    const std::string throughSecondCamp =
+        GpxRoute("NIGHT", GpxPoint("rtept", "CAMP", kHalfAMetre, 0.01) + GpxPoint("rtept", "KNOB", 0.002, 0.01));
+    struct Case {
+        std::string what;
+        std::vector<std::string> files;
+        // The rows of the last file imported alone before it is imported whole (none: all).
+        std::vector<std::string> firstPicked;
+        bool restart;
+        size_t added;
+    };
+    const std::vector<Case> cases = {
+        {"a plain hut and one with a height at one place", {Gpx(plainHut + fullHut), Gpx(plainHut + fullHut)}, {}, true, 0},
+        {"a planner's route with its points as waypoints, after the plain huts and the route",
+         {Gpx(plainHut), Gpx(GpxValuedRoute(plan)), Gpx(planPoints + GpxValuedRoute(plan))}, {}, false, 0},
+        {"two camps alike half a metre apart, after their route alone", {Gpx(camps + throughSecondCamp)}, {"NIGHT"},
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(std::nullopt);
+        for (size_t f = 0; f + 1 < c.files.size(); ++f)
+            ImportThroughMenu(kImportFromFileCommand, File(c.files[f]));
+        const std::string last = File(c.files.back());
+        if (!c.firstPicked.empty())
+            ImportThroughMenu(kImportFromFileCommand, last, c.firstPicked);
+        const std::map<uint32_t, std::string> before = StoredRecords(path);
+        if (c.restart)
+            Restart();
+        ImportAnsweringYes(last);
+        const std::map<uint32_t, std::string> after = StoredRecords(path);
+        EXPECT_EQ(after.size(), before.size() + c.added);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        for (const auto& [id, feature] : ById(keep))
+            if (feature->GetKind() == 0 && before.count(id)) {
+                EXPECT_EQ(after.at(id), before.at(id)) << feature->GetShortName() << " " << id;
+            }
+    }
+}
+
+// The cells of a line of gpsbabel's unicsv output, quoted ones ("Flag, Green") unquoted.
+QStringList CsvCells(const QString& line)
+{
+    QStringList cells{QString()};
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            cells.append(QString());
+        else
+            cells.last().append(c);
+    }
+    return cells;
+}
+
+// Other programs' routes with heights and symbols, after the same routes
+// without them: gpsbabel's reference files with a route, their waypoints left
+// out (gpsbabel 1.8.0: -i gpx -f FILE -x nuketypes,waypoints,tracks -o gpx),
+// and a copy of that route through Humminbird's route format, which keeps no
+// heights and one symbol (-r -o humminbird, then -r -i humminbird -x
+// nuketypes,waypoints -o gpx). Imported in that order, answering Yes, the
+// newest route runs through points that hold the height and the symbol
+// gpsbabel reads of each of the first file's route points (-r -o unicsv), the
+// height to the metre the store keeps.
+TEST_F(ImportIdentity, RoutePointsWithHeightsKeepThemAfterTheSameRouteWithout)
+{
+    const auto gpsbabel = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("gpsbabel"), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << arguments.join(' ').toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    for (const char* name : {"expertgps.gpx", "gdb-sample.gpx"}) {
+        SCOPED_TRACE(name);
+        StartOn(std::nullopt);
+        const QString source = QString::fromStdString((ExternalTestData() / "gpsbabel-reference" / name).string());
+        const QString heights = QString::fromStdString(folder.File(std::string("heights-") + name));
+        const QString humminbird = QString::fromStdString(folder.File(std::string("route-") + name + ".hwr"));
+        const QString bare = QString::fromStdString(folder.File(std::string("bare-") + name));
+        gpsbabel({"-i", "gpx", "-f", source, "-x", "nuketypes,waypoints,tracks", "-o", "gpx", "-F", heights});
+        gpsbabel({"-r", "-i", "gpx", "-f", heights, "-o", "humminbird", "-F", humminbird});
+        gpsbabel({"-r", "-i", "humminbird", "-f", humminbird, "-x", "nuketypes,waypoints", "-o", "gpx", "-F", bare});
+        // No,Latitude,Longitude,Name,Altitude,...,Symbol,...
+        const QStringList lines = gpsbabel({"-r", "-i", "gpx", "-f", heights, "-o", "unicsv", "-F", "-"})
+                                      .split('\n', Qt::SkipEmptyParts);
+        ASSERT_GT(lines.size(), 1);
+        const QStringList headings = CsvCells(lines[0]);
+        const qsizetype altitude = headings.indexOf("Altitude");
+        const qsizetype symbol = headings.indexOf("Symbol");
+        ASSERT_TRUE(altitude >= 0 && symbol >= 0);
+
+        ImportAnsweringYes(bare.toStdString());
+        ImportAnsweringYes(heights.toStdString());
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        std::map<uint32_t, CUserFeature*> stored = ById(keep);
+        CUserFeature* newest = nullptr;
+        for (const auto& [id, feature] : stored)
+            if (feature->GetType() == uftNavigationRoute)
+                newest = feature;
+        ASSERT_NE(newest, nullptr);
+        const std::vector<uint32_t> children = ChildIds(*newest);
+        ASSERT_EQ(children.size(), static_cast<size_t>(lines.size() - 1));
+        int heightsKept = 0;
+        for (size_t i = 0; i < children.size(); ++i) {
+            const QStringList cells = CsvCells(lines[static_cast<qsizetype>(i) + 1]);
+            ASSERT_TRUE(stored.count(children[i]) && cells.size() > std::max(altitude, symbol)) << i;
+            const CUserFeature& point = *stored[children[i]];
+            SCOPED_TRACE(point.GetShortName());
+            if (!cells[altitude].isEmpty()) {
+                EXPECT_LE(std::abs(point.RootRef().altitude - cells[altitude].toDouble()), 1.0);
+                ++heightsKept;
+            }
+            const std::string symbolName = cells[symbol].toStdString();
+            if (GarminSymbolCodeFromText(symbolName) >= 0) {
+                EXPECT_STREQ(GarminSymbolName(point.GetSymbol()), GarminSymbolName(GarminSymbolCodeFromText(symbolName)));
+            }
+        }
+        EXPECT_GT(heightsKept, 0);
+    }
+}
+
+// A point known only by its short name (a feature file's or another
+// database's ShortName without a Name, a comma-separated file's ShortName
+// column beside an empty Name) is the stored point of that short name: the
+// same file imported again, also after a restart, shows "**" and adds
+// nothing, and the route through it names the one point.
+TEST_F(ImportIdentity, APointKnownOnlyByItsShortNameIsTheStoredOneImportedAgain)
+{
+    const auto peakRow = [] {
+        return FeatureRow("Place", "", "<ShortName>PEAK</ShortName><Root>" + PointRow(0.002, 0) + "</Root>");
+    };
+    const std::string foot = FeatureRow("Place", "FOOT", "<Root>" + PointRow(0, 0) + "</Root>");
+    const std::string featureFile = folder.File("peak.xmlf");
+    std::ofstream(featureFile, std::ios::binary)
+        << FeatureFile(peakRow() + FeatureRow("Navigation route", "UP",
+                                              "<NavigationPoints>" + foot + peakRow() + "</NavigationPoints>"));
+    const std::string database = folder.File("peak.mdb");
+    {
+        auto* peak = new CUserFeature;
+        peak->AddRef();
+        peak->SetShortName("PEAK");
+        CGeoPoint root;
+        ASSERT_TRUE(tarnwick::DegreesToSemicircles(LatitudeAt(0.002), LongitudeAt(0), &root.latitude, &root.longitude));
+        peak->SetRoot(root);
+        CUserFeature* up = MakeNavRoute("UP", {peak});
+        StoreBeforeStart(database, {peak, up});
+        up->Release();
+        peak->Release();
+    }
+    const std::string csv = folder.File("peak.csv");
+    std::ofstream(csv, std::ios::binary) << "Name,ShortName,NZTMEast,NZTMNorth\r\n,PEAK,1744600,5456600\r\n";
+    struct Source {
+        std::string what;
+        int command;
+        std::string file;
+        size_t rows;
+        std::vector<std::string> listedAgain;
+    };
+    const std::vector<Source> sources = {
+        {"a feature file", kImportFromFileCommand, featureFile, 3, {"**", "**UP"}},
+        {"another database", kImportFromDatabaseCommand, database, 2, {"**", "**UP"}},
+        {"a comma-separated file", kImportFromFileCommand, csv, 1, {"**"}},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.what);
+        StartOn(std::nullopt);
+        boxes.SetAnswer(MessageAnswer::Yes);
+        for (int time = 0; time < 3; ++time) {
+            if (time == 2)
+                Restart();
+            std::vector<std::string> listed = ImportThroughMenu(source.command, source.file);
+            std::sort(listed.begin(), listed.end());
+            if (time > 0) {
+                EXPECT_EQ(listed, source.listedAgain) << time;
+            }
+            EXPECT_EQ(StoredRecords(path).size(), source.rows) << time;
+        }
+        boxes.SetAnswer(MessageAnswer::Ok);
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        const std::vector<CUserFeature*> peaks = Named(keep, "PEAK");
+        ASSERT_EQ(peaks.size(), 1u);
+        for (CUserFeature* up : Named(keep, "UP"))
+            EXPECT_EQ(ChildIds(*up).back(), peaks.front()->GetId());
+    }
+}
+
+// Of two points of the file alike half a metre apart, a route through the
+// place of one names that one, as the store's matcher takes the nearest:
+// through the second's place the second, through the first's the first.
+TEST_F(ImportIdentity, ARoutePointNamesTheNearestOfItsFilesPointsAlike)
+{
+    const std::string camps = GpxPoint("wpt", "CAMP", 0, 0) + "\n" + GpxPoint("wpt", "CAMP", kHalfAMetre, 0) + "\n";
+    for (const double at : {kHalfAMetre, 0.0}) {
+        SCOPED_TRACE(at);
+        StartOn(std::nullopt);
+        ImportThroughMenu(kImportFromFileCommand,
+                          File(Gpx(camps + GpxRoute("NIGHT", GpxPoint("rtept", "CAMP", at, 0) +
+                                                                 GpxPoint("rtept", "", 0.002, 0)))));
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        const std::vector<CUserFeature*> stored = Named(keep, "CAMP");
+        ASSERT_EQ(stored.size(), 2u);
+        const std::vector<CUserFeature*> night = Named(keep, "NIGHT");
+        ASSERT_EQ(night.size(), 1u);
+        // The camps' latitudes differ by 60 semicircles; the file's six decimals put each within 6 of its place.
+        CGeoPoint place;
+        ASSERT_TRUE(tarnwick::DegreesToSemicircles(LatitudeAt(at), LongitudeAt(0), &place.latitude, &place.longitude));
+        const uint32_t named = ChildIds(*night.front()).front();
+        for (CUserFeature* camp : stored)
+            EXPECT_EQ(camp->GetId() == named, std::abs(camp->RootRef().latitude - place.latitude) < 10) << camp->GetId();
+    }
+}
+
+// A replacement answered Yes keeps each value the file does not give: the
+// height as the comment and the symbol, through a GPX file and a
+// comma-separated file of the name alone; a height the file gives replaces it.
+TEST_F(ImportIdentity, AReplacementKeepsTheHeightTheFileDoesNotGive)
+{
+    const std::string stored = GpxPoint("wpt", "HUT", 0, 0, "<ele>530</ele><cmt>Bunks 6</cmt><sym>Lodging</sym>") + "\n";
+    const std::string csv = folder.File("hut.csv");
+    struct Case {
+        std::string what;
+        std::string file;
+        int height;
+    };
+    // The fixture's saved place in NZTM (PROJ 9.1.1: echo -41.029905680 174.718902379 | cs2cs
+    // EPSG:4326 +to EPSG:2193 -f %.1f gives north 5456500.0, east 1744500.0).
+    std::ofstream(csv, std::ios::binary) << "Name,NZTMEast,NZTMNorth\r\nHUT,1744500,5456500\r\n";
+    const std::vector<Case> cases = {
+        {"a GPX point of the name alone", File(Gpx(GpxPoint("wpt", "HUT", 0, 0) + "\n")), 530},
+        {"a comma-separated file of the name alone", csv, 530},
+        {"a GPX point with another height", File(Gpx(GpxPoint("wpt", "HUT", 0, 0, "<ele>560</ele>") + "\n")), 560},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(std::nullopt);
+        ImportAnsweringYes(File(Gpx(stored)));
+        const std::string placeFile = c.file;
+        EXPECT_EQ(ImportAnsweringYes(placeFile), std::vector<std::string>{"**HUT"});
+        EXPECT_EQ(boxes.Requests().back().text, "1 replacement feature(s) imported");
+        std::vector<std::unique_ptr<CUserFeature>> keep;
+        const std::vector<CUserFeature*> huts = Named(keep, "HUT");
+        ASSERT_EQ(huts.size(), 1u);
+        EXPECT_EQ(huts.front()->RootRef().altitude, c.height);
+        EXPECT_EQ(huts.front()->GetDescription(), "Bunks 6");
+        EXPECT_STREQ(GarminSymbolName(huts.front()->GetSymbol()), "Lodging");
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The view's print commands around the page: refusals and their messages,
-// abandoned printouts, the commands held while a page prints, the legend
-// page, the printer setup and orientation commands, user features on
+// abandoned printouts, the commands held and the program kept while a page
+// prints, a printout waiting for its PDF file's name giving way to a close,
+// the legend page, the printer setup and orientation commands, user features on
 // printouts and the page navigator's print request.
 #include "PrintFixture.h"
 
@@ -15,11 +16,15 @@
 #include "support/ModalDialogAnswerer.h"
 #include "support/PdfPages.h"
 #include "support/TableFileWriter.h"
+#include "tools/print/AltPrintPreviewDialog.h"
 #include "tools/print/PrinterSetupDialog.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +32,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace print_commands_test {
 
@@ -210,7 +218,8 @@ TEST_F(PrintCommands, AJobTheQueueRefusesIsReported)
 
 // While the page prints its tiles pump messages: no command may run then
 // (a new map, a map reload or another series would free the series under
-// the page), and the window does not close.
+// the page), and the window does not close, not for the user nor for a new
+// instance of the program.
 TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
 {
     world.UsePdfPrinter(QPageSize::A4, false);
@@ -224,6 +233,7 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
         bool exitEnabled = true;
         bool mapItemEnabled = true;
         bool closeAllowed = true;
+        std::optional<tarnwick::InstanceAnswer> newInstanceAnswer;
         bool stillOpen = false;
     } seen;
     bool checked = false;
@@ -240,6 +250,7 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
         router.UpdateAction(mapItem);
         seen.mapItemEnabled = mapItem->isEnabled();
         seen.closeAllowed = world.Frame().IsCloseAllowed();
+        seen.newInstanceAnswer = AskClose();
         world.Frame().close();
         seen.stillOpen = world.Frame().isVisible();
     };
@@ -267,6 +278,7 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
             EXPECT_FALSE(seen.exitEnabled);
             EXPECT_FALSE(seen.mapItemEnabled);
             EXPECT_FALSE(seen.closeAllowed);
+            EXPECT_EQ(seen.newInstanceAnswer, tarnwick::InstanceAnswer::Refused);
             EXPECT_TRUE(seen.stillOpen);
         }
         EXPECT_EQ(fs::exists(files.File(what + ".pdf")), what == "printed");
@@ -278,6 +290,125 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
         router.UpdateAction(mapItem);
         EXPECT_TRUE(mapItem->isEnabled());
         EXPECT_TRUE(world.View().IsMapLoaded());
+    }
+}
+
+// Chooses the item of the navigator's context menu at the point, as a user does.
+void ChooseInNavigatorMenu(CAltPrintPreviewDialog& navigator, QPoint at, const QString& item)
+{
+    std::unique_ptr<QMenu> menu = navigator.MakeContextMenu(at);
+    for (QAction* action : menu->actions())
+        if (action->text() == item) {
+            action->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no item " << item.toStdString();
+}
+
+// The page navigator opened by its menu item, with a second page added
+// beside the first from its context menu; null when it did not open.
+CAltPrintPreviewDialog* OpenNavigatorOfTwoPages(PrintWorld& world)
+{
+    if (!world.Execute(kPrintPreviewNavigator))
+        return nullptr;
+    auto* navigator = qobject_cast<CAltPrintPreviewDialog*>(world.World().Access().Navigator().data());
+    if (!navigator)
+        return nullptr;
+    const QRect first = navigator->PageScreenRect(navigator->GetPlannedPages().GetAt(0)->GetRect()).normalized();
+    ChooseInNavigatorMenu(*navigator, first.bottomRight() + QPoint(10, 10), "New");
+    EXPECT_EQ(navigator->GetPlannedPages().GetCount(), 2);
+    return navigator;
+}
+
+// Print all, from the context menu of the navigator's first page.
+void PrintAllPages(CAltPrintPreviewDialog& navigator)
+{
+    const QRect first = navigator.PageScreenRect(navigator.GetPlannedPages().GetAt(0)->GetRect()).normalized();
+    ChooseInNavigatorMenu(navigator, first.center(), "Print all");
+}
+
+// The page navigator's Print all while its first page is written: a new
+// instance's close request is refused and the program goes on. The request
+// still closes the navigator first (the previews close with any request),
+// and the navigator outlives the pages it was printing.
+TEST(PrintWritingFromTheNavigator, KeepsTheProgramAndTheNavigatorOutlivesItsPrintout)
+{
+    TempFolder files;
+    PrintWorld world(Marks50k());
+    world.UsePdfPrinter(QPageSize::A4, false);
+    QPointer<CAltPrintPreviewDialog> navigator = OpenNavigatorOfTwoPages(world);
+    ASSERT_NE(navigator, nullptr);
+    std::optional<tarnwick::InstanceAnswer> answer;
+    QTimer whileWriting;
+    whileWriting.setInterval(0);
+    QObject::connect(&whileWriting, &QTimer::timeout, [&] {
+        if (!world.View().IsPrinting() || !world.MapPrinter().IsDocumentStarted())
+            return;
+        whileWriting.stop();
+        answer = AskClose();
+    });
+    whileWriting.start();
+    PdfFileAnswer pdf(files.File("pages.pdf"));
+    PrintAllPages(*navigator);
+    EXPECT_EQ(answer, tarnwick::InstanceAnswer::Refused);
+    EXPECT_TRUE(world.Frame().isVisible());
+    EXPECT_TRUE(fs::exists(files.File("pages.pdf")));
+    EXPECT_FALSE(world.View().IsPrinting());
+    EXPECT_TRUE(world.Frame().IsCloseAllowed());
+    ASSERT_FALSE(navigator.isNull());
+    EXPECT_FALSE(navigator->isVisible());
+}
+
+// Until its document starts, a printout on the "PDF file" printer waits for
+// the user to say where it goes: the program may close meanwhile, as with
+// any question open. A new instance's close request is carried out; the
+// chooser closes as a cancel, nothing is written, and a printout of several
+// pages asks no more.
+TEST(PrintWaitingForItsPdfFile, GivesWayToANewInstance)
+{
+    const std::pair<const char*, std::function<void(PrintWorld&)>> printouts[] = {
+        {"File > Print map", [](PrintWorld& world) { world.Execute(kPrintMap); }},
+        {"File > Print legend", [](PrintWorld& world) { world.Execute(kPrintLegend); }},
+        {"the page navigator's Print all, of two pages",
+         [](PrintWorld& world) {
+             CAltPrintPreviewDialog* navigator = OpenNavigatorOfTwoPages(world);
+             ASSERT_NE(navigator, nullptr);
+             PrintAllPages(*navigator);
+         }},
+    };
+    for (const auto& [name, print] : printouts) {
+        SCOPED_TRACE(name);
+        PrintWorld world(Marks50k());
+        world.UsePdfPrinter(QPageSize::A4, false);
+        int asked = 0;
+        std::optional<tarnwick::InstanceAnswer> answer;
+        // Each time the chooser is up: the first time a new instance asks the
+        // program to close; a chooser still open then, the user cancels.
+        QTimer chooser;
+        chooser.setInterval(10);
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            QPointer<QFileDialog> dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            EXPECT_EQ(dialog->windowTitle(), "Print to PDF file");
+            if (++asked == 1)
+                answer = AskClose();
+            if (dialog && dialog->isVisible())
+                dialog->reject();
+        });
+        chooser.start();
+        MessageBoxRecorder boxes;
+        print(world);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(answer, tarnwick::InstanceAnswer::Done);
+        EXPECT_FALSE(world.Frame().isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the chooser closed with the program";
+        EXPECT_FALSE(world.View().IsPrinting());
+        EXPECT_FALSE(world.MapPrinter().IsOpen());
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(world.View().GetPrintedPages().GetCount(), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(world.World().Environment().Root()))
+            EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
     }
 }
 

@@ -152,23 +152,6 @@ std::string PrintMapsFolder()
     return maps.Path().string();
 }
 
-ViewWorld::Tables PrintTables(const MarkedSeries& first)
-{
-    ViewWorld::Tables tables;
-    const MarkedSeries& second = &first == &Marks50k() ? Marks250k() : Marks50k();
-    SeriesRow firstRow = MarkedRow(first);
-    SeriesRow secondRow = MarkedRow(second);
-    for (SeriesRow* row : {&firstRow, &secondRow})
-        if (row->sSeriesName == Marks50k().name)
-            row->sLegend = kLegendName;
-    tables.series = {firstRow, secondRow, LegendRow()};
-    tables.sheetsBytes = SheetsTableBytes({
-        {kMarksEast, kMarksNorth - 24000, kMarksEast + 24000, kMarksNorth, "M50", "BQ31", "Tararua", "2", "2009"},
-        {kMarksEast, kMarksNorth - 120000, kMarksEast + 120000, kMarksNorth, "M250", "Z9", "Ranges", "1", "1999"},
-    });
-    return tables;
-}
-
 } // namespace
 
 const MarkedSeries& Marks50k()
@@ -191,14 +174,36 @@ const MarkedSeries& MarksVector()
     return marks;
 }
 
-PrintWorld::PrintWorld(const MarkedSeries& first, bool withLegend) : m_world(PrintTables(first))
+ViewWorld::Tables PrintTables(const MarkedSeries& first)
+{
+    ViewWorld::Tables tables;
+    const MarkedSeries& second = &first == &Marks50k() ? Marks250k() : Marks50k();
+    SeriesRow firstRow = MarkedRow(first);
+    SeriesRow secondRow = MarkedRow(second);
+    for (SeriesRow* row : {&firstRow, &secondRow})
+        if (row->sSeriesName == Marks50k().name)
+            row->sLegend = kLegendName;
+    tables.series = {firstRow, secondRow, LegendRow()};
+    tables.sheetsBytes = SheetsTableBytes({
+        {kMarksEast, kMarksNorth - 24000, kMarksEast + 24000, kMarksNorth, "M50", "BQ31", "Tararua", "2", "2009"},
+        {kMarksEast, kMarksNorth - 120000, kMarksEast + 120000, kMarksNorth, "M250", "Z9", "Ranges", "1", "1999"},
+    });
+    return tables;
+}
+
+void AddPrintMaps(const ViewWorld& world, bool withLegend)
 {
     tarnwick::WriteSettingsText("AutoLoadPath", PrintMapsFolder(), "Machine");
     if (withLegend) {
-        const SeriesFolderWriter legend(fs::path(m_world.ProgramFolder()) / "Legends" / "Marks", ".jpg");
+        const SeriesFolderWriter legend(fs::path(world.ProgramFolder()) / "Legends" / "Marks", ".jpg");
         legend.Add(0, 0, EncodeJpeg(LegendKeySegment(), 95));
         legend.Add(400, 0, MakeFlatJpeg(400, 400, QColor(90, 90, 90)));
     }
+}
+
+PrintWorld::PrintWorld(const MarkedSeries& first, bool withLegend) : m_world(PrintTables(first))
+{
+    AddPrintMaps(m_world, withLegend);
     m_world.Start();
     View().GoToPosition(first.centre.north, first.centre.east, true);
 }

@@ -45,6 +45,14 @@ inline constexpr const char* kLegendDisplayName = "Key to the marks";
 inline constexpr int kLegendKeyHalf = 50;
 inline constexpr const char* kAttribution = "Marks attribution";
 
+// The print world's tables: the marked series (the one given first) with
+// their sheets, and the legend series that the 1:50,000 one names.
+ViewWorld::Tables PrintTables(const MarkedSeries& first);
+// The rest of the print world's program, before it starts: the legend
+// series' segments in its program folder (unless told) and the marked maps
+// as the machine's maps.
+void AddPrintMaps(const ViewWorld& world, bool withLegend = true);
+
 class PrintWorld {
 public:
     // The program on the marked series, the one given first in its list (so

@@ -228,13 +228,28 @@ void ViewWorld::Stop()
     m_app.reset();
 }
 
-std::optional<tarnwick::InstanceAnswer> AskPosition(float latitude, float longitude)
+namespace {
+
+// The request sent from a thread of its own, as from another process, while
+// this one serves the program's events: the program answers from its event loop.
+std::optional<tarnwick::InstanceAnswer> AskRunningProgram(
+    const std::function<std::optional<tarnwick::InstanceAnswer>()>& request)
 {
-    auto answer = std::async(std::launch::async, [=] {
-        return tarnwick::SingleInstance::SendPosition(latitude, longitude, 5000);
-    });
+    auto answer = std::async(std::launch::async, request);
     WaitUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 10000);
     return answer.get();
+}
+
+} // namespace
+
+std::optional<tarnwick::InstanceAnswer> AskPosition(float latitude, float longitude)
+{
+    return AskRunningProgram([=] { return tarnwick::SingleInstance::SendPosition(latitude, longitude, 5000); });
+}
+
+std::optional<tarnwick::InstanceAnswer> AskClose()
+{
+    return AskRunningProgram([] { return tarnwick::SingleInstance::SendClose(5000); });
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)

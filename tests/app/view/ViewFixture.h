@@ -137,6 +137,9 @@ private:
 // Asks the running program to show a position over its socket, as another
 // program does, serving the program's events meanwhile; no answer on a failure.
 std::optional<tarnwick::InstanceAnswer> AskPosition(float latitude, float longitude);
+// Asks the running program to close over its socket, as a new instance of
+// it does, serving the program's events meanwhile; no answer on a failure.
+std::optional<tarnwick::InstanceAnswer> AskClose();
 
 // The fixture's tables with a change.
 inline ViewWorld::Tables ChangedTables(const std::function<void(ViewWorld::Tables&)>& change)

@@ -1,7 +1,8 @@
 // The simulated receiver speaks Garmin's serial link as described: exact
 // frames, ACKs, resends and their limit, uploads kept only when complete, and
 // its faults: an ACK of the host's lost on the line or crossing a resend, a
-// packet of its own lost, a list's count that is not the records'. Driven
+// packet of its own lost, a copy of one damaged, a list's count that is not
+// the records'. Driven
 // through the program's serial port; runs under ThreadSanitizer too.
 #include "gps/SerialPort.h"
 
@@ -139,6 +140,20 @@ TEST_F(GarminSimulatorThreads, AnAckCrossingTheResendBringsThePacketAgainThenThe
     EXPECT_EQ(Next(2000), product);
     EXPECT_GE(Clock::now() - start, 900ms);
     EXPECT_EQ(static_cast<uint8_t>(Next(500)[1]), 253);
+}
+
+TEST_F(GarminSimulatorThreads, ACopyGoesDamagedOnceOnDemand)
+{
+    RequestProductWith(GarminSimFault::CopyDamaged);
+    const std::string product = Next();
+    const std::string nak = GarminSimulator::EncodeFrame(GarminSimPacket{21, BytesOf({255, 0})});
+    // Its checksum one more than the packet's.
+    std::string damaged = product;
+    damaged[damaged.size() - 3] = static_cast<char>(damaged[damaged.size() - 3] + 1);
+    Send(nak);
+    EXPECT_EQ(Next(500), damaged);
+    Send(nak);
+    EXPECT_EQ(Next(500), product);
 }
 
 TEST_F(GarminSimulatorThreads, AMiscountingUnitAnnouncesAnotherCount)

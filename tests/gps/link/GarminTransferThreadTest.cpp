@@ -6,13 +6,15 @@
 // end is quiet, so that the next port is tried. Every record of a download is
 // taken once, whether the unit sent it again because its ACK came late, was
 // lost or crossed the copy, and two alike in a row both, at 9,600 and 115,200
-// baud with every core busy; a record lost once on the line, a damaged one
+// baud with every core busy; a record lost once on the line, a damaged one,
+// one damaged and sent with its copies at once at any record of the track,
 // and a unit that miscounts its list lose no point either. The port's reader
 // and writer threads run throughout: this runs under ThreadSanitizer too.
 #include "gps/GarminCommunicatorDialog.h"
 #include "gps/GarminObjectArray.h"
 #include "gps/GarminTrack.h"
 #include "gps/GarminWayPoint.h"
+#include "gps/SerialPort.h"
 #include "platform/SettingsStore.h"
 
 #include "support/CaseNames.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -199,17 +202,13 @@ const CopyCase kCopyCases[] = {
     {"resends and lost ACKs in one track",
      {{GarminSimFault::Resend, false, 5}, {GarminSimFault::AckLost, false, 6}, {GarminSimFault::Resend, false, 9},
       {GarminSimFault::AckLost, false, 10}}},
-    // The copies behind the damaged one are the record: the unit has sent
-    // it as often as it may and goes on after the NAK.
-    {"a damaged record and its copies at once",
-     {{GarminSimFault::BadChecksum, false, 7}, {GarminSimFault::Resend, false, 7}}},
 };
 
 // Faults after which a record alike to the one before came a wait after it,
-// on both walks. A point whose first sending was lost comes as late after
-// the ACK of the one before as a copy after a lost ACK: with the two in
-// different places on the track, the one the unit's count shows too many
-// cannot be told, and both stay.
+// or may have answered a NAK, on both walks. A point whose first sending was
+// lost comes as late after the ACK of the one before as a copy after a lost
+// ACK: with the two in different places on the track, the one the unit's
+// count shows too many cannot be told, and both stay.
 const CopyCase kLineFaultCases[] = {
     {"an ACK lost and a later point lost once",
      {{GarminSimFault::AckLost, false, 5}, {GarminSimFault::SendingLost, false, 8}}, 0, 0},
@@ -218,6 +217,14 @@ const CopyCase kLineFaultCases[] = {
     {"a copy crossing its ACK", {{GarminSimFault::AckCrossed, false, 5}}},
     {"a copy crossing its ACK and a later point damaged",
      {{GarminSimFault::AckCrossed, false, 5}, {GarminSimFault::BadChecksum, false, 9}}},
+    // The next record comes right behind the damaged copy, before the NAK of
+    // that copy can reach the unit; the unit then sends that record again,
+    // which the count settles.
+    {"a damaged copy crossing its ACK",
+     {{GarminSimFault::AckCrossed, false, 5}, {GarminSimFault::CopyDamaged, false, 5}}},
+    // Each sent again on its NAK and taken; the next, alike, is the unit's next.
+    {"points damaged before ones alike to them",
+     {{GarminSimFault::BadChecksum, false, 6}, {GarminSimFault::BadChecksum, false, 10}}},
     {"a count one short", {}, -1},
 };
 
@@ -246,15 +253,68 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// The places of the download's one track, in order.
+std::vector<std::pair<int32_t, int32_t>> TakenPlaces(const CGarminObjectArray& tracks)
+{
+    std::vector<std::pair<int32_t, int32_t>> taken;
+    for (const CGeoPoint& point : dynamic_cast<const CGarminTrack&>(tracks.GetAt(0)).m_Path.GetPoints())
+        taken.emplace_back(point.latitude, point.longitude);
+    return taken;
+}
+
+// The walk's places, the one at keptTwice (-1: none) twice.
+std::vector<std::pair<int32_t, int32_t>> HeldPlaces(const SimTrack& walk, int keptTwice)
+{
+    std::vector<std::pair<int32_t, int32_t>> held;
+    for (size_t i = 0; i < walk.points.size(); ++i) {
+        for (int times = static_cast<int>(i) == keptTwice ? 2 : 1; times > 0; --times)
+            held.emplace_back(walk.points[i].latitude, walk.points[i].longitude);
+    }
+    return held;
+}
+
+// The host's ACKs (6) or NAKs (21) of the records' start, the track's
+// header and its points.
+int RecordAnswers(uint8_t answer, const std::vector<GarminSimPacket>& hostPackets)
+{
+    int count = 0;
+    for (const GarminSimPacket& packet : hostPackets) {
+        const uint8_t about = packet.data.empty() ? 0 : static_cast<uint8_t>(packet.data[0]);
+        count += packet.id == answer && (about == 27 || about == 99 || about == 34);
+    }
+    return count;
+}
+
+// What the host sent, once the unit has taken every byte the host queued
+// on the port: the unit takes the host's last answers of a download only
+// after the download has ended on the host's side.
+std::vector<GarminSimPacket> HostPacketsAllTaken(const GarminSimulator& unit, const CSerialPort& port)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        std::vector<GarminSimPacket> packets = unit.HostPackets();
+        int64_t bytes = 0;
+        for (const GarminSimPacket& packet : packets)
+            bytes += static_cast<int64_t>(GarminSimulator::EncodeFrame(packet).size());
+        if (bytes >= port.QueuedCount() || Clock::now() >= until)
+            return packets;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string WalkName(Walk walk)
+{
+    return walk == Walk::StoodStillTwice ? "stood_still_twice" : "waited_at_a_gate";
+}
+
 using CopyRun = std::tuple<CopyCase, Walk, int>;
 
 class GarminRecordCopyThreads : public GarminTransferThreads, public ::testing::WithParamInterface<CopyRun> {};
 
 std::string CopyCaseName(const ::testing::TestParamInfo<CopyRun>& info)
 {
-    std::string name = CaseNameOf(std::get<0>(info.param).name);
-    name += std::get<1>(info.param) == Walk::StoodStillTwice ? "_stood_still_twice" : "_waited_at_a_gate";
-    return name + "_at_" + std::to_string(std::get<2>(info.param));
+    return CaseNameOf(std::get<0>(info.param).name) + "_" + WalkName(std::get<1>(info.param)) + "_at_" +
+           std::to_string(std::get<2>(info.param));
 }
 
 TEST_P(GarminRecordCopyThreads, StoresTheUnitsPointsInOrder)
@@ -278,26 +338,14 @@ TEST_P(GarminRecordCopyThreads, StoresTheUnitsPointsInOrder)
     EXPECT_FALSE(m_communicator.m_bCancelled);
     EXPECT_TRUE(Boxes().empty());
     ASSERT_EQ(tracks.GetSize(), 1);
-    std::vector<std::pair<int32_t, int32_t>> taken, held;
-    for (const CGeoPoint& point : dynamic_cast<const CGarminTrack&>(tracks.GetAt(0)).m_Path.GetPoints())
-        taken.emplace_back(point.latitude, point.longitude);
-    for (size_t i = 0; i < walk.points.size(); ++i) {
-        for (int times = static_cast<int>(i) == copyCase.keptTwice ? 2 : 1; times > 0; --times)
-            held.emplace_back(walk.points[i].latitude, walk.points[i].longitude);
-    }
-    EXPECT_EQ(taken, held);
+    EXPECT_EQ(TakenPlaces(tracks), HeldPlaces(walk, copyCase.keptTwice));
     // One ACK for each record and one for each copy sent after an ACK was
     // lost at the most (fewer when the unit gave a copy up): none more, which
     // the unit would take for a later record's.
     int lost = 0;
     for (const GarminSimFaultAt& fault : copyCase.faults)
         lost += fault.fault == GarminSimFault::AckLost;
-    int acks = 0;
-    for (const GarminSimPacket& packet : m_unit.HostPackets()) {
-        const uint8_t about = packet.data.empty() ? 0 : static_cast<uint8_t>(packet.data[0]);
-        acks += packet.id == 6 && (about == 27 || about == 99 || about == 34);
-    }
-    EXPECT_LE(acks, 2 + static_cast<int>(walk.points.size()) + lost);
+    EXPECT_LE(RecordAnswers(6, m_unit.HostPackets()), 2 + static_cast<int>(walk.points.size()) + lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, GarminRecordCopyThreads,
@@ -310,6 +358,73 @@ INSTANTIATE_TEST_SUITE_P(LineFaults, GarminRecordCopyThreads,
                                             ::testing::Values(Walk::StoodStillTwice, Walk::WaitedAtAGate),
                                             ::testing::Values(9600, 115200)),
                          CopyCaseName);
+
+// A record damaged on the line and its copies, sent at once as when the
+// host's ACKs came after each of the unit's time-outs, at each record of the
+// track in turn: the copies behind the damaged one are the record. The unit
+// has sent it as often as it may, goes on to its next after the NAK and
+// takes the good copy's ACK for that one's; the host must not give that one
+// an ACK of its own, which would put the unit one ACK ahead, so that a
+// later record alike to the one before it came before the host's ACK of
+// that one and looked like a copy. A download for each record on one
+// connection, as the GPS commands run their lists.
+using DamageRun = std::tuple<Walk, int>;
+
+class GarminDamagedRecordThreads : public GarminTransferThreads, public ::testing::WithParamInterface<DamageRun> {};
+
+std::string DamageRunName(const ::testing::TestParamInfo<DamageRun>& info)
+{
+    return WalkName(std::get<0>(info.param)) + "_at_" + std::to_string(std::get<1>(info.param));
+}
+
+TEST_P(GarminDamagedRecordThreads, StoresTheUnitsPointsWhicheverRecordCameDamagedWithItsCopies)
+{
+    const auto& [walkKind, baud] = GetParam();
+    const SimTrack walk = WalkTrack(walkKind);
+    m_unit.SetRecords(6, TrackPackets(m_sim, {walk}));
+    m_unit.SetBaudRate(baud);
+    m_communicator.m_PortSettings = std::to_string(baud) + ",N,8,1";
+    // The unit's packets: 1 product data, 2 capabilities; then each download's
+    // 3 records' start, 4 track header, 5 .. 11 points and 12 end, ten on
+    // from the download before.
+    constexpr int kHeader = 4, kLastPoint = 11, kDownloadPackets = 10;
+    const auto sentNumber = [&](int download, int packet) { return download * kDownloadPackets + packet; };
+    for (int packet = kHeader; packet <= kLastPoint; ++packet) {
+        const int number = sentNumber(packet - kHeader, packet);
+        m_unit.AddFault({GarminSimFault::BadChecksum, false, number});
+        m_unit.AddFault({GarminSimFault::Resend, false, number});
+    }
+    BusyCores busy;
+    m_unit.Start();
+    size_t hostPacketsBefore = 0;
+    for (int packet = kHeader; packet <= kLastPoint; ++packet) {
+        SCOPED_TRACE("the record of packet " + std::to_string(packet) + " damaged");
+        CGarminObjectArray tracks;
+        m_communicator.ReceiveTracks(tracks, true);
+        ASSERT_FALSE(m_communicator.m_bCancelled);
+        ASSERT_EQ(tracks.GetSize(), 1);
+        EXPECT_EQ(TakenPlaces(tracks), HeldPlaces(walk, -1));
+        const std::vector<GarminSimPacket> hostPackets = HostPacketsAllTaken(m_unit, m_communicator.m_SerialPort);
+        const std::vector<GarminSimPacket> download(hostPackets.begin() + static_cast<std::ptrdiff_t>(hostPacketsBefore),
+                                                    hostPackets.end());
+        hostPacketsBefore = hostPackets.size();
+        EXPECT_EQ(RecordAnswers(21, download), 1);
+        // An ACK for each record but the one the unit sends after the NAK
+        // (after the last point, the transfer's end, not counted here): the
+        // damaged record's good copy's ACK answers it. One more would put the
+        // unit one ACK ahead.
+        const int acks = 2 + static_cast<int>(walk.points.size()) - (packet < kLastPoint ? 1 : 0);
+        EXPECT_LE(RecordAnswers(6, download), acks);
+    }
+    m_communicator.ClosePort();
+    m_communicator.CloseDialog();
+    EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRecord, GarminDamagedRecordThreads,
+                         ::testing::Combine(::testing::Values(Walk::StoodStillTwice, Walk::WaitedAtAGate),
+                                            ::testing::Values(9600, 115200)),
+                         DamageRunName);
 
 TEST_F(GarminTransferThreads, AUnitVanishingInAProbeEndsItQuietly)
 {
