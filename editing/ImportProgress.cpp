@@ -2,6 +2,7 @@
 
 #include "editing/ImportStep.h"
 #include "editing/ImportWait.h"
+#include "foundation/DatabaseObject.h"
 #include "foundation/DatabaseObjectCollection.h"
 
 #include <algorithm>
