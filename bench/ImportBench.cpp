@@ -535,15 +535,14 @@ bool SaveIntoDatabaseCopy(benchmark::State& state, CDatabaseObjectCollection& ca
     return saved;
 }
 
-// Reference: the same candidates saved by the store into a copy of the database.
-void BM_StoreSaveCollection(benchmark::State& state)
+// Saves the candidates each run reads into a copy of the database, timing
+// the save alone; the peak heap of the runs.
+template <typename ReadRun> double SaveEveryRun(benchmark::State& state, ReadRun read)
 {
-    CQuillonView& view = *Program().view;
-    const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadCandidates(view, file);
+        std::unique_ptr<CDatabaseObjectCollection> candidates = read();
         const bool saved = SaveIntoDatabaseCopy(state, *candidates, peak);
         candidates.reset();
         if (!saved) {
@@ -552,6 +551,15 @@ void BM_StoreSaveCollection(benchmark::State& state)
         }
         state.ResumeTiming();
     }
+    return peak;
+}
+
+// Reference: the same candidates saved by the store into a copy of the database.
+void BM_StoreSaveCollection(benchmark::State& state)
+{
+    CQuillonView& view = *Program().view;
+    const ImportFile& file = FileOf(static_cast<int>(state.range(0)));
+    const double peak = SaveEveryRun(state, [&] { return ReadCandidates(view, file); });
     Finish(state, file, peak);
 }
 BENCHMARK(BM_StoreSaveCollection)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -740,18 +748,7 @@ void BM_StoreStepReference(benchmark::State& state)
 {
     CQuillonView& view = *Program().view;
     const StepFile& file = StepFileOf(static_cast<int>(state.range(0)));
-    double peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<CDatabaseObjectCollection> candidates = ReadStepCandidates(view, file);
-        const bool saved = SaveIntoDatabaseCopy(state, *candidates, peak);
-        candidates.reset();
-        if (!saved) {
-            state.SkipWithError("the store refused the collection");
-            break;
-        }
-        state.ResumeTiming();
-    }
+    SaveEveryRun(state, [&] { return ReadStepCandidates(view, file); });
     PerRow(state, file.rows);
 }
 BENCHMARK(BM_StoreStepReference)
