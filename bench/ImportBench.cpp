@@ -181,13 +181,19 @@ int FeatureCount(const ImportFile& file)
     return kWaypointCount + kRouteCount + file.tracks;
 }
 
-std::unique_ptr<CDatabaseObjectCollection> ReadCandidates(CQuillonView& view, const ImportFile& file)
+// The features of the GPX file, as the view reads them for the import window.
+std::unique_ptr<CDatabaseObjectCollection> ReadGpxCandidates(CQuillonView& view, const std::string& path)
 {
     auto candidates = std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
-    view.ParseGpxFile(file.path, false, *candidates, false);
+    view.ParseGpxFile(path, false, *candidates, false);
     if (CBaseQuillonViewPort* port = view.GetViewPort())
         port->ProjectFeatures(candidates.get());
     return candidates;
+}
+
+std::unique_ptr<CDatabaseObjectCollection> ReadCandidates(CQuillonView& view, const ImportFile& file)
+{
+    return ReadGpxCandidates(view, file.path);
 }
 
 // The import selection over the candidates, as the view runs it, not yet filled.
@@ -637,11 +643,7 @@ const StepFile& StepFileOf(int rows)
 
 std::unique_ptr<CDatabaseObjectCollection> ReadStepCandidates(CQuillonView& view, const StepFile& file)
 {
-    auto candidates = std::make_unique<CDatabaseObjectCollection>(&CUserFeature::ClassInfo, nullptr);
-    view.ParseGpxFile(file.path, false, *candidates, false);
-    if (CBaseQuillonViewPort* port = view.GetViewPort())
-        port->ProjectFeatures(candidates.get());
-    return candidates;
+    return ReadGpxCandidates(view, file.path);
 }
 
 // Names the candidates (route points too) as no run before did: the program
