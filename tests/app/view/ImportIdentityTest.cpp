@@ -7,10 +7,9 @@
 // which row stands for which stored feature. What must be joined is tried
 // beside what must stay apart, and the rows are read by the test's own
 // connection.
-#include "ImportStoreFixture.h"
+#include "ImportIdentityFixture.h"
 
 #include "editing/UserFeaturePropertiesDialog.h"
-#include "geodata/features/GarminSymbols.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,85 +18,6 @@
 namespace import_store_test {
 
 namespace {
-
-constexpr double k2Metres = 0.000018;
-constexpr double k45Metres = 0.000405;
-// 0.6 m north: within the metre two places of one point may differ by.
-constexpr double kUnderAMetre = 0.0000054;
-// About 300 m and 200 m east at the fixture's 41° S (a degree of longitude is 84.0 km there).
-constexpr double k300MetresEast = 0.00357;
-constexpr double k200MetresEast = 0.00238;
-// Half a metre north (0.555 m): two points this far apart are two places, each within a metre of the other.
-constexpr double kHalfAMetre = 0.000005;
-
-// A GPX point element (wpt or rtept) with its name and whatever else it holds.
-std::string GpxPoint(const std::string& element, const std::string& name, double north, double east,
-                     const std::string& inner = "")
-{
-    return "<" + element + " " + At(north, east) + ">" + inner + (name.empty() ? "" : "<name>" + name + "</name>") +
-           "</" + element + ">";
-}
-
-std::string GpxRoute(const std::string& name, const std::string& points, const std::string& inner = "")
-{
-    return "<rte>" + (name.empty() ? "" : "<name>" + name + "</name>") + inner + points + "</rte>\n";
-}
-
-// A track of the name, or, where the element says so, of that description alone.
-std::string GpxTrack(const std::string& name, const std::vector<std::pair<double, double>>& places,
-                     const std::string& element = "name")
-{
-    std::string points;
-    for (const auto& [north, east] : places)
-        points += "<trkpt " + At(north, east) + "/>";
-    return "<trk><" + element + ">" + name + "</" + element + "><trkseg>" + points + "</trkseg></trk>\n";
-}
-
-// Route points in a line north from the place, each a step apart; named by the prefix and their number.
-std::string RoutePointLine(const std::string& prefix, int count, double north, double east, double step)
-{
-    std::string points;
-    for (int i = 0; i < count; ++i)
-        points += GpxPoint("rtept", prefix.empty() ? "" : prefix + std::to_string(i + 1), north + i * step, east);
-    return points;
-}
-
-bool HasMark(const std::string& name)
-{
-    return name.rfind("**", 0) == 0;
-}
-
-class ImportIdentity : public ImportStore {
-protected:
-    // Every row of the file imported (Ctrl+A, Import), Yes to the question
-    // whether to overwrite; the names the window listed.
-    std::vector<std::string> ImportAnsweringYes(const std::string& file)
-    {
-        boxes.SetAnswer(MessageAnswer::Yes);
-        std::vector<std::string> listed = ImportThroughMenu(kImportFromFileCommand, file);
-        boxes.SetAnswer(MessageAnswer::Ok);
-        return listed;
-    }
-    // The features, read by the test's own connection, whose short name (or name, without one) is the text.
-    std::vector<CUserFeature*> Named(std::vector<std::unique_ptr<CUserFeature>>& keep, const std::string& text)
-    {
-        std::vector<CUserFeature*> named;
-        for (const auto& [id, feature] : ById(keep))
-            if ((feature->GetShortName().IsEmpty() ? feature->GetName() : feature->GetShortName()) == text)
-                named.push_back(feature);
-        return named;
-    }
-    // The texts the boxes said since the count.
-    std::vector<std::string> SaidSince(size_t count)
-    {
-        std::vector<std::string> said;
-        for (size_t box = count; box < boxes.Count(); ++box)
-            said.push_back(boxes.Requests()[box].text.substr(0, 40));
-        return said;
-    }
-};
-
-constexpr const char* kQuestionStart = "You have selected import features that c";
 
 // A navigation route or a track of a later import is a stored one only
 // where it has its name (both none) and runs through its places, point for
@@ -576,52 +496,6 @@ TEST_F(ImportIdentity, EachRowOfTheWindowStandsForAStoredFeatureOfItsOwn)
     ASSERT_EQ(after.size(), 2u);
     for (const auto& [id, feature] : ById(keep))
         EXPECT_EQ(after[id] == before.at(id), feature->GetName() != "Hut on the ridge") << feature->GetName();
-}
-
-
-// A route point's height, comment and symbol as a GPX file gives them, each
-// left out when it gives none.
-struct PointValues {
-    int height = 0;
-    std::string comment;
-    std::string symbol;
-};
-
-std::string ValueElements(const PointValues& values)
-{
-    return (values.height != 0 ? "<ele>" + std::to_string(values.height) + "</ele>" : "") +
-           (values.comment.empty() ? "" : "<cmt>" + values.comment + "</cmt>") +
-           (values.symbol.empty() ? "" : "<sym>" + values.symbol + "</sym>");
-}
-
-struct ValuedPoint {
-    std::string name;
-    double north;
-    double east;
-    PointValues values;
-};
-
-struct ValuedRoute {
-    std::string name;
-    std::vector<ValuedPoint> points;
-};
-
-std::string GpxValuedRoute(const ValuedRoute& route)
-{
-    std::string points;
-    for (const ValuedPoint& point : route.points)
-        points += GpxPoint("rtept", point.name, point.north, point.east, ValueElements(point.values));
-    return GpxRoute(route.name, points);
-}
-
-// Whether the stored point holds every value the file's point gives, at the file's place.
-bool HoldsWhatTheFileGives(const CUserFeature& stored, const ValuedPoint& point)
-{
-    const PointValues& values = point.values;
-    return stored.GetShortName() == point.name && IsAt(stored, {point.name, point.north, point.east}) &&
-           (values.height == 0 || stored.RootRef().altitude == values.height) &&
-           (values.comment.empty() || stored.GetDescription() == values.comment) &&
-           (values.symbol.empty() || GarminSymbolName(stored.GetSymbol()) == values.symbol);
 }
 
 // A route point names a point, stored before or its file's own, only where
