@@ -500,8 +500,8 @@ TEST_F(ImportIdentity, EachRowOfTheWindowStandsForAStoredFeatureOfItsOwn)
 
 // A route point names a point, stored before or its file's own, only where
 // it brings no height, comment or symbol that point lacks or holds
-// otherwise; where it does, it is a point of its own with its values, and
-// the route runs through that one. Each case starts on a fresh profile and
+// otherwise, each of the three alone deciding; where it does, it is a point
+// of its own with its values, and the route runs through that one. Each case starts on a fresh profile and
 // imports its files whole in turn, answering as it says; then every route
 // of its last file runs, in some stored route of its name, through points
 // that hold what the file gives, no point stored before a step has changed,
@@ -538,7 +538,34 @@ TEST_F(ImportIdentity, ARoutePointWithAValueItsPointLacksIsAPointOfItsOwn)
         std::multiset<std::string> stored;
         std::string report;
     };
+    // A waypoint HUT of the values, then a route through HUT that brings one
+    // value alone, which the waypoint lacks or holds otherwise (kept apart)
+    // or holds (joined).
+    const auto oneValue = [&](const std::string& what, const PointValues& held, const PointValues& brought,
+                              bool joined) {
+        const ValuedRoute route{"DAY", {{"HUT", 0, 0, brought}, {"SADDLE", 0.003, 0, bare}}};
+        return Case{what,
+                    {{Gpx(GpxPoint("wpt", "HUT", 0, 0, ValueElements(held)) + "\n")}, {Gpx(GpxValuedRoute(route))}},
+                    {route},
+                    joined ? std::multiset<std::string>{"DAY", "HUT", "SADDLE"}
+                           : std::multiset<std::string>{"DAY", "HUT", "HUT", "SADDLE"},
+                    joined ? "2 new feature(s) imported" : "3 new feature(s) imported"};
+    };
+    const PointValues comment{0, "Water tank here", ""};
+    const PointValues symbol{0, "", "Lodging"};
+    const PointValues height{530, "", ""};
     const std::vector<Case> cases = {
+        oneValue("only a comment, which the waypoint lacks", {530, "", "Lodging"}, comment, false),
+        oneValue("only a comment, which the waypoint holds otherwise", {530, "Old tank", "Lodging"}, comment, false),
+        oneValue("only a symbol, which the waypoint lacks", {530, "Water tank here", ""}, symbol, false),
+        oneValue("only a symbol, which the waypoint holds otherwise", {530, "Water tank here", "Campground"}, symbol,
+                 false),
+        oneValue("only a height, which the waypoint lacks", {0, "Water tank here", "Lodging"}, height, false),
+        oneValue("only a height, which the waypoint holds otherwise", {520, "Water tank here", "Lodging"}, height,
+                 false),
+        oneValue("only a comment, which the waypoint holds", tank, comment, true),
+        oneValue("only a symbol, which the waypoint holds", tank, symbol, true),
+        oneValue("only a height, which the waypoint holds", tank, height, true),
         // Kept apart.
         {"a waypoint without a height, then another planner's route through it with a height, a comment and a symbol",
          {{Gpx(hut)}, {Gpx(GpxValuedRoute(day))}}, {day}, {"DAY", "HUT", "HUT", "SADDLE"},
@@ -827,43 +854,61 @@ TEST_F(ImportIdentity, RoutePointsWithHeightsKeepThemAfterTheSameRouteWithout)
 // database's ShortName without a Name, a comma-separated file's ShortName
 // column beside an empty Name) is the stored point of that short name: the
 // same file imported again, also after a restart, shows "**" and adds
-// nothing, and the route through it names the one point.
+// nothing, and the route through it names the one point; so does the point
+// alone imported again 10 m off, which a Yes moves there.
 TEST_F(ImportIdentity, APointKnownOnlyByItsShortNameIsTheStoredOneImportedAgain)
 {
-    const auto peakRow = [] {
-        return FeatureRow("Place", "", "<ShortName>PEAK</ShortName><Root>" + PointRow(0.002, 0) + "</Root>");
+    constexpr double k10Metres = 0.00009;
+    const auto peakRow = [](double north) {
+        return FeatureRow("Place", "", "<ShortName>PEAK</ShortName><Root>" + PointRow(north, 0) + "</Root>");
     };
     const std::string foot = FeatureRow("Place", "FOOT", "<Root>" + PointRow(0, 0) + "</Root>");
     const std::string featureFile = folder.File("peak.xmlf");
     std::ofstream(featureFile, std::ios::binary)
-        << FeatureFile(peakRow() + FeatureRow("Navigation route", "UP",
-                                              "<NavigationPoints>" + foot + peakRow() + "</NavigationPoints>"));
-    const std::string database = folder.File("peak.mdb");
-    {
+        << FeatureFile(peakRow(0.002) + FeatureRow("Navigation route", "UP",
+                                                   "<NavigationPoints>" + foot + peakRow(0.002) + "</NavigationPoints>"));
+    const auto peakFile = [&](double north) {
+        const std::string file = folder.File("peak" + std::to_string(++files) + ".xmlf");
+        std::ofstream(file, std::ios::binary) << FeatureFile(peakRow(north));
+        return file;
+    };
+    const auto peakDatabase = [&](double north, bool withRoute) {
+        const std::string file = folder.File("peak" + std::to_string(++files) + ".mdb");
         auto* peak = new CUserFeature;
         peak->AddRef();
         peak->SetShortName("PEAK");
         CGeoPoint root;
-        ASSERT_TRUE(tarnwick::DegreesToSemicircles(LatitudeAt(0.002), LongitudeAt(0), &root.latitude, &root.longitude));
+        EXPECT_TRUE(tarnwick::DegreesToSemicircles(LatitudeAt(north), LongitudeAt(0), &root.latitude, &root.longitude));
         peak->SetRoot(root);
-        CUserFeature* up = MakeNavRoute("UP", {peak});
-        StoreBeforeStart(database, {peak, up});
-        up->Release();
+        CUserFeature* up = withRoute ? MakeNavRoute("UP", {peak}) : nullptr;
+        StoreBeforeStart(file, withRoute ? std::vector<CUserFeature*>{peak, up} : std::vector<CUserFeature*>{peak});
+        if (up)
+            up->Release();
         peak->Release();
-    }
-    const std::string csv = folder.File("peak.csv");
-    std::ofstream(csv, std::ios::binary) << "Name,ShortName,NZTMEast,NZTMNorth\r\n,PEAK,1744600,5456600\r\n";
+        return file;
+    };
+    const auto peakCsv = [&](int north) {
+        return folder.Write("peak" + std::to_string(++files) + ".csv",
+                            "Name,ShortName,NZTMEast,NZTMNorth\r\n,PEAK,1744600," + std::to_string(north) + "\r\n");
+    };
     struct Source {
         std::string what;
         int command;
         std::string file;
+        // The file of the imports after the first; none: the same.
+        std::string later;
         size_t rows;
         std::vector<std::string> listedAgain;
     };
     const std::vector<Source> sources = {
-        {"a feature file", kImportFromFileCommand, featureFile, 3, {"**", "**UP"}},
-        {"another database", kImportFromDatabaseCommand, database, 2, {"**", "**UP"}},
-        {"a comma-separated file", kImportFromFileCommand, csv, 1, {"**"}},
+        {"a feature file", kImportFromFileCommand, featureFile, "", 3, {"**", "**UP"}},
+        {"another database", kImportFromDatabaseCommand, peakDatabase(0.002, true), "", 2, {"**", "**UP"}},
+        {"a comma-separated file", kImportFromFileCommand, peakCsv(5456600), "", 1, {"**"}},
+        {"a feature file, then 10 m off", kImportFromFileCommand, peakFile(0.002), peakFile(0.002 + k10Metres), 1,
+         {"**"}},
+        {"another database, then 10 m off", kImportFromDatabaseCommand, peakDatabase(0.002, false),
+         peakDatabase(0.002 + k10Metres, false), 1, {"**"}},
+        {"a comma-separated file, then 10 m off", kImportFromFileCommand, peakCsv(5456600), peakCsv(5456610), 1, {"**"}},
     };
     for (const Source& source : sources) {
         SCOPED_TRACE(source.what);
@@ -872,7 +917,8 @@ TEST_F(ImportIdentity, APointKnownOnlyByItsShortNameIsTheStoredOneImportedAgain)
         for (int time = 0; time < 3; ++time) {
             if (time == 2)
                 Restart();
-            std::vector<std::string> listed = ImportThroughMenu(source.command, source.file);
+            const std::string& file = time == 0 || source.later.empty() ? source.file : source.later;
+            std::vector<std::string> listed = ImportThroughMenu(source.command, file);
             std::sort(listed.begin(), listed.end());
             if (time > 0) {
                 EXPECT_EQ(listed, source.listedAgain) << time;
