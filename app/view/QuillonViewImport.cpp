@@ -539,7 +539,8 @@ CUserFeature* CQuillonView::FindRunByName(const CUserFeature& candidate, Fits fi
         candidate, false,
         [&](const CUserFeature& stored, int) { return fits(stored) && RunsThroughSamePlaces(stored, candidate); });
     CUserFeature* meant = nullptr;
-    for (const auto& [run, pass] : found) {
+    for (const auto& entry : found) {
+        CUserFeature* run = entry.first;
         if (!meant && (found.size() == 1 || HoldsEverythingItBrings(*run, candidate)) && Passes(accept, *run))
             meant = run;
         else

@@ -321,7 +321,9 @@ TEST_F(ImportIdentity, AFileIdenticalToAStoredFeatureChangesNoRowWhateverIsStore
     };
     const Feature track = climb(362, 418);
     const Feature otherTrack = climb(350, 400);
-    // Made by a GPX route point that brings values the stored point there lacks or holds otherwise.
+    // Stored beside by GPX files: a route through HUT that brings values
+    // other than the stored HUT's; a TOTARA without values, alone or with a
+    // route through TOTARA that brings values it lacks.
     const std::string ownHut = File(Gpx(GpxValuedRoute(
         {"OWN", {{"HUT", 0, 0, {545, "Tank dry", "Campground"}}, {"KNOB", 0.002, 0, {}}}})));
     const std::string plainTotara = File(Gpx(GpxPoint("wpt", "TOTARA", 0, 0) + "\n"));
@@ -348,27 +350,31 @@ TEST_F(ImportIdentity, AFileIdenticalToAStoredFeatureChangesNoRowWhateverIsStore
     // A step imports the features as the way writes them, or a GPX file made above.
     struct Step {
         std::vector<Feature> features;
-        std::string gpx;
+        std::string gpx{};
         MessageAnswer answer = MessageAnswer::Yes;
     };
     struct Case {
         std::string what;
         std::vector<Step> steps;
         std::vector<Feature> identical;
+        // The rows stored before the identical file; another database's
+        // route brings its points as rows of their own, which a No copies too.
+        size_t rows;
+        size_t databaseRows;
     };
     constexpr MessageAnswer no = MessageAnswer::No;
     const std::vector<Case> points = {
-        {"a point beside the copy a No made", {{{hut}}, {{hut}, "", no}}, {hut}},
-        {"a point beside a point of its own a route point made there", {{{hut}}, {{}, ownHut}}, {hut}},
-        {"a point beside its twin", {{{hut, twin}}}, {twin}},
+        {"a point beside the copy a No made", {{{hut}}, {{hut}, "", no}}, {hut}, 2, 2},
+        {"a point beside a point of its own a route point made there", {{{hut}}, {{}, ownHut}}, {hut}, 4, 4},
+        {"a point beside its twin", {{{hut, twin}}}, {twin}, 2, 2},
     };
     const std::vector<Case> runs = {
-        {"a route beside the copy a No made", {{{route}}, {{route}, "", no}}, {route}},
-        {"a route through a point of its own its values made", {{{}, plainTotara}, {{route}, "", no}}, {route}},
-        {"a route beside its twin", {{{otherRoute}}, {{route}, "", no}}, {route}},
-        {"a track beside the copy a No made", {{{track}}, {{track}, "", no}}, {track}},
-        {"a track beside a route's point of its own", {{{track}}, {{}, ownTotara}}, {track}},
-        {"a track beside its twin", {{{otherTrack}}, {{track}, "", no}}, {track}},
+        {"a route beside the copy a No made", {{{route}}, {{route}, "", no}}, {route}, 4, 6},
+        {"a route through a point of its own its values made", {{{}, plainTotara}, {{route}, "", no}}, {route}, 4, 4},
+        {"a route beside its twin", {{{otherRoute}}, {{route}, "", no}}, {route}, 5, 6},
+        {"a track beside the copy a No made", {{{track}}, {{track}, "", no}}, {track}, 2, 2},
+        {"a track beside a route's point of its own", {{{track}}, {{}, ownTotara}}, {track}, 5, 5},
+        {"a track beside its twin", {{{otherTrack}}, {{track}, "", no}}, {track}, 2, 2},
     };
     for (const Way& way : ways) {
         std::vector<Case> cases = points;
@@ -390,6 +396,7 @@ TEST_F(ImportIdentity, AFileIdenticalToAStoredFeatureChangesNoRowWhateverIsStore
                     ImportThroughMenu(kImportFromFileCommand, step.gpx);
             }
             const std::map<uint32_t, std::string> before = StoredRecords(path);
+            EXPECT_EQ(before.size(), way.command == kImportFromDatabaseCommand ? c.databaseRows : c.rows);
             boxes.SetAnswer(MessageAnswer::Yes);
             const std::vector<std::string> listed = ImportThroughMenu(way.command, write(c.identical));
             boxes.SetAnswer(MessageAnswer::Ok);
