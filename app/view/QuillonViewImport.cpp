@@ -465,13 +465,17 @@ std::vector<std::pair<CUserFeature*, int>> CQuillonView::FindAllByName(const CUs
                                                                        Fits fits)
 {
     std::vector<std::pair<CUserFeature*, int>> found;
+    const int idColumn = m_UserFeaturesTable.GetColumnIndex("Id");
     const int eastColumn = m_UserFeaturesTable.GetColumnIndex("East");
     const int northColumn = m_UserFeaturesTable.GetColumnIndex("North");
-    if (nearOnly && (eastColumn < 0 || northColumn < 0))
+    if (idColumn < 0 || (nearOnly && (eastColumn < 0 || northColumn < 0)))
         return found;
     const CGeoPoint place = candidate.GetRoot();
-    std::set<uint32_t> ids;
+    std::set<uint32_t> seen;
     ForEachRowNaming(candidate, [&](int row, int pass) {
+        // A row of both names is found by each: it is looked at once.
+        if (!seen.insert(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn))).second)
+            return false;
         if (nearOnly) {
             const CGeoPoint cell(m_UserFeaturesTable.GetInt(row, northColumn),
                                  m_UserFeaturesTable.GetInt(row, eastColumn), 0, 0);
@@ -481,8 +485,7 @@ std::vector<std::pair<CUserFeature*, int>> CQuillonView::FindAllByName(const CUs
         CUserFeature* stored = LoadFeatureOfRow(row);
         if (!stored)
             return false;
-        // A row of both names is found by each.
-        if (fits(*stored, pass) && ids.insert(stored->GetId()).second)
+        if (fits(*stored, pass))
             found.emplace_back(stored, pass);
         else
             stored->Release();
