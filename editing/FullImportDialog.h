@@ -128,8 +128,7 @@ private:
     // The stored point that the route's waypoint at the index names, with a
     // reference added; null for none.
     CUserFeature* FindRoutePoint(const Press& press, const CUserFeature& route, int index, CUserFeature& waypoint);
-    CUserFeature* FindFormerNamelessPoint(const Press& press, const CUserFeature& route, int index,
-                                          const CUserFeature& waypoint);
+    CUserFeature* FindFormerPoint(const Press& press, const CUserFeature& route, int index, CUserFeature& waypoint);
     CUserFeature* FindStandaloneTwin(const Press& press, const CUserFeature& waypoint);
     void ReportImport(Press& press);
 

@@ -366,13 +366,11 @@ uint32_t CFullImportDialog::StoredIdOf(const Press& press, const CUserFeature& c
 CUserFeature* CFullImportDialog::FindRoutePoint(const Press& press, const CUserFeature& route, int index,
                                                 CUserFeature& waypoint)
 {
-    const bool nameless = waypoint.GetName().IsEmpty();
-    if (nameless)
-        if (CUserFeature* former = FindFormerNamelessPoint(press, route, index, waypoint))
-            return former;
+    if (CUserFeature* former = FindFormerPoint(press, route, index, waypoint))
+        return former;
     if (CUserFeature* twin = FindStandaloneTwin(press, waypoint))
         return twin;
-    if (nameless)
+    if (waypoint.GetName().IsEmpty())
         return nullptr;
     return m_pHost->FindExistingRoutePoint(waypoint, {});
 }
@@ -406,17 +404,23 @@ CUserFeature* CFullImportDialog::FindStandaloneTwin(const Press& press, const CU
     return named != 0 ? m_pHost->GetStoredFeature(named) : nullptr;
 }
 
-// A nameless waypoint is no other point's namesake; but a replaced route's
-// own nameless point at that position and place is the one the file means,
-// so that a file imported again over its route stores no second copy, unless
-// the file has given the waypoint a value that point lacks or holds otherwise.
-CUserFeature* CFullImportDialog::FindFormerNamelessPoint(const Press& press, const CUserFeature& route, int index,
-                                                         const CUserFeature& waypoint)
+// A replaced route's own point at that position is the one the file means
+// where the waypoint would name it (at its place, by its name, bringing no
+// value it lacks or holds otherwise): a file imported again over its route
+// then changes none of its visits, whichever of several points alike (the
+// copies a No made) the import's rows of points stand for. A nameless
+// waypoint is no other point's namesake, but names the route's own nameless
+// point there, so that it stores no second copy.
+CUserFeature* CFullImportDialog::FindFormerPoint(const Press& press, const CUserFeature& route, int index,
+                                                 CUserFeature& waypoint)
 {
     const auto former = press.formerPoints.find(&route);
     if (former == press.formerPoints.end() || index >= static_cast<int>(former->second.size()))
         return nullptr;
-    CUserFeature* point = m_pHost->GetStoredFeature(former->second[static_cast<size_t>(index)]);
+    const uint32_t id = former->second[static_cast<size_t>(index)];
+    if (!waypoint.GetName().IsEmpty())
+        return m_pHost->FindExistingRoutePoint(waypoint, [id](const CUserFeature& point) { return point.GetId() == id; });
+    CUserFeature* point = m_pHost->GetStoredFeature(id);
     if (point && point->GetKind() == 0 && point->GetName().IsEmpty() &&
         IsSamePlace(point->RootRef(), waypoint.RootRef()) && BringsNothingNew(*point, waypoint))
         return point;

@@ -41,7 +41,9 @@ public:
     // reference added, or null; a feature the test refuses is passed over.
     // A point is the nearest that bears its name (of two with short names,
     // the same short name); a candidate point without a name is a stored
-    // point of its type without one at the same place.
+    // point of its type without one at the same place. Of several at its
+    // place, it is one holding every height, symbol and comment it brings,
+    // and none where none does.
     virtual CUserFeature* FindExistingPoint(CUserFeature& candidate, const StoredFeatureTest& accept) = 0;
     // The stored point that a navigation route's waypoint names: one at its
     // place (within a metre) whose short name is the waypoint's, whatever
@@ -50,7 +52,8 @@ public:
     // the waypoint brings.
     virtual CUserFeature* FindExistingRoutePoint(CUserFeature& waypoint, const StoredFeatureTest& accept) = 0;
     // A route or a track of the candidate's name (both without one) that runs
-    // through the candidate's places, point for point.
+    // through the candidate's places, point for point; of several, one that
+    // holds everything the candidate brings, and none where none does.
     virtual CUserFeature* FindExistingNavRoute(CUserFeature& candidate, const StoredFeatureTest& accept) = 0;
     virtual CUserFeature* FindExistingTrack(CUserFeature& candidate, const StoredFeatureTest& accept) = 0;
     // The stored feature with the id, with one reference added, or null.

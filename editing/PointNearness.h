@@ -12,13 +12,20 @@ namespace tarnwick {
 
 // Ordered nearest first: a point at the same place (within a metre) before
 // one elsewhere; of those at the same place, one holding the same height,
-// symbol and comment first; then the nearer.
+// symbol and comment first, then one holding every one of them the point
+// brings; then the nearer.
 struct PointNearness {
+    enum class Values { Same, HoldsWhatItBrings, Other };
+
     bool elsewhere = false;
-    bool otherValues = false;
+    Values values = Values::Same;
     double distance = 0; // squared metres
 
     auto operator<=>(const PointNearness&) const = default;
+
+    // At the point's place, holding every height, symbol and comment it
+    // brings: a replacement by the point would change none of them.
+    bool HoldsItsValues() const { return !elsewhere && values != Values::Other; }
 };
 
 PointNearness NearnessOf(const CUserFeature& stored, const CUserFeature& point);

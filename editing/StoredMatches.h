@@ -1,8 +1,9 @@
 // Which stored feature each candidate of one import stands for. Each stored
 // feature stands for one candidate at the most: of two candidate points that
 // both bear a stored point's name, it is the nearer one's (the one at its
-// place, of those at its place the one holding its values), whichever the
-// file lists first; the other takes its own next match, or none.
+// place, of those at its place the one holding its values), and of two
+// routes or tracks through its places the one's it holds everything of,
+// whichever the file lists first; the other takes its own next match, or none.
 #pragma once
 
 #include "editing/ImportHost.h"

@@ -45,6 +45,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CMapObjectInfoDialog;
@@ -723,14 +724,17 @@ public:
     static bool IsDuplicateFeature(CDatabaseObjectCollection& collection, const CUserFeature& feature);
     // The matchers of the import selection: the stored feature the candidate
     // stands for, with a reference added; null for none. One the test
-    // refuses is passed over; of the points that match, the nearest is taken.
+    // refuses is passed over; of the points that match, the nearest is
+    // taken, and of several at its place the one holding its values (none
+    // where none does).
     CUserFeature* FindExistingPoint(const CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept = {});
     // The stored point a route's waypoint stands for: at its place (within
     // a metre), by its short name whatever its name, or by its name, and
     // bringing no height, symbol or comment the point lacks or holds otherwise.
     CUserFeature* FindExistingRoutePoint(const CUserFeature& waypoint, const tarnwick::StoredFeatureTest& accept = {});
     // The stored route or track of the candidate's name that runs through
-    // its places, point for point.
+    // its places, point for point; of several, the one that holds everything
+    // the candidate brings (none where none does).
     CUserFeature* FindExistingNavRoute(const CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept = {});
     CUserFeature* FindExistingTrack(const CUserFeature& candidate, const tarnwick::StoredFeatureTest& accept = {});
     // The import selection after a reading, once what has no position is
@@ -963,11 +967,19 @@ private:
     template <typename Visit> void ForEachRowNaming(const CUserFeature& candidate, Visit visit);
     // The feature of the table's row, with a reference added; null when it cannot be had.
     CUserFeature* LoadFeatureOfRow(int row);
-    // Of the candidate's rows, the first whose feature the test accepts.
-    template <typename Accept> CUserFeature* FindStoredByName(const CUserFeature& candidate, Accept accept);
-    // Of the candidate's rows within 50 m of its place, the nearest whose
-    // feature the test (feature, pass) accepts: by short name, else by name.
-    template <typename Accept> CUserFeature* FindNearestPointByName(const CUserFeature& candidate, Accept accept);
+    // The features of the candidate's rows (only those within 50 m of its
+    // place where nearOnly) that fit (feature, pass), each once with the pass
+    // it was found in and a reference added.
+    template <typename Fits>
+    std::vector<std::pair<CUserFeature*, int>> FindAllByName(const CUserFeature& candidate, bool nearOnly, Fits fits);
+    // Of the points of the candidate's rows within 50 m of its place that fit
+    // (feature, pass), the one meant that the caller's test lets through.
+    template <typename Fits>
+    CUserFeature* FindNearestPointByName(const CUserFeature& candidate, Fits fits, const tarnwick::StoredFeatureTest& accept);
+    // Of the routes or tracks of the candidate's rows that fit and run
+    // through its places, the one meant that the caller's test lets through.
+    template <typename Fits>
+    CUserFeature* FindRunByName(const CUserFeature& candidate, Fits fits, const tarnwick::StoredFeatureTest& accept);
     // GPS commands.
     class GpsTransferScope;
     void RegisterGpsCommands();

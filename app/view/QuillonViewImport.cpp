@@ -6,11 +6,11 @@
 #include "app/view/QuillonView.h"
 
 #include "app/shell/QuillonDoc.h"
-#include "app/view/ImportIdentity.h"
 #include "app/view/ImportReading.h"
 #include "app/view/UnplacedCandidates.h"
 #include "app/view/ViewImportHost.h"
 #include "editing/FullImportDialog.h"
+#include "editing/ImportIdentity.h"
 #include "editing/PointNearness.h"
 #include "editing/WaypointValues.h"
 #include "foundation/ByteStream.h"
@@ -33,9 +33,11 @@
 #include "platform/MessageBox.h"
 #include "render/BaseQuillonViewPort.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -458,60 +460,96 @@ template <typename Visit> void CQuillonView::ForEachRowNaming(const CUserFeature
     ForEachRowByName(shortName.IsEmpty() ? name : shortName, name, visit);
 }
 
-template <typename Accept> CUserFeature* CQuillonView::FindStoredByName(const CUserFeature& candidate, Accept accept)
+template <typename Fits>
+std::vector<std::pair<CUserFeature*, int>> CQuillonView::FindAllByName(const CUserFeature& candidate, bool nearOnly,
+                                                                       Fits fits)
 {
-    CUserFeature* found = nullptr;
-    ForEachRowNaming(candidate, [&](int row, int) {
+    std::vector<std::pair<CUserFeature*, int>> found;
+    const int idColumn = m_UserFeaturesTable.GetColumnIndex("Id");
+    const int eastColumn = m_UserFeaturesTable.GetColumnIndex("East");
+    const int northColumn = m_UserFeaturesTable.GetColumnIndex("North");
+    if (idColumn < 0 || (nearOnly && (eastColumn < 0 || northColumn < 0)))
+        return found;
+    const CGeoPoint place = candidate.GetRoot();
+    std::set<uint32_t> seen;
+    ForEachRowNaming(candidate, [&](int row, int pass) {
+        // A row of both names is found by each: it is looked at once.
+        if (!seen.insert(static_cast<uint32_t>(m_UserFeaturesTable.GetInt(row, idColumn))).second)
+            return false;
+        if (nearOnly) {
+            const CGeoPoint cell(m_UserFeaturesTable.GetInt(row, northColumn),
+                                 m_UserFeaturesTable.GetInt(row, eastColumn), 0, 0);
+            if (cell.SquaredChordTo(place) >= kNameReach)
+                return false;
+        }
         CUserFeature* stored = LoadFeatureOfRow(row);
-        if (stored && accept(*stored))
-            found = stored;
-        else if (stored)
+        if (!stored)
+            return false;
+        if (fits(*stored, pass))
+            found.emplace_back(stored, pass);
+        else
             stored->Release();
-        return found != nullptr;
+        return false;
     });
     return found;
 }
 
 // Points of one name may lie 40 m apart, each within the reach of the
 // others: the first in table order (which a restart changes) could be any of
-// them, so the one meant is the nearest. Several may lie at one place (a
-// hut as a waypoint file gave it, and again with the height a route's point
-// brought): of those, the one holding the candidate's values is meant. A
-// row whose place is beyond every reach is passed over without loading its
-// feature.
-template <typename Accept>
-CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate, Accept accept)
+// them, so the one meant is the nearest, one found by its short name before
+// any found by its name. Several may lie at one place (a hut as a waypoint
+// file gave it, and again with the height a route's point brought): of
+// those, the one holding the candidate's values is meant; where none holds
+// them, none is: which of them the file is cannot be told, and a replacement
+// would take the values of one away. A row whose place is beyond every
+// reach is passed over without loading its feature.
+template <typename Fits>
+CUserFeature* CQuillonView::FindNearestPointByName(const CUserFeature& candidate, Fits fits,
+                                                   const StoredFeatureTest& accept)
 {
-    const int eastColumn = m_UserFeaturesTable.GetColumnIndex("East");
-    const int northColumn = m_UserFeaturesTable.GetColumnIndex("North");
-    if (eastColumn < 0 || northColumn < 0)
-        return nullptr;
-    const CGeoPoint place = candidate.GetRoot();
-    CUserFeature* nearest = nullptr;
-    PointNearness nearestNearness;
-    ForEachRowNaming(candidate, [&](int row, int pass) {
-        // A point found by its short name comes before any found by its name.
-        if (nearest && pass == 1)
-            return true;
-        const CGeoPoint cell(m_UserFeaturesTable.GetInt(row, northColumn), m_UserFeaturesTable.GetInt(row, eastColumn),
-                             0, 0);
-        if (cell.SquaredChordTo(place) >= kNameReach)
-            return false;
-        CUserFeature* stored = LoadFeatureOfRow(row);
-        if (!stored)
-            return false;
-        const PointNearness nearness = NearnessOf(*stored, candidate);
-        if ((!nearest || nearness < nearestNearness) && accept(*stored, pass)) {
-            if (nearest)
-                nearest->Release();
-            nearest = stored;
-            nearestNearness = nearness;
-        } else {
-            stored->Release();
-        }
-        return false;
-    });
-    return nearest;
+    struct Found {
+        CUserFeature* point;
+        int pass;
+        PointNearness nearness;
+    };
+    std::vector<Found> found;
+    for (const auto& [point, pass] : FindAllByName(candidate, true, fits))
+        found.push_back({point, pass, NearnessOf(*point, candidate)});
+    const auto atItsPlace = std::count_if(found.begin(), found.end(),
+                                          [](const Found& point) { return !point.nearness.elsewhere; });
+    const Found* meant = nullptr;
+    for (int pass = 0; pass < 2 && !meant; ++pass)
+        for (const Found& point : found)
+            if (point.pass == pass && (atItsPlace < 2 || point.nearness.HoldsItsValues()) &&
+                (!meant || point.nearness < meant->nearness) && Passes(accept, *point.point))
+                meant = &point;
+    for (const Found& point : found)
+        if (&point != meant)
+            point.point->Release();
+    return meant ? meant->point : nullptr;
+}
+
+// Routes or tracks of one name through the same places (one the user kept
+// apart from another with No, one edited in a planner beside the first):
+// the one meant is the only one, or the one the file is, whose replacement
+// by it would change nothing. Where several run there and the file is none
+// of them, none is: which one the user means cannot be told, and a
+// replacement would take the values of one away.
+template <typename Fits>
+CUserFeature* CQuillonView::FindRunByName(const CUserFeature& candidate, Fits fits, const StoredFeatureTest& accept)
+{
+    const std::vector<std::pair<CUserFeature*, int>> found = FindAllByName(
+        candidate, false,
+        [&](const CUserFeature& stored, int) { return fits(stored) && RunsThroughSamePlaces(stored, candidate); });
+    CUserFeature* meant = nullptr;
+    for (const auto& entry : found) {
+        CUserFeature* run = entry.first;
+        if (!meant && (found.size() == 1 || HoldsEverythingItBrings(*run, candidate)) && Passes(accept, *run))
+            meant = run;
+        else
+            run->Release();
+    }
+    return meant;
 }
 
 // A point without a name says nothing of which point it is but where it is:
@@ -522,16 +560,20 @@ CUserFeature* CQuillonView::FindExistingPoint(const CUserFeature& candidate, con
 {
     const CGeoPoint root = candidate.GetRoot();
     if (KnownName(candidate).IsEmpty()) {
-        return FindNearestPointByName(candidate, [&](const CUserFeature& stored, int) {
-            return UserFeatureKind(stored.GetType()) == 0 && stored.GetType() == candidate.GetType() &&
-                   BearsName(stored, candidate, NameRule::Feature) &&
-                   IsSamePlace(stored.RootRef(), root) && Passes(accept, stored);
-        });
+        return FindNearestPointByName(
+            candidate,
+            [&](const CUserFeature& stored, int) {
+                return UserFeatureKind(stored.GetType()) == 0 && stored.GetType() == candidate.GetType() &&
+                       BearsName(stored, candidate, NameRule::Feature) && IsSamePlace(stored.RootRef(), root);
+            },
+            accept);
     }
-    return FindNearestPointByName(candidate, [&](const CUserFeature& stored, int pass) {
-        return IsPointWithinReach(stored, root, pass) && BearsName(stored, candidate, NameRule::Feature) &&
-               Passes(accept, stored);
-    });
+    return FindNearestPointByName(
+        candidate,
+        [&](const CUserFeature& stored, int pass) {
+            return IsPointWithinReach(stored, root, pass) && BearsName(stored, candidate, NameRule::Feature);
+        },
+        accept);
 }
 
 // A route's waypoint names a stored point only where that point is, and only
@@ -545,27 +587,33 @@ CUserFeature* CQuillonView::FindExistingRoutePoint(const CUserFeature& waypoint,
     if (waypoint.GetName().IsEmpty())
         return nullptr;
     const CGeoPoint root = waypoint.GetRoot();
-    return FindNearestPointByName(waypoint, [&](const CUserFeature& stored, int) {
-        return UserFeatureKind(stored.GetType()) == 0 && IsSamePlace(stored.RootRef(), root) &&
-               BearsName(stored, waypoint, NameRule::RoutePoint) && BringsNothingNew(stored, waypoint) &&
-               Passes(accept, stored);
-    });
+    return FindNearestPointByName(
+        waypoint,
+        [&](const CUserFeature& stored, int) {
+            return UserFeatureKind(stored.GetType()) == 0 && IsSamePlace(stored.RootRef(), root) &&
+                   BearsName(stored, waypoint, NameRule::RoutePoint) && BringsNothingNew(stored, waypoint);
+        },
+        accept);
 }
 
 // A route is the stored route of its name only where it runs: a route of
 // that name elsewhere, or a nameless route through other places, is another.
 CUserFeature* CQuillonView::FindExistingNavRoute(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
-    return FindStoredByName(candidate, [&](const CUserFeature& stored) {
-        return stored.GetType() == uftNavigationRoute && BearsName(stored, candidate, NameRule::Route) &&
-               Passes(accept, stored) && RunsThroughSamePlaces(stored, candidate);
-    });
+    return FindRunByName(
+        candidate,
+        [&](const CUserFeature& stored) {
+            return stored.GetType() == uftNavigationRoute && BearsName(stored, candidate, NameRule::Route);
+        },
+        accept);
 }
 
 CUserFeature* CQuillonView::FindExistingTrack(const CUserFeature& candidate, const StoredFeatureTest& accept)
 {
-    return FindStoredByName(candidate, [&](const CUserFeature& stored) {
-        return IsTrackType(stored.GetType()) && BearsName(stored, candidate, NameRule::Route) &&
-               Passes(accept, stored) && RunsThroughSamePlaces(stored, candidate);
-    });
+    return FindRunByName(
+        candidate,
+        [&](const CUserFeature& stored) {
+            return IsTrackType(stored.GetType()) && BearsName(stored, candidate, NameRule::Route);
+        },
+        accept);
 }

@@ -7,10 +7,9 @@
 // which row stands for which stored feature. What must be joined is tried
 // beside what must stay apart, and the rows are read by the test's own
 // connection.
-#include "ImportStoreFixture.h"
+#include "ImportIdentityFixture.h"
 
 #include "editing/UserFeaturePropertiesDialog.h"
-#include "geodata/features/GarminSymbols.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,85 +18,6 @@
 namespace import_store_test {
 
 namespace {
-
-constexpr double k2Metres = 0.000018;
-constexpr double k45Metres = 0.000405;
-// 0.6 m north: within the metre two places of one point may differ by.
-constexpr double kUnderAMetre = 0.0000054;
-// About 300 m and 200 m east at the fixture's 41° S (a degree of longitude is 84.0 km there).
-constexpr double k300MetresEast = 0.00357;
-constexpr double k200MetresEast = 0.00238;
-// Half a metre north (0.555 m): two points this far apart are two places, each within a metre of the other.
-constexpr double kHalfAMetre = 0.000005;
-
-// A GPX point element (wpt or rtept) with its name and whatever else it holds.
-std::string GpxPoint(const std::string& element, const std::string& name, double north, double east,
-                     const std::string& inner = "")
-{
-    return "<" + element + " " + At(north, east) + ">" + inner + (name.empty() ? "" : "<name>" + name + "</name>") +
-           "</" + element + ">";
-}
-
-std::string GpxRoute(const std::string& name, const std::string& points, const std::string& inner = "")
-{
-    return "<rte>" + (name.empty() ? "" : "<name>" + name + "</name>") + inner + points + "</rte>\n";
-}
-
-// A track of the name, or, where the element says so, of that description alone.
-std::string GpxTrack(const std::string& name, const std::vector<std::pair<double, double>>& places,
-                     const std::string& element = "name")
-{
-    std::string points;
-    for (const auto& [north, east] : places)
-        points += "<trkpt " + At(north, east) + "/>";
-    return "<trk><" + element + ">" + name + "</" + element + "><trkseg>" + points + "</trkseg></trk>\n";
-}
-
-// Route points in a line north from the place, each a step apart; named by the prefix and their number.
-std::string RoutePointLine(const std::string& prefix, int count, double north, double east, double step)
-{
-    std::string points;
-    for (int i = 0; i < count; ++i)
-        points += GpxPoint("rtept", prefix.empty() ? "" : prefix + std::to_string(i + 1), north + i * step, east);
-    return points;
-}
-
-bool HasMark(const std::string& name)
-{
-    return name.rfind("**", 0) == 0;
-}
-
-class ImportIdentity : public ImportStore {
-protected:
-    // Every row of the file imported (Ctrl+A, Import), Yes to the question
-    // whether to overwrite; the names the window listed.
-    std::vector<std::string> ImportAnsweringYes(const std::string& file)
-    {
-        boxes.SetAnswer(MessageAnswer::Yes);
-        std::vector<std::string> listed = ImportThroughMenu(kImportFromFileCommand, file);
-        boxes.SetAnswer(MessageAnswer::Ok);
-        return listed;
-    }
-    // The features, read by the test's own connection, whose short name (or name, without one) is the text.
-    std::vector<CUserFeature*> Named(std::vector<std::unique_ptr<CUserFeature>>& keep, const std::string& text)
-    {
-        std::vector<CUserFeature*> named;
-        for (const auto& [id, feature] : ById(keep))
-            if ((feature->GetShortName().IsEmpty() ? feature->GetName() : feature->GetShortName()) == text)
-                named.push_back(feature);
-        return named;
-    }
-    // The texts the boxes said since the count.
-    std::vector<std::string> SaidSince(size_t count)
-    {
-        std::vector<std::string> said;
-        for (size_t box = count; box < boxes.Count(); ++box)
-            said.push_back(boxes.Requests()[box].text.substr(0, 40));
-        return said;
-    }
-};
-
-constexpr const char* kQuestionStart = "You have selected import features that c";
 
 // A navigation route or a track of a later import is a stored one only
 // where it has its name (both none) and runs through its places, point for
@@ -578,56 +498,10 @@ TEST_F(ImportIdentity, EachRowOfTheWindowStandsForAStoredFeatureOfItsOwn)
         EXPECT_EQ(after[id] == before.at(id), feature->GetName() != "Hut on the ridge") << feature->GetName();
 }
 
-
-// A route point's height, comment and symbol as a GPX file gives them, each
-// left out when it gives none.
-struct PointValues {
-    int height = 0;
-    std::string comment;
-    std::string symbol;
-};
-
-std::string ValueElements(const PointValues& values)
-{
-    return (values.height != 0 ? "<ele>" + std::to_string(values.height) + "</ele>" : "") +
-           (values.comment.empty() ? "" : "<cmt>" + values.comment + "</cmt>") +
-           (values.symbol.empty() ? "" : "<sym>" + values.symbol + "</sym>");
-}
-
-struct ValuedPoint {
-    std::string name;
-    double north;
-    double east;
-    PointValues values;
-};
-
-struct ValuedRoute {
-    std::string name;
-    std::vector<ValuedPoint> points;
-};
-
-std::string GpxValuedRoute(const ValuedRoute& route)
-{
-    std::string points;
-    for (const ValuedPoint& point : route.points)
-        points += GpxPoint("rtept", point.name, point.north, point.east, ValueElements(point.values));
-    return GpxRoute(route.name, points);
-}
-
-// Whether the stored point holds every value the file's point gives, at the file's place.
-bool HoldsWhatTheFileGives(const CUserFeature& stored, const ValuedPoint& point)
-{
-    const PointValues& values = point.values;
-    return stored.GetShortName() == point.name && IsAt(stored, {point.name, point.north, point.east}) &&
-           (values.height == 0 || stored.RootRef().altitude == values.height) &&
-           (values.comment.empty() || stored.GetDescription() == values.comment) &&
-           (values.symbol.empty() || GarminSymbolName(stored.GetSymbol()) == values.symbol);
-}
-
 // A route point names a point, stored before or its file's own, only where
 // it brings no height, comment or symbol that point lacks or holds
-// otherwise; where it does, it is a point of its own with its values, and
-// the route runs through that one. Each case starts on a fresh profile and
+// otherwise, each of the three alone deciding; where it does, it is a point
+// of its own with its values, and the route runs through that one. Each case starts on a fresh profile and
 // imports its files whole in turn, answering as it says; then every route
 // of its last file runs, in some stored route of its name, through points
 // that hold what the file gives, no point stored before a step has changed,
@@ -664,7 +538,34 @@ TEST_F(ImportIdentity, ARoutePointWithAValueItsPointLacksIsAPointOfItsOwn)
         std::multiset<std::string> stored;
         std::string report;
     };
+    // A waypoint HUT of the values, then a route through HUT that brings one
+    // value alone, which the waypoint lacks or holds otherwise (kept apart)
+    // or holds (joined).
+    const auto oneValue = [&](const std::string& what, const PointValues& held, const PointValues& brought,
+                              bool joined) {
+        const ValuedRoute route{"DAY", {{"HUT", 0, 0, brought}, {"SADDLE", 0.003, 0, bare}}};
+        return Case{what,
+                    {{Gpx(GpxPoint("wpt", "HUT", 0, 0, ValueElements(held)) + "\n")}, {Gpx(GpxValuedRoute(route))}},
+                    {route},
+                    joined ? std::multiset<std::string>{"DAY", "HUT", "SADDLE"}
+                           : std::multiset<std::string>{"DAY", "HUT", "HUT", "SADDLE"},
+                    joined ? "2 new feature(s) imported" : "3 new feature(s) imported"};
+    };
+    const PointValues comment{0, "Water tank here", ""};
+    const PointValues symbol{0, "", "Lodging"};
+    const PointValues height{530, "", ""};
     const std::vector<Case> cases = {
+        oneValue("only a comment, which the waypoint lacks", {530, "", "Lodging"}, comment, false),
+        oneValue("only a comment, which the waypoint holds otherwise", {530, "Old tank", "Lodging"}, comment, false),
+        oneValue("only a symbol, which the waypoint lacks", {530, "Water tank here", ""}, symbol, false),
+        oneValue("only a symbol, which the waypoint holds otherwise", {530, "Water tank here", "Campground"}, symbol,
+                 false),
+        oneValue("only a height, which the waypoint lacks", {0, "Water tank here", "Lodging"}, height, false),
+        oneValue("only a height, which the waypoint holds otherwise", {520, "Water tank here", "Lodging"}, height,
+                 false),
+        oneValue("only a comment, which the waypoint holds", tank, comment, true),
+        oneValue("only a symbol, which the waypoint holds", tank, symbol, true),
+        oneValue("only a height, which the waypoint holds", tank, height, true),
         // Kept apart.
         {"a waypoint without a height, then another planner's route through it with a height, a comment and a symbol",
          {{Gpx(hut)}, {Gpx(GpxValuedRoute(day))}}, {day}, {"DAY", "HUT", "HUT", "SADDLE"},
@@ -953,43 +854,61 @@ TEST_F(ImportIdentity, RoutePointsWithHeightsKeepThemAfterTheSameRouteWithout)
 // database's ShortName without a Name, a comma-separated file's ShortName
 // column beside an empty Name) is the stored point of that short name: the
 // same file imported again, also after a restart, shows "**" and adds
-// nothing, and the route through it names the one point.
+// nothing, and the route through it names the one point; so does the point
+// alone imported again 10 m off, which a Yes moves there.
 TEST_F(ImportIdentity, APointKnownOnlyByItsShortNameIsTheStoredOneImportedAgain)
 {
-    const auto peakRow = [] {
-        return FeatureRow("Place", "", "<ShortName>PEAK</ShortName><Root>" + PointRow(0.002, 0) + "</Root>");
+    constexpr double k10Metres = 0.00009;
+    const auto peakRow = [](double north) {
+        return FeatureRow("Place", "", "<ShortName>PEAK</ShortName><Root>" + PointRow(north, 0) + "</Root>");
     };
     const std::string foot = FeatureRow("Place", "FOOT", "<Root>" + PointRow(0, 0) + "</Root>");
     const std::string featureFile = folder.File("peak.xmlf");
     std::ofstream(featureFile, std::ios::binary)
-        << FeatureFile(peakRow() + FeatureRow("Navigation route", "UP",
-                                              "<NavigationPoints>" + foot + peakRow() + "</NavigationPoints>"));
-    const std::string database = folder.File("peak.mdb");
-    {
+        << FeatureFile(peakRow(0.002) + FeatureRow("Navigation route", "UP",
+                                                   "<NavigationPoints>" + foot + peakRow(0.002) + "</NavigationPoints>"));
+    const auto peakFile = [&](double north) {
+        const std::string file = folder.File("peak" + std::to_string(++files) + ".xmlf");
+        std::ofstream(file, std::ios::binary) << FeatureFile(peakRow(north));
+        return file;
+    };
+    const auto peakDatabase = [&](double north, bool withRoute) {
+        const std::string file = folder.File("peak" + std::to_string(++files) + ".mdb");
         auto* peak = new CUserFeature;
         peak->AddRef();
         peak->SetShortName("PEAK");
         CGeoPoint root;
-        ASSERT_TRUE(tarnwick::DegreesToSemicircles(LatitudeAt(0.002), LongitudeAt(0), &root.latitude, &root.longitude));
+        EXPECT_TRUE(tarnwick::DegreesToSemicircles(LatitudeAt(north), LongitudeAt(0), &root.latitude, &root.longitude));
         peak->SetRoot(root);
-        CUserFeature* up = MakeNavRoute("UP", {peak});
-        StoreBeforeStart(database, {peak, up});
-        up->Release();
+        CUserFeature* up = withRoute ? MakeNavRoute("UP", {peak}) : nullptr;
+        StoreBeforeStart(file, withRoute ? std::vector<CUserFeature*>{peak, up} : std::vector<CUserFeature*>{peak});
+        if (up)
+            up->Release();
         peak->Release();
-    }
-    const std::string csv = folder.File("peak.csv");
-    std::ofstream(csv, std::ios::binary) << "Name,ShortName,NZTMEast,NZTMNorth\r\n,PEAK,1744600,5456600\r\n";
+        return file;
+    };
+    const auto peakCsv = [&](int north) {
+        return folder.Write("peak" + std::to_string(++files) + ".csv",
+                            "Name,ShortName,NZTMEast,NZTMNorth\r\n,PEAK,1744600," + std::to_string(north) + "\r\n");
+    };
     struct Source {
         std::string what;
         int command;
         std::string file;
+        // The file of the imports after the first; none: the same.
+        std::string later;
         size_t rows;
         std::vector<std::string> listedAgain;
     };
     const std::vector<Source> sources = {
-        {"a feature file", kImportFromFileCommand, featureFile, 3, {"**", "**UP"}},
-        {"another database", kImportFromDatabaseCommand, database, 2, {"**", "**UP"}},
-        {"a comma-separated file", kImportFromFileCommand, csv, 1, {"**"}},
+        {"a feature file", kImportFromFileCommand, featureFile, "", 3, {"**", "**UP"}},
+        {"another database", kImportFromDatabaseCommand, peakDatabase(0.002, true), "", 2, {"**", "**UP"}},
+        {"a comma-separated file", kImportFromFileCommand, peakCsv(5456600), "", 1, {"**"}},
+        {"a feature file, then 10 m off", kImportFromFileCommand, peakFile(0.002), peakFile(0.002 + k10Metres), 1,
+         {"**"}},
+        {"another database, then 10 m off", kImportFromDatabaseCommand, peakDatabase(0.002, false),
+         peakDatabase(0.002 + k10Metres, false), 1, {"**"}},
+        {"a comma-separated file, then 10 m off", kImportFromFileCommand, peakCsv(5456600), peakCsv(5456610), 1, {"**"}},
     };
     for (const Source& source : sources) {
         SCOPED_TRACE(source.what);
@@ -998,7 +917,8 @@ TEST_F(ImportIdentity, APointKnownOnlyByItsShortNameIsTheStoredOneImportedAgain)
         for (int time = 0; time < 3; ++time) {
             if (time == 2)
                 Restart();
-            std::vector<std::string> listed = ImportThroughMenu(source.command, source.file);
+            const std::string& file = time == 0 || source.later.empty() ? source.file : source.later;
+            std::vector<std::string> listed = ImportThroughMenu(source.command, file);
             std::sort(listed.begin(), listed.end());
             if (time > 0) {
                 EXPECT_EQ(listed, source.listedAgain) << time;

@@ -1,7 +1,8 @@
 // What makes a stored feature the one an imported feature stands for, beside
-// its type and its place: the name it bears, and for a route or a track the
-// places it runs through. Where these cannot show two features one, they are
-// two: a copy can be deleted, a feature merged into another is lost.
+// its type and its place: the name it bears, for a route or a track the
+// places it runs through, and of several there the values it holds. Where
+// these cannot show two features one, they are two: a copy can be deleted,
+// a feature merged into another is lost.
 #pragma once
 
 #include "foundation/StringX.h"
@@ -43,5 +44,14 @@ bool BearsName(const CUserFeature& stored, const CUserFeature& candidate, NameRu
 // point for point, each within a metre: a navigation route through its
 // waypoints, a track along its path.
 bool RunsThroughSamePlaces(const CUserFeature& stored, const CUserFeature& candidate);
+
+// Whether the stored route or track that runs through the candidate's places
+// holds everything the candidate brings, so that a replacement by it would
+// change nothing: a navigation route's every waypoint one the candidate's
+// waypoint names (its name, and every height, symbol and comment it brings);
+// a track's every point the height and the time of the candidate's, and the
+// track every setting the candidate gives (texts, symbol, proximity, colours,
+// font size, groups).
+bool HoldsEverythingItBrings(const CUserFeature& stored, const CUserFeature& candidate);
 
 } // namespace tarnwick
