@@ -267,8 +267,9 @@ TEST(Instances, RefusingInstanceKeepsRunningAndTheNewOneSaysSo)
     ASSERT_TRUE(second->WaitForExit(kStartMs));
     std::string output = second->Result().output;
     EXPECT_NE(output.find("NOT STARTED"), std::string::npos) << output;
-    EXPECT_NE(output.find("BOX above all Error|Tarnwick already running and stop attempt failed.\nUse task manager "
-                          "to stop other instance or reboot"),
+    EXPECT_NE(output.find("BOX above all Tarnwick|Tarnwick is already running and busy: it is importing, printing, "
+                          "copying map images or exchanging data with a GPS.\nIt was left running. Start Tarnwick "
+                          "again once that has finished."),
               std::string::npos)
         << output;
     // The first still serves and still refuses.
