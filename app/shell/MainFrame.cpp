@@ -4,6 +4,7 @@
 #include "app/commands/CommandRouter.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/HelpPage.h"
+#include "app/shell/KeepOpenScope.h"
 #include "app/view/QuillonView.h"
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
@@ -195,6 +196,11 @@ void CMainFrame::UpdateTitle(const QString& documentTitle)
     setWindowTitle(QString::fromLatin1(kFrameProgramName) + QStringLiteral(" - ") + documentTitle);
 }
 
+bool CMainFrame::IsCloseAllowed() const
+{
+    return m_bCloseAllowed && !KeepOpenScope::IsKeeping();
+}
+
 bool CMainFrame::OnShowPosition(float latitude, float longitude)
 {
     return m_view && m_view->OnShowPosition(latitude, longitude);
@@ -251,7 +257,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    if (!m_bCloseAllowed) {
+    if (!IsCloseAllowed()) {
         event->ignore();
         return;
     }

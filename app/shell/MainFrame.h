@@ -57,10 +57,12 @@ public:
     // Checks the drawing tool's button and releases the other tools' and "Stop drawing".
     void CheckDrawTool(int command);
 
-    // False while work runs that a close must not cut off (a GPS transfer, a
-    // printout writing its pages; see KeepOpenScope): close requests are then ignored.
+    // False while the program must not close for a reason of its caller's
+    // own (the options' GPS page describing a unit): close requests are then
+    // ignored. Work that a close must not cut off holds a KeepOpenScope.
     void AllowClose(bool allow) { m_bCloseAllowed = allow; }
-    bool IsCloseAllowed() const { return m_bCloseAllowed; }
+    // Whether a close request would go ahead now: allowed, and no work keeps the program.
+    bool IsCloseAllowed() const;
 
     // "Tarnwick - <document title>".
     void UpdateTitle(const QString& documentTitle);
