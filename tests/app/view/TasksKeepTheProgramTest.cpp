@@ -348,8 +348,8 @@ void UseGarminOnPortOne(ViewWorld& world, const std::string& device)
     tarnwick::SetGarminUsbTransportFactory([] { return NewAbsentUsbTransport(); });
 }
 
-// User features › Import from GPS from a unit on a serial port at 9,600 baud,
-// the import selection closed as it comes.
+// User features › Import from GPS from a unit on a serial port, the import
+// selection closed as it comes.
 class GpsDownloadTask : public KeptTask {
 public:
     GpsDownloadTask()
@@ -358,7 +358,6 @@ public:
         const SimUnit unit = FindSimUnit("D108");
         m_unit = std::make_unique<GarminSimulator>(unit.profile);
         LoadSampleContent(*m_unit, unit);
-        m_unit->SetBaudRate(9600);
         UseGarminOnPortOne(m_world, m_unit->DevicePath());
         m_unit->Start();
     }
