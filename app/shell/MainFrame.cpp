@@ -252,8 +252,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // The view first closes its previews; a 3D flight that must stop first
     // has the close asked again once it has.
+    m_bCloseAskedAgain = false;
     if (m_view && m_view->OnQueryClose()) {
         event->ignore();
+        m_bCloseAskedAgain = true;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }

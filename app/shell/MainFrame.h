@@ -63,6 +63,9 @@ public:
     void AllowClose(bool allow) { m_bCloseAllowed = allow; }
     // Whether a close request would go ahead now: allowed, and no work keeps the program.
     bool IsCloseAllowed() const;
+    // A close request was put off until the view had stopped its 3D flight,
+    // and is on its way again.
+    bool IsCloseAskedAgain() const { return m_bCloseAskedAgain; }
 
     // "Tarnwick - <document title>".
     void UpdateTitle(const QString& documentTitle);
@@ -103,6 +106,7 @@ private:
     QLabel* m_statusPanes[2] = {nullptr, nullptr};
     LogFont m_uiFont;
     bool m_bCloseAllowed = true;
+    bool m_bCloseAskedAgain = false;
     int m_nScreenResolution = 96;
     // Closed with this window, to go with it (CloseWithMainWindow).
     QList<QPointer<QWidget>> m_closedWithMainWindow;

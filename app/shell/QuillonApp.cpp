@@ -233,7 +233,9 @@ bool CQuillonApp::OnCloseRequest()
     // Before the window is up there is nothing to close: the new instance waits.
     if (!m_bStarted || !m_pMainFrame)
         return false;
-    return m_pMainFrame->close();
+    // Put off only until a 3D flight has stopped, the close goes ahead then:
+    // the new instance waits for the name rather than give up in between.
+    return m_pMainFrame->close() || m_pMainFrame->IsCloseAskedAgain();
 }
 
 bool CQuillonApp::OnPositionRequest(float latitude, float longitude)
