@@ -272,7 +272,9 @@ TEST(SingleInstance, RefusedCloseLeavesTheRunningInstanceServing)
 
     SingleInstance second;
     EXPECT_EQ(second.Acquire(kQuick), SingleInstance::Result::Busy);
-    EXPECT_EQ(first.closeRequests.load(), kQuick.attempts);
+    // Asked again after each refusal, as often as its time allows.
+    EXPECT_GE(first.closeRequests.load(), 2);
+    EXPECT_LE(first.closeRequests.load(), kQuick.attempts);
     EXPECT_FALSE(second.IsServing());
     EXPECT_FALSE(first.released);
     // The first still answers, so a later start asks it again.

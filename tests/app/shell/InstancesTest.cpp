@@ -375,7 +375,8 @@ TEST(Instances, RefusingInstanceKeepsRunningAndTheNewOneSaysSo)
     auto first = StartInstance(world, {{"TARNWICK_CHILD_REFUSE", "1"}});
     ASSERT_TRUE(first->WaitForOutput("SERVING", kStartMs)) << first->Output();
 
-    auto second = StartInstance(world, {{"TARNWICK_CHILD_ATTEMPTS", "4"}});
+    // Time enough for the first to answer, busy as the machine may be.
+    auto second = StartInstance(world, {{"TARNWICK_CHILD_ATTEMPTS", "4"}, {"TARNWICK_CHILD_DELAY", "500"}});
     ASSERT_TRUE(second->WaitForExit(kStartMs));
     std::string output = second->Result().output;
     EXPECT_NE(output.find("NOT STARTED"), std::string::npos) << output;

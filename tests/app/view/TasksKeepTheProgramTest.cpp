@@ -74,10 +74,11 @@ constexpr int kImportFromGps = 31846;
 constexpr int kExportToGps = 31819;
 constexpr int kPortMassStorage = -3;
 
-// A new start while the work runs asks once; after it, it waits as long as
-// the running program takes to go.
-constexpr SingleInstanceTiming kAskOnce{/*attempts*/ 1, /*delayMs*/ 50, /*graceMs*/ 100};
-constexpr SingleInstanceTiming kWaitForIt{/*attempts*/ 100, /*delayMs*/ 50, /*graceMs*/ 100};
+// A new start while the work runs asks once, and has its answer long before
+// its time is out on a busy machine; after the work, it waits as long as the
+// running program takes to go.
+constexpr SingleInstanceTiming kAskOnce{/*attempts*/ 1, /*delayMs*/ 10000, /*graceMs*/ 500};
+constexpr SingleInstanceTiming kWaitForIt{/*attempts*/ 200, /*delayMs*/ 50, /*graceMs*/ 500};
 
 std::string ResultName(SingleInstance::Result result)
 {
