@@ -65,6 +65,7 @@ public:
     virtual bool ProbePort(int port, QPointer<QWidget>* window);
     // Closes the status window when it exists.
     void CloseDialog();
+    bool HasStopped() const override { return m_bCancelled; }
 
     // ---- The link's operations ----
     virtual bool ReadProductData(CGPS& gps);

@@ -23,6 +23,9 @@ public:
 
     // Whether the status window is up (created and not yet closed).
     bool IsWindowOpen() const { return m_bWindowOpen; }
+    // Whether the exchange with the source has ended (cancelled, halted,
+    // failed), though the window or a box of its end may still be up.
+    virtual bool HasStopped() const = 0;
     QString GetStatusText() const;
 
 protected:

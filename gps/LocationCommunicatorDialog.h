@@ -42,6 +42,7 @@ public:
     void OnFix(CGeoPoint fix, double speed, int heading);
     // Closes the status window when it exists.
     void CloseDialog();
+    bool HasStopped() const override { return m_bCancelled; }
     virtual void CloseWindow();
     // Nothing to halt: the sensor stops when the run ends.
     virtual void Halt() {}

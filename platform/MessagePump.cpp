@@ -3,10 +3,24 @@
 #include <QCoreApplication>
 #include <QThread>
 
-void PumpMessages()
+namespace {
+
+void Pump(QEventLoop::ProcessEventsFlags flags)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread())
         return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(flags);
+}
+
+} // namespace
+
+void PumpMessages()
+{
+    Pump(QEventLoop::AllEvents);
+}
+
+void PumpMessagesButInput()
+{
+    Pump(QEventLoop::ExcludeUserInputEvents);
 }

@@ -11,7 +11,9 @@
 #include <QVariant>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 namespace tarnwick {
@@ -33,15 +35,20 @@ bool PathExists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-// Waits for the one-byte answer to a request written to a connected socket.
-std::optional<InstanceAnswer> ReadAnswer(QLocalSocket& socket, const QByteArray& request, int timeoutMs)
+// Writes the bytes to a connected socket; false when they did not go in time.
+bool WriteAll(QLocalSocket& socket, const QByteArray& bytes, const QDeadlineTimer& deadline)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    socket.write(request);
+    socket.write(bytes);
     socket.flush();
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
-            return std::nullopt;
+            return false;
+    return true;
+}
+
+// Waits for the one-byte answer to a request written to the socket.
+std::optional<InstanceAnswer> ReadAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline)
+{
     while (socket.bytesAvailable() < 1)
         if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             return std::nullopt;
@@ -52,16 +59,53 @@ std::optional<InstanceAnswer> ReadAnswer(QLocalSocket& socket, const QByteArray&
 
 std::optional<InstanceAnswer> Send(const QByteArray& request, int timeoutMs)
 {
+    QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(SingleInstance::SocketPath());
-    if (!socket.waitForConnected(timeoutMs))
+    if (!socket.waitForConnected(timeoutMs) || !WriteAll(socket, request, deadline))
         return std::nullopt;
-    return ReadAnswer(socket, request, timeoutMs);
+    return ReadAnswer(socket, deadline);
 }
 
 QByteArray CloseRequest()
 {
     return QByteArray(1, static_cast<char>(InstanceRequest::Close));
+}
+
+// Asks the running instance to close and waits for its answer until the
+// deadline. Unanswered by then, the request is withdrawn, so that the running
+// instance does not close later with nobody to take over; an answer already
+// on its way may still come within the grace.
+std::optional<InstanceAnswer> AskToClose(QLocalSocket& running, const QDeadlineTimer& deadline, int graceMs)
+{
+    if (!WriteAll(running, CloseRequest(), deadline))
+        return std::nullopt;
+    if (std::optional<InstanceAnswer> answer = ReadAnswer(running, deadline))
+        return answer;
+    const QDeadlineTimer grace(graceMs);
+    if (running.state() != QLocalSocket::ConnectedState ||
+        !WriteAll(running, QByteArray(1, static_cast<char>(InstanceRequest::Withdrawn)), grace))
+        return std::nullopt;
+    return ReadAnswer(running, grace);
+}
+
+// The bytes a request of this first byte takes.
+int RequestSize(char first)
+{
+    return static_cast<InstanceRequest>(first) == InstanceRequest::Position ? kPositionRequestSize : 1;
+}
+
+bool IsWithdrawn(const QByteArray& after)
+{
+    return after.contains(static_cast<char>(InstanceRequest::Withdrawn));
+}
+
+// What the client has sent after its request and not yet been read, without waiting.
+QByteArray ReadWaiting(QLocalSocket& client)
+{
+    if (client.state() == QLocalSocket::ConnectedState)
+        client.waitForReadyRead(0);
+    return client.readAll();
 }
 
 float FloatAt(const QByteArray& bytes, int offset)
@@ -111,28 +155,38 @@ SingleInstance::Result SingleInstance::Acquire(const SingleInstanceTiming& timin
     if (IsServing())
         return Result::Acquired;
     m_lastError.clear();
+    const QDeadlineTimer deadline(static_cast<qint64>(timing.attempts) * timing.delayMs);
+    bool refused = false;
+    bool agreed = false;
     for (int attempt = 0; attempt < timing.attempts; ++attempt) {
-        switch (TryOnce(timing)) {
+        std::unique_ptr<QLocalSocket> running;
+        switch (TryOnce(deadline, running)) {
         case Attempt::Listening: return Result::Acquired;
         case Attempt::Unavailable: return Result::Unavailable;
-        case Attempt::Asked: break;
+        case Attempt::Reached:
+            if (std::optional<InstanceAnswer> answer = AskToClose(*running, deadline, timing.graceMs))
+                (*answer == InstanceAnswer::Done ? agreed : refused) = true;
+            break;
+        case Attempt::Unreached: break;
         }
-        QThread::msleep(static_cast<unsigned long>(timing.delayMs));
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(timing.delayMs, deadline.remainingTime())));
     }
-    return Result::StillRunning;
+    return refused && !agreed ? Result::Busy : Result::StillRunning;
 }
 
-SingleInstance::Attempt SingleInstance::TryOnce(const SingleInstanceTiming& timing)
+SingleInstance::Attempt SingleInstance::TryOnce(const QDeadlineTimer& deadline, std::unique_ptr<QLocalSocket>& running)
 {
     // Instances starting together take turns, so that none removes a socket
     // another has just made, taking it for one left behind.
     QLockFile lock(RuntimeFolder() + QLatin1Char('/') + QLatin1String(kSocketName) + QLatin1String(".lock"));
-    if (!lock.tryLock(2 * timing.answerMs + timing.delayMs)) {
+    if (!lock.tryLock(static_cast<int>(deadline.remainingTime()))) {
         if (lock.error() != QLockFile::LockFailedError) {
             m_lastError = QStringLiteral("cannot lock ") + RuntimeFolder() + QStringLiteral("/Quillon.lock");
             return Attempt::Unavailable;
         }
-        return Attempt::Asked; // another instance is starting; its turn first
+        return Attempt::Unreached; // another instance is starting; its turn first
     }
     const QString path = SocketPath();
     // Qt puts a socket made with access options in place by renaming it over
@@ -140,18 +194,20 @@ SingleInstance::Attempt SingleInstance::TryOnce(const SingleInstanceTiming& timi
     if (!PathExists(path))
         return Listen() ? Attempt::Listening : Attempt::Unavailable;
 
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (!probe.waitForConnected(timing.answerMs)) {
-        QLocalSocket::LocalSocketError error = probe.error();
+    auto probe = std::make_unique<QLocalSocket>();
+    probe->connectToServer(path);
+    if (!probe->waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+        QLocalSocket::LocalSocketError error = probe->error();
         if (error != QLocalSocket::ConnectionRefusedError && error != QLocalSocket::ServerNotFoundError)
-            return Attempt::Asked; // alive but not answering in time
+            return Attempt::Unreached; // alive but not taking the connection in time
         // Nobody listens: an instance that died left its socket behind.
         QLocalServer::removeServer(path);
         return Listen() ? Attempt::Listening : Attempt::Unavailable;
     }
-    ReadAnswer(probe, CloseRequest(), timing.answerMs);
-    return Attempt::Asked;
+    // The request is asked without the lock: another instance starting meanwhile
+    // finds the name taken, as this one does.
+    running = std::move(probe);
+    return Attempt::Reached;
 }
 
 bool SingleInstance::Listen()
@@ -193,30 +249,35 @@ void SingleInstance::OnNewConnection()
 
 void SingleInstance::OnReadyRead(QLocalSocket* socket)
 {
-    QByteArray request = socket->property(kRequestProperty).toByteArray() + socket->readAll();
-    if (request.isEmpty())
-        return;
-    if (static_cast<InstanceRequest>(request.at(0)) == InstanceRequest::Position &&
-        request.size() < kPositionRequestSize) {
-        socket->setProperty(kRequestProperty, request); // the rest is still on its way
-        return;
-    }
-    socket->setProperty(kRequestProperty, QVariant());
-    // One request a connection: whatever follows it is not read.
+    QByteArray received = socket->property(kRequestProperty).toByteArray() + socket->readAll();
+    socket->setProperty(kRequestProperty, received);
+    if (received.isEmpty() || received.size() < RequestSize(received.at(0)))
+        return; // the rest is still on its way
+    // One request a connection: what follows it is read only to see whether it was withdrawn.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     // Carried out from the event loop, not inside the socket's own signal: a
     // handler may run for long (a move of the 3D view shows its frames from
     // event loops of its own), and a client that leaves meanwhile has its
     // socket deleted there, which must not happen under the socket's feet.
     QMetaObject::invokeMethod(
-        this, [this, client = QPointer<QLocalSocket>(socket), request] { Answer(client, request); },
+        this, [this, client = QPointer<QLocalSocket>(socket)] { Answer(client); },
         Qt::QueuedConnection);
 }
 
-void SingleInstance::Answer(const QPointer<QLocalSocket>& client, const QByteArray& request)
+void SingleInstance::Answer(const QPointer<QLocalSocket>& client)
 {
+    if (!client)
+        return;
+    // A request read while this instance served no events (writing a long
+    // report) may have been given up since: its client says so after it.
+    const QByteArray received = client->property(kRequestProperty).toByteArray() + ReadWaiting(*client);
+    const QByteArray request = received.left(RequestSize(received.at(0)));
+    if (IsWithdrawn(received.mid(request.size()))) {
+        client->disconnectFromServer();
+        return;
+    }
     const InstanceAnswer answer = CarryOut(request);
-    // A client that left before its answer has none: the request still counts.
+    // A client that left before its answer, without withdrawing, has none: the request still counts.
     if (!client || client->state() != QLocalSocket::ConnectedState)
         return;
     const char byte = static_cast<char>(answer);

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLocalServer;
@@ -20,14 +22,16 @@ namespace tarnwick {
 
 // The first byte of a request; a position request is followed by the
 // latitude and the longitude in degrees, each a little-endian 32-bit float.
-enum class InstanceRequest : uint8_t { Close = 1, Position = 2 };
+// A client that gives up waiting for its answer may say so by sending
+// Withdrawn after its request: the request is then not carried out.
+enum class InstanceRequest : uint8_t { Withdrawn = 0, Close = 1, Position = 2 };
 // The one byte of every answer.
 enum class InstanceAnswer : uint8_t { Done = 0, Refused = 1 };
 
 struct SingleInstanceTiming {
-    int attempts = 32;     // requests to close the running instance, at most
-    int delayMs = 500;     // wait after each before trying to take the name
-    int answerMs = 2000;   // how long a running instance has to answer
+    int attempts = 32;   // requests to close the running instance, at most
+    int delayMs = 500;   // the wait after each; the new start waits attempts × delayMs in all
+    int graceMs = 500;   // how long an answer on its way may still come once the new start gave up
 };
 
 class SingleInstance : public QObject {
@@ -46,14 +50,17 @@ public:
 
     enum class Result {
         Acquired,     // this process is the one instance and serves the name
-        StillRunning, // the running instance kept the name through every attempt
+        Busy,         // the running instance refused to close: work it must not cut off runs
+        StillRunning, // it did not answer in time, or agreed to close and had not gone by the end
         Unavailable,  // the name cannot be made (reason in GetLastError)
     };
     // Makes this process the one instance: takes the name when it is free (a
     // socket left behind by an instance that died is removed first), otherwise
-    // asks the running instance to close and tries again after the delay. A
-    // running instance that refuses goes on serving. On the UI thread, before
-    // the window exists: the requests block while they wait.
+    // asks the running instance to close, and asks again after the delay while
+    // it refuses or is on its way out, until it has freed the name. It waits
+    // attempts × delay in all: a request still unanswered then is withdrawn,
+    // and the running instance goes on serving. On the UI thread, before the
+    // window exists: the requests block while they wait.
     Result Acquire(const SingleInstanceTiming& timing = {});
     const QString& GetLastError() const { return m_lastError; }
     bool IsServing() const;
@@ -70,15 +77,18 @@ public:
     static std::optional<InstanceAnswer> SendPosition(float latitude, float longitude, int timeoutMs = 2000);
 
 private:
-    enum class Attempt { Listening, Asked, Unavailable };
-    Attempt TryOnce(const SingleInstanceTiming& timing);
+    enum class Attempt { Listening, Reached, Unreached, Unavailable };
+    // Takes the name when it is free or left behind; else connects to the
+    // running instance (running), unless it does not take the connection in time.
+    Attempt TryOnce(const QDeadlineTimer& deadline, std::unique_ptr<QLocalSocket>& running);
     bool Listen();
     void OnNewConnection();
     // Reads the socket's request; once it is whole, carries it out from the
     // event loop.
     void OnReadyRead(QLocalSocket* socket);
-    // Carries the request out and answers the client, when it is still there.
-    void Answer(const QPointer<QLocalSocket>& client, const QByteArray& request);
+    // Carries the client's request out, unless the client has withdrawn it,
+    // and answers the client, when it is still there.
+    void Answer(const QPointer<QLocalSocket>& client);
     InstanceAnswer CarryOut(const QByteArray& request);
 
     QLocalServer* m_server = nullptr;

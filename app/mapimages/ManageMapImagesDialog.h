@@ -4,6 +4,7 @@
 // reloads its maps so that the Map menu and the map shown follow the change.
 #pragma once
 
+#include "app/shell/KeepOpenScope.h"
 #include "foundation/DialogFX.h"
 #include "foundation/StringX.h"
 #include "geodata/series/SourceMaps.h"
@@ -111,6 +112,8 @@ private:
     bool m_bClosing = false;
     QTimer m_refreshTimer;
     std::unique_ptr<tarnwick::MapImageJob> m_job;
+    // The program stays while files move; the questions before and the boxes after keep nothing.
+    tarnwick::KeepOpenScope m_keepOpen{[this] { return m_job != nullptr; }};
     Operation m_operation = Operation::Copy;
     // The series whose packed database a copy closed, while it is closed.
     CSourceMap* m_pReleasedSeries = nullptr;

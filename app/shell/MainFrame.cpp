@@ -4,6 +4,7 @@
 #include "app/commands/CommandRouter.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/HelpPage.h"
+#include "app/shell/KeepOpenScope.h"
 #include "app/view/QuillonView.h"
 #include "foundation/ByteStream.h"
 #include "foundation/ParameterStreamer.h"
@@ -195,6 +196,11 @@ void CMainFrame::UpdateTitle(const QString& documentTitle)
     setWindowTitle(QString::fromLatin1(kFrameProgramName) + QStringLiteral(" - ") + documentTitle);
 }
 
+bool CMainFrame::IsCloseAllowed() const
+{
+    return m_bCloseAllowed && !KeepOpenScope::IsKeeping();
+}
+
 bool CMainFrame::OnShowPosition(float latitude, float longitude)
 {
     return m_view && m_view->OnShowPosition(latitude, longitude);
@@ -246,12 +252,14 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // The view first closes its previews; a 3D flight that must stop first
     // has the close asked again once it has.
+    m_bCloseAskedAgain = false;
     if (m_view && m_view->OnQueryClose()) {
         event->ignore();
+        m_bCloseAskedAgain = true;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    if (!m_bCloseAllowed) {
+    if (!IsCloseAllowed()) {
         event->ignore();
         return;
     }

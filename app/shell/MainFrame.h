@@ -57,10 +57,15 @@ public:
     // Checks the drawing tool's button and releases the other tools' and "Stop drawing".
     void CheckDrawTool(int command);
 
-    // False while work runs that a close must not cut off (a GPS transfer, a
-    // printout writing its pages; see KeepOpenScope): close requests are then ignored.
+    // False while the program must not close for a reason of its caller's
+    // own (the options' GPS page describing a unit): close requests are then
+    // ignored. Work that a close must not cut off holds a KeepOpenScope.
     void AllowClose(bool allow) { m_bCloseAllowed = allow; }
-    bool IsCloseAllowed() const { return m_bCloseAllowed; }
+    // Whether a close request would go ahead now: allowed, and no work keeps the program.
+    bool IsCloseAllowed() const;
+    // A close request was put off until the view had stopped its 3D flight,
+    // and is on its way again.
+    bool IsCloseAskedAgain() const { return m_bCloseAskedAgain; }
 
     // "Tarnwick - <document title>".
     void UpdateTitle(const QString& documentTitle);
@@ -101,6 +106,7 @@ private:
     QLabel* m_statusPanes[2] = {nullptr, nullptr};
     LogFont m_uiFont;
     bool m_bCloseAllowed = true;
+    bool m_bCloseAskedAgain = false;
     int m_nScreenResolution = 96;
     // Closed with this window, to go with it (CloseWithMainWindow).
     QList<QPointer<QWidget>> m_closedWithMainWindow;

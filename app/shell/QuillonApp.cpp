@@ -128,14 +128,12 @@ bool CQuillonApp::TakeSingleInstance()
     switch (m_singleInstance.Acquire(m_instanceTiming)) {
     case SingleInstance::Result::Acquired:
         return true;
-    case SingleInstance::Result::StillRunning: {
-        // Shown before any window of this instance exists, and likely behind
-        // the running instance's: it must not be lost under the windows to come.
-        MessageBoxRequest box{kAlreadyRunningMessage, "Error", MessageButtons::Ok, MessageIcon::Error};
-        box.topmost = true;
-        ShowMessageBox(box);
+    case SingleInstance::Result::Busy:
+        ShowAboveAll({kBusyMessage, "Tarnwick", MessageButtons::Ok, MessageIcon::Warning});
         return false;
-    }
+    case SingleInstance::Result::StillRunning:
+        ShowAboveAll({kAlreadyRunningMessage, "Error", MessageButtons::Ok, MessageIcon::Error});
+        return false;
     case SingleInstance::Result::Unavailable:
         break;
     }
@@ -143,6 +141,14 @@ bool CQuillonApp::TakeSingleInstance()
                        m_singleInstance.GetLastError().toStdString(),
                    "Error", MessageButtons::Ok, MessageIcon::Error);
     return false;
+}
+
+void CQuillonApp::ShowAboveAll(MessageBoxRequest box)
+{
+    // Shown before any window of this instance exists, and likely behind
+    // the running instance's: it must not be lost under the windows to come.
+    box.topmost = true;
+    ShowMessageBox(box);
 }
 
 bool CQuillonApp::CheckFileCanBeOpened(const CStringX& path)
@@ -227,7 +233,9 @@ bool CQuillonApp::OnCloseRequest()
     // Before the window is up there is nothing to close: the new instance waits.
     if (!m_bStarted || !m_pMainFrame)
         return false;
-    return m_pMainFrame->close();
+    // Put off only until a 3D flight has stopped, the close goes ahead then:
+    // the new instance waits for the name rather than give up in between.
+    return m_pMainFrame->close() || m_pMainFrame->IsCloseAskedAgain();
 }
 
 bool CQuillonApp::OnPositionRequest(float latitude, float longitude)

@@ -7,6 +7,7 @@
 #include "foundation/CommandTarget.h"
 #include "foundation/StringX.h"
 #include "foundation/WinAppX.h"
+#include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 
 #include <QPointer>
@@ -47,8 +48,9 @@ public:
     CQuillonDoc* GetDocument() const { return m_pDocument.get(); }
     bool ShowHiddenSeries() const { return m_bShowHiddenSeries; }
 
-    // False while work runs that a close must not cut off (a GPS transfer, a
-    // printout writing its pages; see KeepOpenScope): close requests are then ignored.
+    // False while the program must not close for a reason of the caller's
+    // own: close requests are then ignored (work that a close must not cut
+    // off holds a KeepOpenScope).
     void AllowClose(bool allow);
     // Runs the function with the view on the UI thread, from any thread, and
     // returns its result (0 when there is no view).
@@ -58,8 +60,14 @@ public:
     void SetSingleInstanceTiming(const tarnwick::SingleInstanceTiming& timing) { m_instanceTiming = timing; }
     tarnwick::SingleInstance& GetSingleInstance() { return m_singleInstance; }
 
+    // The running instance did not answer, or agreed to close and had not gone, in time.
     static constexpr const char* kAlreadyRunningMessage =
         "Tarnwick already running and stop attempt failed.\nUse task manager to stop other instance or reboot";
+    // The running instance refused to close every time it was asked: it runs
+    // work a close must not cut off, and is left running.
+    static constexpr const char* kBusyMessage =
+        "Tarnwick is already running and busy: it is importing, printing, copying map images or exchanging "
+        "data with a GPS.\nIt was left running. Start Tarnwick again once that has finished.";
 
     // How long the start-up picture shows, and the picture while it does.
     static constexpr int kSplashMilliseconds = 3000;
@@ -69,6 +77,8 @@ private:
     // The start-up picture, twice as large above 120 dots per inch.
     void ShowSplash();
     bool TakeSingleInstance();
+    // A box of a start that ends before its window: above every window.
+    static void ShowAboveAll(tarnwick::MessageBoxRequest box);
     bool CheckFileCanBeOpened(const CStringX& path);
     void CreateMainFrame(const CStringX& fileName);
     bool OnCloseRequest();

@@ -379,8 +379,9 @@ public:
         CQuillonView& m_view;
     };
     // A progress dialog at the top of the view, centred, for a long copy that
-    // reports to ProgressCallback; the view holds its commands and the main
-    // window stays open meanwhile. The dialog goes with the scope.
+    // reports to ProgressCallback; the view holds its commands meanwhile, and
+    // the main window stays open once the copy reports its progress (a
+    // question before it keeps nothing). The dialog goes with the scope.
     class ProgressScope {
     public:
         ProgressScope(CQuillonView& view, const CStringX& caption);
@@ -391,8 +392,8 @@ public:
 
     private:
         HoldScope m_hold;
-        tarnwick::KeepOpenScope m_keepOpen;
         QPointer<CProgressDialog> m_dialog;
+        tarnwick::KeepOpenScope m_keepOpen;
     };
 
     // ---- The Search menu's table searches (QuillonViewSearch.cpp) ----

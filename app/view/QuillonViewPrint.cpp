@@ -2,13 +2,14 @@
 // legend page, the two printers' setup and orientation, and the user
 // features' place on printouts. From a printout's start to its end every
 // command waits (its tiles pump messages); the window refuses to close only
-// while the pages are written.
+// while the pages are written (PrintingScope).
 #include "app/view/QuillonView.h"
 
 #include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonApp.h"
 #include "app/shell/QuillonDoc.h"
+#include "app/view/PrintingScope.h"
 #include "geodata/series/SourceMap.h"
 #include "foundation/DIBSection.h"
 #include "platform/MessageBox.h"
@@ -69,29 +70,6 @@ bool StartMapDocument(CPrinter& printer, const CStringX& title)
 }
 
 } // namespace
-
-// Set from a printout's start to its end: the view holds every command, as it
-// was again however the printout ends. It does not keep the main window open:
-// until the document has started, the printout may still be waiting for the
-// user (the "PDF file" printer's question where to write), and a close then,
-// the user's or a new instance's, goes ahead as with any other question open,
-// which it closes as a cancel. Only the pages being written keep the window
-// (KeepOpenScope once the document has started).
-class CQuillonView::PrintingScope {
-public:
-    explicit PrintingScope(CQuillonView& view) : m_hold(view), m_view(view), m_wasPrinting(view.m_bPrinting)
-    {
-        m_view.m_bPrinting = true;
-    }
-    ~PrintingScope() { m_view.m_bPrinting = m_wasPrinting; }
-    PrintingScope(const PrintingScope&) = delete;
-    PrintingScope& operator=(const PrintingScope&) = delete;
-
-private:
-    HoldScope m_hold;
-    CQuillonView& m_view;
-    bool m_wasPrinting;
-};
 
 void CQuillonView::RegisterPrintCommands()
 {
@@ -189,11 +167,10 @@ std::unique_ptr<CBaseQuillonViewPort> CQuillonView::CreateLegendPrintViewport()
 
 void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
 {
-    PrintingScope printing(*this);
+    PrintingScope printing(*this, m_MapPrinter);
     const CGroundPoint centre = page.GetCenter();
     if (!StartMapDocument(m_MapPrinter, GetSheetDescription(centre.north, centre.east)))
         return;
-    KeepOpenScope writing;
     {
         PrintProgressScope progress(window(), m_MapPrinter);
         if (!DrawMapPage(page, m_MapPrinter)) {
@@ -275,10 +252,9 @@ void CQuillonView::Print3DMap()
         ShowMessageBox(kNoPrinterMemoryMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    PrintingScope printing(*this);
+    PrintingScope printing(*this, m_MapPrinter);
     if (!StartMapDocument(m_MapPrinter, GetSheetDescription(look.north, look.east) + " 3D"))
         return;
-    KeepOpenScope writing;
     bitmap.StretchDraw(m_MapPrinter, area.left(), area.top(), area.width(), area.height());
     const bool sent = m_MapPrinter.EndDocument();
     m_MapPrinter.Close();
@@ -312,7 +288,7 @@ void CQuillonView::OnPrintLegend()
         ShowMessageBox(kNoLegendPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    PrintingScope printing(*this);
+    PrintingScope printing(*this, m_MapPrinter);
     if (!m_MapPrinter.StartDocument("Legend")) {
         m_MapPrinter.Close();
         ShowMessageBox(kNoLegendPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
@@ -323,7 +299,6 @@ void CQuillonView::OnPrintLegend()
         m_MapPrinter.AbortDocument();
         return;
     }
-    KeepOpenScope writing;
     {
         PrintProgressScope progress(window(), m_MapPrinter);
         const QRect clip = legend->GetViewRect();

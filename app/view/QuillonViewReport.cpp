@@ -3,9 +3,11 @@
 #include "app/view/QuillonView.h"
 
 #include "app/view/FeatureReportRows.h"
+#include "app/view/PrintingScope.h"
 #include "foundation/DatabaseObjectCollection.h"
 #include "geodata/features/UserFeature.h"
 #include "platform/MessageBox.h"
+#include "platform/MessagePump.h"
 #include "tools/print/ReportWriter.h"
 
 #include <ctime>
@@ -48,6 +50,10 @@ void CQuillonView::PrintFeatureReport(CDatabaseObjectCollection* collection)
     if (!collection)
         return;
     collection->Sort(CompareReportRows);
+    // A report of many thousand pages runs for minutes: the windows repaint
+    // and other programs (a new start) are answered at each page, while the
+    // user's clicks wait for its end.
+    PrintingScope printing(*this, m_ReportPrinter);
     CReportWriter writer;
     writer.SetTitle(ReportTitle());
     writer.SetTabLength(8);
@@ -57,6 +63,7 @@ void CQuillonView::PrintFeatureReport(CDatabaseObjectCollection* collection)
     }
     for (const ReportColumn& column : kColumns)
         writer.AddColumn(column.title, column.weight, 1, column.format);
+    int page = 0;
     for (int i = 0; i < collection->GetCount(); ++i) {
         auto* feature = dynamic_cast<CUserFeature*>(collection->GetAt(i));
         if (!feature)
@@ -65,6 +72,13 @@ void CQuillonView::PrintFeatureReport(CDatabaseObjectCollection* collection)
         for (int column = 0; column < kReportColumns; ++column)
             writer.SetCell(column, cells[static_cast<size_t>(column)]);
         writer.PrintRow(false);
+        // No file chosen (the program may be closing meanwhile) or no document: nothing more prints.
+        if (!m_ReportPrinter.IsDocumentStarted())
+            break;
+        if (writer.GetPageNumber() != page) {
+            page = writer.GetPageNumber();
+            PumpMessagesButInput();
+        }
     }
     writer.Finish();
 }

@@ -264,7 +264,8 @@ CQuillonView::HoldScope::~HoldScope()
     --m_view.m_nHolds;
 }
 
-CQuillonView::ProgressScope::ProgressScope(CQuillonView& view, const CStringX& caption) : m_hold(view)
+CQuillonView::ProgressScope::ProgressScope(CQuillonView& view, const CStringX& caption)
+    : m_hold(view), m_keepOpen([this] { return m_dialog && m_dialog->IsUnderWay(); })
 {
     auto* dialog = new CProgressDialog(&view);
     dialog->SetCaption(caption);

@@ -4,6 +4,7 @@
 // which takes every input until the press is done.
 #pragma once
 
+#include "app/shell/KeepOpenScope.h"
 #include "app/view/QuillonView.h"
 #include "editing/ImportWait.h"
 #include "platform/WaitCursor.h"
@@ -29,6 +30,8 @@ private:
     void ShowProgressWindow();
 
     CQuillonView::HoldScope m_hold;
+    // The store ends with the wait, before its report comes up.
+    KeepOpenScope m_keepOpen;
     WaitCursor m_cursor;
     QPointer<QWidget> m_window;
     std::chrono::steady_clock::time_point m_start;

@@ -75,6 +75,7 @@ int CProgressDialog::GetPosition() const
 
 bool CProgressDialog::SetProgress(double fraction)
 {
+    m_bUnderWay = true;
     const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     m_bar->setValue(static_cast<int>(clamped * 100));
     // The events served may close and delete this dialog.

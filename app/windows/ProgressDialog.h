@@ -28,6 +28,9 @@ public:
     // the dialog went away meanwhile.
     bool SetProgress(double fraction);
     int GetPosition() const;
+    // Whether the copy has told its progress: it is under way, and no longer
+    // at a question before it.
+    bool IsUnderWay() const { return m_bUnderWay; }
 
     // The dialog the callback reaches; null once it is gone.
     static CProgressDialog* GetCurrent();
@@ -40,6 +43,7 @@ public:
 private:
     CStringX m_strCaption;
     bool m_bCancelled = false;
+    bool m_bUnderWay = false;
     QLabel* m_caption;
     QProgressBar* m_bar;
     QPushButton* m_cancel;

@@ -97,7 +97,7 @@ SqliteLockHolder::~SqliteLockHolder()
 
 tarnwick::SingleInstanceTiming QuickTiming()
 {
-    return tarnwick::SingleInstanceTiming{/*attempts*/ 8, /*delayMs*/ 100, /*answerMs*/ 1000};
+    return tarnwick::SingleInstanceTiming{/*attempts*/ 8, /*delayMs*/ 100, /*graceMs*/ 200};
 }
 
 std::unique_ptr<CQuillonApp> StartShell(const QStringList& arguments, bool* started)

@@ -27,7 +27,7 @@ using namespace tarnwick;
 
 namespace {
 
-constexpr SingleInstanceTiming kQuick{/*attempts*/ 6, /*delayMs*/ 50, /*answerMs*/ 1000};
+constexpr SingleInstanceTiming kQuick{/*attempts*/ 6, /*delayMs*/ 50, /*graceMs*/ 200};
 
 // A runtime folder of the test's own (owner-only, as the desktop makes it).
 class RuntimeFolder {
@@ -85,6 +85,18 @@ public:
     // no client is connected any more, or for five seconds at most.
     std::atomic<bool> holdNext{false};
     std::atomic<bool> holding{false};
+    // From Stall until Resume the instance serves no events, as the program
+    // writing a long report between two of its pages.
+    void Stall()
+    {
+        stalled = true;
+        QMetaObject::invokeMethod(m_context, [this] {
+            while (stalled)
+                QThread::msleep(2);
+        });
+    }
+    void Resume() { stalled = false; }
+    std::atomic<bool> stalled{false};
 
 protected:
     void run() override
@@ -106,6 +118,8 @@ protected:
                 Hold(instance);
                 return lat > -90.0f; // refuses the far south, to see both answers
             });
+        QObject context;
+        m_context = &context;
         m_serving = instance.Acquire(kQuick) == SingleInstance::Result::Acquired;
         m_ready = true;
         exec();
@@ -134,6 +148,7 @@ private:
     }
 
     std::atomic<bool> m_acceptClose;
+    QObject* m_context = nullptr; // lives in the instance's thread
     std::atomic<bool> m_ready{false};
     std::atomic<bool> m_serving{false};
 };
@@ -230,7 +245,7 @@ TEST(SingleInstance, NameLeftBehindIsTakenOverWithoutAsking)
         EXPECT_FALSE(IsLive(runtime.Socket()));
 
         SingleInstance instance;
-        EXPECT_EQ(instance.Acquire(SingleInstanceTiming{1, 50, 500}), SingleInstance::Result::Acquired);
+        EXPECT_EQ(instance.Acquire(SingleInstanceTiming{1, 50, 200}), SingleInstance::Result::Acquired);
         EXPECT_TRUE(IsLive(runtime.Socket()));
     }
 }
@@ -256,8 +271,10 @@ TEST(SingleInstance, RefusedCloseLeavesTheRunningInstanceServing)
     ASSERT_TRUE(first.Start());
 
     SingleInstance second;
-    EXPECT_EQ(second.Acquire(kQuick), SingleInstance::Result::StillRunning);
-    EXPECT_EQ(first.closeRequests.load(), kQuick.attempts);
+    EXPECT_EQ(second.Acquire(kQuick), SingleInstance::Result::Busy);
+    // Asked again after each refusal, as often as its time allows.
+    EXPECT_GE(first.closeRequests.load(), 2);
+    EXPECT_LE(first.closeRequests.load(), kQuick.attempts);
     EXPECT_FALSE(second.IsServing());
     EXPECT_FALSE(first.released);
     // The first still answers, so a later start asks it again.
@@ -345,6 +362,39 @@ TEST(SingleInstance, ClientsThatLeaveBeforeTheirAnswerLeaveTheInstanceServing)
         EXPECT_EQ(first.latitude, -41.0f);
     }
     EXPECT_FALSE(first.released);
+}
+
+// A new start that gets no answer within its time gives up and says so: the
+// running instance, back to its events (a long report written), does not
+// carry the withdrawn close out and goes on serving. A client that left
+// without saying so, as other programs may, still has its request carried
+// out, as before.
+TEST(SingleInstance, ARequestWithdrawnByANewStartThatGaveUpIsNotCarriedOut)
+{
+    RuntimeFolder runtime;
+    RunningInstance first(/*acceptClose*/ true);
+    ASSERT_TRUE(first.Start());
+    first.Stall();
+    {
+        QLocalSocket silent;
+        silent.connectToServer(QString::fromStdString(runtime.Socket()));
+        ASSERT_TRUE(silent.waitForConnected(1000));
+        silent.write(QByteArray(1, '\x02') + FloatBytes(-43.5f) + FloatBytes(172.5f));
+        ASSERT_TRUE(silent.waitForBytesWritten(1000));
+    } // leaves without its answer, and without a word
+    SingleInstance second;
+    EXPECT_EQ(second.Acquire(SingleInstanceTiming{/*attempts*/ 4, /*delayMs*/ 50, /*graceMs*/ 50}),
+              SingleInstance::Result::StillRunning);
+    EXPECT_FALSE(second.IsServing());
+    first.Resume();
+
+    // Requests are carried out in the order they came: this one's answer
+    // comes after the earlier ones were dealt with.
+    EXPECT_EQ(SingleInstance::SendPosition(-41.0f, 174.0f), InstanceAnswer::Done);
+    EXPECT_EQ(first.closeRequests.load(), 0);
+    EXPECT_EQ(first.positions.load(), 2);
+    EXPECT_FALSE(first.released);
+    EXPECT_TRUE(IsLive(runtime.Socket()));
 }
 
 } // namespace single_instance_test

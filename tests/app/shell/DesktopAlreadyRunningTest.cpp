@@ -74,7 +74,7 @@ TEST(DesktopAlreadyRunningChild, Start)
     });
     look.start();
     CQuillonApp app;
-    app.SetSingleInstanceTiming(SingleInstanceTiming{/*attempts*/ 1, /*delayMs*/ 50, /*answerMs*/ 2000});
+    app.SetSingleInstanceTiming(SingleInstanceTiming{/*attempts*/ 1, /*delayMs*/ 50, /*graceMs*/ 200});
     EXPECT_FALSE(app.InitInstance({"tarnwick"}));
     app.ExitInstance();
     SetMessageBoxHook(recorded);

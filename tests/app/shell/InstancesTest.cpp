@@ -8,6 +8,7 @@
 #include "view/PrintFixture.h"
 
 #include "app/shell/QuillonDoc.h"
+#include "app/windows/ProgressDialog.h"
 #include "editing/FullImportDialog.h"
 #include "foundation/ByteStream.h"
 #include "support/ChildTestRun.h"
@@ -15,12 +16,14 @@
 #include "support/ModalDialogAnswerer.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -106,18 +109,73 @@ private:
     bool m_triggered = false;
 };
 
+// Once the store of a press of Import shows its progress window ("STORING"),
+// the store waits, serving events, until a close request has reached the
+// main window, and says what came of it ("CLOSE REFUSED" or "CLOSE CARRIED OUT").
+class StoreHeldUntilAClose : public QObject {
+public:
+    explicit StoreHeldUntilAClose(CQuillonApp& app) : m_app(app)
+    {
+        app.GetView()->SetImportProgressDelay(std::chrono::milliseconds(0));
+        m_look.setInterval(0);
+        QObject::connect(&m_look, &QTimer::timeout, [this] {
+            CProgressDialog* progress = CProgressDialog::GetCurrent();
+            if (!progress || !progress->isVisible())
+                return;
+            m_look.stop();
+            Hold();
+        });
+        m_look.start();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            QTimer::singleShot(0, &m_held, [this] {
+                std::printf("CLOSE %s\n", m_app.GetMainFrame()->isVisible() ? "REFUSED" : "CARRIED OUT");
+                std::fflush(stdout);
+                m_held.quit();
+            });
+        return false;
+    }
+
+private:
+    void Hold()
+    {
+        std::printf("STORING\n");
+        std::fflush(stdout);
+        m_app.GetMainFrame()->installEventFilter(this);
+        m_held.exec();
+        m_app.GetMainFrame()->removeEventFilter(this);
+    }
+
+    CQuillonApp& m_app;
+    QTimer m_look;
+    QEventLoop m_held;
+};
+
 // The import selection of the command line's file: what it lists
-// ("LISTED name|..."), every row imported by Ctrl+A and Import, and the
+// ("LISTED name|..."), every row imported by Ctrl+A and Import (its store
+// held when asked), the report of the press with whether the main window
+// was there for it ("REPORT caption|text, main window up"), and the
 // features then stored ("STORED type name|...").
 class CommandLineImport {
 public:
-    explicit CommandLineImport(CQuillonApp& app)
-        : m_answer([&app](CFullImportDialog* dialog) {
+    CommandLineImport(CQuillonApp& app, const MessageBoxRecorder& boxes, bool holdStore)
+        : m_answer([&app, &boxes, holdStore](CFullImportDialog* dialog) {
               std::string listed;
               for (int row = 0; row < dialog->GetRowCount(); ++row)
                   listed += dialog->GetRowText(row, CFullImportDialog::colName) + "|";
+              std::optional<StoreHeldUntilAClose> held;
+              if (holdStore)
+                  held.emplace(app);
+              const size_t before = boxes.Count();
               featuretest::SelectAllIn(dialog, "candidateList");
               featuretest::ClickButton(dialog, "importButton");
+              for (size_t box = before; box < boxes.Count(); ++box)
+                  std::printf("REPORT %s|%s, main window %s\n", boxes.Requests()[box].caption.c_str(),
+                              boxes.Requests()[box].text.c_str(), app.GetMainFrame()->isVisible() ? "up" : "gone");
               dialog->reject();
               CMemoryTable& table = app.GetView()->GetUserFeaturesTable();
               std::string stored;
@@ -140,7 +198,8 @@ private:
 // TARNWICK_CHILD_MARK: a record this run leaves in its state; TARNWICK_CHILD_REFUSE:
 // refuses to close (a GPS transfer runs); TARNWICK_CHILD_PRINT_LEGEND: a legend
 // printout left waiting for its PDF file; TARNWICK_CHILD_IMPORT: the command
-// line's file imported; TARNWICK_CHILD_ATTEMPTS, _DELAY: the waits.
+// line's file imported; TARNWICK_CHILD_HOLD_STORE: its store held until a
+// close request comes; TARNWICK_CHILD_ATTEMPTS, _DELAY: the waits.
 TEST(ShellChild, Run)
 {
     if (Variable("TARNWICK_CHILD_SHELL").empty())
@@ -160,7 +219,7 @@ TEST(ShellChild, Run)
     app.SetSingleInstanceTiming(timing);
     std::optional<CommandLineImport> import;
     if (!Variable("TARNWICK_CHILD_IMPORT").empty())
-        import.emplace(app);
+        import.emplace(app, boxes, !Variable("TARNWICK_CHILD_HOLD_STORE").empty());
     bool started = app.InitInstance(arguments);
     std::printf("%s\n", started ? "STARTED" : "NOT STARTED");
     for (const MessageBoxRequest& box : boxes.Requests())
@@ -257,18 +316,73 @@ TEST(Instances, APrintoutWaitingForItsPdfFileGivesWayToANewStartThatImportsItsFi
     ASSERT_TRUE(second->WaitForExit(kStartMs));
 }
 
+// The running program stores a press of Import of its command line's file
+// when a new start with a file comes: the store keeps it, refusing the new
+// start's request, and ends with its report over the main window; the new
+// start, asking again meanwhile, then closes the running program (its state
+// saved) and imports its own file.
+TEST(Instances, ANewStartDuringAnImportsStoreWaitsForItAndImportsItsFile)
+{
+    ViewWorld program(PrintTables(Marks50k()));
+    AddPrintMaps(program);
+    const ShellEnvironment& world = program.Environment();
+    const std::string huts = (world.Root() / "huts.gpx").string();
+    std::ofstream(huts) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                           "<wpt lat=\"-37.7\" lon=\"175.9\"><name>Te Rereatukahia Hut</name></wpt>\n"
+                           "<wpt lat=\"-37.72\" lon=\"175.92\"><name>Waitawheta Hut</name></wpt>\n</gpx>\n";
+    auto first = StartInstance(world, {{"TARNWICK_CHILD_MARK", "alpha"},
+                                       {"TARNWICK_CHILD_ARGS", huts},
+                                       {"TARNWICK_CHILD_IMPORT", "1"},
+                                       {"TARNWICK_CHILD_HOLD_STORE", "1"}});
+    ASSERT_TRUE(first->WaitForOutput("STORING", kStartMs)) << first->Output();
+
+    const std::string route = (world.Root() / "route.gpx").string();
+    std::ofstream(route) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                            "<rte><name>Kaimai crossing</name><rtept lat=\"-37.75\" lon=\"175.9\"/>"
+                            "<rtept lat=\"-37.8\" lon=\"175.95\"/></rte>\n</gpx>\n";
+    // Long enough a wait for the store and the running program's end.
+    auto second = StartInstance(world, {{"TARNWICK_CHILD_ARGS", route},
+                                        {"TARNWICK_CHILD_IMPORT", "1"},
+                                        {"TARNWICK_CHILD_ATTEMPTS", "200"}});
+    ASSERT_TRUE(second->WaitForOutput("STORED", kStartMs)) << second->Output();
+    ASSERT_TRUE(first->WaitForExit(kStartMs));
+    ChildTestResult ended = first->Result();
+    EXPECT_FALSE(ended.crashed);
+    EXPECT_EQ(ended.exitCode, 0) << ended.output;
+    EXPECT_NE(ended.output.find("CLOSE REFUSED"), std::string::npos) << ended.output;
+    EXPECT_EQ(ended.output.find("CLOSE CARRIED OUT"), std::string::npos) << ended.output;
+    EXPECT_NE(ended.output.find("REPORT Information|2 new feature(s) imported, main window up"), std::string::npos)
+        << ended.output;
+    EXPECT_NE(ended.output.find("STORED Place Te Rereatukahia Hut|Place Waitawheta Hut|"), std::string::npos)
+        << ended.output;
+    EXPECT_NE(ended.output.find("ENDED"), std::string::npos) << ended.output;
+
+    std::string output = second->Output();
+    EXPECT_NE(output.find("FOUND alpha"), std::string::npos) << output;
+    EXPECT_EQ(output.find("BOX"), std::string::npos) << output;
+    EXPECT_NE(output.find("LISTED Kaimai crossing|\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Navigation route Kaimai crossing|"), std::string::npos) << output;
+
+    EXPECT_EQ(SingleInstance::SendClose(), InstanceAnswer::Done);
+    ASSERT_TRUE(second->WaitForExit(kStartMs));
+}
+
 TEST(Instances, RefusingInstanceKeepsRunningAndTheNewOneSaysSo)
 {
     ShellEnvironment world;
     auto first = StartInstance(world, {{"TARNWICK_CHILD_REFUSE", "1"}});
     ASSERT_TRUE(first->WaitForOutput("SERVING", kStartMs)) << first->Output();
 
-    auto second = StartInstance(world, {{"TARNWICK_CHILD_ATTEMPTS", "4"}});
+    // Time enough for the first to answer, busy as the machine may be.
+    auto second = StartInstance(world, {{"TARNWICK_CHILD_ATTEMPTS", "4"}, {"TARNWICK_CHILD_DELAY", "500"}});
     ASSERT_TRUE(second->WaitForExit(kStartMs));
     std::string output = second->Result().output;
     EXPECT_NE(output.find("NOT STARTED"), std::string::npos) << output;
-    EXPECT_NE(output.find("BOX above all Error|Tarnwick already running and stop attempt failed.\nUse task manager "
-                          "to stop other instance or reboot"),
+    EXPECT_NE(output.find("BOX above all Tarnwick|Tarnwick is already running and busy: it is importing, printing, "
+                          "copying map images or exchanging data with a GPS.\nIt was left running. Start Tarnwick "
+                          "again once that has finished."),
               std::string::npos)
         << output;
     // The first still serves and still refuses.

@@ -283,50 +283,82 @@ TEST(StartUp, ExitWritesTheStateThenFreesTheName)
     EXPECT_FALSE(fs::exists(world.Runtime() + "/Quillon"));
 }
 
+// A start that loses to a running instance says why and writes nothing over
+// its settings: one busy with work it must not cut off (a GPS transfer)
+// refuses every request to close, and is said to be busy; one that serves no
+// events the whole time the start waits is not answered, and the start says
+// that its stop attempt failed. Either keeps running and answers later
+// requests; the withdrawn request of the start that gave up is never carried out.
 TEST(StartUp, StartThatLosesToARunningInstanceWritesNoSettings)
 {
-    ShellEnvironment world;
-    std::vector<uint8_t> theirs = StateWith("QuillonView", "the running instance's records");
-    ASSERT_TRUE(WriteSettingsBytes("TarnwickData", theirs.data(), theirs.size()));
+    struct Case {
+        const char* name;
+        bool answers; // else it serves no events until the start has ended
+        const char* text;
+        const char* caption;
+        MessageIcon icon;
+    } cases[] = {
+        {"busy, refusing", true,
+         "Tarnwick is already running and busy: it is importing, printing, copying map images or exchanging "
+         "data with a GPS.\nIt was left running. Start Tarnwick again once that has finished.",
+         "Tarnwick", MessageIcon::Warning},
+        {"serving no events", false,
+         "Tarnwick already running and stop attempt failed.\nUse task manager to stop other instance or reboot",
+         "Error", MessageIcon::Error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellEnvironment world;
+        std::vector<uint8_t> theirs = StateWith("QuillonView", "the running instance's records");
+        ASSERT_TRUE(WriteSettingsBytes("TarnwickData", theirs.data(), theirs.size()));
 
-    // A running instance busy with a GPS transfer: it refuses to close.
-    std::atomic<bool> serving{false}, stop{false};
-    std::atomic<int> asked{0};
-    QThread* running = QThread::create([&] {
-        SingleInstance instance;
-        instance.SetHandlers([&] { return ++asked, false; }, {});
-        serving = instance.Acquire(QuickTiming()) == SingleInstance::Result::Acquired;
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (stop)
-                loop.quit();
+        std::atomic<bool> serving{false}, stop{false}, stalled{!c.answers}, inStall{false};
+        std::atomic<int> asked{0};
+        QThread* running = QThread::create([&] {
+            SingleInstance instance;
+            instance.SetHandlers([&] { return ++asked, false; }, {});
+            serving = instance.Acquire(QuickTiming()) == SingleInstance::Result::Acquired;
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                while (stalled) {
+                    inStall = true;
+                    QThread::msleep(2);
+                }
+                if (stop)
+                    loop.quit();
+            });
+            poll.start(10);
+            loop.exec();
         });
-        poll.start(10);
-        loop.exec();
-    });
-    running->start();
-    while (!serving)
-        QThread::msleep(5);
+        running->start();
+        while (!serving || (stalled && !inStall))
+            QThread::msleep(5);
 
-    MessageBoxRecorder boxes;
-    bool started = true;
-    auto app = StartShell({"tarnwick"}, &started);
-    EXPECT_FALSE(started);
-    EXPECT_EQ(app->GetMainFrame(), nullptr);
-    EXPECT_EQ(asked.load(), QuickTiming().attempts);
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Requests()[0].text,
-              "Tarnwick already running and stop attempt failed.\nUse task manager to stop other instance or reboot");
-    EXPECT_EQ(boxes.Requests()[0].caption, "Error");
-    app->DestroyMainFrame();
-    app->ExitInstance();
-    EXPECT_EQ(ReadSettingsBytes("TarnwickData"), theirs);
-    // The running instance still answers.
-    EXPECT_EQ(SingleInstance::SendClose(), InstanceAnswer::Refused);
-    stop = true;
-    running->wait();
-    delete running;
+        MessageBoxRecorder boxes;
+        bool started = true;
+        auto app = StartShell({"tarnwick"}, &started);
+        stalled = false;
+        EXPECT_FALSE(started);
+        EXPECT_EQ(app->GetMainFrame(), nullptr);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].text, c.text);
+        EXPECT_EQ(boxes.Requests()[0].caption, c.caption);
+        EXPECT_EQ(boxes.Requests()[0].icon, c.icon);
+        EXPECT_TRUE(boxes.Requests()[0].topmost);
+        app->DestroyMainFrame();
+        app->ExitInstance();
+        EXPECT_EQ(ReadSettingsBytes("TarnwickData"), theirs);
+        // The running instance still answers, and refuses.
+        EXPECT_EQ(SingleInstance::SendClose(), InstanceAnswer::Refused);
+        if (c.answers)
+            EXPECT_GE(asked.load(), 2);
+        else
+            EXPECT_EQ(asked.load(), 1) << "the request withdrawn was carried out";
+        stop = true;
+        running->wait();
+        delete running;
+    }
 }
 
 TEST(StartUp, ViewRunsCallsOfOtherThreadsOnTheUiThread)

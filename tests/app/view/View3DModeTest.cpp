@@ -604,6 +604,27 @@ TEST_F(View3DFlight, ClosingDuringAFlightStopsItAndClosesAtTheRetry)
     EXPECT_TRUE(WaitUntil([&] { return !world.IsRunning() || !View().window()->isVisible(); }, 5000));
 }
 
+// A new start's request during a flight stops it, and is answered that the
+// program closes, as it does once the flight has stopped: the new start
+// waits for the name rather than give up on a refusal and leave nobody.
+TEST_F(View3DFlight, ANewStartDuringAFlightIsToldThatTheProgramCloses)
+{
+    StartWithZigZag();
+    std::optional<tarnwick::InstanceAnswer> answer;
+    bool asked = false;
+    pump_->onPump = [&] {
+        if (asked)
+            return;
+        asked = true;
+        answer = AskClose();
+    };
+    View().OnFly();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(answer, tarnwick::InstanceAnswer::Done);
+    EXPECT_FALSE(View().IsFlightPlaying());
+    EXPECT_TRUE(WaitUntil([&] { return !world.IsRunning() || !View().window()->isVisible(); }, 5000));
+}
+
 // "Manage map images" and "Options" end in a reload of the maps, which a
 // flight still reads: they are off while it plays. A reload that comes
 // anyway stops the flight, whose way back (the camera restored) still reads
