@@ -1,8 +1,57 @@
+// Measuring label texts in the reference fonts, each font made once per
+// thread with the widths of the texts measured in it.
 #include "render/TextMeasurer.h"
+
+#include "foundation/TextWidthTable.h"
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace tarnwick {
+namespace {
+
+// Widths kept per face before they are forgotten, and faces kept per thread.
+constexpr size_t kMaxWidthsPerFace = 200000;
+constexpr size_t kMaxFaces = 8;
+
+// A face and style at the reference size with the widths measured in it:
+// the user features' labels are placed again at every repaint, and a font
+// and its metrics made for each label cost more than the placing.
+struct ReferenceFace {
+    ReferenceFace(const CStringX& faceFamily, bool isBold, bool isItalic)
+        : family(faceFamily), bold(isBold), italic(isItalic), metrics(ReferenceLabelFont(family, bold, italic))
+    {
+    }
+
+    CStringX family;
+    bool bold = false;
+    bool italic = false;
+    QFontMetricsF metrics;
+    TextWidthTable<double> widths;
+};
+
+// The face made on first use on this thread; the faces used last are kept.
+ReferenceFace& ReferenceFaceFor(const CStringX& family, bool bold, bool italic)
+{
+    thread_local std::vector<std::unique_ptr<ReferenceFace>> faces;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (faces[i]->family == family && faces[i]->bold == bold && faces[i]->italic == italic) {
+            if (i != 0)
+                std::rotate(faces.begin(), faces.begin() + static_cast<std::ptrdiff_t>(i),
+                            faces.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return *faces.front();
+        }
+    }
+    if (faces.size() == kMaxFaces)
+        faces.pop_back();
+    faces.insert(faces.begin(), std::make_unique<ReferenceFace>(family, bold, italic));
+    return *faces.front();
+}
+
+} // namespace
 
 QFont ReferenceLabelFont(const CStringX& family, bool bold, bool italic)
 {
@@ -20,8 +69,17 @@ double CFontTextMeasurer::MeasureWidth(std::string_view text, const CStringX& fa
 {
     if (text.empty() || !(emSize > 0))
         return 0;
-    const QFontMetricsF metrics(ReferenceLabelFont(family, bold, italic));
-    return metrics.horizontalAdvance(LabelText(text)) * emSize / kReferenceEmPixels;
+    ReferenceFace& face = ReferenceFaceFor(family, bold, italic);
+    const size_t hash = std::hash<std::string_view>()(text);
+    const double* known = face.widths.Find(text, hash);
+    double width = known ? *known : 0;
+    if (!known) {
+        if (face.widths.size() >= kMaxWidthsPerFace)
+            face.widths.clear();
+        width = face.metrics.horizontalAdvance(LabelText(text));
+        face.widths.Add(text, hash, width);
+    }
+    return width * emSize / kReferenceEmPixels;
 }
 
 const ITextMeasurer& FontTextMeasurer()

@@ -3,11 +3,10 @@
 #include "geodata/features/UserFeature.h"
 
 #include "foundation/QuillonOptions.h"
-#include "geodata/features/FeatureFont.h"
 #include "geodata/features/FeatureGeometry.h"
 #include "geodata/features/FeatureViewport.h"
+#include "geodata/features/LabelFont.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -276,12 +275,11 @@ void CUserFeature::DrawLabel(const tarnwick::IFeatureViewport& viewport, QPainte
     const CStringX name = GetName();
     if (size <= 0 || name.IsEmpty())
         return; // a label of no size is not drawn
-    QFont font = tarnwick::FeatureLabelFont(viewport.GetOptions(), size);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    const QFontMetrics metrics(font, painter.device());
-    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    const double o = metrics.horizontalAdvance(text);
-    const double t = metrics.height();
+    // Measured for the device it is drawn on: a page's labels are not the screen's.
+    tarnwick::LabelFont& font =
+        tarnwick::LabelFontFor(viewport.GetOptions(), size, painter.device(), tarnwick::LabelUse::Drawn);
+    const double o = font.Width(name);
+    const double t = font.Height();
     const double x = at.x();
     const double y = at.y();
     QPointF topLeft;
@@ -295,7 +293,8 @@ void CUserFeature::DrawLabel(const tarnwick::IFeatureViewport& viewport, QPainte
     case 7: topLeft = {x - o, y}; break;
     default: topLeft = {x + symbolWidth, y - t / 2}; break;
     }
-    painter.setFont(font);
+    painter.setFont(font.Font());
     painter.setPen(ColourOf(m_fontColor, m_alpha));
-    painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + font.Ascent()),
+                     QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
