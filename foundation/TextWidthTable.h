@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,21 @@ namespace tarnwick {
 template <class Width>
 class TextWidthTable {
 public:
+    // The text's width, measured by measure(text) the first time it is asked
+    // for; a table that holds most widths already is emptied first.
+    template <class Measure>
+    Width Get(std::string_view text, size_t most, Measure&& measure)
+    {
+        const size_t hash = std::hash<std::string_view>()(text);
+        if (const Width* known = Find(text, hash))
+            return *known;
+        if (size() >= most)
+            clear();
+        const Width width = measure(text);
+        Add(text, hash, width);
+        return width;
+    }
+
     const Width* Find(std::string_view text, size_t hash) const
     {
         if (m_slots.empty())

@@ -2,11 +2,11 @@
 // thread with the widths of the texts measured in it.
 #include "render/TextMeasurer.h"
 
+#include "foundation/RecentlyUsed.h"
 #include "foundation/TextWidthTable.h"
 
 #include <QFontMetricsF>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,18 +37,10 @@ struct ReferenceFace {
 ReferenceFace& ReferenceFaceFor(const CStringX& family, bool bold, bool italic)
 {
     thread_local std::vector<std::unique_ptr<ReferenceFace>> faces;
-    for (size_t i = 0; i < faces.size(); ++i) {
-        if (faces[i]->family == family && faces[i]->bold == bold && faces[i]->italic == italic) {
-            if (i != 0)
-                std::rotate(faces.begin(), faces.begin() + static_cast<std::ptrdiff_t>(i),
-                            faces.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return *faces.front();
-        }
-    }
-    if (faces.size() == kMaxFaces)
-        faces.pop_back();
-    faces.insert(faces.begin(), std::make_unique<ReferenceFace>(family, bold, italic));
-    return *faces.front();
+    return FindOrMakeRecent(
+        faces, kMaxFaces,
+        [&](const ReferenceFace& face) { return face.family == family && face.bold == bold && face.italic == italic; },
+        [&] { return std::make_unique<ReferenceFace>(family, bold, italic); });
 }
 
 } // namespace
@@ -70,15 +62,9 @@ double CFontTextMeasurer::MeasureWidth(std::string_view text, const CStringX& fa
     if (text.empty() || !(emSize > 0))
         return 0;
     ReferenceFace& face = ReferenceFaceFor(family, bold, italic);
-    const size_t hash = std::hash<std::string_view>()(text);
-    const double* known = face.widths.Find(text, hash);
-    double width = known ? *known : 0;
-    if (!known) {
-        if (face.widths.size() >= kMaxWidthsPerFace)
-            face.widths.clear();
-        width = face.metrics.horizontalAdvance(LabelText(text));
-        face.widths.Add(text, hash, width);
-    }
+    const double width = face.widths.Get(text, kMaxWidthsPerFace, [&](std::string_view shaped) {
+        return face.metrics.horizontalAdvance(LabelText(shaped));
+    });
     return width * emSize / kReferenceEmPixels;
 }
 

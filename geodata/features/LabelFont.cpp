@@ -3,6 +3,7 @@
 #include "geodata/features/LabelFont.h"
 
 #include "foundation/QuillonOptions.h"
+#include "foundation/RecentlyUsed.h"
 #include "foundation/TextWidthTable.h"
 #include "foundation/WndFontMap.h"
 #include "geodata/features/FeatureFont.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,35 +83,19 @@ bool LabelFont::Is(const CQuillonOptions& options, int pixelHeight, QPaintDevice
 
 int LabelFont::Width(const CStringX& name)
 {
-    const std::string_view text(name);
-    const size_t hash = std::hash<std::string_view>()(text);
-    if (const int* known = m_widths->Find(text, hash))
-        return *known;
-    if (m_widths->size() >= kMaxWidthsPerFont)
-        m_widths->clear();
-    const QString shaped = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    const int width = Scaled(m_metrics.horizontalAdvance(shaped), m_scale);
-    m_widths->Add(text, hash, width);
-    return width;
+    return m_widths->Get(name, kMaxWidthsPerFont, [this](std::string_view text) {
+        return Scaled(m_metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
+                      m_scale);
+    });
 }
 
 LabelFont& LabelFontFor(const CQuillonOptions* options, int pixelHeight, QPaintDevice* device, LabelUse use)
 {
     const CQuillonOptions& chosen = OptionsOrDefaults(options);
     thread_local std::vector<std::unique_ptr<LabelFont>> fonts;
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        if (fonts[i]->Is(chosen, pixelHeight, device, use)) {
-            // The font used last is found first next time.
-            if (i != 0)
-                std::rotate(fonts.begin(), fonts.begin() + static_cast<std::ptrdiff_t>(i),
-                            fonts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return *fonts.front();
-        }
-    }
-    if (fonts.size() == kMaxFonts)
-        fonts.pop_back();
-    fonts.insert(fonts.begin(), std::make_unique<LabelFont>(chosen, pixelHeight, device, use));
-    return *fonts.front();
+    return FindOrMakeRecent(
+        fonts, kMaxFonts, [&](const LabelFont& font) { return font.Is(chosen, pixelHeight, device, use); },
+        [&] { return std::make_unique<LabelFont>(chosen, pixelHeight, device, use); });
 }
 
 } // namespace tarnwick
