@@ -104,12 +104,14 @@ private:
     double m_offset = 0;
 };
 
-// Two legs' round join at their common point.
+// Two legs' round join at their common point, where the line is inked.
 struct Join {
     QPointF from; // where the leg into it starts
     QPointF at;
     QPointF to; // where the leg out of it ends
-    bool disc = false;
+    double along = 0;  // the point's way along the line
+    double before = 0; // of the dash, before the point and after it
+    double after = 0;
 };
 
 double Degrees(const QPointF& direction)
@@ -121,10 +123,11 @@ double Degrees(const QPointF& direction)
 // The join: a disc of the pen's width where the line is inked for half the
 // width on both sides of the point (the legs hide the rest of it), else
 // only the wedge between the legs' outer edges that a stroke of the whole
-// line adds there, as where a dash begins or ends at the point.
-void DrawJoin(QPainter& painter, const Join& join, double radius)
+// line adds there, as where a dash or the line begins or ends near the
+// point. inkedAfter: the dash after the point, within the line.
+void DrawJoin(QPainter& painter, const Join& join, double radius, double inkedAfter)
 {
-    if (join.disc) {
+    if (join.before >= radius && inkedAfter >= radius) {
         painter.drawEllipse(join.at, radius, radius);
         return;
     }
@@ -148,6 +151,25 @@ void DrawJoin(QPainter& painter, const Join& join, double radius)
     painter.drawPath(wedge);
 }
 
+// Calls visit (leg, entry, exit, entry's way along, end's way along) for each
+// leg with a part within the rectangle, in order: that part's ends and how
+// far along the line (as its dashes run) it enters and the leg ends. Gives
+// the line's length.
+template <class Visit>
+double ForEachLegWithin(const QPoint* points, int count, const QRectF& within, bool thin, Visit&& visit)
+{
+    double along = 0;
+    for (int i = 0; i + 1 < count; ++i) {
+        QPointF a = points[i];
+        QPointF b = points[i + 1];
+        const double run = DashRun(a, b, thin);
+        if (ClipSegment(a, b, within))
+            visit(i, a, b, along + DashRun(points[i], a, thin), along + run);
+        along += run;
+    }
+    return along;
+}
+
 // An opaque pen: each leg on its own, their round joins added where the line
 // is inked at their common point. Legs and joins overlap, which only a
 // see-through colour would show.
@@ -157,41 +179,29 @@ void StrokeLegs(QPainter& painter, const QPen& pen, const QPoint* points, int co
     const bool thin = width <= 1;
     const bool dashed = pen.style() != Qt::SolidLine;
     const Dashes dashes(pen, width);
-    double length = 0;
-    for (int i = 0; i + 1 < count; ++i)
-        length += DashRun(points[i], points[i + 1], thin);
     QPen leg(pen);
     painter.setPen(pen);
     std::vector<Join> joins;
-    double along = 0;
-    for (int i = 0; i + 1 < count; ++i) {
-        QPointF a = points[i];
-        QPointF b = points[i + 1];
-        const double run = DashRun(a, b, thin);
-        if (ClipSegment(a, b, within)) {
-            if (dashed) {
-                // The pattern goes on where the leg enters, as along the whole line.
-                leg.setDashOffset(pen.dashOffset() + (along + DashRun(points[i], a, thin)) / width);
-                painter.setPen(leg);
-            }
-            painter.drawLine(a, b);
-            // A pen of one pixel has no join to speak of.
-            double before = 0;
-            double after = 0;
-            if (!thin && i + 2 < count && within.contains(QPointF(points[i + 1])) &&
-                dashes.Inked(along + run, before, after)) {
-                after = std::min(after, length - along - run);
-                joins.push_back({points[i], points[i + 1], points[i + 2], before >= width / 2 && after >= width / 2});
-            }
+    const double length = ForEachLegWithin(points, count, within, thin,
+                                           [&](int i, const QPointF& a, const QPointF& b, double entry, double end) {
+        if (dashed) {
+            // The pattern goes on where the leg enters, as along the whole line.
+            leg.setDashOffset(pen.dashOffset() + entry / width);
+            painter.setPen(leg);
         }
-        along += run;
-    }
-    if (!joins.empty()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(pen.brush());
-        for (const Join& join : joins)
-            DrawJoin(painter, join, width / 2);
-    }
+        painter.drawLine(a, b);
+        // A pen of one pixel has no join to speak of.
+        double before = 0;
+        double after = 0;
+        if (!thin && i + 2 < count && within.contains(QPointF(points[i + 1])) && dashes.Inked(end, before, after))
+            joins.push_back({points[i], points[i + 1], points[i + 2], end, before, after});
+    });
+    if (joins.empty())
+        return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pen.brush());
+    for (const Join& join : joins)
+        DrawJoin(painter, join, width / 2, std::min(join.after, length - join.along));
 }
 
 // A see-through pen: the stretches within the rectangle each stroked whole,
@@ -199,7 +209,6 @@ void StrokeLegs(QPainter& painter, const QPen& pen, const QPoint* points, int co
 void StrokeStretches(QPainter& painter, const QPen& pen, const QPoint* points, int count, const QRectF& within)
 {
     const double width = pen.widthF();
-    const bool thin = width <= 1;
     const bool dashed = pen.style() != Qt::SolidLine;
     std::vector<QPointF> stretch;
     double stretchAlong = 0;
@@ -213,23 +222,17 @@ void StrokeStretches(QPainter& painter, const QPen& pen, const QPoint* points, i
         }
         stretch.clear();
     };
-    double along = 0;
-    for (int i = 0; i + 1 < count; ++i) {
-        QPointF a = points[i];
-        QPointF b = points[i + 1];
-        const double run = DashRun(a, b, thin);
-        if (ClipSegment(a, b, within)) {
-            if (stretch.empty() || stretch.back() != a) {
-                stroke();
-                stretch.push_back(a);
-                stretchAlong = along + DashRun(points[i], a, thin);
-            }
-            stretch.push_back(b);
-            if (b != QPointF(points[i + 1]))
-                stroke(); // the line leaves the rectangle
+    ForEachLegWithin(points, count, within, width <= 1,
+                     [&](int i, const QPointF& a, const QPointF& b, double entry, double) {
+        if (stretch.empty() || stretch.back() != a) {
+            stroke();
+            stretch.push_back(a);
+            stretchAlong = entry;
         }
-        along += run;
-    }
+        stretch.push_back(b);
+        if (b != QPointF(points[i + 1]))
+            stroke(); // the line leaves the rectangle
+    });
     stroke();
 }
 

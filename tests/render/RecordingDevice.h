@@ -74,6 +74,19 @@ public:
     void drawEllipse(const QRect& box) override { ellipses.push_back(QRectF(box)); }
     Type type() const override { return QPaintEngine::User; }
 
+    // The ends of the lines and the points of the polylines stroked.
+    std::vector<QPointF> StrokedPoints() const
+    {
+        std::vector<QPointF> points;
+        for (const QLineF& line : lines) {
+            points.push_back(line.p1());
+            points.push_back(line.p2());
+        }
+        for (const QPolygonF& polyline : polylines)
+            points.insert(points.end(), polyline.begin(), polyline.end());
+        return points;
+    }
+
     std::vector<RecordedText> texts;
     std::vector<QLineF> lines;
     std::vector<QRectF> rects;

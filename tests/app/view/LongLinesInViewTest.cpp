@@ -119,15 +119,7 @@ protected:
             QPainter painter(&device);
             View().GetViewPort()->Draw(&painter, 0, 0, 0, View().width(), View().height());
         }
-        const RecordingEngine& recorded = device.Engine();
-        std::vector<QPointF> points;
-        for (const QLineF& line : recorded.lines) {
-            points.push_back(line.p1());
-            points.push_back(line.p2());
-        }
-        for (const QPolygonF& polyline : recorded.polylines)
-            points.insert(points.end(), polyline.begin(), polyline.end());
-        return points;
+        return device.Engine().StrokedPoints();
     }
 
     std::list<FeatureRef> kept;

@@ -475,13 +475,8 @@ TEST_P(UserFeatureLongLine, IsStrokedOnlyWithinReachOfTheViewAndLooksThereAsTheW
         feature->Draw(scene.viewport, painter);
     }
     const RecordingEngine& recorded = device.Engine();
-    std::vector<QPointF> stroked;
-    for (const QLineF& line : recorded.lines) {
-        stroked.push_back(line.p1());
-        stroked.push_back(line.p2());
-    }
-    for (const QPolygonF& polyline : recorded.polylines)
-        stroked.insert(stroked.end(), polyline.begin(), polyline.end());
+    std::vector<QPointF> stroked = recorded.StrokedPoints();
+    // The joins' wedges too.
     for (const QPainterPath& path : recorded.paths)
         for (int i = 0; i < path.elementCount(); ++i)
             stroked.emplace_back(path.elementAt(i).x, path.elementAt(i).y);
