@@ -7,10 +7,9 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QTransform>
-
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
