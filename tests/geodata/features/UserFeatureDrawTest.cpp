@@ -341,7 +341,8 @@ TEST(UserFeatureDraw, WorkerThreadsDrawTheSameSheet)
 // the same line ending inside the view.
 const std::vector<QPoint> kCrossing = {{-1100, -900}, {140, 90}, {1300, 380},  {-800, 1100}, {110, 60},
                                        {230, 150},    {1400, -900}, {-1300, 160}, {1400, 40}};
-const std::vector<QPoint> kEndingInside = {{-1100, -900}, {140, 90}, {1300, 380}, {-800, 1100}, {110, 60}, {230, 150}};
+const std::vector<QPoint> kEndingInside = {{-1100, -900}, {140, 90},  {1300, 380},
+                                           {-800, 1100},  {110, 60}, {230, 150}};
 const QRect kSmallView(0, 0, 300, 200);
 // A canvas that holds the whole line, the view's corner at its kWholeCorner.
 const QSize kWholeCanvas(2800, 2100);
@@ -353,8 +354,10 @@ struct LongLineCase {
     int style;
     double scale; // pixels a metre
     int alpha;
-    bool dubious;  // dubious spacing shown, 1,000 m: the long legs are dubious, the one inside the view is not
-    bool inEdit;   // the marks of the ends
+    // Dubious spacing shown, of 1,000 m: the long legs are dubious, the one
+    // inside the view is not.
+    bool dubious;
+    bool inEdit; // the marks of the ends
     bool endsInside;
     // Worked by hand from the pen weights: trunc(k x scale + 0.5) for k = 14
     // (Normal) or 8 (Thin), at least 1; dashes max(30 x scale, 1) on and
