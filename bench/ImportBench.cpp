@@ -15,6 +15,7 @@
 // must not grow with the file.
 #include "BenchProgram.h"
 #include "HeapCounting.h"
+#include "ImportSelection.h"
 #include "TenThousandFeatures.h"
 #include "app/shell/QuillonDoc.h"
 #include "app/view/ViewImportHost.h"
@@ -197,26 +198,11 @@ std::unique_ptr<CDatabaseObjectCollection> ReadCandidates(CQuillonView& view, co
 }
 
 // The import selection over the candidates, as the view runs it, not yet filled.
-struct Selection {
-    tarnwick::ViewImportHost host;
-    CFullImportDialog dialog;
+using Selection = bench::ImportSelection;
 
-    Selection(CQuillonView& view, CDatabaseObjectCollection& candidates) : host(view), dialog(&view)
-    {
-        dialog.SetHost(&host);
-        dialog.SetUserFeaturesTable(&view.GetUserFeaturesTable());
-        dialog.SetCandidates(&candidates);
-    }
-};
-
-// The dialog's window makes Qt keep a thread-local of its own, created after
-// the program and so destroyed before it at exit; the program is therefore
-// closed by a handler registered after the first dialog has gone.
 void EndSelection(std::unique_ptr<Selection>& selection)
 {
-    selection.reset();
-    static const bool registered = std::atexit([] { ProgramHolder().reset(); }) == 0;
-    (void)registered;
+    bench::EndImportSelection(selection, [] { ProgramHolder().reset(); });
 }
 
 int MatchedRows(const CFullImportDialog& dialog)
@@ -673,18 +659,6 @@ void GiveFreshNames(CDatabaseObjectCollection& candidates)
     }
 }
 
-// Puts the program back as it started after a run was undone: the features
-// the run loaded leave the cache (as the cache's keeper lets them go when the
-// database closes) and the file is rewritten without the pages the rows left,
-// so that each size is stored as into a database just opened, whichever ran before.
-void StartAfresh(BenchProgram& program)
-{
-    program.app->GetDocument()->PurgeCache(0);
-    sqlite3* connection = program.app->GetDocument()->GetDatabaseManager()->GetEngine()->GetDatabase()->GetConnection();
-    if (sqlite3_exec(connection, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
-        std::fprintf(stderr, "VACUUM: %s\n", sqlite3_errmsg(connection));
-}
-
 void PerRow(benchmark::State& state, int rows)
 {
     state.counters["rows"] = rows;
@@ -717,7 +691,7 @@ void BM_StoreStep(benchmark::State& state)
         view.OnUndo();
         view.GetRedoStack().Clear();
         QCoreApplication::processEvents();
-        StartAfresh(Program());
+        bench::StartAfresh(Program());
         const int left = view.GetUserFeaturesTable().GetRowCount();
         if (added != file.rows || left != kStoredCount) {
             std::fprintf(stderr, "%d rows added of %d, %d left after undo\n", added, file.rows, left);

@@ -23,8 +23,8 @@ QFont FontFromLogFont(const LogFont& logFont)
     font.setUnderline(logFont.underline != 0);
     font.setStrikeOut(logFont.strikeOut != 0);
     if (logFont.height != 0) {
-        // Pixel sizes beyond a few thousand are damage, not fonts.
-        int height = static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(logFont.height)), 4096));
+        int height = static_cast<int>(
+            std::min<int64_t>(std::llabs(static_cast<int64_t>(logFont.height)), kLargestFontPixels));
         font.setPixelSize(logFont.height > 0 ? PixelSizeForCellHeight(font, height) : height);
     }
     return font;

@@ -44,6 +44,8 @@ private:
 };
 
 namespace tarnwick {
+// Pixel sizes beyond this are damage, not fonts: a font is made no larger.
+inline constexpr int kLargestFontPixels = 4096;
 // The Qt font for a logical font: a negative height is the character height in
 // pixels, a positive one the cell height; a zero height or weight keeps the default.
 QFont FontFromLogFont(const LogFont& font);

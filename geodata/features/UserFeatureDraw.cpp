@@ -3,11 +3,11 @@
 #include "geodata/features/UserFeature.h"
 
 #include "foundation/QuillonOptions.h"
-#include "geodata/features/FeatureFont.h"
 #include "geodata/features/FeatureGeometry.h"
 #include "geodata/features/FeatureViewport.h"
+#include "geodata/features/LabelFont.h"
+#include "geodata/features/PolylineStroke.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -16,7 +16,8 @@
 
 namespace {
 
-// Points per polyline drawn at once; each chunk starts at the last point of the one before.
+// Points per polyline drawn at once (its dashes start afresh, and no join ties
+// it to the next); each chunk starts at the last point of the one before.
 constexpr int kChunk = 60;
 // The small icon whose size gives the end marks theirs.
 constexpr int kSmallIconSize = 16;
@@ -220,36 +221,24 @@ void CUserFeature::DrawPath(const tarnwick::IFeatureViewport& viewport, QPainter
         pixels.push_back(viewport.GroundToScreen(point.north, point.east));
         sources.push_back(&point);
     }
-    painter.setBrush(Qt::NoBrush);
     const CQuillonOptions& options = OptionsOf(viewport);
     const bool markDubious = options.ShowDubiousSpacing && !viewport.IsPrinting() && !route;
     const int64_t dubious = static_cast<int64_t>(options.DubiousSpacing) * options.DubiousSpacing;
     auto isDubious = [&](size_t segment) {
         return markDubious && sources[segment]->SquaredGridDistance(*sources[segment + 1]) > dubious;
     };
-    // Runs of segments with one pen, in polylines of at most kChunk points;
-    // a chunk wholly outside the clip is not stroked (a long track being
-    // drawn is painted a piece at a time).
-    const QRect reach = clip.adjusted(-2 * w, -2 * w, 2 * w, 2 * w);
+    // Runs of segments with one pen, in polylines of at most kChunk points,
+    // each stroked only where it reaches into the area drawn: a route's legs
+    // may run hundreds of kilometres beyond it.
+    const QRectF reach(clip.adjusted(-2 * w, -2 * w, 2 * w, 2 * w));
     size_t start = 0;
     while (start + 1 < pixels.size()) {
         const bool wideRun = isDubious(start);
         size_t end = start + 1;
-        int left = std::min(pixels[start].x(), pixels[end].x());
-        int right = std::max(pixels[start].x(), pixels[end].x());
-        int top = std::min(pixels[start].y(), pixels[end].y());
-        int bottom = std::max(pixels[start].y(), pixels[end].y());
-        while (end + 1 < pixels.size() && end - start + 1 < kChunk && isDubious(end) == wideRun) {
+        while (end + 1 < pixels.size() && end - start + 1 < kChunk && isDubious(end) == wideRun)
             ++end;
-            left = std::min(left, pixels[end].x());
-            right = std::max(right, pixels[end].x());
-            top = std::min(top, pixels[end].y());
-            bottom = std::max(bottom, pixels[end].y());
-        }
-        if (reach.intersects(QRect(QPoint(left, top), QPoint(right, bottom)))) {
-            painter.setPen(wideRun ? wide : line);
-            painter.drawPolyline(pixels.data() + start, static_cast<int>(end - start + 1));
-        }
+        tarnwick::StrokePolylineWithin(painter, wideRun ? wide : line, pixels.data() + start,
+                                       static_cast<int>(end - start + 1), reach);
         start = end;
     }
 
@@ -276,12 +265,11 @@ void CUserFeature::DrawLabel(const tarnwick::IFeatureViewport& viewport, QPainte
     const CStringX name = GetName();
     if (size <= 0 || name.IsEmpty())
         return; // a label of no size is not drawn
-    QFont font = tarnwick::FeatureLabelFont(viewport.GetOptions(), size);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    const QFontMetrics metrics(font, painter.device());
-    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    const double o = metrics.horizontalAdvance(text);
-    const double t = metrics.height();
+    // Measured for the device it is drawn on: a page's labels are not the screen's.
+    tarnwick::LabelFont& font =
+        tarnwick::LabelFontFor(viewport.GetOptions(), size, painter.device(), tarnwick::LabelUse::Drawn);
+    const double o = font.Width(name);
+    const double t = font.Height();
     const double x = at.x();
     const double y = at.y();
     QPointF topLeft;
@@ -295,7 +283,8 @@ void CUserFeature::DrawLabel(const tarnwick::IFeatureViewport& viewport, QPainte
     case 7: topLeft = {x - o, y}; break;
     default: topLeft = {x + symbolWidth, y - t / 2}; break;
     }
-    painter.setFont(font);
+    painter.setFont(font.Font());
     painter.setPen(ColourOf(m_fontColor, m_alpha));
-    painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + font.Ascent()),
+                     QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }

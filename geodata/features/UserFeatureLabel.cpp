@@ -1,10 +1,8 @@
 // The pixel extent of a user feature's name label.
 #include "geodata/features/UserFeature.h"
 
-#include "geodata/features/FeatureFont.h"
 #include "geodata/features/FeatureViewport.h"
-
-#include <QFontMetrics>
+#include "geodata/features/LabelFont.h"
 
 QSize CUserFeature::GetLabelExtent(const tarnwick::IFeatureViewport& viewport, QPaintDevice* device)
 {
@@ -18,11 +16,8 @@ QSize CUserFeature::GetLabelExtent(const tarnwick::IFeatureViewport& viewport, Q
         m_labelWidth = m_labelHeight = 0;
         return QSize(0, 0);
     }
-    const QFont font = tarnwick::FeatureLabelFont(viewport.GetOptions(), height);
-    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
-    const CStringX text = GetName();
-    const QString name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    m_labelWidth = metrics.horizontalAdvance(name);
-    m_labelHeight = metrics.height();
+    tarnwick::LabelFont& font = tarnwick::LabelFontFor(viewport.GetOptions(), height, device, tarnwick::LabelUse::Room);
+    m_labelWidth = font.Width(GetName());
+    m_labelHeight = font.Height();
     return QSize(m_labelWidth, m_labelHeight);
 }

@@ -5,21 +5,14 @@
 #include "foundation/DatabaseObjectCollection.h"
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
-#include "geodata/features/FeatureFont.h"
 #include "geodata/features/FeatureGeometry.h"
 #include "geodata/features/FeatureViewport.h"
-
-#include <QFontMetrics>
-#include <QPaintDevice>
+#include "geodata/features/LabelFont.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <numbers>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace {
 
@@ -34,152 +27,15 @@ int LabelPixelHeight(const tarnwick::IFeatureViewport& viewport, int fontSize, i
     return tarnwick::TruncateToInt(static_cast<double>(ground) * viewport.GetYScale() + 0.5);
 }
 
-// Text widths by text, in one block of slots and one block of texts: a
-// table build looks up every feature's name, and a node per name (with its
-// text on the heap as well) cost more in cache misses than the rest of the
-// row. Texts go into the block in the order they are first measured, which
-// is the order the next build asks for them.
-class TextWidths {
-public:
-    const int* Find(std::string_view text, size_t hash) const
-    {
-        if (m_slots.empty())
-            return nullptr;
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (!slot.used)
-                return nullptr;
-            if (slot.hash == hash && std::string_view(m_texts).substr(slot.offset, slot.length) == text)
-                return &slot.width;
-        }
-    }
-
-    void Add(std::string_view text, size_t hash, int width)
-    {
-        // Kept at most half full, so that a search soon meets an empty slot.
-        if (2 * (m_count + 1) > m_slots.size())
-            Grow();
-        size_t i = hash & m_mask;
-        while (m_slots[i].used)
-            i = (i + 1) & m_mask;
-        m_slots[i] = {hash, m_texts.size(), text.size(), width, true};
-        m_texts.append(text);
-        ++m_count;
-    }
-
-    size_t size() const { return m_count; }
-    void clear()
-    {
-        m_slots.clear();
-        m_texts.clear();
-        m_mask = 0;
-        m_count = 0;
-    }
-
-private:
-    struct Slot {
-        size_t hash = 0;
-        size_t offset = 0;
-        size_t length = 0;
-        int width = 0;
-        bool used = false;
-    };
-
-    void Grow()
-    {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(std::max<size_t>(64, 2 * old.size()), Slot());
-        m_mask = m_slots.size() - 1;
-        for (const Slot& slot : old) {
-            if (!slot.used)
-                continue;
-            size_t i = slot.hash & m_mask;
-            while (m_slots[i].used)
-                i = (i + 1) & m_mask;
-            m_slots[i] = slot;
-        }
-    }
-
-    std::vector<Slot> m_slots;
-    std::string m_texts;
-    size_t m_mask = 0;
-    size_t m_count = 0;
-};
-
-// The label sizes of one font at one resolution: a table build, the redraws
-// after it and the next build measure the same names again and again, and
-// shaping a text costs far more than finding it. The font is known by what
-// chooses it (face, style, pixel height), so that finding it builds no font.
-struct FontLabelSizes {
-    FontLabelSizes(const CQuillonOptions& options, int height, int x, int y, bool onScreen, const QFontMetrics& fontMetrics)
-        : face(options.FeatureFontName), style(options.FeatureFontStyle), pixelHeight(height), dpiX(x), dpiY(y),
-          screen(onScreen), metrics(fontMetrics)
-    {
-    }
-
-    std::string face;
-    int style = 0;
-    int pixelHeight = 0;
-    int dpiX = 0;
-    int dpiY = 0;
-    bool screen = false; // measured without a device
-    QFontMetrics metrics;
-    int height = metrics.height();
-    TextWidths widths;
-
-    bool Is(const CQuillonOptions& options, int height, int x, int y, bool onScreen) const
-    {
-        return pixelHeight == height && dpiX == x && dpiY == y && screen == onScreen &&
-               style == options.FeatureFontStyle && face == options.FeatureFontName;
-    }
-};
-
-// Widths kept per font before they are forgotten, and fonts kept per thread.
-constexpr size_t kMaxWidthsPerFont = 200000;
-constexpr size_t kMaxFonts = 16;
-
-FontLabelSizes& LabelSizesOf(const tarnwick::IFeatureViewport& viewport, int pixelHeight, QPaintDevice* device)
-{
-    static const CQuillonOptions defaults;
-    const CQuillonOptions& options = viewport.GetOptions() ? *viewport.GetOptions() : defaults;
-    // Per thread: the loader threads measure the labels they draw.
-    thread_local std::vector<std::unique_ptr<FontLabelSizes>> fonts;
-    const int dpiX = device ? device->logicalDpiX() : 0;
-    const int dpiY = device ? device->logicalDpiY() : 0;
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        if (fonts[i]->Is(options, pixelHeight, dpiX, dpiY, !device)) {
-            // The font used last is found first next time.
-            if (i != 0)
-                std::rotate(fonts.begin(), fonts.begin() + static_cast<std::ptrdiff_t>(i),
-                            fonts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return *fonts.front();
-        }
-    }
-    if (fonts.size() == kMaxFonts)
-        fonts.pop_back();
-    const QFont font = tarnwick::FeatureLabelFont(&options, pixelHeight);
-    fonts.insert(fonts.begin(), std::make_unique<FontLabelSizes>(options, pixelHeight, dpiX, dpiY, !device,
-                                                                 device ? QFontMetrics(font, device) : QFontMetrics(font)));
-    return *fonts.front();
-}
-
+// The name's extent in the label font of the height, measured on the device.
 QSize MeasureName(const CStringX& name, const tarnwick::IFeatureViewport& viewport, int pixelHeight,
                   QPaintDevice* device)
 {
     if (pixelHeight <= 0)
         return QSize(0, 0);
-    FontLabelSizes& sizes = LabelSizesOf(viewport, pixelHeight, device);
-    const int height = sizes.height;
-    const std::string_view text(name);
-    const size_t hash = std::hash<std::string_view>()(text);
-    if (const int* known = sizes.widths.Find(text, hash))
-        return QSize(*known, height);
-    if (sizes.widths.size() >= kMaxWidthsPerFont)
-        sizes.widths.clear();
-    const int width =
-        sizes.metrics.horizontalAdvance(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    sizes.widths.Add(text, hash, width);
-    return QSize(width, height);
+    tarnwick::LabelFont& font =
+        tarnwick::LabelFontFor(viewport.GetOptions(), pixelHeight, device, tarnwick::LabelUse::Room);
+    return QSize(font.Width(name), font.Height());
 }
 
 // Grows without a margin: each axis moves the one side the point lies beyond.

@@ -1,6 +1,7 @@
 // A paint device that records what is drawn on it: each text with its
-// position and font, each line, each filled rectangle. Grid-label and caption
-// tests read the texts back instead of guessing them from pixels.
+// position and font, each line, each filled rectangle, each polyline, polygon,
+// path and ellipse. Grid-label and caption tests read the texts back instead
+// of guessing them from pixels; drawing tests see what is stroked.
 #pragma once
 
 #include <QFont>
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QRect>
 #include <QString>
 #include <QTextItem>
@@ -55,11 +58,42 @@ public:
         for (int i = 0; i < count; ++i)
             rects.push_back(QRectF(drawn[i]));
     }
+    void drawPolygon(const QPointF* drawn, int count, PolygonDrawMode mode) override
+    {
+        (mode == PolylineMode ? polylines : polygons).push_back(QPolygonF(QList<QPointF>(drawn, drawn + count)));
+    }
+    void drawPolygon(const QPoint* drawn, int count, PolygonDrawMode mode) override
+    {
+        QPolygonF points;
+        for (int i = 0; i < count; ++i)
+            points.append(QPointF(drawn[i]));
+        (mode == PolylineMode ? polylines : polygons).push_back(points);
+    }
+    void drawPath(const QPainterPath& path) override { paths.push_back(path); }
+    void drawEllipse(const QRectF& box) override { ellipses.push_back(box); }
+    void drawEllipse(const QRect& box) override { ellipses.push_back(QRectF(box)); }
     Type type() const override { return QPaintEngine::User; }
+
+    // The ends of the lines and the points of the polylines stroked.
+    std::vector<QPointF> StrokedPoints() const
+    {
+        std::vector<QPointF> points;
+        for (const QLineF& line : lines) {
+            points.push_back(line.p1());
+            points.push_back(line.p2());
+        }
+        for (const QPolygonF& polyline : polylines)
+            points.insert(points.end(), polyline.begin(), polyline.end());
+        return points;
+    }
 
     std::vector<RecordedText> texts;
     std::vector<QLineF> lines;
     std::vector<QRectF> rects;
+    std::vector<QPolygonF> polylines;
+    std::vector<QPolygonF> polygons;
+    std::vector<QPainterPath> paths;
+    std::vector<QRectF> ellipses;
 };
 
 class RecordingDevice : public QPaintDevice {

@@ -1,13 +1,16 @@
 // Drawing user features on QImages, checked by probing pixels: symbols in
 // their place and colour, transparency, line widths per style, dashes,
-// dubious segments, end marks, label sides, and drawing on worker threads.
-// One sheet of everything is written as "user-feature-drawing.png" in the
-// temporary folder for a person to look at.
+// dubious segments, end marks, label sides, and drawing on worker threads;
+// lines that reach far beyond the view, stroked only within its reach and
+// looking there as the whole line drawn by QPainter does. One sheet of
+// everything is written as "user-feature-drawing.png" in the temporary
+// folder for a person to look at.
 #include "foundation/QuillonOptions.h"
 #include "geodata/coords/Projections.h"
 #include "geodata/features/FakeFeatureViewport.h"
 #include "geodata/features/FeatureTestSupport.h"
 #include "geodata/features/UserFeature.h"
+#include "render/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace user_feature_draw_test {
 
@@ -329,6 +333,212 @@ TEST(UserFeatureDraw, WorkerThreadsDrawTheSameSheet)
     EXPECT_TRUE(here.save(QString::fromStdString(sheet)));
     std::cout << "The drawn sheet: " << sheet << std::endl;
 }
+
+// ---- Lines that reach far beyond the view ----
+
+// A line whose legs run a thousand pixels and more beyond a view of 300 x
+// 200, in and out of it, two of its points and one whole leg inside it; or
+// the same line ending inside the view.
+const std::vector<QPoint> kCrossing = {{-1100, -900}, {140, 90}, {1300, 380},  {-800, 1100}, {110, 60},
+                                       {230, 150},    {1400, -900}, {-1300, 160}, {1400, 40}};
+const std::vector<QPoint> kEndingInside = {{-1100, -900}, {140, 90},  {1300, 380},
+                                           {-800, 1100},  {110, 60}, {230, 150}};
+const QRect kSmallView(0, 0, 300, 200);
+// A canvas that holds the whole line, the view's corner at its kWholeCorner.
+const QSize kWholeCanvas(2800, 2100);
+const QPoint kWholeCorner(1350, 950);
+
+struct LongLineCase {
+    const char* name;
+    int type;
+    int style;
+    double scale; // pixels a metre
+    int alpha;
+    // Dubious spacing shown, of 1,000 m: the long legs are dubious, the one
+    // inside the view is not.
+    bool dubious;
+    bool inEdit; // the marks of the ends
+    bool endsInside;
+    // Worked by hand from the pen weights: trunc(k x scale + 0.5) for k = 14
+    // (Normal) or 8 (Thin), at least 1; dashes max(30 x scale, 1) on and
+    // max(24 x scale, 1) off (none: 0).
+    int width;
+    double dash;
+    double gap;
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UserFeatureLongLine : public ::testing::TestWithParam<LongLineCase> {
+protected:
+    UserFeatureLongLine()
+    {
+        const LongLineCase& c = GetParam();
+        scene.options.ShowDubiousSpacing = c.dubious;
+        scene.options.DubiousSpacing = 1000;
+        scene.viewport.xScale = scene.viewport.yScale = c.scale;
+        scene.viewport.leftEasting = kEast;
+        scene.viewport.topNorthing = kNorth;
+        scene.viewport.viewRect = kSmallView;
+    }
+
+    // The line through the pixels of the case, its ground places worked out from the scale.
+    std::unique_ptr<CUserFeature> MakeLine() const
+    {
+        const LongLineCase& c = GetParam();
+        auto feature = std::make_unique<CUserFeature>();
+        feature->SetType(c.type);
+        feature->SetTrackColor(kBlue);
+        feature->SetAlpha(c.alpha);
+        feature->SetDontShowName(true);
+        feature->SetLineStyle(c.style);
+        feature->SetInEdit(c.inEdit);
+        CGeoPath path(csNZTM);
+        for (const QPoint& pixel : c.endsInside ? kEndingInside : kCrossing) {
+            const CGeoPoint place = Ground(kNorth - static_cast<int>(std::lround(pixel.y() / c.scale)),
+                                           kEast + static_cast<int>(std::lround(pixel.x() / c.scale)));
+            if (c.type == uftNavigationRoute) {
+                auto* waypoint = new CUserFeature();
+                waypoint->SetRoot(place);
+                feature->AddChild(waypoint);
+            } else {
+                path.GetPoints().push_back(place);
+            }
+        }
+        if (c.type != uftNavigationRoute)
+            feature->SetPath(path);
+        feature->SetRoot(Ground(kNorth, kEast));
+        EXPECT_TRUE(feature->SetGridKind(csNZTM));
+        return feature;
+    }
+
+    // The line as it was drawn before: its runs (long legs wide where
+    // dubious spacing is shown, the short leg with the line's pen) each one
+    // polyline stroked whole by QPainter, the marks of the ends over it; on
+    // a canvas that holds all of it (where part of it lies off its device,
+    // Qt's dashes come out where that cut them), cut to the view.
+    QImage WholeLine(CUserFeature& feature) const
+    {
+        const LongLineCase& c = GetParam();
+        std::vector<QPoint> pixels;
+        for (const CGeoPoint& point : feature.GetPath().GetPoints())
+            pixels.push_back(scene.viewport.GroundToScreen(point.north, point.east) + kWholeCorner);
+        QImage image(kWholeCanvas, QImage::Format_RGB32);
+        image.fill(kWhite);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QColor colour(0, 0, 255, 255 - c.alpha);
+        QPen line(colour, c.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        if (c.dash > 0)
+            line.setDashPattern({c.dash / c.width, c.gap / c.width});
+        const QPen wide(colour, 2 * c.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        // The short leg inside the view is the fifth; the others are long.
+        const int shortLeg = 4;
+        const auto stroke = [&](int first, int last, const QPen& pen) {
+            if (last >= static_cast<int>(pixels.size()))
+                last = static_cast<int>(pixels.size()) - 1;
+            if (last > first) {
+                painter.setPen(pen);
+                painter.drawPolyline(pixels.data() + first, last - first + 1);
+            }
+        };
+        // A navigation route's legs are never marked.
+        if (c.dubious && c.type != uftNavigationRoute) {
+            stroke(0, shortLeg, wide);
+            stroke(shortLeg, shortLeg + 1, line);
+            stroke(shortLeg + 1, static_cast<int>(pixels.size()) - 1, wide);
+        } else {
+            stroke(0, static_cast<int>(pixels.size()) - 1, line);
+        }
+        if (c.inEdit) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 0, 0));
+            for (const QPoint& end : {pixels.front(), pixels.back()})
+                painter.drawEllipse(end, 6, 6);
+        }
+        painter.end();
+        return image.copy(QRect(kWholeCorner, kSmallView.size()));
+    }
+
+    Scene scene;
+};
+
+TEST_P(UserFeatureLongLine, IsStrokedOnlyWithinReachOfTheViewAndLooksThereAsTheWholeLine)
+{
+    std::unique_ptr<CUserFeature> feature = MakeLine();
+
+    // What is stroked: nothing beyond 50 pixels of the view, where a leg's
+    // far end lies a thousand pixels and more away.
+    RecordingDevice device(kSmallView.width(), kSmallView.height());
+    {
+        QPainter painter(&device);
+        feature->Draw(scene.viewport, painter);
+    }
+    const RecordingEngine& recorded = device.Engine();
+    std::vector<QPointF> stroked = recorded.StrokedPoints();
+    // The joins' wedges too.
+    for (const QPainterPath& path : recorded.paths)
+        for (int i = 0; i < path.elementCount(); ++i)
+            stroked.emplace_back(path.elementAt(i).x, path.elementAt(i).y);
+    ASSERT_FALSE(stroked.empty());
+    const QRectF reach = QRectF(kSmallView).adjusted(-50, -50, 50, 50);
+    for (const QPointF& point : stroked)
+        ASSERT_TRUE(reach.contains(point)) << "stroked at " << point.x() << ", " << point.y();
+
+    // How it looks: as the whole line stroked in one by QPainter, but for
+    // the odd pixel at the edge of a line that Qt's own stroking of a
+    // single leg shades otherwise; a dash out of step, a join or a run left
+    // out would change a strip of pixels whole.
+    const QImage drawn = scene.Draw(*feature, kSmallView.size());
+    const QImage whole = WholeLine(*feature);
+    int inked = 0;
+    int apart = 0;
+    QImage differences(drawn.size(), QImage::Format_RGB32);
+    differences.fill(kWhite);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = whole.pixel(x, y);
+            inked += b != kWhite ? 1 : 0;
+            const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                             std::abs(qBlue(a) - qBlue(b))});
+            apart += difference > 96 ? 1 : 0;
+            if (difference > 0)
+                differences.setPixel(x, y, qRgb(255, 255 - difference, 255 - difference));
+        }
+    }
+    ASSERT_GT(inked, 300);
+    EXPECT_LE(apart, 6) << "of " << inked << " pixels inked";
+    if (apart > 6 || HasFailure()) {
+        const std::string folder = std::filesystem::temp_directory_path().string();
+        drawn.save(QString::fromStdString(folder + "/long-line-" + GetParam().name + "-drawn.png"));
+        whole.save(QString::fromStdString(folder + "/long-line-" + GetParam().name + "-whole.png"));
+        differences.save(QString::fromStdString(folder + "/long-line-" + GetParam().name + "-differences.png"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StylesAndTypes, UserFeatureLongLine,
+    ::testing::Values(
+        // name, type, style, scale, alpha, dubious, inEdit, endsInside, width, dash, gap
+        LongLineCase{"track_normal", uftTrack, 0, 0.5, 0, false, false, false, 7, 0, 0},
+        LongLineCase{"track_thin_one_pixel", uftTrack, 1, 0.1, 0, false, false, false, 1, 0, 0},
+        LongLineCase{"track_dashed", uftTrack, 4, 0.5, 0, false, false, false, 7, 15, 12},
+        LongLineCase{"track_thin_dashed", uftTrack, 5, 0.5, 0, false, false, false, 4, 15, 12},
+        LongLineCase{"track_dashed_one_pixel", uftTrack, 5, 0.1, 0, false, false, false, 1, 3, 2.4},
+        LongLineCase{"track_see_through", uftTrack, 0, 0.5, 120, false, false, false, 7, 0, 0},
+        LongLineCase{"track_see_through_dashed", uftTrack, 4, 0.5, 120, false, false, false, 7, 15, 12},
+        LongLineCase{"track_dubious_legs", uftTrack, 0, 0.5, 0, true, false, false, 7, 0, 0},
+        LongLineCase{"track_dubious_dashed", uftTrack, 4, 0.5, 0, true, false, false, 7, 15, 12},
+        LongLineCase{"track_in_edit_ending_inside", uftTrack, 0, 0.5, 0, false, true, true, 7, 0, 0},
+        LongLineCase{"route_dubious_dashed", uftRoute, 4, 0.5, 0, true, false, false, 7, 15, 12},
+        LongLineCase{"navigation_route", uftNavigationRoute, 0, 0.5, 0, true, false, false, 7, 0, 0},
+        LongLineCase{"navigation_route_dashed_ending_inside", uftNavigationRoute, 4, 0.5, 0, false, true, true, 7,
+                     15, 12}),
+    [](const ::testing::TestParamInfo<LongLineCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 
