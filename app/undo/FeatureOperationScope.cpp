@@ -80,6 +80,14 @@ void FeatureOperation::Fail(const CStringX& reason)
     m_reason = reason.empty() ? CStringX("unknown reason") : reason;
 }
 
+void FeatureOperation::Cancel()
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_cancelled = true;
+}
+
 void FeatureOperation::NoteFeature(CUserFeature* feature)
 {
     if (!feature || m_rollingBack)
@@ -187,8 +195,9 @@ bool FeatureOperation::End()
         return true;
     }
     Rollback();
-    ShowMessageBox("The change could not be saved:\n" + std::string(m_reason), "Error", MessageButtons::Ok,
-                   MessageIcon::Error);
+    if (!m_cancelled)
+        ShowMessageBox("The change could not be saved:\n" + std::string(m_reason), "Error", MessageButtons::Ok,
+                       MessageIcon::Error);
     return false;
 }
 
@@ -307,6 +316,15 @@ bool FeatureOperationScope::HasFailed() const
 {
     const FeatureOperation* operation = m_owned ? m_owned.get() : m_view.m_pOperation;
     return operation && operation->HasFailed();
+}
+
+void FeatureOperationScope::Cancel()
+{
+    if (m_ended)
+        return;
+    if (FeatureOperation* operation = m_owned ? m_owned.get() : m_view.m_pOperation)
+        operation->Cancel();
+    End();
 }
 
 bool FeatureOperationScope::End()
