@@ -237,9 +237,13 @@ void FeatureOperation::Rollback()
     }
     std::sort(m_ids.begin(), m_ids.end());
     m_ids.erase(std::unique(m_ids.begin(), m_ids.end()), m_ids.end());
-    for (uint32_t id : m_ids) {
-        const auto held = live.find(id);
-        ReloadFeature(id, held == live.end() ? std::vector<CUserFeature*>() : held->second);
+    // Highest first: the cache is an array in the order of the ids, and the
+    // features first stored by the operation, its highest ids, leave it from
+    // its end rather than each moving all after it (a large import stopped
+    // halfway drops a hundred thousand).
+    for (auto id = m_ids.rbegin(); id != m_ids.rend(); ++id) {
+        const auto held = live.find(*id);
+        ReloadFeature(*id, held == live.end() ? std::vector<CUserFeature*>() : held->second);
     }
     // A feature first stored by this operation is new again.
     for (CUserFeature* feature : m_newFeatures) {
@@ -277,7 +281,9 @@ void FeatureOperation::ReloadFeature(uint32_t id, std::vector<CUserFeature*> liv
     if (cached && std::find(live.begin(), live.end(), cached) == live.end())
         live.push_back(cached);
 
-    auto* stored = dynamic_cast<CUserFeature*>(database->LoadObject(&CUserFeature::ClassInfo, id));
+    // An id the operation took was nobody's before it: the file holds none under it.
+    auto* stored =
+        WasTaken(id) ? nullptr : dynamic_cast<CUserFeature*>(database->LoadObject(&CUserFeature::ClassInfo, id));
     if (!stored) {
         for (CUserFeature* feature : live)
             document->RemoveFromCache(feature);

@@ -45,8 +45,8 @@ bool ShowsWaitCursor()
 
 // A user who stops the task at a moment of it: 0 is the progress window
 // coming up, n the n-th row the task writes into the "User features" table.
-// The Cancel is clicked, or Escape pressed on the window, as soon as the
-// program next serves its events; nothing is done once the window is gone.
+// The Cancel is clicked, or Escape pressed, as soon as the program next
+// serves its events; nothing is done once the window is gone.
 class StoppingUser : public QObject, public tarnwick::ITableRowListener {
 public:
     StoppingUser(CMemoryTable& table, int moment, bool escape) : m_table(table), m_moment(moment), m_escape(escape)
@@ -93,8 +93,9 @@ private:
             CProgressDialog* window = ShownProgressWindow();
             if (!window)
                 return;
+            // A key goes where the focus is: the window takes it on coming up.
             if (m_escape)
-                QTest::keyClick(window, Qt::Key_Escape);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             else
                 QTest::mouseClick(window->findChild<QPushButton*>("2"), Qt::LeftButton);
             stopped = window->IsCancelled();
