@@ -177,6 +177,9 @@ void CFullImportDialog::OnImport()
                                                             press.createdRoutes));
         stored = StoreSelection(press) && !press.progress.IsCancelled() && press.step->Commit();
     }
+    // A refused write is reported as the step ends: the wait is over by then.
+    if (!stored && !press.progress.IsCancelled())
+        press.wait.reset();
     // The step ends here: committed, or everything it did taken back.
     press.step.reset();
     if (!stored) {

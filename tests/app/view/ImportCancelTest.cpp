@@ -8,13 +8,11 @@
 // pressed again stores them.
 #include "ImportStoreFixture.h"
 
-#include "app/windows/ProgressDialog.h"
 #include "geodata/tables/MemoryTable.h"
 #include "platform/SettingsStore.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/DeviceFileWriter.h"
 
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -30,18 +28,6 @@ namespace {
 
 constexpr const char* kCancelled = "Import cancelled: no features were imported";
 constexpr int kExportToGps = 31819;
-
-CProgressDialog* ShownProgressWindow()
-{
-    CProgressDialog* dialog = CProgressDialog::GetCurrent();
-    return dialog && dialog->isVisible() ? dialog : nullptr;
-}
-
-bool ShowsWaitCursor()
-{
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor && cursor->shape() == Qt::WaitCursor;
-}
 
 // A user who stops the task at a moment of it: 0 is the progress window
 // coming up, n the n-th row the task writes into the "User features" table.
@@ -365,33 +351,24 @@ TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItCo
                                    : press < c.moments.size() ? c.moments[press].first
                                                               : -1;
                 SCOPED_TRACE(moment);
-                struct AtBox {
-                    std::string caption;
-                    std::string text;
-                    bool progressWindow;
-                    bool waitCursor;
-                };
-                std::vector<AtBox> atBoxes;
-                const tarnwick::MessageBoxHook previous =
-                    tarnwick::SetMessageBoxHook([&](const tarnwick::MessageBoxRequest& request) {
-                        atBoxes.push_back({request.caption, request.text, ShownProgressWindow() != nullptr,
-                                           ShowsWaitCursor()});
-                        return request.buttons == tarnwick::MessageButtons::YesNoCancel ? MessageAnswer::Yes
-                                                                                        : MessageAnswer::Ok;
-                    });
+                std::vector<BoxWatch::Seen> atBoxes;
                 bool stopped = false;
                 int writtenAtStop = 0;
                 int addedAfterStop = 0;
                 {
+                    BoxWatch boxWatch([](const tarnwick::MessageBoxRequest& request) {
+                        return request.buttons == tarnwick::MessageButtons::YesNoCancel ? MessageAnswer::Yes
+                                                                                        : MessageAnswer::Ok;
+                    });
                     StoppingUser user(View().GetUserFeaturesTable(), moment, press % 2 == 1);
                     ClickButton(&dialog, "importButton");
                     stopped = user.stopped;
                     writtenAtStop = user.writtenAtStop;
                     addedAfterStop = user.addedAfterStop;
+                    atBoxes = boxWatch.seen;
                 }
-                tarnwick::SetMessageBoxHook(previous);
                 ASSERT_FALSE(atBoxes.empty());
-                const AtBox& report = atBoxes.back();
+                const BoxWatch::Seen& report = atBoxes.back();
                 EXPECT_EQ(report.caption, "Information");
                 EXPECT_FALSE(report.progressWindow);
                 EXPECT_FALSE(report.waitCursor);
