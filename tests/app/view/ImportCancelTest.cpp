@@ -298,7 +298,7 @@ protected:
 // window, stopped at the window's coming up, then at each row the press
 // writes in turn (by the Cancel button and by Escape, every other press),
 // until a press ends before the moment comes: that press stores the file.
-// A file of 2,500 points more is stopped in its first slice of rows, then in
+// A file of 1,500 points more is stopped in its first slice of rows, then in
 // its second, then stored.
 TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItComes)
 {
@@ -315,10 +315,10 @@ TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItCo
     };
     const Holding later{"Twelve bunks", {300, 362, 418}, true};
     Holding longer = later;
-    longer.points = 2500;
+    longer.points = 1500;
     // The press writes the replaced HUT and CLIMB, then the new features a
     // slice of 1,000 at a time, and tells its progress after each slice.
-    const std::vector<std::pair<int, int>> inSlices = {{3, 1002}, {1500, 2002}};
+    const std::vector<std::pair<int, int>> inSlices = {{3, 1002}, {1200, 1504}};
     const std::vector<Case> cases = {
         {"GPX", kImportFromFileCommand, "gpx", later, {}, "5 new feature(s) imported\n3 replacement feature(s) imported"},
         {"feature file", kImportFromFileCommand, "xmlf", later, {},
@@ -328,7 +328,7 @@ TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItCo
         {"comma-separated", kImportFromFileCommand, "csv", later, {},
          "3 new feature(s) imported\n1 replacement feature(s) imported"},
         {"a long GPX", kImportFromFileCommand, "gpx", longer, inSlices,
-         "2505 new feature(s) imported\n3 replacement feature(s) imported"},
+         "1505 new feature(s) imported\n3 replacement feature(s) imported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
