@@ -97,8 +97,8 @@ public:
 private:
     void Rollback();
     void NoteStepIdsWhileRollingBack(const CUndoItem& step);
-    // The file's state of the feature into the live objects of its id.
-    void ReloadFeature(uint32_t id, std::vector<CUserFeature*> live);
+    // The file's state of the feature (null: none) into the live objects of its id.
+    void ReloadFeature(uint32_t id, std::vector<CUserFeature*> live, CUserFeature* stored);
 
     CQuillonView& m_view;
     std::unique_ptr<SQLiteSavepoint> m_savepoint;

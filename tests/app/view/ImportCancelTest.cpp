@@ -3,9 +3,10 @@
 // of the press in turn. Nothing of the press is stored, whichever way the
 // features came in and whatever the press was replacing: the file's rows
 // (read by the test's own connection), the "User features" table, the
-// document's cache, the map's features and both stacks are as before it; the
+// document's cache, the map and both stacks are as before it; the
 // report says so, and the import window stays with its rows, so that Import
-// pressed again stores them.
+// pressed again stores them. Beside it, every task that shows the progress
+// window stops at its Cancel.
 #include "ImportStoreFixture.h"
 
 #include "geodata/tables/MemoryTable.h"
@@ -319,6 +320,9 @@ TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItCo
     // The press writes the replaced HUT and CLIMB, then the new features a
     // slice of 1,000 at a time, and tells its progress after each slice.
     const std::vector<std::pair<int, int>> inSlices = {{3, 1002}, {1200, 1504}};
+    // The counts from the files: TARN, LOOP with SPUR and KNOB, and RIDGE new;
+    // HUT, DAY and CLIMB replaced, and SADDLE where the database lists it as
+    // a row of its own; the comma-separated file's points alone.
     const std::vector<Case> cases = {
         {"GPX", kImportFromFileCommand, "gpx", later, {}, "5 new feature(s) imported\n3 replacement feature(s) imported"},
         {"feature file", kImportFromFileCommand, "xmlf", later, {},
@@ -346,6 +350,9 @@ TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItCo
             const std::vector<int> picked = dialog.GetSelectedRows();
             const ViewState before = CaptureViewState(View(), path);
             const std::set<uint32_t> onMap = MapFeatureIds(View());
+            // The map as a repaint of the whole window shows it (a zoom step to where it is).
+            View().SetZoom(View().GetZoomIndex());
+            const QImage shown = View().grab().toImage();
             for (size_t press = 0;; ++press) {
                 const int moment = c.moments.empty()                ? static_cast<int>(press)
                                    : press < c.moments.size() ? c.moments[press].first
@@ -396,6 +403,10 @@ TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItCo
                 EXPECT_EQ(after.undo, before.undo);
                 EXPECT_EQ(after.redo, before.redo);
                 EXPECT_EQ(MapFeatureIds(View()), onMap);
+                // Nothing of the press is left on the map, nor drawn when it is drawn again whole.
+                EXPECT_TRUE(View().grab().toImage() == shown);
+                View().SetZoom(View().GetZoomIndex());
+                EXPECT_TRUE(View().grab().toImage() == shown);
                 ExpectCacheHoldsTheFile(after.records);
                 EXPECT_EQ(Names(dialog), listed);
                 EXPECT_EQ(dialog.GetSelectedRows(), picked);
