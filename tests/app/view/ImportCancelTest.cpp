@@ -8,11 +8,15 @@
 // pressed again stores them. Beside it, every task that shows the progress
 // window stops at its Cancel.
 #include "ImportStoreFixture.h"
+#include "PrintFixture.h"
 
 #include "geodata/tables/MemoryTable.h"
 #include "platform/SettingsStore.h"
 #include "render/BaseQuillonViewPort.h"
 #include "support/DeviceFileWriter.h"
+#include "support/FakePrinterSystem.h"
+#include "tools/print/AltPrintPreviewDialog.h"
+#include "tools/print/PrintProgressDialog.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -29,8 +33,22 @@ namespace {
 
 constexpr const char* kCancelled = "Import cancelled: no features were imported";
 constexpr int kExportToGps = 31819;
+constexpr int kPrintMap = 31785;
+constexpr int kPrintPreviewNavigator = 31917;
 
-// A user who stops the task at a moment of it: 0 is the progress window
+// The Cancel of the progress window shown now (a printout's has its own
+// window), or none.
+QPushButton* ShownCancel()
+{
+    if (CProgressDialog* window = ShownProgressWindow())
+        return window->findChild<QPushButton*>("2");
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* printing = qobject_cast<CPrintProgressDialog*>(window); printing && printing->isVisible())
+            return printing->GetCancelButton();
+    return nullptr;
+}
+
+// A user who stops the task at a moment of it: 0 is its progress window
 // coming up, n the n-th row the task writes into the "User features" table.
 // The Cancel is clicked, or Escape pressed, as soon as the program next
 // serves its events; nothing is done once the window is gone.
@@ -51,7 +69,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<CProgressDialog*>(watched))
+        if (event->type() == QEvent::Show &&
+            (qobject_cast<CProgressDialog*>(watched) || qobject_cast<CPrintProgressDialog*>(watched)))
             At(0);
         return false;
     }
@@ -65,7 +84,7 @@ public:
     void OnRowDeleted(int) override {}
     void OnRowsReset() override {}
 
-    // The window took the Cancel, with so many rows written by then.
+    // The Cancel was given while its window was up, with so many rows written by then.
     bool stopped = false;
     int writtenAtStop = 0;
     // Rows the task added once it had.
@@ -77,15 +96,15 @@ private:
         if (moment != m_moment)
             return;
         QTimer::singleShot(0, this, [this] {
-            CProgressDialog* window = ShownProgressWindow();
-            if (!window)
+            QPushButton* cancel = ShownCancel();
+            if (!cancel)
                 return;
             // A key goes where the focus is: the window takes it on coming up.
             if (m_escape)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             else
-                QTest::mouseClick(window->findChild<QPushButton*>("2"), Qt::LeftButton);
-            stopped = window->IsCancelled();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            stopped = true;
             writtenAtStop = m_written;
         });
     }
@@ -417,37 +436,48 @@ TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItCo
     }
 }
 
-// Every task that shows the progress window stops at its Cancel, clicked as
-// soon as the window is up, leaves what it writes to as it was, and says it
-// was cancelled: the store of a press of Import, and an upload (Export › to
-// GPS) onto a unit mounted as a drive. A printout's window is one of its own
-// ("Cancel printing"), tried by the printing tests.
+// Every task that shows a progress window stops at its Cancel, clicked as
+// soon as the window is up, leaves what it writes to as it was, and says so
+// where it says anything: the store of a press of Import and an upload
+// (Export › to GPS) onto a unit mounted as a drive, under the progress
+// window; a printout of the map onto a PDF file, and the page navigator's
+// Print all of three pages and Print this onto a printer of the system,
+// under a printout's own window: the pages after the one cancelled are not
+// printed, and every page not printed stays planned.
 TEST_F(ImportCancel, EveryTaskOfTheProgressWindowStopsAtItsCancel)
 {
     namespace fs = std::filesystem;
     View().SetImportProgressDelay(0ms);
     const std::string points = File(Gpx(Waypoint("HUT", 0, 0) + Waypoint("TARN", 0.004, 0.004)));
+    const std::string pdf = folder.File("map.pdf");
     TempFolder unit;
     const fs::path receiving = unit.Path() / "Internal storage/Garmin/NewFiles";
     ASSERT_TRUE(tarnwick::test::WriteUnitFile(unit.Path().string(), "Internal storage/Garmin/GarminDevice.xml",
                                               tarnwick::test::GarminDeviceXml(tarnwick::test::TypicalGarminUnit())));
     fs::create_directories(receiving);
+    TempFolder jobs;
+    FakePrinterSystem printers(jobs.Path().string());
+    printers.AddPrinter({"OfficeLaser"});
     const auto filesIn = [](const fs::path& folder) {
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         return names;
     };
+    const auto navigator = [&] { return qobject_cast<CAltPrintPreviewDialog*>(world.Access().Navigator().data()); };
     struct Task {
         const char* what;
+        // Made ready before the task, as a user would.
+        std::function<void()> prepare;
         // What the task writes to, as it is now.
         std::function<std::vector<std::string>()> written;
         // The task started as a user starts it.
         std::function<void()> start;
+        // What it says, "caption: text"; empty: nothing.
         std::string said;
     };
     const std::vector<Task> tasks = {
-        {"an import's store",
+        {"an import's store", [] {},
          [&] {
              std::vector<std::string> rows;
              for (const auto& [id, record] : StoredRecords(path))
@@ -455,25 +485,60 @@ TEST_F(ImportCancel, EveryTaskOfTheProgressWindowStopsAtItsCancel)
              return rows;
          },
          [&] { ImportThroughMenu(kImportFromFileCommand, points); }, std::string("Information: ") + kCancelled},
-        {"an upload onto a unit", [&] { return filesIn(receiving); },
+        {"an upload onto a unit",
          [&] {
              View().GetOptions().GPS = "Garmin";
              View().GetOptions().GPSComPort = -3; // mass storage
              ASSERT_TRUE(tarnwick::WriteSettingsText("DriveRoots", unit.Path().string(), "Machine"));
              world.Access().ContextFeature() = MakePoint("SEND", {kViewNorthOrigin - 1000, kViewEastOrigin + 1000});
-             world.Choose(kExportToGps);
          },
-         ": Export cancelled"},
+         [&] { return filesIn(receiving); }, [&] { world.Choose(kExportToGps); }, ": Export cancelled"},
+        {"a printout of the map", [&] { UsePdfPrinter(View().GetMapPrinter(), QPageSize::A4, false); },
+         [&] { return filesIn(folder.Path()); },
+         [&] {
+             PdfFileAnswer answer(pdf);
+             world.Choose(kPrintMap);
+         },
+         ""},
+        {"the page navigator's Print all",
+         [&] {
+             View().GetMapPrinter().SetPrinterName("OfficeLaser");
+             world.Choose(kPrintPreviewNavigator);
+             ASSERT_NE(navigator(), nullptr);
+             const QRect first = PlannedPageRect(*navigator(), 0);
+             // The last page, the first printed, south-east of the first over the map's segments.
+             for (const QPoint beside : {first.topLeft() - QPoint(10, 10), first.bottomRight() + QPoint(10, 10)})
+                 ChooseInNavigatorMenu(*navigator(), beside, "New");
+             ASSERT_EQ(navigator()->GetPlannedPages().GetCount(), 3);
+         },
+         [&] {
+             return std::vector<std::string>{std::to_string(printers.Jobs().size()) + " printed",
+                                             std::to_string(navigator()->GetPlannedPages().GetCount()) + " planned"};
+         },
+         [&] { ChooseInNavigatorMenu(*navigator(), PlannedPageRect(*navigator(), 0).center(), "Print all"); }, ""},
+        {"the page navigator's Print this", [] {},
+         [&] {
+             return std::vector<std::string>{std::to_string(printers.Jobs().size()) + " printed",
+                                             std::to_string(navigator()->GetPlannedPages().GetCount()) + " planned"};
+         },
+         [&] { ChooseInNavigatorMenu(*navigator(), PlannedPageRect(*navigator(), 2).center(), "Print this"); }, ""},
     };
     for (const Task& task : tasks) {
         SCOPED_TRACE(task.what);
+        task.prepare();
+        ASSERT_FALSE(HasFatalFailure());
         const std::vector<std::string> before = task.written();
+        const size_t said = boxes.Count();
         StoppingUser user(View().GetUserFeaturesTable(), 0, false);
         task.start();
         EXPECT_TRUE(user.stopped);
         EXPECT_EQ(task.written(), before);
-        ASSERT_FALSE(boxes.Requests().empty());
-        EXPECT_EQ(boxes.Requests().back().caption + ": " + boxes.Requests().back().text, task.said);
+        if (task.said.empty()) {
+            EXPECT_EQ(boxes.Count(), said);
+        } else {
+            ASSERT_EQ(boxes.Count(), said + 1);
+            EXPECT_EQ(boxes.Requests().back().caption + ": " + boxes.Requests().back().text, task.said);
+        }
     }
 }
 
