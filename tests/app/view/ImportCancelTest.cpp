@@ -444,7 +444,7 @@ TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItCo
 // Print all of three pages and Print this onto a printer of the system,
 // under a printout's own window: the pages after the one cancelled are not
 // printed, and every page not printed stays planned.
-TEST_F(ImportCancel, EveryTaskOfTheProgressWindowStopsAtItsCancel)
+TEST_F(ImportCancel, EveryTaskUnderAProgressWindowStopsAtItsCancel)
 {
     namespace fs = std::filesystem;
     View().SetImportProgressDelay(0ms);
