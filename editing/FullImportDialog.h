@@ -2,8 +2,9 @@
 // (from a file, a database or a unit) beside the features already stored,
 // marks with "**" those that match a stored one, and stores the rows the user
 // picks as new features or as replacements, one undo step per press of
-// Import. It stays open for further picks until Close. Enter presses Import
-// only once the rows are in, and only when it went down in this window.
+// Import; a press cancelled in its progress window stores nothing. It stays
+// open for further picks until Close. Enter presses Import only once the
+// rows are in, and only when it went down in this window.
 #pragma once
 
 #include "editing/ImportHost.h"
@@ -131,6 +132,7 @@ private:
     CUserFeature* FindFormerPoint(const Press& press, const CUserFeature& route, int index, CUserFeature& waypoint);
     CUserFeature* FindStandaloneTwin(const Press& press, const CUserFeature& waypoint);
     void ReportImport(Press& press);
+    void ReportCancelled(Press& press);
 
     std::unique_ptr<Ui::FullImportDialog> m_ui;
     CStringX m_strGroup1;

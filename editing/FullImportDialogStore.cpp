@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kOverwriteQuestion =
     "You have selected import features that could overwrite existing features.\nRespond:\n\"Yes\" to overwrite\n"
     "\"No\" to create new features (with similar or same names)\n\"Cancel\" to cancel import";
+constexpr const char* kImportCancelled = "Import cancelled: no features were imported";
 
 CUserFeature* StoredAsFeature(CDatabaseObject* object)
 {
@@ -174,8 +175,11 @@ void CFullImportDialog::OnImport()
         }
         press.progress.Begin(press.wait.get(), RowsToStore(press.replaced, press.created, press.replacedRoutes,
                                                             press.createdRoutes));
-        stored = StoreSelection(press) && press.step->Commit();
+        stored = StoreSelection(press) && !press.progress.IsCancelled() && press.step->Commit();
     }
+    // A refused write is reported as the step ends: the wait is over by then.
+    if (!stored && !press.progress.IsCancelled())
+        press.wait.reset();
     // The step ends here: committed, or everything it did taken back.
     press.step.reset();
     if (!stored) {
@@ -183,6 +187,8 @@ void CFullImportDialog::OnImport()
             state.candidate->SetId(state.id);
             state.candidate->SetImportMatch(state.matched);
         }
+        if (press.progress.IsCancelled())
+            ReportCancelled(press);
         return;
     }
     m_VisitedIds.merge(press.visited);
@@ -479,10 +485,9 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
                 }
                 press.visited.insert(point->GetId());
                 target->AddChild(point);
-                press.progress.Stored(1);
             }
             point->Release();
-            if (!saved)
+            if (!saved || !press.progress.Stored(1))
                 return false;
         }
         target->RebuildNavRoutePath();
@@ -502,6 +507,14 @@ bool CFullImportDialog::StoreNavRoutes(Press& press, CDatabaseObjectCollection& 
         target->SetGridKind(press.grid);
     }
     return true;
+}
+
+// Nothing of the press is stored, and the window still lists its rows as
+// before it, picked as they were, so that Import can be pressed again.
+void CFullImportDialog::ReportCancelled(Press& press)
+{
+    press.wait.reset();
+    ShowMessageBox(kImportCancelled, "Information", MessageButtons::Ok, MessageIcon::Information);
 }
 
 void CFullImportDialog::ReportImport(Press& press)

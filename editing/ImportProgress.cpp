@@ -14,27 +14,36 @@ void ImportProgress::Begin(IImportWait* wait, int rows)
     m_wait = wait;
     m_rows = rows;
     m_stored = 0;
-    if (m_wait)
-        m_wait->Report(0);
+    m_cancelled = false;
+    Tell(0);
 }
 
-void ImportProgress::Stored(int rows)
+bool ImportProgress::Stored(int rows)
 {
-    if (rows <= 0)
-        return;
-    m_stored += rows;
-    if (m_wait && m_rows > 0)
-        m_wait->Report(static_cast<double>(std::min(m_stored, m_rows)) / m_rows);
+    if (rows > 0) {
+        m_stored += rows;
+        if (m_rows > 0)
+            Tell(static_cast<double>(std::min(m_stored, m_rows)) / m_rows);
+    }
+    return !m_cancelled;
+}
+
+void ImportProgress::Tell(double share)
+{
+    // Once stopped, the press only takes back what it did: nothing more to tell.
+    if (m_wait && !m_cancelled && m_wait->Report(share))
+        m_cancelled = true;
 }
 
 bool ImportProgress::SaveFeatures(IImportStep& step, CDatabaseObjectCollection& features, bool created)
 {
+    if (m_cancelled)
+        return false;
     const int count = features.GetCount();
     if (count <= kSlice) {
         if (!(created ? step.SaveCreatedFeatures(features) : step.SaveFeatures(features)))
             return false;
-        Stored(count);
-        return true;
+        return Stored(count);
     }
     for (int first = 0; first < count; first += kSlice) {
         const int last = std::min(first + kSlice, count);
@@ -48,7 +57,8 @@ bool ImportProgress::SaveFeatures(IImportStep& step, CDatabaseObjectCollection& 
             if (const CDatabaseObject* feature = features.GetEntry(position).object)
                 if (features.GetIdAt(position) != feature->GetId())
                     features.SetIdAt(position, feature->GetId());
-        Stored(last - first);
+        if (!Stored(last - first))
+            return false;
     }
     return true;
 }

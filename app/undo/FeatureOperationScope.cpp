@@ -80,6 +80,14 @@ void FeatureOperation::Fail(const CStringX& reason)
     m_reason = reason.empty() ? CStringX("unknown reason") : reason;
 }
 
+void FeatureOperation::Cancel()
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_cancelled = true;
+}
+
 void FeatureOperation::NoteFeature(CUserFeature* feature)
 {
     if (!feature || m_rollingBack)
@@ -187,8 +195,9 @@ bool FeatureOperation::End()
         return true;
     }
     Rollback();
-    ShowMessageBox("The change could not be saved:\n" + std::string(m_reason), "Error", MessageButtons::Ok,
-                   MessageIcon::Error);
+    if (!m_cancelled)
+        ShowMessageBox("The change could not be saved:\n" + std::string(m_reason), "Error", MessageButtons::Ok,
+                       MessageIcon::Error);
     return false;
 }
 
@@ -228,9 +237,29 @@ void FeatureOperation::Rollback()
     }
     std::sort(m_ids.begin(), m_ids.end());
     m_ids.erase(std::unique(m_ids.begin(), m_ids.end()), m_ids.end());
-    for (uint32_t id : m_ids) {
-        const auto held = live.find(id);
-        ReloadFeature(id, held == live.end() ? std::vector<CUserFeature*>() : held->second);
+    // The file's state of them, read in batches rather than a statement each
+    // (a large import stopped halfway reads back a hundred thousand). An id
+    // the operation took was nobody's before it: the file holds none under it.
+    std::vector<uint32_t> held;
+    for (uint32_t id : m_ids)
+        if (!WasTaken(id))
+            held.push_back(id);
+    CDatabaseObjectCollection stored(&CUserFeature::ClassInfo, nullptr);
+    CQuillonDatabaseManager* database = m_view.m_pDocument ? m_view.m_pDocument->GetDatabaseManager() : nullptr;
+    if (database)
+        database->LoadIds(&stored, held);
+    std::unordered_map<uint32_t, CUserFeature*> storedById;
+    for (int i = 0; i < stored.GetCount(); ++i)
+        if (auto* feature = dynamic_cast<CUserFeature*>(stored.GetEntry(i).object))
+            storedById[feature->GetId()] = feature;
+    // Highest first: the cache is an array in the order of the ids, and the
+    // features first stored by the operation, its highest ids, leave it from
+    // its end rather than each moving all after it.
+    for (auto id = m_ids.rbegin(); id != m_ids.rend(); ++id) {
+        const auto objects = live.find(*id);
+        const auto file = storedById.find(*id);
+        ReloadFeature(*id, objects == live.end() ? std::vector<CUserFeature*>() : objects->second,
+                      file == storedById.end() ? nullptr : file->second);
     }
     // A feature first stored by this operation is new again.
     for (CUserFeature* feature : m_newFeatures) {
@@ -255,20 +284,19 @@ void FeatureOperation::NoteStepIdsWhileRollingBack(const CUndoItem& step)
                 m_ids.push_back(step.GetId(list, i));
 }
 
-// The file's state of the feature goes into every live object of its id
-// (those the operation held and the cached one), its cache entry and its row;
-// a feature the file does not hold leaves the cache and the table.
-void FeatureOperation::ReloadFeature(uint32_t id, std::vector<CUserFeature*> live)
+// The file's state of the feature (null: the file holds none) goes into
+// every live object of its id (those the operation held and the cached one),
+// its cache entry and its row; a feature the file does not hold leaves the
+// cache and the table.
+void FeatureOperation::ReloadFeature(uint32_t id, std::vector<CUserFeature*> live, CUserFeature* stored)
 {
     CQuillonDoc* document = m_view.m_pDocument;
-    CQuillonDatabaseManager* database = document ? document->GetDatabaseManager() : nullptr;
-    if (!database)
+    if (!document || !document->GetDatabaseManager())
         return;
     CUserFeature* cached = dynamic_cast<CUserFeature*>(document->FindCached(id));
     if (cached && std::find(live.begin(), live.end(), cached) == live.end())
         live.push_back(cached);
 
-    auto* stored = dynamic_cast<CUserFeature*>(database->LoadObject(&CUserFeature::ClassInfo, id));
     if (!stored) {
         for (CUserFeature* feature : live)
             document->RemoveFromCache(feature);
@@ -283,7 +311,6 @@ void FeatureOperation::ReloadFeature(uint32_t id, std::vector<CUserFeature*> liv
         document->AddToCache(primary);
         m_view.UpdateFeatureRow(primary);
         m_view.RedrawFeature(primary);
-        stored->Release();
     }
     if (cached)
         cached->Release();
@@ -307,6 +334,15 @@ bool FeatureOperationScope::HasFailed() const
 {
     const FeatureOperation* operation = m_owned ? m_owned.get() : m_view.m_pOperation;
     return operation && operation->HasFailed();
+}
+
+void FeatureOperationScope::Cancel()
+{
+    if (m_ended)
+        return;
+    if (FeatureOperation* operation = m_owned ? m_owned.get() : m_view.m_pOperation)
+        operation->Cancel();
+    End();
 }
 
 bool FeatureOperationScope::End()

@@ -6,6 +6,7 @@
 // touched is read back from the file into its live object, the cache and its
 // row (or dropped when the file has none), the automatic numbers and the undo
 // and redo steps are put back as they were, and one "Error" box tells why.
+// An operation the user stops is put back the same way, without a box.
 #pragma once
 
 #include "foundation/StringX.h"
@@ -41,6 +42,10 @@ public:
     void Fail(const CStringX& reason);
     bool HasFailed() const { return m_failed; }
     const CStringX& GetFailure() const { return m_reason; }
+    // The user stopped the operation: it writes nothing more, and its end
+    // puts everything back as a failure does, without a word of its own
+    // (whoever asked to stop says so). A failure before it still reports.
+    void Cancel();
 
     // What a failure must put back: the feature (a reference is held until
     // the end), a feature given a new id inside the operation, an id alone.
@@ -92,12 +97,13 @@ public:
 private:
     void Rollback();
     void NoteStepIdsWhileRollingBack(const CUndoItem& step);
-    // The file's state of the feature into the live objects of its id.
-    void ReloadFeature(uint32_t id, std::vector<CUserFeature*> live);
+    // The file's state of the feature (null: none) into the live objects of its id.
+    void ReloadFeature(uint32_t id, std::vector<CUserFeature*> live, CUserFeature* stored);
 
     CQuillonView& m_view;
     std::unique_ptr<SQLiteSavepoint> m_savepoint;
     bool m_failed = false;
+    bool m_cancelled = false;
     bool m_rollingBack = false;
     bool m_reloadVisible = false;
     bool m_builtRouteStored = false;
@@ -137,6 +143,8 @@ public:
     // The outermost scope ends the operation here (committing or rolling
     // back); an inner one only answers. True when nothing failed.
     bool End();
+    // Stops the whole operation (FeatureOperation::Cancel) and ends the scope.
+    void Cancel();
 
 private:
     CQuillonView& m_view;

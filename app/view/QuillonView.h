@@ -879,8 +879,9 @@ public:
     // A viewport of the current series' legend sized into the margins; none
     // without a legend or a printer to print it on.
     std::unique_ptr<CBaseQuillonViewPort> CreateLegendPrintViewport();
-    // Prints the page on the map printer and adds it to the pages printed.
-    void PrintMap(CBaseQuillonViewPort& page);
+    // Prints the page on the map printer and adds it to the pages printed;
+    // false when it was not printed (cancelled in its progress window, refused).
+    bool PrintMap(CBaseQuillonViewPort& page);
     // True while a page prints: every command waits, and closing is ignored.
     bool IsPrinting() const override { return m_bPrinting; }
     bool HoldsCommands() const override { return m_nHolds > 0; }
@@ -889,7 +890,7 @@ public:
     void OnPreviewClosed(int previewId) override;
     void OnNavigatorClosed() override;
     // The page navigator asks for one of its pages to be printed, in the page's orientation.
-    void OnNavigatorPrint(const CPreviewRectangle& page) override;
+    bool OnNavigatorPrint(const CPreviewRectangle& page) override;
     // The page navigator's page in the preview from the navigator, opened
     // when needed; that preview's window, null when there is no page.
     QWidget* OnNavigatorPreview(const CPreviewRectangle& page) override;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace tarnwick;
@@ -73,12 +74,15 @@ void CQuillonView::ImportCsvFile(const CStringX& path)
 
 void CQuillonView::ParseCsvFile(const CStringX& path)
 {
-    ImportWaitCursor wait(m_BackBuffer);
+    // The wait cursor shows while the file is read, not over what is said of
+    // it nor over the import window, as with every other reader.
+    std::optional<ImportWaitCursor> wait(std::in_place, m_BackBuffer);
     CImportCsvFile file;
     const CSourceMap* series = GetCurrentSourceMap();
     // Column names without a line of values are a file of no points, said as such below.
     file.Open(path);
     if (file.GetColumnNames().GetCount() == 0 || !series) {
+        wait.reset();
         if (file.IsEmpty())
             ReportFailedImport(path, kEmptyFileReason);
         else
@@ -97,6 +101,7 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
     const int popupFile = names.Find("PopupFile");
     const std::vector<CoordinateColumns> pairs = FindCoordinateColumns(names, *series);
     if (std::none_of(pairs.begin(), pairs.end(), [](const CoordinateColumns& pair) { return pair.IsUsable(); })) {
+        wait.reset();
         ShowInvalidImportFile();
         return;
     }
@@ -135,6 +140,7 @@ void CQuillonView::ParseCsvFile(const CStringX& path)
         candidates->Add(feature);
     }
     m_LeftOut.linesAfterBlankLine += file.CountLinesLeft();
+    wait.reset();
     OfferFileCandidates(path, *candidates, true);
 }
 

@@ -165,24 +165,24 @@ std::unique_ptr<CBaseQuillonViewPort> CQuillonView::CreateLegendPrintViewport()
     return viewport;
 }
 
-void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
+bool CQuillonView::PrintMap(CBaseQuillonViewPort& page)
 {
     PrintingScope printing(*this, m_MapPrinter);
     const CGroundPoint centre = page.GetCenter();
     if (!StartMapDocument(m_MapPrinter, GetSheetDescription(centre.north, centre.east)))
-        return;
+        return false;
     {
         PrintProgressScope progress(window(), m_MapPrinter);
         if (!DrawMapPage(page, m_MapPrinter)) {
             m_MapPrinter.AbortDocument();
-            return;
+            return false;
         }
     }
     const bool sent = m_MapPrinter.EndDocument();
     m_MapPrinter.Close();
     if (!sent) {
         ReportJobNotSent(m_MapPrinter);
-        return;
+        return false;
     }
     CMapRect ground;
     const QRect area = page.GetViewRect();
@@ -194,6 +194,7 @@ void CQuillonView::PrintMap(CBaseQuillonViewPort& page)
         QMetaObject::invokeMethod(m_pNavigator, "AddPrintedPage", Qt::DirectConnection, Q_ARG(int, ground.left),
                                   Q_ARG(int, ground.top), Q_ARG(int, ground.right), Q_ARG(int, ground.bottom),
                                   Q_ARG(bool, m_MapPrinter.m_landscape));
+    return true;
 }
 
 // ---- The 3D page ----
@@ -376,18 +377,20 @@ void CQuillonView::OnNavigatorClosed()
     m_pNavigator = nullptr;
 }
 
-void CQuillonView::OnNavigatorPrint(const CPreviewRectangle& page)
+bool CQuillonView::OnNavigatorPrint(const CPreviewRectangle& page)
 {
     if (!m_pNavigator)
-        return;
+        return false;
     // The page prints in its own orientation; the printer's comes back afterwards.
     const bool landscape = m_MapPrinter.m_landscape;
     m_MapPrinter.m_landscape = page.IsLandscape();
     m_MapPrinter.UpdateMetrics();
+    bool printed = false;
     if (std::unique_ptr<CBaseQuillonViewPort> viewport = CreatePrintViewport(page.GetRect().GetCenter()))
-        PrintMap(*viewport);
+        printed = PrintMap(*viewport);
     else
         ShowMessageBox(kNoMapPageMessage, kPrintProgramName, MessageButtons::Ok, MessageIcon::Warning);
     m_MapPrinter.m_landscape = landscape;
     m_MapPrinter.UpdateMetrics();
+    return printed;
 }

@@ -10,6 +10,12 @@ ViewFeatureStep::ViewFeatureStep(CQuillonView& view, const CStringX& description
 {
 }
 
+ViewFeatureStep::~ViewFeatureStep()
+{
+    if (!m_committed)
+        m_scope.Cancel();
+}
+
 void ViewFeatureStep::AddChangedCopy(CUserFeature& stored)
 {
     m_step->AddChangedCopy(&stored);
@@ -37,6 +43,7 @@ bool ViewFeatureStep::SaveFeature(CUserFeature& feature)
 
 bool ViewFeatureStep::Commit()
 {
+    m_committed = true;
     return m_scope.End();
 }
 

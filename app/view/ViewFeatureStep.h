@@ -1,7 +1,8 @@
 // One user action that stores features through the map view: an operation
 // scope and one undo step of the action's kind pushed inside it, so that a
-// failed write drops the step and takes back every write of the action. An
-// import press and a bulk edit are each one.
+// failed write, or an end without Commit (the user stopped the action),
+// drops the step and takes back every write of the action. An import press
+// and a bulk edit are each one.
 #pragma once
 
 #include "app/undo/FeatureOperationScope.h"
@@ -16,6 +17,9 @@ namespace tarnwick {
 class ViewFeatureStep : public IImportStep {
 public:
     ViewFeatureStep(CQuillonView& view, const CStringX& description, int kind);
+    ~ViewFeatureStep() override;
+    ViewFeatureStep(const ViewFeatureStep&) = delete;
+    ViewFeatureStep& operator=(const ViewFeatureStep&) = delete;
 
     void AddChangedCopy(CUserFeature& stored) override;
     void AddCreatedCopy(CUserFeature& created) override;
@@ -28,6 +32,7 @@ private:
     CQuillonView& m_view;
     FeatureOperationScope m_scope;
     CUndoItem* m_step = nullptr;
+    bool m_committed = false;
 };
 
 } // namespace tarnwick

@@ -18,20 +18,22 @@ ViewImportWait::~ViewImportWait()
     delete m_progress.data();
 }
 
-void ViewImportWait::Report(double fraction)
+bool ViewImportWait::Report(double fraction)
 {
     if (!m_progress) {
         if (std::chrono::steady_clock::now() - m_start < m_delay)
-            return;
+            return false;
         ShowProgressWindow();
     }
     const double done = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     const int percent = static_cast<int>(done * 100);
-    if (!m_progress || percent == m_percent)
-        return;
-    m_percent = percent;
-    // The window's Cancel stops nothing: a press is stored whole or not at all.
-    m_progress->SetProgress(done);
+    if (m_progress && percent != m_percent) {
+        m_percent = percent;
+        m_progress->SetProgress(done);
+    }
+    // A Cancel taken while the window was served stops the press, which then
+    // takes back all it stored: a press is stored whole or not at all.
+    return m_progress && m_progress->IsCancelled();
 }
 
 void ViewImportWait::ShowProgressWindow()

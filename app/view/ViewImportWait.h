@@ -1,7 +1,8 @@
 // The map view's wait for one press of Import: the wait cursor at once, the
 // view's commands held and the main window kept open; once the store has run
 // the view's progress delay, the progress window over the import window,
-// which takes every input until the press is done.
+// which takes every input until the press is done and whose Cancel (the
+// button, Escape or the close box) stops the press.
 #pragma once
 
 #include "app/shell/KeepOpenScope.h"
@@ -24,7 +25,7 @@ public:
     ViewImportWait(const ViewImportWait&) = delete;
     ViewImportWait& operator=(const ViewImportWait&) = delete;
 
-    void Report(double fraction) override;
+    bool Report(double fraction) override;
 
 private:
     void ShowProgressWindow();

@@ -491,7 +491,9 @@ void CAltPrintPreviewDialog::OnPrintPage()
     CPreviewRectangle* page = m_PlannedPages.GetAt(m_nSelected);
     if (!page || !m_pLink || !CanPrint())
         return;
-    m_pLink->OnNavigatorPrint(*page);
+    // A page not printed (cancelled, refused) stays planned.
+    if (!m_pLink->OnNavigatorPrint(*page))
+        return;
     InvalidatePageFrame(page->GetRect());
     m_PlannedPages.RemoveAt(m_nSelected);
     m_nSelected = -1;
@@ -501,12 +503,15 @@ void CAltPrintPreviewDialog::OnPrintAllPages()
 {
     if (!m_pLink || !CanPrint())
         return;
-    // Last to first, each gone from the plan once it is printed.
+    // Last to first, each gone from the plan once it is printed. A page not
+    // printed ends the printout: its Cancel stops the whole of it, and the
+    // pages not printed stay planned.
     for (int i = m_PlannedPages.GetCount() - 1; i >= 0; --i) {
         CPreviewRectangle* page = m_PlannedPages.GetAt(i);
         if (!page)
             continue;
-        m_pLink->OnNavigatorPrint(*page);
+        if (!m_pLink->OnNavigatorPrint(*page))
+            break;
         InvalidatePageFrame(page->GetRect());
         m_PlannedPages.RemoveAt(i);
     }

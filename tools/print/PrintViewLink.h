@@ -29,10 +29,12 @@ public:
     // An open print window asks to be built again for the printer and the map as they are now.
     virtual void RefreshPrintWindow(QWidget* window) = 0;
 
-    // The page navigator closed, or asks for a page to be printed or previewed,
-    // or tells that a previewed page moved: the preview window showing it, if any.
+    // The page navigator closed, or asks for a page to be printed (false when
+    // it was not: cancelled in its progress window, or refused) or
+    // previewed, or tells that a previewed page moved: the preview window
+    // showing it, if any.
     virtual void OnNavigatorClosed() = 0;
-    virtual void OnNavigatorPrint(const CPreviewRectangle& page) = 0;
+    virtual bool OnNavigatorPrint(const CPreviewRectangle& page) = 0;
     virtual QWidget* OnNavigatorPreview(const CPreviewRectangle& page) = 0;
     virtual QWidget* OnNavigatorRefresh(const CPreviewRectangle& page) = 0;
 };

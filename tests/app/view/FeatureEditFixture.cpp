@@ -228,22 +228,27 @@ CUserFeature* FeatureEditTest::Hold(uint32_t id)
     return feature;
 }
 
-ViewState FeatureEditTest::Capture()
+ViewState CaptureViewState(CQuillonView& view, const std::string& path)
 {
     ViewState state;
     state.records = StoredRecords(path);
-    const CMemoryTable& table = View().GetUserFeaturesTable();
+    const CMemoryTable& table = view.GetUserFeaturesTable();
     const int idColumn = table.GetColumnIndex("Id");
     for (int row = 0; row < table.GetRowCount(); ++row) {
         const auto id = static_cast<uint32_t>(table.GetInt(row, idColumn));
-        EXPECT_EQ(View().FindFeatureRow(id), row) << "the id index of " << id;
+        EXPECT_EQ(view.FindFeatureRow(id), row) << "the id index of " << id;
         state.rows[id] = RowTexts(table, id);
     }
-    state.numbers = View().GetUsedNumbers();
-    state.undo = StepNames(View().GetUndoStack());
-    state.redo = StepNames(View().GetRedoStack());
-    state.context = View().GetContextFeature() ? View().GetContextFeature()->GetId() : 0;
+    state.numbers = view.GetUsedNumbers();
+    state.undo = StepNames(view.GetUndoStack());
+    state.redo = StepNames(view.GetRedoStack());
+    state.context = view.GetContextFeature() ? view.GetContextFeature()->GetId() : 0;
     return state;
+}
+
+ViewState FeatureEditTest::Capture()
+{
+    return CaptureViewState(View(), path);
 }
 
 void FeatureEditTest::ExpectCacheMatchesFile()

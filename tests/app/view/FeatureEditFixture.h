@@ -93,6 +93,10 @@ struct ViewState {
 // "kind:description" of each step, bottom first.
 std::vector<std::string> StepNames(CUndoStack& stack);
 
+// The view's state over its database file: the file's rows (read by a
+// connection of the test's own), the table's rows, the numbers and both stacks.
+ViewState CaptureViewState(CQuillonView& view, const std::string& path);
+
 // A running view over a database filled before it starts, with the checks
 // the editing tests make of the file, the table, the cache and the stacks.
 class FeatureEditTest : public ::testing::Test {

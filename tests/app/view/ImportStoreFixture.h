@@ -12,6 +12,7 @@
 #include "app/commands/CommandTable.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuillonDoc.h"
+#include "app/windows/ProgressDialog.h"
 #include "editing/UndoItem.h"
 #include "editing/UndoStack.h"
 #include "editing/FullImportDialog.h"
@@ -34,6 +35,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -212,6 +214,47 @@ inline std::string DatabaseRoutes(const std::string& file, const std::vector<Rou
         feature->Release();
     return file;
 }
+
+// The progress window of a press of Import, while it shows.
+inline CProgressDialog* ShownProgressWindow()
+{
+    CProgressDialog* dialog = CProgressDialog::GetCurrent();
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+inline bool ShowsWaitCursor()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+// While it lives, each message box is answered as the function says and
+// recorded with what the user sees beside it.
+class BoxWatch {
+public:
+    struct Seen {
+        std::string caption;
+        std::string text;
+        bool waitCursor;
+        bool progressWindow;
+    };
+
+    explicit BoxWatch(std::function<MessageAnswer(const tarnwick::MessageBoxRequest&)> answer)
+        : m_previous(tarnwick::SetMessageBoxHook([this, answer](const tarnwick::MessageBoxRequest& request) {
+              seen.push_back({request.caption, request.text, ShowsWaitCursor(), ShownProgressWindow() != nullptr});
+              return answer(request);
+          }))
+    {
+    }
+    ~BoxWatch() { tarnwick::SetMessageBoxHook(m_previous); }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+    std::vector<Seen> seen;
+
+private:
+    tarnwick::MessageBoxHook m_previous;
+};
 
 class ImportStore : public ::testing::Test {
 protected:

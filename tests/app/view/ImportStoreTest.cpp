@@ -2,7 +2,8 @@
 // stores, a second import of the same file replacing what the first made
 // (also after a restart), what the program exports importing back as it
 // was, one undo step per press, and a press that fails midway leaving the
-// file, the table and both stacks as they were.
+// file, the table and both stacks as they were, its report coming once its
+// wait is over.
 #include "ImportStoreFixture.h"
 
 namespace import_store_test {
@@ -92,14 +93,26 @@ TEST_F(ImportStore, APressThatFailsMidwayLeavesEverythingAndSucceedsOnceThereIsR
         body += Waypoint("P" + std::to_string(i), 0.0001 * i, 0.001, std::string(900, static_cast<char>('a' + i % 26)));
     const std::string file = File(Gpx(body));
     boxes.SetAnswer(MessageAnswer::Yes);
+    // The progress window is up from the start of the store, so that its end shows.
+    View().SetImportProgressDelay(std::chrono::milliseconds(0));
     Import(file, [&](CFullImportDialog& dialog) {
         // Room for a few records only.
         Sql("VACUUM;");
         const std::string pages = RunSqlite3(path, "PRAGMA page_count;");
         Sql("PRAGMA max_page_count = " + std::to_string(std::stoi(pages) + 4) + ";");
-        ImportAll(dialog);
-        EXPECT_EQ(boxes.Requests().back().caption, "Error");
-        EXPECT_EQ(boxes.Requests().back().text.rfind("The change could not be saved:\n", 0), 0u);
+        {
+            BoxWatch boxWatch([](const tarnwick::MessageBoxRequest& request) {
+                return request.buttons == tarnwick::MessageButtons::YesNoCancel ? MessageAnswer::Yes
+                                                                                : MessageAnswer::Ok;
+            });
+            ImportAll(dialog);
+            // The press is over when its report comes: no wait, no progress window beside it.
+            ASSERT_FALSE(boxWatch.seen.empty());
+            EXPECT_EQ(boxWatch.seen.back().caption, "Error");
+            EXPECT_FALSE(boxWatch.seen.back().waitCursor);
+            EXPECT_FALSE(boxWatch.seen.back().progressWindow);
+            EXPECT_EQ(boxWatch.seen.back().text.rfind("The change could not be saved:\n", 0), 0u);
+        }
         EXPECT_EQ(StoredRecords(path), before);
         EXPECT_EQ(RunSqlite3(path, "PRAGMA integrity_check;"), "ok\n");
         EXPECT_EQ(View().GetUserFeaturesTable().GetRowCount(), rows);

@@ -5,7 +5,6 @@
 // keys at the import window meanwhile reach nothing.
 #include "ImportStoreFixture.h"
 
-#include "app/windows/ProgressDialog.h"
 #include "geodata/tables/MemoryTable.h"
 
 #include <QGuiApplication>
@@ -17,23 +16,14 @@
 
 namespace import_wait_test {
 
+using import_store_test::BoxWatch;
 using import_store_test::ImportStore;
 using import_store_test::kImportFromFileCommand;
+using import_store_test::ShownProgressWindow;
+using import_store_test::ShowsWaitCursor;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool ShowsWaitCursor()
-{
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor && cursor->shape() == Qt::WaitCursor;
-}
-
-CProgressDialog* ShownProgressWindow()
-{
-    CProgressDialog* dialog = CProgressDialog::GetCurrent();
-    return dialog && dialog->isVisible() ? dialog : nullptr;
-}
 
 // What the user sees each time the press writes a row of the "User features" table.
 class RowWatch : public tarnwick::ITableRowListener {
@@ -119,27 +109,22 @@ TEST_F(ImportStore, APressShowsTheWaitCursorToItsReportAndTheProgressWindowOnceI
                               import->mapTo(window, import->rect().center()));
             QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
         });
-        struct AtBox {
-            std::string caption;
-            bool waitCursor;
-            bool progressWindow;
-        };
-        std::vector<AtBox> atBoxes;
-        const tarnwick::MessageBoxHook previous =
-            tarnwick::SetMessageBoxHook([&](const tarnwick::MessageBoxRequest& request) {
-                atBoxes.push_back({request.caption, ShowsWaitCursor(), ShownProgressWindow() != nullptr});
-                return tarnwick::DefaultAnswer(request.buttons);
-            });
         const int rowsBefore = View().GetUserFeaturesTable().GetRowCount();
         bool openAfterPress = false;
         int listedAfterPress = 0;
-        AnswerImportWindow(kImportFromFileCommand, File(SmallFile(c.prefix)), [&](CFullImportDialog& dialog) {
-            window = &dialog;
-            ImportAll(dialog);
-            openAfterPress = dialog.isVisible();
-            listedAfterPress = dialog.GetRowCount();
-        });
-        tarnwick::SetMessageBoxHook(previous);
+        std::vector<BoxWatch::Seen> atBoxes;
+        {
+            BoxWatch boxWatch([](const tarnwick::MessageBoxRequest& request) {
+                return tarnwick::DefaultAnswer(request.buttons);
+            });
+            AnswerImportWindow(kImportFromFileCommand, File(SmallFile(c.prefix)), [&](CFullImportDialog& dialog) {
+                window = &dialog;
+                ImportAll(dialog);
+                openAfterPress = dialog.isVisible();
+                listedAfterPress = dialog.GetRowCount();
+            });
+            atBoxes = boxWatch.seen;
+        }
 
         ASSERT_FALSE(watch.seen.empty());
         for (const RowWatch::Seen& seen : watch.seen) {

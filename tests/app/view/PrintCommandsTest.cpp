@@ -294,17 +294,6 @@ TEST_F(PrintCommands, EveryCommandWaitsWhileAPagePrints)
 }
 
 // Chooses the item of the navigator's context menu at the point, as a user does.
-void ChooseInNavigatorMenu(CAltPrintPreviewDialog& navigator, QPoint at, const QString& item)
-{
-    std::unique_ptr<QMenu> menu = navigator.MakeContextMenu(at);
-    for (QAction* action : menu->actions())
-        if (action->text() == item) {
-            action->trigger();
-            return;
-        }
-    ADD_FAILURE() << "no item " << item.toStdString();
-}
-
 // The page navigator opened by its menu item, with a second page added
 // beside the first from its context menu; null when it did not open.
 CAltPrintPreviewDialog* OpenNavigatorOfTwoPages(PrintWorld& world)
@@ -314,8 +303,7 @@ CAltPrintPreviewDialog* OpenNavigatorOfTwoPages(PrintWorld& world)
     auto* navigator = qobject_cast<CAltPrintPreviewDialog*>(world.World().Access().Navigator().data());
     if (!navigator)
         return nullptr;
-    const QRect first = navigator->PageScreenRect(navigator->GetPlannedPages().GetAt(0)->GetRect()).normalized();
-    ChooseInNavigatorMenu(*navigator, first.bottomRight() + QPoint(10, 10), "New");
+    ChooseInNavigatorMenu(*navigator, PlannedPageRect(*navigator, 0).bottomRight() + QPoint(10, 10), "New");
     EXPECT_EQ(navigator->GetPlannedPages().GetCount(), 2);
     return navigator;
 }
@@ -323,8 +311,7 @@ CAltPrintPreviewDialog* OpenNavigatorOfTwoPages(PrintWorld& world)
 // Print all, from the context menu of the navigator's first page.
 void PrintAllPages(CAltPrintPreviewDialog& navigator)
 {
-    const QRect first = navigator.PageScreenRect(navigator.GetPlannedPages().GetAt(0)->GetRect()).normalized();
-    ChooseInNavigatorMenu(navigator, first.center(), "Print all");
+    ChooseInNavigatorMenu(navigator, PlannedPageRect(navigator, 0).center(), "Print all");
 }
 
 // The page navigator's Print all while its first page is written: a new

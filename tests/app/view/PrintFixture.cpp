@@ -8,8 +8,12 @@
 #include "support/SeriesFolderWriter.h"
 #include "support/SheetsTableWriter.h"
 #include "support/VectorSegmentWriter.h"
+#include "tools/print/AltPrintPreviewDialog.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPainter>
+#include <gtest/gtest.h>
 
 #include <map>
 
@@ -218,6 +222,22 @@ bool PrintWorld::Execute(int command)
 void PrintWorld::UsePdfPrinter(QPageSize::PageSizeId paper, bool landscape)
 {
     ::UsePdfPrinter(MapPrinter(), paper, landscape);
+}
+
+QRect PlannedPageRect(CAltPrintPreviewDialog& navigator, int page)
+{
+    return navigator.PageScreenRect(navigator.GetPlannedPages().GetAt(page)->GetRect()).normalized();
+}
+
+void ChooseInNavigatorMenu(CAltPrintPreviewDialog& navigator, QPoint at, const QString& item)
+{
+    std::unique_ptr<QMenu> menu = navigator.MakeContextMenu(at);
+    for (QAction* action : menu->actions())
+        if (action->text() == item) {
+            action->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no item " << item.toStdString();
 }
 
 void UsePdfPrinter(CPrinter& printer, QPageSize::PageSizeId paper, bool landscape)

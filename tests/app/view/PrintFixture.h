@@ -13,6 +13,8 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRect>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -20,6 +22,8 @@
 
 inline constexpr int kMarksNorth = 5500000;
 inline constexpr int kMarksEast = 1700000;
+class CAltPrintPreviewDialog;
+
 // Segments of each marked series: 24 × 24.
 inline constexpr int kMarksSegments = 24;
 // A mark is 16 segment pixels square: 40 m at 1:50,000, 200 m at 1:250,000.
@@ -79,6 +83,11 @@ private:
 
 // The printer as "PDF file" with 10 mm margins on the paper, at 600 dpi.
 void UsePdfPrinter(CPrinter& printer, QPageSize::PageSizeId paper, bool landscape);
+
+// The page navigator's planned page on its small map, in its window.
+QRect PlannedPageRect(CAltPrintPreviewDialog& navigator, int page);
+// The item of the navigator's context menu at the point chosen, as a right-click there offers it.
+void ChooseInNavigatorMenu(CAltPrintPreviewDialog& navigator, QPoint at, const QString& item);
 
 // A region of a printed page at 600 dpi and the centroid of its dark pixels
 // (page pixels); none when the region holds no dark pixel.

@@ -100,7 +100,7 @@ class FakeWait : public tarnwick::IImportWait {
 public:
     explicit FakeWait(FakeHost& host);
     ~FakeWait() override;
-    void Report(double fraction) override;
+    bool Report(double fraction) override;
 
     FakeHost& host;
 };
@@ -234,11 +234,12 @@ FakeWait::~FakeWait()
     host.boxesWhenWaitEnded = host.boxes ? host.boxes->Count() : 0;
 }
 
-void FakeWait::Report(double fraction)
+bool FakeWait::Report(double fraction)
 {
     host.reports.push_back(fraction);
     if (host.whileStoring)
         host.whileStoring();
+    return false;
 }
 
 FakeStep::FakeStep(FakeHost& host) : host(host)

@@ -1,6 +1,7 @@
 // A press's progress: a long list of features goes to the step in slices, in
 // order, each feature under the id the step gave it, the share told after
-// each slice; a refused slice ends the list.
+// each slice; a refused slice ends the list, and so does the user's asking to
+// stop, wherever it comes.
 #include "editing/ImportProgress.h"
 
 #include "editing/ImportStep.h"
@@ -45,8 +46,14 @@ public:
 
 class Shares : public tarnwick::IImportWait {
 public:
-    void Report(double fraction) override { told.push_back(fraction); }
+    bool Report(double fraction) override
+    {
+        told.push_back(fraction);
+        return static_cast<int>(told.size()) == stopAt;
+    }
     std::vector<double> told;
+    // The share told (from 1) at which the user asks to stop; none by default.
+    int stopAt = 0;
 };
 
 struct Features {
@@ -101,6 +108,38 @@ TEST(ImportProgress, ARefusedSliceEndsTheListAndAShortListGoesWhole)
     EXPECT_TRUE(progress.SaveFeatures(whole, few.list, false));
     EXPECT_EQ(whole.slices, std::vector<int>{3});
     EXPECT_TRUE(whole.createdCopies.empty());
+}
+
+// Asked to stop at the first share (before anything is stored), after a
+// slice of a long list, at its last slice or after a short list: nothing
+// more goes to the step, no share is told after, and every later list is
+// refused whole.
+TEST(ImportProgress, AskedToStopItStoresNothingMore)
+{
+    struct Case {
+        int stopAt;
+        std::vector<int> slices;
+    };
+    // Shares told: 0 at the start, then one per slice of 2,500 and one for the 3 after.
+    const std::vector<Case> cases = {{1, {}}, {2, {1000}}, {4, {1000, 1000, 500}}, {5, {1000, 1000, 500, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        Features features(2500);
+        Features few(3);
+        CountingStep step;
+        Shares shares;
+        shares.stopAt = c.stopAt;
+        tarnwick::ImportProgress progress;
+        progress.Begin(&shares, 2503);
+        const bool longStored = progress.SaveFeatures(step, features.list, true);
+        const bool fewStored = progress.SaveFeatures(step, few.list, false);
+        EXPECT_EQ(longStored, c.stopAt > 4);
+        EXPECT_FALSE(fewStored);
+        EXPECT_FALSE(progress.Stored(1));
+        EXPECT_TRUE(progress.IsCancelled());
+        EXPECT_EQ(step.slices, c.slices);
+        EXPECT_EQ(shares.told.size(), static_cast<size_t>(c.stopAt));
+    }
 }
 
 } // namespace import_progress_test

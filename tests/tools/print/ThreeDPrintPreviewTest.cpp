@@ -30,7 +30,7 @@ public:
     bool IsPrinting() const override { return false; }
     void RefreshPrintWindow(QWidget*) override {}
     void OnNavigatorClosed() override {}
-    void OnNavigatorPrint(const CPreviewRectangle&) override {}
+    bool OnNavigatorPrint(const CPreviewRectangle&) override { return true; }
     QWidget* OnNavigatorPreview(const CPreviewRectangle&) override { return nullptr; }
     QWidget* OnNavigatorRefresh(const CPreviewRectangle&) override { return nullptr; }
 };
