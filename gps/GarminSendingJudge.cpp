@@ -1,6 +1,6 @@
 #include "gps/GarminSendingJudge.h"
 
-#include "gps/SerialPort.h"
+#include "gps/SerialLine.h"
 
 #include <utility>
 
@@ -21,7 +21,7 @@ void GarminSendingJudge::ForgetNaksBefore(Clock::time_point at)
 }
 
 std::optional<GarminSendingJudge::Nak> GarminSendingJudge::AnsweredNak(int64_t start, Clock::time_point at,
-                                                                      const CSerialPort& port)
+                                                                      const SerialLine& port)
 {
     ForgetNaksBefore(at);
     // Only a packet sent after the NAK reached the unit answers it.
@@ -32,7 +32,7 @@ std::optional<GarminSendingJudge::Nak> GarminSendingJudge::AnsweredNak(int64_t s
     return nak;
 }
 
-GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& packet, const CSerialPort& port)
+GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& packet, const SerialLine& port)
 {
     const int64_t start = port.LastFrameStart();
     const Clock::time_point at = port.LastFrameStartTime();
@@ -83,7 +83,7 @@ GarminSendingJudge::Verdict GarminSendingJudge::WentOn(const Verdict& verdict)
     return {Kind::Doubtful, true};
 }
 
-void GarminSendingJudge::Taken(const CGarminPacketBase& packet, const CSerialPort& port, const Verdict& verdict)
+void GarminSendingJudge::Taken(const CGarminPacketBase& packet, const SerialLine& port, const Verdict& verdict)
 {
     m_HasLast = true;
     m_Last.CopyFrom(packet);
@@ -99,14 +99,14 @@ void GarminSendingJudge::Taken(const CGarminPacketBase& packet, const CSerialPor
         m_MaybeAhead = true;
 }
 
-void GarminSendingJudge::PassedOver(const CSerialPort& port)
+void GarminSendingJudge::PassedOver(const SerialLine& port)
 {
     m_LastSending = port.LastFrameStartTime();
 }
 
-void GarminSendingJudge::NakSent(const CSerialPort& port)
+void GarminSendingJudge::NakSent(const SerialLine& port)
 {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = port.Now();
     // Those of a flood of damaged frames with no packet between them go unanswered.
     ForgetNaksBefore(now);
     m_Naks.push_back(Nak{port.QueuedCount(), now});

@@ -13,9 +13,9 @@
 #include <deque>
 #include <optional>
 
-class CSerialPort;
-
 namespace tarnwick {
+
+class SerialLine;
 
 class GarminSendingJudge {
 public:
@@ -54,17 +54,17 @@ public:
     // unit's wait and whatever it was sending.
     void Reset();
     // The packet that ReadFrame took last from the port.
-    Verdict Judge(const CGarminPacketBase& packet, const CSerialPort& port);
+    Verdict Judge(const CGarminPacketBase& packet, const SerialLine& port);
     // A doubtful packet, not answered, after which the unit sent more
     // without waiting for its ACK: it had an ACK for it already.
     static Verdict WentOn(const Verdict& verdict);
     // The packet judged last is taken; its ACK, unless answered already, is
     // the last queued on the port.
-    void Taken(const CGarminPacketBase& packet, const CSerialPort& port, const Verdict& verdict);
+    void Taken(const CGarminPacketBase& packet, const SerialLine& port, const Verdict& verdict);
     // The packet judged last was a sending of the last one taken.
-    void PassedOver(const CSerialPort& port);
+    void PassedOver(const SerialLine& port);
     // A NAK is the last queued on the port: the unit sends its packet again.
-    void NakSent(const CSerialPort& port);
+    void NakSent(const SerialLine& port);
 
 private:
     // A unit answers a NAK at once: a packet that began to arrive this long
@@ -79,7 +79,7 @@ private:
     void ForgetNaksBefore(Clock::time_point at);
     // The NAK that the packet that began to arrive then may be the unit's
     // answer to, if any; that NAK is answered.
-    std::optional<Nak> AnsweredNak(int64_t start, Clock::time_point at, const CSerialPort& port);
+    std::optional<Nak> AnsweredNak(int64_t start, Clock::time_point at, const SerialLine& port);
 
     bool m_HasLast = false;
     CGarminPacket m_Last;

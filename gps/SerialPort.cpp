@@ -201,6 +201,11 @@ bool CSerialPort::WaitForBytes(unsigned timeoutMs)
     return WaitForReceived(timeoutMs, [this] { return m_Received.GetSize() > 0; });
 }
 
+void CSerialPort::Pause(unsigned timeoutMs)
+{
+    tarnwick::ServeEventsFor(static_cast<int>(timeoutMs), StopHandle());
+}
+
 void CSerialPort::Purge()
 {
     CSectionLock lock(m_ReceiveLock);
