@@ -20,12 +20,11 @@ void GarminSendingJudge::ForgetNaksBefore(Clock::time_point at)
         m_Naks.pop_front();
 }
 
-std::optional<GarminSendingJudge::Nak> GarminSendingJudge::AnsweredNak(int64_t start, Clock::time_point at,
-                                                                      const SerialLine& port)
+std::optional<GarminSendingJudge::Nak> GarminSendingJudge::AnsweredNak(Clock::time_point at, const SerialLine& port)
 {
     ForgetNaksBefore(at);
     // Only a packet sent after the NAK reached the unit answers it.
-    if (m_Naks.empty() || port.ArrivedBeforeSending(start, m_Naks.front().queued))
+    if (m_Naks.empty() || port.LastFrameArrivedBefore(m_Naks.front().queued))
         return std::nullopt;
     const Nak nak = m_Naks.front();
     m_Naks.pop_front();
@@ -34,9 +33,8 @@ std::optional<GarminSendingJudge::Nak> GarminSendingJudge::AnsweredNak(int64_t s
 
 GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& packet, const SerialLine& port)
 {
-    const int64_t start = port.LastFrameStart();
     const Clock::time_point at = port.LastFrameStartTime();
-    const std::optional<Nak> nak = AnsweredNak(start, at, port);
+    const std::optional<Nak> nak = AnsweredNak(at, port);
     // The packet judged last, unlike the one before it, may have been on its
     // way already when the NAK it seemed to answer reached the unit: then
     // this one may be the unit's answer to that NAK, that packet again.
@@ -51,7 +49,7 @@ GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& p
     // its next. Either way the ACK still to come answers what it sent, so
     // the unit would run one ACK ahead if this one got an ACK of its own.
     const bool nakBeforeAck = nak && nak->queued < m_LastAck;
-    if (nakBeforeAck || port.ArrivedBeforeSending(start, m_LastAck)) {
+    if (nakBeforeAck || port.LastFrameArrivedBefore(m_LastAck)) {
         // Sent before the ACK of the last packet could reach the unit. Alike,
         // it is that packet again, unless the unit went on by an ACK it took
         // for that one's, as it does once it is ahead, or gave that one up

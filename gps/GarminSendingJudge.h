@@ -79,7 +79,7 @@ private:
     void ForgetNaksBefore(Clock::time_point at);
     // The NAK that the packet that began to arrive then may be the unit's
     // answer to, if any; that NAK is answered.
-    std::optional<Nak> AnsweredNak(int64_t start, Clock::time_point at, const SerialLine& port);
+    std::optional<Nak> AnsweredNak(Clock::time_point at, const SerialLine& port);
 
     bool m_HasLast = false;
     CGarminPacket m_Last;

@@ -27,19 +27,16 @@ public:
     // False when the time passed (it bounds the whole call), the line closed
     // or the device went.
     virtual bool ReadFrame(CByteStream& out, char escape, char end, unsigned timeoutMs) = 0;
-    // Where the frame ReadFrame took last began: the count of bytes received
-    // before its first byte since the line opened.
-    virtual int64_t LastFrameStart() const = 0;
-    // When that first byte arrived.
+    // When the first byte of the frame ReadFrame took last arrived.
     virtual Clock::time_point LastFrameStartTime() const = 0;
     // Waits until bytes that no frame has taken have arrived: true at once
     // when some are there; false when the time passed, the line closed or
     // the device went.
     virtual bool WaitForBytes(unsigned timeoutMs) = 0;
-    // Whether the received byte at that count had arrived before the queued
-    // bytes up to that count went out: true while they have not; false when
-    // it can no longer be told.
-    virtual bool ArrivedBeforeSending(int64_t received, int64_t queued) const = 0;
+    // Whether the first byte of the frame ReadFrame took last had arrived
+    // when the queued bytes up to that count went out: true while they have
+    // not gone; false when it can no longer be told.
+    virtual bool LastFrameArrivedBefore(int64_t queued) const = 0;
     // Waits for the time, or until the line closes.
     virtual void Pause(unsigned timeoutMs) = 0;
     // Drops every byte received and not yet taken.

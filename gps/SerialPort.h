@@ -50,18 +50,18 @@ public:
     bool ReadFrame(CByteStream& out, char escape, char end, unsigned timeoutMs) override;
     // Where the frame ReadFrame took last began: the count of bytes received
     // before its first byte since the port opened.
-    int64_t LastFrameStart() const override { return m_LastFrameStart; }
+    int64_t LastFrameStart() const { return m_LastFrameStart; }
     // When that first byte was read from the device.
     Clock::time_point LastFrameStartTime() const override { return m_LastFrameStartTime; }
     // Waits, serving the UI thread's events, until bytes that no frame has
     // taken have arrived: true at once when some are there; false when the
     // time passed, the port closed or the device went.
     bool WaitForBytes(unsigned timeoutMs) override;
-    // Whether the received byte at that count had arrived (read, or waiting
-    // in the device) before the queued bytes up to that count were handed to
-    // the device: true while they have not been; false when it can no longer
-    // be told (that hand-over is older than the last few).
-    bool ArrivedBeforeSending(int64_t received, int64_t queued) const override;
+    // Whether the first byte of the frame ReadFrame took last had arrived
+    // (read, or waiting in the device) when the queued bytes up to that count
+    // were handed to the device: true while they have not been; false when
+    // it can no longer be told (that hand-over is older than the last few).
+    bool LastFrameArrivedBefore(int64_t queued) const override;
     Clock::time_point Now() const override { return Clock::now(); }
     // Serves the UI thread's events for the time, or until the port closes.
     void Pause(unsigned timeoutMs) override;

@@ -11,58 +11,53 @@ constexpr uint8_t kNak = 21;
 
 } // namespace
 
-// Takes frames out of the bytes from the host: the DLE that opens one, then
-// unstuffed bytes up to DLE ETX. A DLE followed by anything else, or a frame
-// whose size or checksum does not hold, is a damaged frame.
-class GarminSimLink::FrameReader {
-public:
-    enum class Result { None, Good, Bad };
+namespace {
 
-    static Result Take(std::string& input, GarminSimPacket& packet, uint8_t& id)
-    {
-        const size_t start = input.find(static_cast<char>(kDle));
-        if (start == std::string::npos) {
-            input.clear();
-            return Result::None;
-        }
-        input.erase(0, start);
-        std::string body;
-        for (size_t i = 1; i < input.size(); ++i) {
-            const uint8_t byte = static_cast<uint8_t>(input[i]);
-            if (byte != kDle) {
-                body.push_back(static_cast<char>(byte));
-                continue;
-            }
-            if (i + 1 >= input.size())
-                return Result::None;
-            const uint8_t next = static_cast<uint8_t>(input[i + 1]);
-            if (next == kDle) {
-                body.push_back(static_cast<char>(kDle));
-                ++i;
-                continue;
-            }
-            input.erase(0, next == kEtx ? i + 2 : i + 1);
-            id = body.empty() ? 0 : static_cast<uint8_t>(body[0]);
-            if (next != kEtx || !Check(body))
-                return Result::Bad;
-            packet.id = id;
-            packet.data = body.substr(2, body.size() - 3);
-            return Result::Good;
-        }
-        return Result::None;
-    }
+bool ChecksumHolds(const std::string& body)
+{
+    if (body.size() < 3 || static_cast<uint8_t>(body[1]) != body.size() - 3)
+        return false;
+    unsigned sum = 0;
+    for (char byte : body)
+        sum += static_cast<uint8_t>(byte);
+    return (sum & 0xFF) == 0;
+}
 
-private:
-    static bool Check(const std::string& body)
-    {
-        if (body.size() < 3 || static_cast<uint8_t>(body[1]) != body.size() - 3)
-            return false;
-        unsigned sum = 0;
-        for (char byte : body)
-            sum += static_cast<uint8_t>(byte);
-        return (sum & 0xFF) == 0;
+} // namespace
+
+GarminSimLink::Frame GarminSimLink::TakeFrame(std::string& input, GarminSimPacket& packet, uint8_t& id)
+{
+    const size_t start = input.find(static_cast<char>(kDle));
+    if (start == std::string::npos) {
+        input.clear();
+        return Frame::None;
     }
-};
+    input.erase(0, start);
+    std::string body;
+    for (size_t i = 1; i < input.size(); ++i) {
+        const uint8_t byte = static_cast<uint8_t>(input[i]);
+        if (byte != kDle) {
+            body.push_back(static_cast<char>(byte));
+            continue;
+        }
+        if (i + 1 >= input.size())
+            return Frame::None;
+        const uint8_t next = static_cast<uint8_t>(input[i + 1]);
+        if (next == kDle) {
+            body.push_back(static_cast<char>(kDle));
+            ++i;
+            continue;
+        }
+        input.erase(0, next == kEtx ? i + 2 : i + 1);
+        id = body.empty() ? 0 : static_cast<uint8_t>(body[0]);
+        if (next != kEtx || !ChecksumHolds(body))
+            return Frame::Damaged;
+        packet.id = id;
+        packet.data = body.substr(2, body.size() - 3);
+        return Frame::Good;
+    }
+    return Frame::None;
+}
 
 GarminSimLink::GarminSimLink(GarminSimApplication& app, Wire wire) : m_app(app), m_wire(std::move(wire)) {}
 
@@ -94,10 +89,10 @@ void GarminSimLink::Receive(const std::string& bytes, int64_t nowUs)
     for (;;) {
         GarminSimPacket packet;
         uint8_t id = 0;
-        const FrameReader::Result result = FrameReader::Take(m_input, packet, id);
-        if (result == FrameReader::Result::None)
+        const Frame frame = TakeFrame(m_input, packet, id);
+        if (frame == Frame::None)
             return;
-        if (result == FrameReader::Result::Bad) {
+        if (frame == Frame::Damaged) {
             SendLinkPacket(kNak, id);
             continue;
         }

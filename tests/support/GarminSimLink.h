@@ -50,6 +50,13 @@ public:
     // The unit's frame of a packet: DLE-stuffed, checksum of id, size and data.
     static std::string EncodeFrame(const GarminSimPacket& packet, bool corruptChecksum = false);
 
+    // Takes frames out of bytes: the DLE that opens one, then unstuffed
+    // bytes up to DLE ETX. A DLE followed by anything else, or a frame whose
+    // size or checksum does not hold, is a damaged frame (its id read from
+    // its first byte).
+    enum class Frame { None, Good, Damaged };
+    static Frame TakeFrame(std::string& input, GarminSimPacket& packet, uint8_t& id);
+
 private:
     struct Outgoing {
         GarminSimPacket packet;
@@ -59,8 +66,6 @@ private:
         bool ackCrossed = false; // an ACK of it came in just as the wait ran out
         bool ackHeld = false;    // that ACK, taken once the packet has gone again
     };
-    class FrameReader;
-
     void HandleHostPacket(const GarminSimPacket& packet);
     void SendNext();
     void SendOutstanding();
