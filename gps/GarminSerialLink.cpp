@@ -29,6 +29,16 @@ using Clock = std::chrono::steady_clock;
 
 GarminSerialLink::GarminSerialLink(SerialLine& line, GarminLinkWindow& window) : m_Line(line), m_Window(window) {}
 
+void GarminSerialLink::NakSilence()
+{
+    m_Line.ClearErrors();
+    // Bytes arriving: the unit talks, and a NAK would cross what it sends.
+    if (m_Line.WaitForBytes(static_cast<unsigned>(GarminSendingJudge::kQuiet.count())))
+        return;
+    SendNak(0);
+    m_Judge.SilenceNakSent(m_Line);
+}
+
 bool GarminSerialLink::WritePacket(const CGarminPacket& packet)
 {
     CByteStream frame;
@@ -55,8 +65,24 @@ void GarminSerialLink::SendNak(int id)
     nak.m_Id = kPidNegativeAcknowledge;
     nak.WriteByte(static_cast<uint8_t>(id));
     nak.WriteByte(0);
-    if (WritePacket(nak))
-        m_Judge.NakSent(m_Line);
+    WritePacket(nak);
+}
+
+void GarminSerialLink::SendOwedAnswer(bool onceQuiet)
+{
+    const std::optional<GarminSendingJudge::Answer> owed = m_Judge.Owed();
+    if (!owed)
+        return;
+    // What the unit sends without waiting for an answer is judged first: an
+    // answer reaching it in the middle would be taken for a later packet's,
+    // or make it give up the packet at its last sending.
+    if (onceQuiet && m_Line.WaitForBytes(static_cast<unsigned>(GarminSendingJudge::kQuiet.count())))
+        return;
+    if (owed->ack)
+        SendAck(owed->id);
+    else
+        SendNak(owed->id);
+    m_Judge.Answered(m_Line);
 }
 
 std::unique_ptr<CGarminPacketBase> GarminSerialLink::ReceivePacket(int timeoutMs, bool ackOnly)
@@ -64,19 +90,21 @@ std::unique_ptr<CGarminPacketBase> GarminSerialLink::ReceivePacket(int timeoutMs
     // The time-out bounds the whole call: damaged frames do not renew it.
     const Clock::time_point deadline = m_Line.Now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
+        SendOwedAnswer(true);
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_Line.Now()).count();
         if (!m_Line.ReadFrame(m_Frame, kDleChar, kEtxChar, static_cast<unsigned>(std::max<long long>(left, 0)))) {
             if (m_Line.HasVanished())
                 m_Window.DeviceVanished();
             return nullptr;
         }
+        m_bUnitHeard = true;
         auto packet = std::make_unique<CGarminPacket>();
         packet->Decode(m_Frame);
         const uint32_t id = packet->m_Id;
         const bool link = id == kPidAcknowledge || id == kPidNegativeAcknowledge;
         if (!packet->IsGood()) {
             if (!link)
-                SendNak(static_cast<int>(id));
+                m_Judge.Damaged(static_cast<uint8_t>(id), m_Line);
             continue;
         }
         if (link) {
@@ -103,21 +131,22 @@ bool GarminSerialLink::TakeDataPacket(const CGarminPacketBase& packet)
     // The ACK of a packet that may be a copy is held back a while: an ACK
     // for a copy whose original's ACK reaches the unit after all is one too
     // many, which the unit would take for its next packet's.
-    if (verdict.kind == Judge::Kind::Doubtful && !verdict.answered &&
-        m_Line.WaitForBytes(static_cast<unsigned>(Judge::kGoingOnWait.count())))
-        verdict = Judge::WentOn(verdict);
+    if (verdict.copyIfGoingOn && m_Line.WaitForBytes(static_cast<unsigned>(Judge::kGoingOnWait.count())))
+        verdict = m_Judge.WentOn();
     if (verdict.kind == Judge::Kind::Copy) {
-        // Not answered either: a second ACK would reach the unit while it
+        // Not answered either, unless it is the sending the unit waited on
+        // for the ACK held back: a second ACK would reach the unit while it
         // waits for its next packet's, which it would take for that one's.
-        m_Judge.PassedOver(m_Line);
+        m_Judge.PassedOver(m_Line, verdict);
+        SendOwedAnswer(true);
         return false;
     }
-    // Acknowledged before the status is shown: the longer its ACK takes, the
-    // likelier the unit sends the packet again.
-    if (!verdict.answered)
-        SendAck(static_cast<int>(packet.m_Id));
     m_Judge.Taken(packet, m_Line, verdict);
     m_bReturnedMaybeCopy = verdict.kind == Judge::Kind::Doubtful;
+    // Acknowledged before the status is shown, once the unit has stopped
+    // sending: the longer its ACK takes, the likelier the unit sends the
+    // packet again.
+    SendOwedAnswer(true);
     return true;
 }
 
@@ -193,8 +222,7 @@ std::unique_ptr<CGarminPacketBaseArray> GarminSerialLink::ReceiveRecords()
     if (m_Window.IsCancelled())
         return nullptr;
     if (!first) {
-        m_Line.ClearErrors();
-        SendNak(0);
+        NakSilence();
         first = ReceivePacket(kRecordWaitMs, false);
         if (!first || m_Window.IsCancelled())
             return nullptr;
@@ -220,6 +248,7 @@ std::unique_ptr<CGarminPacketBaseArray> GarminSerialLink::ReceiveRecords()
             m_Line.Purge();
             return nullptr;
         }
+        m_bUnitHeard = false;
         std::unique_ptr<CGarminPacketBase> packet = ReceivePacket(kRecordWaitMs, false);
         if (m_Window.IsCancelled()) {
             m_Line.Purge();
@@ -228,10 +257,12 @@ std::unique_ptr<CGarminPacketBaseArray> GarminSerialLink::ReceiveRecords()
         if (!packet) {
             m_Window.SetResponding(false);
             m_Window.ShowStatus();
-            if (++silentTries >= 3) {
+            // Damaged frames are no silence: the unit talks, and answers them.
+            if (m_bUnitHeard) {
                 silentTries = 0;
-                m_Line.ClearErrors();
-                SendNak(0);
+            } else if (++silentTries >= 3) {
+                silentTries = 0;
+                NakSilence();
             }
             continue;
         }
@@ -239,16 +270,18 @@ std::unique_ptr<CGarminPacketBaseArray> GarminSerialLink::ReceiveRecords()
         m_Window.SetResponding(true);
         m_Window.ShowStatus();
         if (packet->m_Id == kPidTransferComplete) {
+            // Its ACK goes even while the unit sends it again: nothing follows
+            // that an ACK too many could be taken for.
+            SendOwedAnswer(false);
             m_Line.Purge();
             copies.DropSurplus(*records, announced);
             return records;
         }
-        if (m_bReturnedMaybeCopy) {
-            // The start of the records, sent again after its ACK was lost.
-            if (packet->m_Id == kPidRecords)
-                continue;
+        // The unit starts its records once: this is the start sent again.
+        if (packet->m_Id == kPidRecords)
+            continue;
+        if (m_bReturnedMaybeCopy)
             copies.Note(records->GetSize());
-        }
         records->Add(std::move(packet));
     }
 }

@@ -24,10 +24,12 @@ public:
     // The line opened: nothing the unit sent before counts.
     void Reset() { m_Judge.Reset(); }
 
-    // The next packet from the unit, within the time: a good data packet,
-    // acknowledged unless an ACK on its way answers it, and not a copy of
-    // the one before; an ACK or NAK only when asked for. A damaged frame is
-    // answered with a NAK. Null when the time passed.
+    // The next packet from the unit, within the time: a good data packet
+    // and not a copy of the one before, acknowledged once the unit has
+    // stopped sending, unless an ACK on its way answers it; an ACK or NAK
+    // only when asked for. A damaged frame is answered with a NAK once the
+    // unit has stopped sending, unless another frame followed it at once.
+    // Null when the time passed.
     std::unique_ptr<CGarminPacketBase> ReceivePacket(int timeoutMs, bool ackOnly);
     // The records of a download from its start to its end: null when nothing
     // came, the unit sent no list, or the transfer was cancelled.
@@ -47,6 +49,12 @@ private:
     // Its own data packets meanwhile are acknowledged and passed over, and so
     // are answers to other packets.
     Answer AwaitAnswer(uint8_t id, int timeoutMs);
+    // Sends the ACK or NAK the judge finds owed: at once, or once the line
+    // has been quiet a while, and not when the unit sends more meanwhile.
+    void SendOwedAnswer(bool onceQuiet);
+    // Asks a unit that has said nothing a while to send again what it sent
+    // last, unless it has just begun to.
+    void NakSilence();
     // Writes the packet's frame; false when it cannot be framed.
     bool WritePacket(const CGarminPacket& packet);
     // Takes a good data packet of the unit's as its judge finds it: a copy
@@ -62,6 +70,8 @@ private:
     // The packet ReceivePacket returned last may be a copy of the one
     // before it, or the unit's next packet alike to it.
     bool m_bReturnedMaybeCopy = false;
+    // ReceivePacket took a frame, damaged or good, since this was cleared.
+    bool m_bUnitHeard = false;
 };
 
 } // namespace tarnwick

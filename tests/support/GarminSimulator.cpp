@@ -103,13 +103,23 @@ int64_t GarminSimulator::WriteBytes(const std::string& bytes)
     if (m_hungUp)
         return NowUs();
     const int baud = m_baud;
-    // The bytes reach the host once the line has carried them, 10 bits each.
-    if (baud > 0) {
-        m_outClockMs = std::max(m_outClockMs, static_cast<double>(NowMs())) + bytes.size() * 10000.0 / baud;
-        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-            std::chrono::microseconds(static_cast<int64_t>(m_outClockMs * 1000))));
+    if (baud <= 0) {
+        m_pty.Send(bytes);
+    } else {
+        // The bytes reach the host as the line carries them, 10 bits each:
+        // a millisecond's worth at a time, so that what the unit sends back
+        // to back comes without a pause.
+        const double byteMs = 10000.0 / baud;
+        const size_t chunk = std::max<size_t>(1, static_cast<size_t>(1.0 / byteMs));
+        m_outClockMs = std::max(m_outClockMs, static_cast<double>(NowMs()));
+        for (size_t done = 0; done < bytes.size(); done += chunk) {
+            const size_t size = std::min(chunk, bytes.size() - done);
+            m_outClockMs += static_cast<double>(size) * byteMs;
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+                std::chrono::microseconds(static_cast<int64_t>(m_outClockMs * 1000))));
+            m_pty.Send(bytes.substr(done, size));
+        }
     }
-    m_pty.Send(bytes);
     m_bytesOut += static_cast<int64_t>(bytes.size());
     return NowUs();
 }
