@@ -3,8 +3,8 @@
 // (its packet receiver and sending judge, as a download uses them) over a
 // simulated line and clock: no threads and no sleeping, so that each case
 // runs in microseconds and the same way every time. Each kind of fault at
-// each of the unit's packets, alone and with every other; on walks that
-// stand still in every way up to four points, and on longer ones; at 9,600
+// each of the unit's packets, alone and with every other; on every walk of
+// up to seven points, each point standing where the last stood or not; at 9,600
 // and 115,200 baud; over the unit's wait for an ACK and the program's delay
 // in answering, sampled where the outcome can change. No point may be lost,
 // and a point may be kept twice only where the README lists it: two faults
@@ -343,15 +343,9 @@ std::vector<WalkTimings> WalksAt(const std::vector<Walk>& walks, const std::vect
     return cases;
 }
 
-// Walks that stand still in every way up to four points, and longer ones.
-const std::vector<Walk> kLongerWalks = {{1, 1, 2, 2, 3, 3}, {1, 2, 3, 3, 5, 6, 6}, {1, 2, 2, 2, 2, 2, 7}};
-
-std::vector<Walk> EveryWalk()
-{
-    std::vector<Walk> walks = EveryWalkUpTo(4);
-    walks.insert(walks.end(), kLongerWalks.begin(), kLongerWalks.end());
-    return walks;
-}
+// Longer walks, taken also where the unit's sending crosses the program's
+// request on the line.
+const std::vector<Walk> kCrossingWalks = {{1, 1, 2, 2, 3, 3}, {1, 2, 3, 3, 4, 5, 5}, {1, 2, 2, 2, 2, 2, 3}};
 
 class GarminDownloadCases : public ::testing::TestWithParam<WalkTimings> {};
 
@@ -403,9 +397,9 @@ TEST_P(GarminDownloadCases, LoseNoPointAndKeepOneTwiceOnlyWhereTheCountCannotTel
     RecordProperty("downloads", downloads);
 }
 
-INSTANTIATE_TEST_SUITE_P(RangeEnds, GarminDownloadCases, ::testing::ValuesIn(WalksAt(EveryWalk(), kRangeEnds)),
+INSTANTIATE_TEST_SUITE_P(RangeEnds, GarminDownloadCases, ::testing::ValuesIn(WalksAt(EveryWalkUpTo(7), kRangeEnds)),
                          WalkName);
-INSTANTIATE_TEST_SUITE_P(Crossings, GarminDownloadCases, ::testing::ValuesIn(WalksAt(kLongerWalks, kCrossings)),
+INSTANTIATE_TEST_SUITE_P(Crossings, GarminDownloadCases, ::testing::ValuesIn(WalksAt(kCrossingWalks, kCrossings)),
                          WalkName);
 
 // A walk that stood still at three places, its second and third points
