@@ -3,7 +3,7 @@
 // way), beside the time the line itself needs: for the records' bytes alone
 // (frames and acknowledgements alone make 1.67 times that) and for every byte
 // that crossed the line both ways. The link's own share is what is left.
-// TARNWICK_BENCH_POINTS sets another number of points (about six minutes
+// TARNWICK_BENCH_POINTS sets another number of points (about seven minutes
 // for the 10,000).
 #include "foundation/Utilities.h"
 #include "gps/GarminCommunicatorDialog.h"

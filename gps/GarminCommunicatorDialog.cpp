@@ -5,25 +5,13 @@
 #include "gps/GarminPacket.h"
 #include "gps/GarminPacketArray.h"
 #include "gps/GarminPacketIds.h"
-#include "gps/GarminRecordCopies.h"
-#include "platform/ServedWait.h"
-
-#include <chrono>
 
 using namespace tarnwick::garmin;
 
 namespace {
 
-constexpr char kDleChar = 0x10;
-constexpr char kEtxChar = 0x03;
-// The pause before a command, in which a unit finishes what it was saying.
-constexpr int kCommandPauseMs = 200;
-constexpr int kAckWaitMs = 500;
-constexpr int kSecondAckWaitMs = 250;
 constexpr int kRecordWaitMs = 500;
 constexpr unsigned kNmeaLineWaitMs = 1000;
-
-using Clock = std::chrono::steady_clock;
 
 } // namespace
 
@@ -56,7 +44,7 @@ bool CGarminCommunicatorDialog::OpenPort(int port, const char* settings)
     m_SerialPort.SetSettings(settings);
     m_SerialPort.m_nPort = port;
     StartTimer(kStatusTimer, m_StatusPeriod);
-    m_Judge.Reset();
+    m_Link.Reset();
     return m_SerialPort.Open();
 }
 
@@ -89,232 +77,78 @@ void CGarminCommunicatorDialog::StopPvtData()
         CBaseGarminCommunicatorDialog::StopPvtData();
 }
 
+// ---- The link's window -----------------------------------------------------------
+
+bool CGarminCommunicatorDialog::LinkWindow::IsCancelled() const
+{
+    return m_Dialog.m_bCancelled;
+}
+
+void CGarminCommunicatorDialog::LinkWindow::CountSent()
+{
+    ++m_Dialog.m_PacketsSent;
+}
+
+void CGarminCommunicatorDialog::LinkWindow::CountReceived()
+{
+    ++m_Dialog.m_PacketsReceived;
+}
+
+void CGarminCommunicatorDialog::LinkWindow::SetResponding(bool responding)
+{
+    m_Dialog.m_bNotResponding = !responding;
+}
+
+void CGarminCommunicatorDialog::LinkWindow::ShowStatus()
+{
+    m_Dialog.UpdateStatus();
+}
+
+void CGarminCommunicatorDialog::LinkWindow::Serve()
+{
+    PumpMessages();
+}
+
+void CGarminCommunicatorDialog::LinkWindow::DeviceVanished()
+{
+    m_Dialog.OnDeviceVanished();
+}
+
+void CGarminCommunicatorDialog::LinkWindow::Halt()
+{
+    m_Dialog.Halt();
+}
+
 // ---- Packets ----------------------------------------------------------------
-
-bool CGarminCommunicatorDialog::WritePacket(const CGarminPacket& packet)
-{
-    CByteStream frame;
-    if (!packet.Encode(frame))
-        return false;
-    m_SerialPort.Write(frame);
-    return true;
-}
-
-void CGarminCommunicatorDialog::SendAck(int id)
-{
-    CGarminPacket ack;
-    ack.m_Id = kPidAcknowledge;
-    ack.WriteByte(static_cast<uint8_t>(id));
-    ack.WriteByte(0);
-    WritePacket(ack);
-}
-
-void CGarminCommunicatorDialog::SendNak(int id)
-{
-    // What arrived after a damaged frame stays: the unit may have sent it
-    // before the NAK reached it.
-    CGarminPacket nak;
-    nak.m_Id = kPidNegativeAcknowledge;
-    nak.WriteByte(static_cast<uint8_t>(id));
-    nak.WriteByte(0);
-    if (WritePacket(nak))
-        m_Judge.NakSent(m_SerialPort);
-}
 
 std::unique_ptr<CGarminPacketBase> CGarminCommunicatorDialog::ReceivePacket(int timeoutMs, bool ackOnly)
 {
-    // The time-out bounds the whole call: damaged frames do not renew it.
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (!m_SerialPort.ReadFrame(m_Frame, kDleChar, kEtxChar, static_cast<unsigned>(std::max<long long>(left, 0)))) {
-            if (m_SerialPort.HasVanished())
-                OnDeviceVanished();
-            return nullptr;
-        }
-        auto packet = std::make_unique<CGarminPacket>();
-        packet->Decode(m_Frame);
-        const uint32_t id = packet->m_Id;
-        const bool link = id == kPidAcknowledge || id == kPidNegativeAcknowledge;
-        if (!packet->IsGood()) {
-            if (!link)
-                SendNak(static_cast<int>(id));
-            continue;
-        }
-        if (link) {
-            if (id == kPidNegativeAcknowledge) {
-                ++m_PacketsReceived;
-                UpdateStatus();
-            }
-            if (ackOnly)
-                return packet;
-            continue;
-        }
-        const bool taken = TakeDataPacket(*packet);
-        ++m_PacketsReceived;
-        UpdateStatus();
-        if (taken)
-            return packet;
-    }
-}
-
-bool CGarminCommunicatorDialog::TakeDataPacket(const CGarminPacketBase& packet)
-{
-    using Judge = tarnwick::GarminSendingJudge;
-    Judge::Verdict verdict = m_Judge.Judge(packet, m_SerialPort);
-    // The ACK of a packet that may be a copy is held back a while: an ACK
-    // for a copy whose original's ACK reaches the unit after all is one too
-    // many, which the unit would take for its next packet's.
-    if (verdict.kind == Judge::Kind::Doubtful && !verdict.answered &&
-        m_SerialPort.WaitForBytes(static_cast<unsigned>(Judge::kGoingOnWait.count())))
-        verdict = Judge::WentOn(verdict);
-    if (verdict.kind == Judge::Kind::Copy) {
-        // Not answered either: a second ACK would reach the unit while it
-        // waits for its next packet's, which it would take for that one's.
-        m_Judge.PassedOver(m_SerialPort);
-        return false;
-    }
-    // Acknowledged before the status is shown: the longer its ACK takes, the
-    // likelier the unit sends the packet again.
-    if (!verdict.answered)
-        SendAck(static_cast<int>(packet.m_Id));
-    m_Judge.Taken(packet, m_SerialPort, verdict);
-    m_bReturnedMaybeCopy = verdict.kind == Judge::Kind::Doubtful;
-    return true;
-}
-
-CGarminCommunicatorDialog::Answer CGarminCommunicatorDialog::AwaitAnswer(uint8_t id, int timeoutMs)
-{
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        std::unique_ptr<CGarminPacketBase> reply = ReceivePacket(static_cast<int>(std::max<long long>(left, 0)), true);
-        if (!reply)
-            return Answer::None;
-        if (reply->m_Id != kPidAcknowledge && reply->m_Id != kPidNegativeAcknowledge)
-            continue; // a packet of the unit's own, acknowledged already: still waiting
-        // An answer to an earlier packet (the unit answering one sent twice)
-        // is not this packet's: taking it would put every later answer a
-        // packet behind, so that a refused record went unnoticed.
-        if (reply->m_Data.GetSize() > 0 && reply->m_Data.GetData()[0] != id)
-            continue;
-        return reply->m_Id == kPidAcknowledge ? Answer::Ack : Answer::Nak;
-    }
+    return m_Link.ReceivePacket(timeoutMs, ackOnly);
 }
 
 bool CGarminCommunicatorDialog::SendPacketWithAck(CGarminPacket& packet)
 {
-    if (m_bCancelled)
-        return false;
-    CByteStream frame;
-    if (!packet.Encode(frame))
-        return false;
-    const uint8_t id = static_cast<uint8_t>(packet.m_Id & 0xFF);
-    m_Judge.Reset();
-    m_SerialPort.Write(frame);
-    ++m_PacketsSent;
-    UpdateStatus();
-    if (AwaitAnswer(id, kAckWaitMs) != Answer::Ack) {
-        bool acknowledged = false;
-        if (!m_bCancelled) {
-            m_SerialPort.Write(frame);
-            acknowledged = AwaitAnswer(id, kSecondAckWaitMs) == Answer::Ack;
-        }
-        if (!acknowledged) {
-            m_SerialPort.Purge();
-            if (!m_bCancelled) {
-                SendAck(0);
-                m_bNotResponding = true;
-            }
-            return false;
-        }
-    }
-    m_bNotResponding = false;
-    UpdateStatus();
-    return true;
+    return m_Link.SendPacketWithAck(packet);
+}
+
+void CGarminCommunicatorDialog::SendAck(int id)
+{
+    m_Link.SendAck(id);
+}
+
+void CGarminCommunicatorDialog::SendNak(int id)
+{
+    m_Link.SendNak(id);
 }
 
 bool CGarminCommunicatorDialog::SendCommand(int command)
 {
-    // Serves the window meanwhile; closing the port (Cancel) ends the pause at once.
-    tarnwick::ServeEventsFor(kCommandPauseMs, m_SerialPort.StopHandle());
-    m_SerialPort.Purge();
-    CGarminPacket packet;
-    if (command == static_cast<int>(kPidProductRequest)) {
-        packet.m_Id = kPidProductRequest;
-    } else {
-        packet.m_Id = kPidCommand;
-        packet.WriteUInt16(static_cast<uint16_t>(command));
-    }
-    return SendPacketWithAck(packet);
+    return m_Link.SendCommand(command);
 }
-
-// ---- Records ----------------------------------------------------------------
 
 std::unique_ptr<CGarminPacketBaseArray> CGarminCommunicatorDialog::ReceiveRecords()
 {
-    std::unique_ptr<CGarminPacketBase> first = ReceivePacket(kRecordWaitMs, false);
-    if (m_bCancelled)
-        return nullptr;
-    if (!first) {
-        m_SerialPort.ClearErrors();
-        SendNak(0);
-        first = ReceivePacket(kRecordWaitMs, false);
-        if (!first || m_bCancelled)
-            return nullptr;
-    }
-    if (first->m_Id == kPidTransferComplete) {
-        m_SerialPort.Purge();
-        return NewPacketArray();
-    }
-    if (first->m_Id != kPidRecords) {
-        Halt();
-        return nullptr;
-    }
-    // The transfer-complete packet ends the records; the announced count
-    // only settles which of them were copies.
-    first->Rewind();
-    const int announced = first->Remaining() >= 2 ? first->ReadUInt16() : -1;
-    tarnwick::GarminRecordCopies copies;
-    std::unique_ptr<CGarminPacketBaseArray> records = NewPacketArray();
-    int silentTries = 0;
-    for (;;) {
-        PumpMessages();
-        if (m_bCancelled) {
-            m_SerialPort.Purge();
-            return nullptr;
-        }
-        std::unique_ptr<CGarminPacketBase> packet = ReceivePacket(kRecordWaitMs, false);
-        if (m_bCancelled) {
-            m_SerialPort.Purge();
-            return nullptr;
-        }
-        if (!packet) {
-            m_bNotResponding = true;
-            UpdateStatus();
-            if (++silentTries >= 3) {
-                silentTries = 0;
-                m_SerialPort.ClearErrors();
-                SendNak(0);
-            }
-            continue;
-        }
-        silentTries = 0;
-        m_bNotResponding = false;
-        UpdateStatus();
-        if (packet->m_Id == kPidTransferComplete) {
-            m_SerialPort.Purge();
-            copies.DropSurplus(*records, announced);
-            return records;
-        }
-        if (m_bReturnedMaybeCopy) {
-            // The start of the records, sent again after its ACK was lost.
-            if (packet->m_Id == kPidRecords)
-                continue;
-            copies.Note(records->GetSize());
-        }
-        records->Add(std::move(packet));
-    }
+    return m_Link.ReceiveRecords();
 }
 
 CGarminCommunicatorDialog::ListResult CGarminCommunicatorDialog::SendList(int command, CGarminPacketBaseArray& packets)

@@ -1,12 +1,14 @@
 // CGarminCommunicatorDialog: the Garmin communicator over a serial (RS-232)
-// port: Garmin's framed packets with acknowledgements and resends, and the
-// NMEA reader for receivers that talk NMEA 0183 instead.
+// port: Garmin's framed packets with acknowledgements and resends (through
+// GarminSerialLink), and the NMEA reader for receivers that talk NMEA 0183
+// instead.
 #pragma once
 
 #include "foundation/ByteStream.h"
 #include "gps/BaseGarminCommunicatorDialog.h"
 #include "gps/GarminPacket.h"
-#include "gps/GarminSendingJudge.h"
+#include "gps/GarminLinkWindow.h"
+#include "gps/GarminSerialLink.h"
 #include "gps/NmeaSentenceReader.h"
 #include "gps/SerialPort.h"
 
@@ -51,24 +53,27 @@ protected:
     bool IsPortOpen() const override { return m_SerialPort.IsOpen(); }
 
 private:
-    enum class Answer { Ack, Nak, None };
-    // Waits for the unit's answer to the packet of that id: its ACK or NAK.
-    // Its own data packets meanwhile are acknowledged and passed over, and so
-    // are answers to other packets.
-    Answer AwaitAnswer(uint8_t id, int timeoutMs);
-    // Writes the packet's frame; false when it cannot be framed.
-    bool WritePacket(const CGarminPacket& packet);
-    // Takes a good data packet of the unit's as its judge finds it: a copy
-    // of the last is passed over, a packet that an ACK on its way answers is
-    // taken without one; one that may be a copy is acknowledged once the
-    // unit has shown that it waits for that ACK. False when it was passed over.
-    bool TakeDataPacket(const CGarminPacketBase& packet);
+    // The link's window: this one, its counters, mark and status.
+    class LinkWindow : public tarnwick::GarminLinkWindow {
+    public:
+        explicit LinkWindow(CGarminCommunicatorDialog& dialog) : m_Dialog(dialog) {}
+        bool IsCancelled() const override;
+        void CountSent() override;
+        void CountReceived() override;
+        void SetResponding(bool responding) override;
+        void ShowStatus() override;
+        void Serve() override;
+        void DeviceVanished() override;
+        void Halt() override;
+
+    private:
+        CGarminCommunicatorDialog& m_Dialog;
+    };
+
     // Sends the whole list once: start-of-records, the records, transfer-complete.
     enum class ListResult { Sent, Failed, CompleteFailed, Cancelled };
     ListResult SendList(int command, CGarminPacketBaseArray& packets);
 
-    tarnwick::GarminSendingJudge m_Judge;
-    // The packet ReceivePacket returned last may be a copy of the one
-    // before it, or the unit's next packet alike to it.
-    bool m_bReturnedMaybeCopy = false;
+    LinkWindow m_LinkWindow{*this};
+    tarnwick::GarminSerialLink m_Link{m_SerialPort, m_LinkWindow};
 };

@@ -1,6 +1,6 @@
 #include "gps/GarminSendingJudge.h"
 
-#include "gps/SerialPort.h"
+#include "gps/SerialLine.h"
 
 #include <utility>
 
@@ -9,107 +9,135 @@ namespace tarnwick {
 void GarminSendingJudge::Reset()
 {
     m_HasLast = false;
-    m_MaybeAhead = false;
-    m_Naks.clear();
-    m_OpenNak.reset();
+    m_AckOwed = false;
+    m_AckWithheld = false;
+    m_Damage.reset();
+    m_Nak.reset();
+    m_JudgedNak.reset();
+    m_NakSinceAck = false;
 }
 
-void GarminSendingJudge::ForgetNaksBefore(Clock::time_point at)
+std::optional<GarminSendingJudge::Nak> GarminSendingJudge::TakeAnsweredNak(const SerialLine& line)
 {
-    while (!m_Naks.empty() && at - m_Naks.front().at > kNakAnswered)
-        m_Naks.pop_front();
-}
-
-std::optional<GarminSendingJudge::Nak> GarminSendingJudge::AnsweredNak(int64_t start, Clock::time_point at,
-                                                                      const CSerialPort& port)
-{
-    ForgetNaksBefore(at);
-    // Only a packet sent after the NAK reached the unit answers it.
-    if (m_Naks.empty() || port.ArrivedBeforeSending(start, m_Naks.front().queued))
+    if (!m_Nak || line.LastFrameArrivedBefore(m_Nak->queued))
         return std::nullopt;
-    const Nak nak = m_Naks.front();
-    m_Naks.pop_front();
-    return nak;
+    return std::exchange(m_Nak, std::nullopt);
 }
 
-GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& packet, const CSerialPort& port)
+void GarminSendingJudge::Damaged(uint8_t id, const SerialLine& line)
 {
-    const int64_t start = port.LastFrameStart();
-    const Clock::time_point at = port.LastFrameStartTime();
-    const std::optional<Nak> nak = AnsweredNak(start, at, port);
-    // The packet judged last, unlike the one before it, may have been on its
-    // way already when the NAK it seemed to answer reached the unit: then
-    // this one may be the unit's answer to that NAK, that packet again.
-    const std::optional<Nak> open = std::exchange(m_OpenNak, std::nullopt);
-    const bool nakAnswer = nak || (open && at - open->at <= kNakAnswered);
+    // Sent before our ACK of the last packet went: that packet again, or the
+    // unit went on without the ACK; the next good packet tells which.
+    if (m_AckOwed || (m_HasLast && line.LastFrameArrivedBefore(m_LastAck))) {
+        ++m_Sendings;
+        return;
+    }
+    // The answer to a NAK damaged again is the same packet as before.
+    const std::optional<Nak> nak = TakeAnsweredNak(line);
+    const bool late = nak ? nak->late : m_HasLast && line.LastFrameStartTime() - m_LastSending >= kEarliestResend;
+    m_Damage = Damage{id, late};
+}
+
+GarminSendingJudge::Verdict GarminSendingJudge::Judge(const CGarminPacketBase& packet, const SerialLine& line)
+{
+    // A damaged frame that this one followed at once needs no NAK: the unit
+    // did not wait for an answer to it.
+    m_FollowedDamage = std::exchange(m_Damage, std::nullopt).has_value();
+    m_JudgedNak = TakeAnsweredNak(line);
     if (!m_HasLast)
-        return {Kind::New, false};
-    const bool alike = packet.IsAlike(m_Last);
-    // A NAK that went out ahead of the last packet's ACK (the last came
-    // before the NAK for a damaged sending of it reached the unit) reached
-    // the unit first: it sent the last again, or gave the last up and sent
-    // its next. Either way the ACK still to come answers what it sent, so
-    // the unit would run one ACK ahead if this one got an ACK of its own.
-    const bool nakBeforeAck = nak && nak->queued < m_LastAck;
-    if (nakBeforeAck || port.ArrivedBeforeSending(start, m_LastAck)) {
-        // Sent before the ACK of the last packet could reach the unit. Alike,
-        // it is that packet again, unless the unit went on by an ACK it took
-        // for that one's, as it does once it is ahead, or gave that one up
-        // on the NAK; then this one may also be its next, alike to the last.
-        if (!alike)
-            return {Kind::New, true};
-        return {m_MaybeAhead || nakBeforeAck ? Kind::Doubtful : Kind::Copy, true};
+        return {.kind = Kind::New};
+    // Alike to a packet the unit has sent as often as it may: its next one.
+    const bool alike = packet.IsAlike(m_Last) && m_Sendings < kMostSendings;
+    if (m_AckOwed || line.LastFrameArrivedBefore(m_LastAck)) {
+        // Sent before our ACK of the last packet went: alike, that packet
+        // again, unless a NAK of ours went since our last ACK and may have
+        // reached the unit at its last sending of that packet (we saw two,
+        // and one may have been lost), and the unit gave it up and went on;
+        // unlike, the unit went on without that ACK, and the one on its
+        // way, if any, answers this packet.
+        if (alike && !(m_NakSinceAck && m_Sendings >= 2))
+            return {.kind = Kind::Copy};
+        return {.kind = alike ? Kind::Doubtful : Kind::New, .answered = !m_AckOwed};
     }
-    if (!alike) {
-        m_OpenNak = nak;
-        return {Kind::New, false};
-    }
-    // Alike and after the ACK: a copy only if the unit's wait for that ACK
-    // can have run out (the ACK lost, or crossing the copy on the line), or
-    // a NAK asked for it; otherwise the unit's next packet.
-    const bool afterWait = at - m_LastSending >= kEarliestResend;
-    if (nakAnswer || afterWait)
-        return {Kind::Doubtful, false, afterWait && !nakAnswer && !m_MaybeAhead};
-    return {Kind::New, false};
+    if (!alike)
+        return {.kind = Kind::New};
+    // The unit waited on after the last packet without its ACK, and sent
+    // again what it waits on: the last packet, whatever it was, once more.
+    if (m_AckWithheld)
+        return {.kind = Kind::Copy, .acknowledge = true};
+    // Alike, and sent after our ACK went: the unit's next packet, unless it
+    // answers a NAK of a frame that may have been the last packet again, or
+    // the unit's wait for that ACK can have run out (the ACK lost, or
+    // crossing this copy on the line).
+    if (m_JudgedNak)
+        return {.kind = m_JudgedNak->late ? Kind::Doubtful : Kind::New, .copyIfGoingOn = m_JudgedNak->late};
+    if (line.LastFrameStartTime() - m_LastSending >= kEarliestResend)
+        return {.kind = Kind::Doubtful, .copyIfGoingOn = true, .afterWait = true};
+    return {.kind = Kind::New};
 }
 
-GarminSendingJudge::Verdict GarminSendingJudge::WentOn(const Verdict& verdict)
+GarminSendingJudge::Verdict GarminSendingJudge::WentOn()
 {
-    // Otherwise the unit may have had an ACK of ours for it before (it was
-    // ahead, or gave its last packet up after a NAK), and it may be the
-    // unit's next; either way the ACK the unit went on by answers it.
-    if (verdict.copyIfGoingOn)
-        return {Kind::Copy, true};
-    return {Kind::Doubtful, true};
+    // It was the last packet sent again as the unit's wait ran out; the
+    // unit then had our ACK, and went on by it, or our NAK, which the
+    // packet behind it answers.
+    if (m_JudgedNak)
+        m_Nak = std::exchange(m_JudgedNak, std::nullopt);
+    return {.kind = Kind::Copy, .answered = true};
 }
 
-void GarminSendingJudge::Taken(const CGarminPacketBase& packet, const CSerialPort& port, const Verdict& verdict)
+void GarminSendingJudge::Taken(const CGarminPacketBase& packet, const SerialLine& line, const Verdict& verdict)
 {
     m_HasLast = true;
     m_Last.CopyFrom(packet);
-    m_LastSending = port.LastFrameStartTime();
-    if (verdict.answered) {
-        // The unit sent it on an ACK it had already: ours on its way answers
-        // it, and the unit waits for the next one of ours again.
-        m_MaybeAhead = false;
-        return;
+    m_LastSending = line.LastFrameStartTime();
+    m_Sendings = m_FollowedDamage ? 2 : 1;
+    m_JudgedNak.reset();
+    // Not when it followed a damaged sending of its own at once: it may be
+    // the unit's last, and the unit would give it up and go on.
+    const bool withhold = verdict.afterWait && !m_AckWithheld && !m_FollowedDamage;
+    m_AckWithheld = withhold;
+    m_AckOwed = !verdict.answered && !withhold;
+}
+
+void GarminSendingJudge::PassedOver(const SerialLine& line, const Verdict& verdict)
+{
+    m_LastSending = line.LastFrameStartTime();
+    ++m_Sendings;
+    m_JudgedNak.reset();
+    if (verdict.acknowledge) {
+        m_AckWithheld = false;
+        m_AckOwed = true;
     }
-    m_LastAck = port.QueuedCount();
-    if (verdict.kind == Kind::Doubtful)
-        m_MaybeAhead = true;
 }
 
-void GarminSendingJudge::PassedOver(const CSerialPort& port)
+std::optional<GarminSendingJudge::Answer> GarminSendingJudge::Owed() const
 {
-    m_LastSending = port.LastFrameStartTime();
+    if (m_AckOwed)
+        return Answer{true, static_cast<uint8_t>(m_Last.m_Id)};
+    if (m_Damage)
+        return Answer{false, m_Damage->id};
+    return std::nullopt;
 }
 
-void GarminSendingJudge::NakSent(const CSerialPort& port)
+void GarminSendingJudge::Answered(const SerialLine& line)
 {
-    const Clock::time_point now = Clock::now();
-    // Those of a flood of damaged frames with no packet between them go unanswered.
-    ForgetNaksBefore(now);
-    m_Naks.push_back(Nak{port.QueuedCount(), now});
+    if (m_AckOwed) {
+        m_AckOwed = false;
+        m_LastAck = line.QueuedCount();
+        m_NakSinceAck = false;
+    } else if (m_Damage) {
+        m_Nak = Nak{line.QueuedCount(), m_Damage->late};
+        m_Damage.reset();
+        m_NakSinceAck = true;
+    }
+}
+
+void GarminSendingJudge::SilenceNakSent(const SerialLine& line)
+{
+    m_Damage.reset();
+    m_Nak = Nak{line.QueuedCount(), true};
+    m_NakSinceAck = true;
 }
 
 } // namespace tarnwick

@@ -130,7 +130,7 @@ int64_t CSerialPort::QueuedCount() const
     return m_QueuedCount;
 }
 
-bool CSerialPort::ArrivedBeforeSending(int64_t received, int64_t queued) const
+bool CSerialPort::LastFrameArrivedBefore(int64_t queued) const
 {
     CSectionLock lock(m_SendLock);
     if (m_HandOvers.empty() || queued > m_HandOvers.back().to)
@@ -139,7 +139,7 @@ bool CSerialPort::ArrivedBeforeSending(int64_t received, int64_t queued) const
     // written only part of its bytes.
     for (auto it = m_HandOvers.rbegin(); it != m_HandOvers.rend(); ++it) {
         if (queued > it->from && queued <= it->to)
-            return received < it->received;
+            return m_LastFrameStart < it->received;
     }
     return false;
 }
@@ -199,6 +199,11 @@ bool CSerialPort::ReadFrame(CByteStream& out, char escape, char end, unsigned ti
 bool CSerialPort::WaitForBytes(unsigned timeoutMs)
 {
     return WaitForReceived(timeoutMs, [this] { return m_Received.GetSize() > 0; });
+}
+
+void CSerialPort::Pause(unsigned timeoutMs)
+{
+    tarnwick::ServeEventsFor(static_cast<int>(timeoutMs), StopHandle());
 }
 
 void CSerialPort::Purge()

@@ -5,6 +5,7 @@
 #include "foundation/ByteStream.h"
 #include "foundation/SectionLock.h"
 #include "foundation/StringX.h"
+#include "gps/SerialLine.h"
 #include "platform/EventFd.h"
 #include "platform/SerialDevice.h"
 
@@ -16,7 +17,7 @@
 #include <string>
 #include <thread>
 
-class CSerialPort {
+class CSerialPort : public tarnwick::SerialLine {
 public:
     // What arrived and was not taken is kept up to this size; older bytes go
     // first, so a flood of garbage neither stalls the frame search nor grows.
@@ -25,7 +26,7 @@ public:
     static constexpr int32_t kChunkSize = 4096;
 
     CSerialPort();
-    ~CSerialPort();
+    ~CSerialPort() override;
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
@@ -39,37 +40,40 @@ public:
     // Takes the baud rate from the first comma-separated field; nothing else.
     void SetSettings(const char* text);
     // Queues the bytes for the writer thread (nothing while closed).
-    void Write(const CByteStream& bytes);
+    void Write(const CByteStream& bytes) override;
     // The count of bytes queued since the port opened.
-    int64_t QueuedCount() const;
+    int64_t QueuedCount() const override;
     // Takes the first frame that has arrived: everything up to an end byte
     // preceded by an odd run of escape bytes. Waits, serving the UI thread's
     // events, until one is complete; false when the time passed (it bounds the
     // whole call), the port closed or the device went.
-    bool ReadFrame(CByteStream& out, char escape, char end, unsigned timeoutMs);
+    bool ReadFrame(CByteStream& out, char escape, char end, unsigned timeoutMs) override;
     // Where the frame ReadFrame took last began: the count of bytes received
     // before its first byte since the port opened.
     int64_t LastFrameStart() const { return m_LastFrameStart; }
     // When that first byte was read from the device.
-    std::chrono::steady_clock::time_point LastFrameStartTime() const { return m_LastFrameStartTime; }
+    Clock::time_point LastFrameStartTime() const override { return m_LastFrameStartTime; }
     // Waits, serving the UI thread's events, until bytes that no frame has
     // taken have arrived: true at once when some are there; false when the
     // time passed, the port closed or the device went.
-    bool WaitForBytes(unsigned timeoutMs);
-    // Whether the received byte at that count had arrived (read, or waiting
-    // in the device) before the queued bytes up to that count were handed to
-    // the device: true while they have not been; false when it can no longer
-    // be told (that hand-over is older than the last few).
-    bool ArrivedBeforeSending(int64_t received, int64_t queued) const;
+    bool WaitForBytes(unsigned timeoutMs) override;
+    // Whether the first byte of the frame ReadFrame took last had arrived
+    // (read, or waiting in the device) when the queued bytes up to that count
+    // were handed to the device: true while they have not been; false when
+    // it can no longer be told (that hand-over is older than the last few).
+    bool LastFrameArrivedBefore(int64_t queued) const override;
+    Clock::time_point Now() const override { return Clock::now(); }
+    // Serves the UI thread's events for the time, or until the port closes.
+    void Pause(unsigned timeoutMs) override;
     // Drops every byte received and not yet taken.
-    void Purge();
-    bool ClearErrors();
+    void Purge() override;
+    bool ClearErrors() override;
     // Stops and joins both threads, drops the queued bytes, closes the port.
     void Close();
 
     bool IsOpen() const { return m_hPort.IsOpen(); }
     // The device hung up, was unplugged or failed since the port opened.
-    bool HasVanished() const { return m_bVanished.load(); }
+    bool HasVanished() const override { return m_bVanished.load(); }
     // Readable once the port has been closed (or is closing): waits end on it.
     int StopHandle() const { return m_hStopEvent.Handle(); }
     // The device path the last Open used, and why it failed.

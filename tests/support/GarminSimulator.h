@@ -1,18 +1,11 @@
-// A simulated Garmin receiver on the far end of a pseudo-terminal, written from
-// Garmin's public description of its serial protocols (not from the program's
-// own link code), so that the program's link can be tried against it: the
-// serial front end of GarminSimApplication.
-//
-// Link: frames DLE id size data checksum DLE ETX with every DLE among id,
-// size, data and checksum doubled. Every good data packet from the host is
-// acknowledged (ACK: the packet's id and a zero byte); a damaged frame gets a
-// NAK. Each of the unit's own data packets waits for the host's ACK (one or
-// two bytes); it is sent again after a NAK or after 1 s without an answer, at
-// most twice, and then dropped. A data packet from the host ends such a wait
-// and whatever the unit was sending.
+// A simulated Garmin receiver on the far end of a pseudo-terminal, so that
+// the program's link can be tried against it in real time: the unit's link
+// (GarminSimLink) and application layer (GarminSimApplication) on a thread of
+// their own, sending and taking bytes at the pace of a line of a baud rate.
 #pragma once
 
 #include "support/GarminSimApplication.h"
+#include "support/GarminSimLink.h"
 #include "support/PseudoTerminal.h"
 
 #include <atomic>
@@ -62,7 +55,10 @@ public:
     bool HasVanished() const { return m_hungUp.load(); }
 
     // The unit's frame of a packet: DLE-stuffed, checksum of id, size and data.
-    static std::string EncodeFrame(const GarminSimPacket& packet, bool corruptChecksum = false);
+    static std::string EncodeFrame(const GarminSimPacket& packet, bool corruptChecksum = false)
+    {
+        return GarminSimLink::EncodeFrame(packet, corruptChecksum);
+    }
     // The capability array's data: a tag letter and a little-endian number per tag.
     static std::string ProtocolArrayData(const std::vector<std::string>& tags)
     {
@@ -70,25 +66,10 @@ public:
     }
 
 private:
-    struct Outgoing {
-        GarminSimPacket packet;
-        int sentNumber = 0;   // the count of this packet among the unit's own
-        int sendings = 0;
-        bool ackLost = false; // an ACK of it was lost on the line
-        bool ackCrossed = false; // an ACK of it came in just as the wait ran out
-        bool ackHeld = false;    // that ACK, taken once the packet has gone again
-    };
-    class FrameReader;
-
     void Run();
-    void HandleBytes(const std::string& bytes);
-    void HandleHostPacket(const GarminSimPacket& packet);
-    void SendNext();
-    void SendOutstanding();
-    void SendLinkPacket(uint8_t id, uint8_t about);
-    void WriteBytes(const std::string& bytes);
-    // The line drops when the unit has gone.
-    void HangupWhenGone();
+    // When the line has carried them, in microseconds of the steady clock.
+    int64_t WriteBytes(const std::string& bytes);
+    void Hangup();
     void PaceIncoming(size_t bytes);
 
     PseudoTerminal m_pty;
@@ -99,12 +80,7 @@ private:
     std::atomic<bool> m_hungUp{false};
     std::atomic<int> m_baud{0};
 
-    // The link's own state, on its thread only.
-    std::string m_input;
-    bool m_waiting = false;
-    Outgoing m_outstanding;
-    int64_t m_resendAt = 0;
-    bool m_lostAckPending = false;
-    GarminSimPacket m_lostAckPacket;
+    // The unit's link, on its thread only.
+    GarminSimLink m_link;
     double m_inClockMs = 0, m_outClockMs = 0;
 };

@@ -2,26 +2,17 @@
 
 #include "support/TableFileWriter.h"
 
-namespace {
-
-constexpr int kText = 1;
-constexpr int kInt32 = 3;
-constexpr int kBool = 5;
-constexpr int kDouble = 6;
-
-} // namespace
-
 std::string SeriesTableBytes(const std::vector<SeriesRow>& rows)
 {
-    TableFileWriter writer({{kText, "sSeriesName"},    {kText, "sSeriesID"},        {kText, "sLegend"},
-                            {kText, "sProjection"},    {kText, "sCopyright"},       {kText, "sSeriesPath"},
-                            {kText, "sSeriesDisplayName"}, {kText, "sDatum1"},      {kText, "sDatum2"},
-                            {kText, "sProjection2"},   {kText, "sClass"},           {kText, "sOverlayPath"},
-                            {kDouble, "fScale"},       {kDouble, "fScaleFactor"},   {kDouble, "fResolution"},
-                            {kDouble, "fPixelsPerSegment"}, {kDouble, "fNorthOrigin"}, {kDouble, "fEastOrigin"},
-                            {kInt32, "iDigitalFormat"}, {kInt32, "iMinScale"},      {kInt32, "iMaxScale"},
-                            {kInt32, "iGridSpacing"},  {kBool, "bHidden"},          {kBool, "bDigital"},
-                            {kBool, "bSeriesHasGrid"}, {kBool, "b3D"}});
+    TableFileWriter writer({{TableFileWriter::kText, "sSeriesName"},    {TableFileWriter::kText, "sSeriesID"},        {TableFileWriter::kText, "sLegend"},
+                            {TableFileWriter::kText, "sProjection"},    {TableFileWriter::kText, "sCopyright"},       {TableFileWriter::kText, "sSeriesPath"},
+                            {TableFileWriter::kText, "sSeriesDisplayName"}, {TableFileWriter::kText, "sDatum1"},      {TableFileWriter::kText, "sDatum2"},
+                            {TableFileWriter::kText, "sProjection2"},   {TableFileWriter::kText, "sClass"},           {TableFileWriter::kText, "sOverlayPath"},
+                            {TableFileWriter::kDouble, "fScale"},       {TableFileWriter::kDouble, "fScaleFactor"},   {TableFileWriter::kDouble, "fResolution"},
+                            {TableFileWriter::kDouble, "fPixelsPerSegment"}, {TableFileWriter::kDouble, "fNorthOrigin"}, {TableFileWriter::kDouble, "fEastOrigin"},
+                            {TableFileWriter::kInt32, "iDigitalFormat"}, {TableFileWriter::kInt32, "iMinScale"},      {TableFileWriter::kInt32, "iMaxScale"},
+                            {TableFileWriter::kInt32, "iGridSpacing"},  {TableFileWriter::kBool, "bHidden"},          {TableFileWriter::kBool, "bDigital"},
+                            {TableFileWriter::kBool, "bSeriesHasGrid"}, {TableFileWriter::kBool, "b3D"}});
     for (const SeriesRow& row : rows) {
         writer.Text(row.sSeriesName).Text(row.sSeriesID).Text(row.sLegend).Text(row.sProjection);
         writer.Text(row.sCopyright).Text(row.sSeriesPath).Text(row.sSeriesDisplayName).Text(row.sDatum1);

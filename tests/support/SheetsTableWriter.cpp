@@ -2,24 +2,17 @@
 
 #include "support/TableFileWriter.h"
 
-namespace {
-
-constexpr int kText = 1;
-constexpr int kDouble = 6;
-
-} // namespace
-
 std::string SheetsTableBytes(const std::vector<SheetRow>& rows)
 {
-    TableFileWriter writer({{kDouble, "fX0"},
-                            {kDouble, "fY0"},
-                            {kDouble, "fX1"},
-                            {kDouble, "fY1"},
-                            {kText, "sSeries"},
-                            {kText, "sSheet"},
-                            {kText, "sSheetName"},
-                            {kText, "sEdn"},
-                            {kText, "sYear"}});
+    TableFileWriter writer({{TableFileWriter::kDouble, "fX0"},
+                            {TableFileWriter::kDouble, "fY0"},
+                            {TableFileWriter::kDouble, "fX1"},
+                            {TableFileWriter::kDouble, "fY1"},
+                            {TableFileWriter::kText, "sSeries"},
+                            {TableFileWriter::kText, "sSheet"},
+                            {TableFileWriter::kText, "sSheetName"},
+                            {TableFileWriter::kText, "sEdn"},
+                            {TableFileWriter::kText, "sYear"}});
     for (const SheetRow& row : rows) {
         writer.Double(row.fX0).Double(row.fY0).Double(row.fX1).Double(row.fY1);
         writer.Text(row.sSeries).Text(row.sSheet).Text(row.sSheetName).Text(row.sEdn).Text(row.sYear);

@@ -9,8 +9,10 @@
 
 class TableFileWriter {
 public:
+    // The column types' codes.
+    static constexpr int kText = 1, kInt32 = 3, kBool = 5, kDouble = 6, kBlob = 8;
     struct Column {
-        int type;  // 1 Text, 3 Int32, 5 Bool, 6 Double, 8 Blob
+        int type;  // one of the codes above
         std::string name;
     };
 

@@ -362,12 +362,13 @@ INSTANTIATE_TEST_SUITE_P(LineFaults, GarminRecordCopyThreads,
 // A record damaged on the line and its copies, sent at once as when the
 // host's ACKs came after each of the unit's time-outs, at each record of the
 // track in turn: the copies behind the damaged one are the record. The unit
-// has sent it as often as it may, goes on to its next after the NAK and
-// takes the good copy's ACK for that one's; the host must not give that one
-// an ACK of its own, which would put the unit one ACK ahead, so that a
-// later record alike to the one before it came before the host's ACK of
-// that one and looked like a copy. A download for each record on one
-// connection, as the GPS commands run their lists.
+// did not wait for an answer to the damaged sending, which gets no NAK (at
+// its last sending, the unit would give the record up on it and go on); the
+// record gets one ACK once the line is quiet, and no record more than one,
+// which would put the unit one ACK ahead, so that a later record alike to
+// the one before it came before the host's ACK of that one and looked like
+// a copy. A download for each record on one connection, as the GPS commands
+// run their lists.
 using DamageRun = std::tuple<Walk, int>;
 
 class GarminDamagedRecordThreads : public GarminTransferThreads, public ::testing::WithParamInterface<DamageRun> {};
@@ -408,13 +409,10 @@ TEST_P(GarminDamagedRecordThreads, StoresTheUnitsPointsWhicheverRecordCameDamage
         const std::vector<GarminSimPacket> download(hostPackets.begin() + static_cast<std::ptrdiff_t>(hostPacketsBefore),
                                                     hostPackets.end());
         hostPacketsBefore = hostPackets.size();
-        EXPECT_EQ(RecordAnswers(21, download), 1);
-        // An ACK for each record but the one the unit sends after the NAK
-        // (after the last point, the transfer's end, not counted here): the
-        // damaged record's good copy's ACK answers it. One more would put the
-        // unit one ACK ahead.
-        const int acks = 2 + static_cast<int>(walk.points.size()) - (packet < kLastPoint ? 1 : 0);
-        EXPECT_LE(RecordAnswers(6, download), acks);
+        // None, unless the simulated unit, kept off the processor by the busy
+        // cores, left the line quiet in the middle of its sendings.
+        EXPECT_LE(RecordAnswers(21, download), 1);
+        EXPECT_LE(RecordAnswers(6, download), 2 + static_cast<int>(walk.points.size()));
     }
     m_communicator.ClosePort();
     m_communicator.CloseDialog();
