@@ -198,7 +198,12 @@ bool CSerialPort::ReadFrame(CByteStream& out, char escape, char end, unsigned ti
 
 bool CSerialPort::WaitForBytes(unsigned timeoutMs)
 {
-    return WaitForReceived(timeoutMs, [this] { return m_Received.GetSize() > 0; });
+    if (WaitForReceived(timeoutMs, [this] { return m_Received.GetSize() > 0; }))
+        return true;
+    // Bytes that the reader thread, kept off the processor on a busy
+    // machine, has not taken from the device yet arrived too: the line was
+    // not quiet.
+    return m_hPort.BytesWaiting() > 0;
 }
 
 void CSerialPort::Pause(unsigned timeoutMs)

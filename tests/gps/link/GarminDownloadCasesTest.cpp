@@ -97,8 +97,10 @@ struct FaultAt {
 // where the program held an ACK back before the silence, each as wide as the
 // request takes on the line (8 ms at 9,600 baud, under one at 115,200); and
 // never along the delay otherwise. Every walk takes the ends of the range
-// on either side of the silence; the longer walks also the crossings, at
-// 9,600 baud on their edges and within them, at 115,200 at their start.
+// on either side of the silence, and at 9,600 baud the longest wait with
+// the latest program, where a long record after a copy in doubt comes late
+// enough to be in doubt too (README); the longer walks also the crossings,
+// at 9,600 baud on their edges and within them, at 115,200 at their start.
 using Timing = SimulatedGarminLine::Timing;
 
 Timing At(int baud, int ackWaitMs, int hostDelayUs)
@@ -107,7 +109,7 @@ Timing At(int baud, int ackWaitMs, int hostDelayUs)
 }
 
 const std::vector<Timing> kRangeEnds = {
-    At(9600, 1000, 0),   At(9600, 750, 150000),   At(9600, 3000, 0),
+    At(9600, 1000, 0),   At(9600, 750, 150000),   At(9600, 3000, 0),   At(9600, 3000, 150000),
     At(115200, 1000, 0), At(115200, 750, 150000), At(115200, 3000, 0),
 };
 const std::vector<Timing> kCrossings = {
