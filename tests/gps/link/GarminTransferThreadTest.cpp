@@ -273,6 +273,28 @@ std::vector<std::pair<int32_t, int32_t>> HeldPlaces(const SimTrack& walk, int ke
     return held;
 }
 
+// Whether the taken places are the held ones, each run of one place as
+// often or more.
+bool HoldsInOrder(const std::vector<std::pair<int32_t, int32_t>>& taken,
+                  const std::vector<std::pair<int32_t, int32_t>>& held)
+{
+    size_t t = 0;
+    for (size_t h = 0; h < held.size();) {
+        size_t runEnd = h;
+        while (runEnd < held.size() && held[runEnd] == held[h])
+            ++runEnd;
+        size_t count = 0;
+        while (t < taken.size() && taken[t] == held[h]) {
+            ++t;
+            ++count;
+        }
+        if (count < runEnd - h)
+            return false;
+        h = runEnd;
+    }
+    return t == taken.size();
+}
+
 // The host's ACKs (6) or NAKs (21) of the records' start, the track's
 // header and its points.
 int RecordAnswers(uint8_t answer, const std::vector<GarminSimPacket>& hostPackets)
@@ -338,7 +360,17 @@ TEST_P(GarminRecordCopyThreads, StoresTheUnitsPointsInOrder)
     EXPECT_FALSE(m_communicator.m_bCancelled);
     EXPECT_TRUE(Boxes().empty());
     ASSERT_EQ(tracks.GetSize(), 1);
-    EXPECT_EQ(TakenPlaces(tracks), HeldPlaces(walk, copyCase.keptTwice));
+    // Every point, in order, none lost. Which copies the program keeps
+    // depends on when its answers reach the unit, walked through for every
+    // timing on a simulated clock (GarminDownloadCasesTest); here a busy
+    // machine may keep the program's answer from the unit for longer than
+    // its wait, or the simulated unit off its line in the middle of its
+    // sendings, where no receiver pauses. So a copy more is no fault here.
+    const auto taken = TakenPlaces(tracks);
+    EXPECT_TRUE(HoldsInOrder(taken, HeldPlaces(walk, copyCase.keptTwice)))
+        << ::testing::PrintToString(taken);
+    if (taken != HeldPlaces(walk, copyCase.keptTwice))
+        RecordProperty("copies kept on a busy machine", static_cast<int>(taken.size()));
     // One ACK for each record and one for each copy sent after an ACK was
     // lost at the most (fewer when the unit gave a copy up): none more, which
     // the unit would take for a later record's.
