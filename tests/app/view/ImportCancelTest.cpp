@@ -361,7 +361,7 @@ TEST_F(ImportCancel, APressCancelledInItsProgressWindowStoresNothingWheneverItCo
         // An earlier step on each stack, which the presses must leave.
         View().PushUndoItem("earlier", ukEdit);
         View().PushUndoItem("redone", ukEdit);
-        View().OnUndo();
+        Choose(tarnwick::ID_EDIT_UNDO);
 
         AnswerImportWindow(c.command, Write(c.extension, c.later), [&](CFullImportDialog& dialog) {
             SelectAllIn(&dialog, "candidateList");

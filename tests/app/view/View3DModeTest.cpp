@@ -618,7 +618,11 @@ TEST_F(View3DFlight, ANewStartDuringAFlightIsToldThatTheProgramCloses)
         asked = true;
         answer = AskClose();
     };
-    View().OnFly();
+    CommandRouter& router = *world.Frame().GetRouter();
+    QAction* fly = router.GetAction(31989); // "Fly"
+    router.UpdateAction(fly);
+    ASSERT_TRUE(fly->isEnabled());
+    fly->trigger();
     EXPECT_TRUE(asked);
     EXPECT_EQ(answer, tarnwick::InstanceAnswer::Done);
     EXPECT_FALSE(View().IsFlightPlaying());
