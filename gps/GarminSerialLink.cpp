@@ -48,24 +48,25 @@ bool GarminSerialLink::WritePacket(const CGarminPacket& packet)
     return true;
 }
 
+void GarminSerialLink::SendAnswer(uint32_t pid, int id)
+{
+    CGarminPacket answer;
+    answer.m_Id = pid;
+    answer.WriteByte(static_cast<uint8_t>(id));
+    answer.WriteByte(0);
+    WritePacket(answer);
+}
+
 void GarminSerialLink::SendAck(int id)
 {
-    CGarminPacket ack;
-    ack.m_Id = kPidAcknowledge;
-    ack.WriteByte(static_cast<uint8_t>(id));
-    ack.WriteByte(0);
-    WritePacket(ack);
+    SendAnswer(kPidAcknowledge, id);
 }
 
 void GarminSerialLink::SendNak(int id)
 {
     // What arrived after a damaged frame stays: the unit may have sent it
     // before the NAK reached it.
-    CGarminPacket nak;
-    nak.m_Id = kPidNegativeAcknowledge;
-    nak.WriteByte(static_cast<uint8_t>(id));
-    nak.WriteByte(0);
-    WritePacket(nak);
+    SendAnswer(kPidNegativeAcknowledge, id);
 }
 
 void GarminSerialLink::SendOwedAnswer(bool onceQuiet)

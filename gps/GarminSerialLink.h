@@ -44,6 +44,8 @@ public:
     void SendNak(int id);
 
 private:
+    // An ACK or a NAK (pid) of the packet id.
+    void SendAnswer(uint32_t pid, int id);
     enum class Answer { Ack, Nak, None };
     // Waits for the unit's answer to the packet of that id: its ACK or NAK.
     // Its own data packets meanwhile are acknowledged and passed over, and so
